@@ -1,0 +1,46 @@
+# Compile policy shared by every target.
+#
+# Many results are specified to the bit, so the compiler may not fuse a*b+c
+# into FMA (-ffp-contract=off) and may not relax IEEE semantics (no fast-math).
+# The baseline instruction set is SSE4.1; wider instruction sets appear only in
+# the kernel translation units that set their own flags on their own files, so
+# the binary still runs on any SSE4.1 processor. Never -march=native.
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+add_compile_options(
+  -ffp-contract=off
+  -fno-fast-math
+  -msse4.1
+  # A plug-in must be unloadable: GNU unique symbols pin the .so in memory.
+  -fno-gnu-unique
+  -Wall -Wextra)
+
+# Release builds keep assertions out but keep frame pointers for profiling.
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG -fno-omit-frame-pointer")
+
+if(TLM_SANITIZE)
+  add_compile_options(-fsanitize=${TLM_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${TLM_SANITIZE})
+endif()
+
+# Instruction-set flags of the kernel translation units. A file compiled with
+# these must contain nothing but its own kernels (internal linkage) so that no
+# wider instruction can leak into code shared with the baseline.
+set(TLM_FLAGS_AVX      -mavx)
+set(TLM_FLAGS_AVXFMA   -mavx -mfma)
+set(TLM_FLAGS_AVX2FMA  -mavx2 -mfma)
+set(TLM_FLAGS_AVX512F  -mavx512f -mavx2 -mfma)
+
+# tlm_isa_sources(<flags-var> <files...>): compile the files with the given
+# instruction-set flags only.
+function(tlm_isa_sources flags_var)
+  string(REPLACE ";" " " flags "${${flags_var}}")
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_FLAGS "${flags}")
+endfunction()
