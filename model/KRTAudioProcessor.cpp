@@ -1,5 +1,6 @@
 #include "KRTAudioProcessor.h"
 
+#include "KRTSavedState.h"
 #include "QZParameter.h"
 #include "QZProductTables.h"
 #include "QZText.h"
@@ -170,9 +171,15 @@ juce::AudioProcessorEditor* KRTAudioProcessor::createEditor()
     return new KRTAudioProcessorEditor (*this);
 }
 
-void KRTAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void KRTAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    KRTSavedState::write (*this, destination);
+}
 
-void KRTAudioProcessor::setStateInformation (const void*, int) {}
+void KRTAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    KRTSavedState::read (*this, data, sizeInBytes);
+}
 
 void KRTAudioProcessor::initDrawingJSON()
 {

@@ -53,24 +53,55 @@ public:
 
     /**
      * The plug-in's own part of the saved state: the "PluginState" element with
-     * the last selected preset, whether the advanced pane is open, the version
-     * that created the instance and the 40 lock flags. Message thread.
+     * the last selected preset ("LastPresetRecorded"), whether the advanced pane
+     * is open ("AdvancedPaneIsOpen"), the version that created the instance
+     * ("InstantiationVersion") and the 40 lock flags ("ParameterLockStates").
+     *
+     * The message thread changes it (preset selection, lock toggles, the
+     * advanced pane) while the host may save or load the state on a thread of
+     * its own. So the element is never changed in place: every change builds a
+     * new element and publishes it with the atomic shared-pointer operations
+     * (they take a brief internal lock; the audio thread never comes here), and
+     * readers get an immutable element that no one changes under them.
      */
     class KRTPluginState : public KRTSignals::Trackable
     {
     public:
         /** "LastPresetRecorded" empty, "AdvancedPaneIsOpen" 0, "InstantiationVersion"
-            the plug-in version, every lock flag false. */
+            the plug-in version, every lock flag false. Allocates. */
         KRTPluginState();
         ~KRTPluginState() override;
 
-        /** Records the uuid of the selected preset. */
+        /** The current element; it never changes once returned. Any thread. */
+        std::shared_ptr<const juce::XmlElement> getElement() const;
+
+        /** Sets one attribute (keeping its place when it exists, else
+            appending it). Any thread; allocates. */
+        void setAttribute (const juce::Identifier& name, const juce::String& value);
+
+        /** Replaces the whole element by a copy of `loaded`: its tag as spelled,
+            its attributes and children in their order. Any thread; allocates. */
+        void replaceElement (const juce::XmlElement& loaded);
+
+        /** Records the uuid of the selected preset in "LastPresetRecorded". */
         void setLastPresetRecorded (const juce::String& uuid);
 
-        /** Writes the 40 lock flags as compact JSON into "ParameterLockStates". */
+        /** Writes the 40 lock flags as compact JSON into "ParameterLockStates":
+            members keyed "0" to "39" in byte order of the keys. */
         void setParameterLockStates (std::array<bool, QZParameterCount> flags);
 
-        juce::XmlElement element { "PluginState" };
+        /** The 40 lock flags (true: the parameter keeps its value when a preset
+            is applied), with the table's lock groups spread: a set flag sets
+            its partners. Text that is missing or does not parse reads as all
+            false; reading stops at the first member that is missing or not a
+            boolean. Any thread; never throws. */
+        std::array<bool, QZParameterCount> getParameterLockStates() const;
+
+    private:
+        template <typename Change>
+        void update (Change&& change);
+
+        std::shared_ptr<const juce::XmlElement> element;
     };
 
     using EditorQueue = TLMClosureQueue<KRTAudioProcessorEditor>;

@@ -23,11 +23,24 @@ class KRTAudioProcessor;
 class KRTPresetController : public KRTSignals::Trackable
 {
 public:
+    /** How a selection is announced. */
+    enum SelectionBroadcast : std::int32_t
+    {
+        Quiet = 0,     ///< no undo step
+        Broadcast = 1, ///< one undo step, bracketed by presetChangeStarted and presetChangeEnded
+    };
+
     explicit KRTPresetController (KRTAudioProcessor& owner);
     ~KRTPresetController() override;
 
     /** Rebuilds the lists from the preset files. Reads nothing yet. */
     void ReparseCurrentFiles();
+
+    /** Selects preset `index` (below the number of presets): opens its
+        section and announces its name, uuid and index. Returns false when the
+        list is empty or the same preset is selected again while the modified
+        mark is clear. Applying the preset's values is not built yet. */
+    bool SetCurrentSelection (unsigned index, SelectionBroadcast broadcast, bool apply);
 
     /** A copy of preset `index`, valid; an invalid empty preset for an index at
         or past the end. */

@@ -1,0 +1,107 @@
+#include "KRTSavedState.h"
+
+#include "KRTAudioProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace
+{
+constexpr juce::uint32 kMagic = 0x21324356;
+const char* const kRootTag = "MYPLUGINSETTINGS";
+const char* const kStateTag = "PluginState";
+const char* const kFirstSavedVersion = "3.6.4";
+
+// The XML element of a block, or null when the block does not match.
+std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 9)
+        return {};
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != kMagic)
+        return {};
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0)
+        return {};
+
+    const char* const text = bytes + 8;
+    auto textBytes = std::min (sizeInBytes - 8, length);
+    if (const void* end = std::memchr (text, 0, (std::size_t) textBytes))
+        textBytes = (int) (static_cast<const char*> (end) - text);
+
+    // The parser would read past a truncated UTF-8 sequence at the end, nest
+    // once per tag, and expand the entities of a document type declaration
+    // without limit; none of these occur in a block we wrote.
+    if (textBytes > KRTSavedState::maxTextBytes
+        || ! juce::CharPointer_UTF8::isValidString (text, textBytes)
+        || std::count (text, text + textBytes, '<') > KRTSavedState::maxTags)
+        return {};
+    const auto xml = juce::String::fromUTF8 (text, textBytes);
+    if (xml.containsIgnoreCase ("<!DOCTYPE"))
+        return {};
+    return juce::parseXML (xml);
+}
+
+// A saved normalised value: the whole text is one finite number, limited to
+// 0 to 1. Anything else counts as missing, so that a damaged attribute keeps
+// the current value instead of setting the minimum (-96 dB of trim, or the
+// plug-in switched off).
+std::optional<float> readNormalised (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    p.incrementToEndOfWhitespace();
+    const auto start = p;
+    const double value = juce::CharacterFunctions::readDoubleValue (p);
+
+    bool hasDigit = false;
+    for (auto q = start; q != p; ++q)
+        hasDigit = hasDigit || juce::CharacterFunctions::isDigit (*q);
+    p.incrementToEndOfWhitespace();
+    if (! hasDigit || ! p.isEmpty() || ! std::isfinite (value))
+        return std::nullopt;
+    return (float) std::clamp (value, 0.0, 1.0);
+}
+
+const juce::XmlElement* findStateChild (const juce::XmlElement& root)
+{
+    for (const auto* child : root.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (kStateTag))
+            return child;
+    return nullptr;
+}
+
+juce::String attributeName (const KRTAudioParameter& parameter) { return "_" + parameter.getParameterID(); }
+} // namespace
+
+void KRTSavedState::write (const KRTAudioProcessor& processor, juce::MemoryBlock& destination)
+{
+    juce::XmlElement root (kRootTag);
+    root.addChildElement (new juce::XmlElement (*processor.pluginState.getElement()));
+    for (const auto* parameter : processor.parameters)
+        root.setAttribute (attributeName (*parameter), (double) parameter->getValue());
+    juce::AudioProcessor::copyXmlToBinary (root, destination);
+}
+
+void KRTSavedState::read (KRTAudioProcessor& processor, const void* data, int sizeInBytes)
+{
+    const auto root = parseBlock (data, sizeInBytes);
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (kRootTag))
+        return;
+
+    if (const auto* child = findStateChild (*root))
+    {
+        juce::XmlElement loaded (*child);
+        if (loaded.getStringAttribute ("InstantiationVersion").isEmpty())
+            loaded.setAttribute ("InstantiationVersion", kFirstSavedVersion);
+        processor.pluginState.replaceElement (loaded);
+    }
+
+    // Every parameter is set and announced, also one that keeps its value.
+    for (auto* parameter : processor.parameters)
+    {
+        const auto saved = readNormalised (root->getStringAttribute (attributeName (*parameter)));
+        parameter->setValueNotifyingHost (saved.value_or (parameter->getValue()));
+    }
+}
