@@ -14,6 +14,16 @@ const char* const kRootTag = "MYPLUGINSETTINGS";
 const char* const kStateTag = "PluginState";
 const char* const kFirstSavedVersion = "3.6.4";
 
+// Whether a processing instruction ("<?...") follows the XML declaration: the
+// parser loops forever on one that is followed by text inside an element.
+bool hasInstructionAfterDeclaration (const juce::String& xml)
+{
+    auto rest = xml.trimStart();
+    if (rest.startsWith ("<?xml"))
+        rest = rest.fromFirstOccurrenceOf ("?>", false, false);
+    return rest.contains ("<?");
+}
+
 // The XML element of a block, or null when the block does not match.
 std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes)
 {
@@ -32,14 +42,15 @@ std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes)
         textBytes = (int) (static_cast<const char*> (end) - text);
 
     // The parser would read past a truncated UTF-8 sequence at the end, nest
-    // once per tag, and expand the entities of a document type declaration
-    // without limit; none of these occur in a block we wrote.
+    // once per tag, expand the entities of a document type declaration without
+    // limit and hang on some processing instructions; none of these occur in a
+    // block we wrote.
     if (textBytes > KRTSavedState::maxTextBytes
         || ! juce::CharPointer_UTF8::isValidString (text, textBytes)
         || std::count (text, text + textBytes, '<') > KRTSavedState::maxTags)
         return {};
     const auto xml = juce::String::fromUTF8 (text, textBytes);
-    if (xml.containsIgnoreCase ("<!DOCTYPE"))
+    if (xml.containsIgnoreCase ("<!DOCTYPE") || hasInstructionAfterDeclaration (xml))
         return {};
     return juce::parseXML (xml);
 }

@@ -36,9 +36,10 @@ void write (const KRTAudioProcessor& processor, juce::MemoryBlock& destination);
  *
  * A block that does not match changes nothing: too short, wrong magic, a
  * length of 0 or less, text that is not UTF-8, longer than maxTextBytes,
- * holding more than maxTags tags or a document type declaration (whose
- * entities the parser would expand), not parsing as XML, or a root with
- * another name. A length beyond the data reads only the bytes present.
+ * holding more than maxTags tags, a document type declaration (whose
+ * entities the parser would expand) or a processing instruction after the
+ * XML declaration (on which the parser can loop forever), not parsing as XML,
+ * or a root with another name. A length beyond the data reads only the bytes present.
  */
 void read (KRTAudioProcessor& processor, const void* data, int sizeInBytes);
 } // namespace KRTSavedState

@@ -165,6 +165,7 @@ TEST (SavedState, BlocksThatDoNotMatchChangeNothing)
         { "other root", blockOf (replaceAll (good, "MYPLUGINSETTINGS", "OTHERSETTINGS")) },
         { "document type", blockOf (kDeclaration + doctype + good.substr (kDeclaration.size())) },
         { "too deep", blockOf (deep) },
+        { "instruction in content", blockOf (replaceAll (good, "<PluginState", "<?x?>text<PluginState")) },
         { "too long", blockOf (replaceAll (good, "LastPresetRecorded=\"\"",
                                            "LastPresetRecorded=\"" + std::string (1 << 20, 'x') + "\"")) },
         { "not UTF-8", blockOf (replaceAll (good, "LastPresetRecorded=\"\"", "LastPresetRecorded=\"\xff\xfe\"")) },
