@@ -19,7 +19,8 @@ add_compile_options(
   -fno-fast-math
   -msse4.1
   # A plug-in must be unloadable: GNU unique symbols pin the .so in memory.
-  -fno-gnu-unique
+  # (Only GCC makes them; clang, used for the fuzz targets, has no such flag.)
+  $<$<OR:$<COMPILE_LANG_AND_ID:C,GNU>,$<COMPILE_LANG_AND_ID:CXX,GNU>>:-fno-gnu-unique>
   -Wall -Wextra)
 
 # Release builds keep assertions out but keep frame pointers for profiling.

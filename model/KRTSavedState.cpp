@@ -3,6 +3,7 @@
 #include "KRTAudioProcessor.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -58,19 +59,18 @@ std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes)
 // A saved normalised value: the whole text is one finite number, limited to
 // 0 to 1. Anything else counts as missing, so that a damaged attribute keeps
 // the current value instead of setting the minimum (-96 dB of trim, or the
-// plug-in switched off).
+// plug-in switched off). std::from_chars reads the number the same way in
+// every locale and without overflowing on a long exponent.
 std::optional<float> readNormalised (const juce::String& text)
 {
-    auto p = text.getCharPointer();
-    p.incrementToEndOfWhitespace();
-    const auto start = p;
-    const double value = juce::CharacterFunctions::readDoubleValue (p);
-
-    bool hasDigit = false;
-    for (auto q = start; q != p; ++q)
-        hasDigit = hasDigit || juce::CharacterFunctions::isDigit (*q);
-    p.incrementToEndOfWhitespace();
-    if (! hasDigit || ! p.isEmpty() || ! std::isfinite (value))
+    const std::string number = text.trim().toStdString();
+    const char* first = number.data();
+    const char* const last = first + number.size();
+    if (first != last && *first == '+')
+        ++first;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (first, last, value);
+    if (error != std::errc() || end != last || ! std::isfinite (value))
         return std::nullopt;
     return (float) std::clamp (value, 0.0, 1.0);
 }

@@ -274,9 +274,9 @@ TEST (SavedState, AttributeThatIsNoFiniteNumberKeepsTheCurrentValue)
         float expected;   // otherwise
     } cases[] = {
         { "", true, 0 },      { "abc", true, 0 },   { "nan", true, 0 },    { "inf", true, 0 },
-        { "-inf", true, 0 },  { "1e999", true, 0 }, { "0.5abc", true, 0 }, { "-", true, 0 },
+        { "-inf", true, 0 },  { "1e999", true, 0 }, { "0.5abc", true, 0 }, { "-", true, 0 }, { "1e80881130188", true, 0 },
         { ".", true, 0 },     { "0.25", false, 0.25f }, { " 0.75 ", false, 0.75f }, { "2.5", false, 1.0f },
-        { "-1", false, 0.0f }, { "1e-300", false, 0.0f },
+        { "-1", false, 0.0f }, { "1e-300", false, 0.0f }, { "+0.25", false, 0.25f }, { ".75", false, 0.75f },
     };
     for (const auto& c : cases)
     {
