@@ -1,9 +1,10 @@
 # JUCE 7 from Debian, compiled once into one static library (tlm_juce) that
 # every JUCE-based target links: only the modules the plug-in needs, with the
 # plug-in's identity compiled in, so the wrapper and the model agree on it.
-find_package(JUCE 7 CONFIG REQUIRED)
+find_package(JUCE 7.0.5 EXACT CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(TLM_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# Debian's JUCE uses the system's zlib, libpng and libjpeg instead of its own copies.
+pkg_check_modules(TLM_JUCE_SYSLIBS REQUIRED IMPORTED_TARGET freetype2 libpng libjpeg zlib)
 
 add_library(tlm_juce STATIC)
 target_link_libraries(tlm_juce
@@ -19,7 +20,7 @@ target_link_libraries(tlm_juce
     juce::juce_opengl
     juce::juce_audio_plugin_client_utils
   PUBLIC
-    PkgConfig::TLM_FREETYPE)
+    PkgConfig::TLM_JUCE_SYSLIBS)
 
 target_compile_definitions(tlm_juce PUBLIC
   JUCE_USE_CURL=0
