@@ -21,6 +21,9 @@ constexpr const char* kName = "avx2_";
 #include "iir/variants/BiquadPasses.inc"
 #include "iir/variants/BiquadOneSampleAvx.inc"
 #include "iir/variants/BiquadState.inc"
+#include "iir/variants/DirectFormOneSampleAvx.inc"
+#include "iir/variants/DirectFormTwoPass.inc"
+#include "iir/variants/FusedDirectForm.inc"
 #include "iir/variants/BiquadDriver.inc"
 #include "iir/variants/VariantTable.inc"
 
