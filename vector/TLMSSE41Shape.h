@@ -166,12 +166,14 @@ inline void blocked(unsigned n, bool aligned, Step&& step, Tail&& tail)
     if (aligned)
     {
         for (unsigned j = 0; j < nb; j += kB)
+#pragma GCC unroll 4
             for (unsigned k = 0; k < kB; k += kL)
                 step(Aligned{}, j + k);
     }
     else
     {
         for (unsigned j = 0; j < nb; j += kB)
+#pragma GCC unroll 4
             for (unsigned k = 0; k < kB; k += kL)
                 step(Unaligned{}, j + k);
     }
