@@ -41,7 +41,24 @@ juce::String formatNumber (const char* format, double value)
     return juce::String::formatted (juce::String (format), value);
 }
 
+// The curves meet 0 and 1 only within rounding (Trim Gain at -96 dB gives
+// -1.3e-9); the host is never shown a value outside 0 to 1.
+float toHostValue (std::uint32_t index, float raw)
+{
+    return juce::jlimit (0.0f, 1.0f, TLM0029ParameterFloatValueToPercentage (index, raw));
+}
+
 float withoutNegativeZero (float raw) { return raw == 0.0f ? 0.0f : raw; }
+
+// The coerced raw value of a host value. A host value below 0 or above 1 means
+// the nearer end of the range (extrapolating could land on the far end: the
+// glide-time curve turns minus infinity into plus infinity); not-a-number
+// coerces to the minimum.
+float rawFromNormalised (std::uint32_t index, float normalised)
+{
+    const float n = normalised < 0.0f ? 0.0f : (normalised > 1.0f ? 1.0f : normalised);
+    return TLM0029CoerceValue (index, TLM0029PercentageToRawParameterFloatValue (index, n));
+}
 } // namespace
 
 KRTAudioParameter::KRTAudioParameter (std::uint32_t i, float startValue)
@@ -61,7 +78,7 @@ KRTAudioParameter::~KRTAudioParameter() = default;
 
 float KRTAudioParameter::getValue() const
 {
-    return TLM0029ParameterFloatValueToPercentage (index, value.load());
+    return toHostValue (index, value.load());
 }
 
 void KRTAudioParameter::setValue (float normalised)
@@ -69,7 +86,7 @@ void KRTAudioParameter::setValue (float normalised)
     if (! enabled.load() || ! metaEnabled.load())
         return;
 
-    const float raw = TLM0029CoerceValue (index, TLM0029PercentageToRawParameterFloatValue (index, normalised));
+    const float raw = rawFromNormalised (index, normalised);
     const float old = value.exchange (raw);
     if (! (old == normalised))
         previousValue.exchange (old);
@@ -79,14 +96,14 @@ void KRTAudioParameter::setValue (float normalised)
         return;
     // Links see the value that was stored, so a host value of 0.3 on a switch
     // reads as Off to its followers and to the DSP, as it does to everyone else.
-    lastChange.store ({ TLM0029ParameterFloatValueToPercentage (index, raw), old });
+    lastChange.store ({ toHostValue (index, raw), old });
     for (auto& [id, target] : metaTargets)
         target->handleMetaChange (metaId);
 }
 
 float KRTAudioParameter::getDefaultValue() const
 {
-    return TLM0029ParameterFloatValueToPercentage (index, defaultValue.load());
+    return toHostValue (index, defaultValue.load());
 }
 
 int KRTAudioParameter::getNumSteps() const { return numSteps; }
@@ -98,8 +115,7 @@ bool KRTAudioParameter::isDiscrete() const
 
 juce::String KRTAudioParameter::getText (float normalised, int) const
 {
-    const float raw = withoutNegativeZero (
-        TLM0029CoerceValue (index, TLM0029PercentageToRawParameterFloatValue (index, normalised)));
+    const float raw = withoutNegativeZero (rawFromNormalised (index, normalised));
     auto text = getStringForValue (index, raw, false, KRTLanguage::English, HostText);
     const auto suffix = getSuffixForValue (index, raw, HostText);
     if (suffix.isNotEmpty())
@@ -115,12 +131,11 @@ float KRTAudioParameter::getValueForText (const juce::String& text) const
     const auto& texts = rowOf (index).valueStrings;
     for (std::size_t position = 0; position < texts.size(); ++position)
         if (trimmed.equalsIgnoreCase (juce::String::fromUTF8 (texts[position])))
-            return juce::jlimit (0.0f, 1.0f, TLM0029ParameterFloatValueToPercentage (index, (float) position));
+            return toHostValue (index, (float) position);
 
     auto characters = text.getCharPointer();
     const auto number = (float) juce::CharacterFunctions::readDoubleValue (characters);
-    const float normalised = TLM0029ParameterFloatValueToPercentage (index, TLM0029LimitValue (index, number));
-    return std::isnan (normalised) ? 0.0f : juce::jlimit (0.0f, 1.0f, normalised);
+    return toHostValue (index, TLM0029LimitValue (index, number));
 }
 
 bool KRTAudioParameter::isAutomatable() const
@@ -315,7 +330,7 @@ void KRTAudioParameter::handleMetaChange (std::uint32_t sourceId)
 
 void KRTAudioParameter::followSilently (float normalised)
 {
-    const float raw = TLM0029CoerceValue (index, TLM0029PercentageToRawParameterFloatValue (index, normalised));
+    const float raw = rawFromNormalised (index, normalised);
     const float old = value.exchange (raw);
     if (! (old == normalised))
         previousValue.exchange (old);

@@ -135,6 +135,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Audio.
+    /** Nothing to build yet: audio passes through until the DSP exists. */
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -148,7 +149,10 @@ public:
 
     // Editor and state, message thread.
     juce::AudioProcessorEditor* createEditor() override;
+    /** Writes the saved block (see KRTSavedState). Any thread the host picks. */
     void getStateInformation (juce::MemoryBlock& destination) override;
+    /** Applies a saved block; one that does not match changes nothing (see
+        KRTSavedState). Any thread the host picks. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** Takes a reference on the shared drawing data, once per processor. */

@@ -187,7 +187,6 @@ constexpr Geometry kGeometry[QZParameterCount] = {
 juce::Rectangle<float> toRectangle (const Rect& r) { return { r.x, r.y, r.width, r.height }; }
 
 using Texts = std::vector<const char*>;
-const Texts kOffOn { "Off", "On" };
 
 // Value texts per row; tooltips default to "<name>: <value text>".
 struct ValueTexts
@@ -197,8 +196,11 @@ struct ValueTexts
     std::vector<std::string> tooltips;
 };
 
+// The table is built during static initialisation, possibly before this
+// file's own globals: everything it reads is constant or built here.
 std::vector<ValueTexts> valueTexts()
 {
+    const Texts kOffOn { "Off", "On" };
     return {
         { 0, kOffOn, {} },
         { 5, { "LUFS", "RMS", "Peak", "True Peak" }, {} },
@@ -290,7 +292,7 @@ QZParameter buildRow (std::uint32_t i)
     row.coarseStep = dsp.coarseStep;
     row.name = id.name;
 
-    static const TLMRGBColor kColors[3][2] = {
+    static constexpr TLMRGBColor kColors[3][2] = {
         { TLMRGB255 (255, 255, 255), TLMRGB255 (255, 255, 255) },
         { TLMRGB255 (105, 77, 128), TLMRGB255 (131, 96, 159) },
         { TLMRGB255 (105, 77, 128), TLMRGB255 (193, 175, 207) },
