@@ -1,7 +1,7 @@
 // The FFT routines of the Accelerate stand-in against a long-double DFT, with
 // vDSP's conventions: unscaled complex transforms, real forward result 2 X in
 // the packed layout, real inverse unnormalised.
-#include "accelerate/VDSP.h"
+#include "platform/accelerate/VDSP.h"
 #include "common/ReferenceDFT.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+#include "platform/accelerate/VDSP.h"
+#include <gtest/gtest.h>

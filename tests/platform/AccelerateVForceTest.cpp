@@ -1,0 +1,2 @@
+#include "platform/accelerate/VForce.h"
+#include <gtest/gtest.h>
