@@ -83,7 +83,9 @@ SplitVector<T> randomSplit(std::size_t n, unsigned seed)
     return v;
 }
 
-constexpr unsigned largestLog2 = 16;
+// Lengths up to 4096 with every output bin; the vTLM_FFT tests take the
+// same engine on to 65536.
+constexpr unsigned largestLog2 = 12;
 
 template <typename T>
 class AccelerateFFT : public ::testing::Test
