@@ -1,2 +1,0 @@
-#include "platform/accelerate/VDSP.h"
-#include <gtest/gtest.h>

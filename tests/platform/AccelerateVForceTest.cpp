@@ -1,2 +1,0 @@
-#include "platform/accelerate/VForce.h"
-#include <gtest/gtest.h>
