@@ -1,0 +1,215 @@
+// tlm-vsthost: loads a VST 2.4 plug-in and drives it like a DAW.
+//
+//   tlm-vsthost info PLUGIN.so
+//       identity and every parameter with its display text
+//   tlm-vsthost run PLUGIN.so [--signal noise|sine] [--level dB] [--seconds s]
+//                   [--rate Hz] [--block frames] [--set "Name=text"]...
+//                   [--apply "Apply Long Term"]
+//       runs a test signal through the plug-in in blocks, optionally pulses a
+//       trigger parameter at the end, and prints what the plug-in reports:
+//       the parameters that changed and the level of its output.
+#include "TestSignal.h"
+#include "VstPlugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: tlm-vsthost info PLUGIN.so\n"
+                 "       tlm-vsthost run PLUGIN.so [--signal noise|sine] [--level dB] [--seconds s]\n"
+                 "                       [--rate Hz] [--block frames] [--set \"Name=text\"]...\n"
+                 "                       [--apply \"Trigger Name\"]\n");
+    return 2;
+}
+
+void printIdentity(VstPlugin& plugin)
+{
+    bool overflow = false;
+    const auto name = plugin.effectName(overflow);
+    bool vendorOverflow = false;
+    const auto vendor = plugin.vendorString(vendorOverflow);
+    std::printf("Plug-in   %s by %s, unique ID \"%s\", version %d\n", name.c_str(), vendor.c_str(),
+                plugin.uniqueIdText().c_str(), plugin.vendorVersion());
+    std::printf("Channels  %d in, %d out; %d program(s), %d parameters\n", plugin.effect().numInputs,
+                plugin.effect().numOutputs, plugin.effect().numPrograms, plugin.numParams());
+}
+
+std::vector<std::string> displayAll(VstPlugin& plugin)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < plugin.numParams(); ++i)
+        texts.push_back(plugin.paramDisplay(i) + (plugin.paramLabel(i).empty() ? "" : " " + plugin.paramLabel(i)));
+    return texts;
+}
+
+// Runs frames of the signal through the plug-in from offset in blocks, and
+// keeps the output's peak and sum of squares per channel.
+struct OutputLevel
+{
+    double peak[2] = { 0, 0 };
+    double sumSquares[2] = { 0, 0 };
+    size_t frames = 0;
+};
+
+void runBlocks(VstPlugin& plugin, const TestSignal& signal, size_t offset, size_t frames, int block, OutputLevel& level)
+{
+    std::vector<float> inL(block), inR(block), outL(block), outR(block);
+    for (size_t done = 0; done < frames;)
+    {
+        const int n = static_cast<int>(std::min<size_t>(block, frames - done));
+        for (int i = 0; i < n; ++i)
+        {
+            const size_t at = offset + done + i;
+            inL[i] = at < signal.left.size() ? signal.left[at] : 0.0f;
+            inR[i] = at < signal.right.size() ? signal.right[at] : 0.0f;
+        }
+        float* inputs[] = { inL.data(), inR.data() };
+        float* outputs[] = { outL.data(), outR.data() };
+        plugin.process(inputs, outputs, n);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < 2; ++c)
+            {
+                const double x = outputs[c][i];
+                level.peak[c] = std::max(level.peak[c], std::fabs(x));
+                level.sumSquares[c] += x * x;
+            }
+        level.frames += n;
+        done += n;
+    }
+}
+
+double toDb(double x) { return x > 0 ? 20.0 * std::log10(x) : -INFINITY; }
+
+int info(VstPlugin& plugin)
+{
+    printIdentity(plugin);
+    plugin.open();
+    std::printf("\n  #  %-34s %-18s %s\n", "Parameter", "Value", "Automatable");
+    const auto texts = displayAll(plugin);
+    for (int i = 0; i < plugin.numParams(); ++i)
+        std::printf("%3d  %-34s %-18s %s\n", i, plugin.paramName(i).c_str(), texts[i].c_str(),
+                    plugin.canBeAutomated(i) ? "yes" : "no");
+    return 0;
+}
+
+int run(VstPlugin& plugin, int argc, char** argv)
+{
+    std::string kind = "noise";
+    double level = -20.0, seconds = 20.0, rate = 48000.0;
+    int block = 512;
+    std::vector<std::string> sets;
+    std::string apply;
+    for (int i = 0; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* value = next();
+        if (value == nullptr)
+            return usage();
+        if (arg == "--signal") kind = value;
+        else if (arg == "--level") level = std::atof(value);
+        else if (arg == "--seconds") seconds = std::atof(value);
+        else if (arg == "--rate") rate = std::atof(value);
+        else if (arg == "--block") block = std::atoi(value);
+        else if (arg == "--set") sets.push_back(value);
+        else if (arg == "--apply") apply = value;
+        else return usage();
+    }
+    if (block <= 0 || rate <= 0 || seconds < 0)
+        return usage();
+
+    TestSignal signal;
+    if (! TestSignal::make(kind, rate, seconds, level, signal))
+        return usage();
+
+    printIdentity(plugin);
+    plugin.open();
+    plugin.setSampleRate(rate);
+    plugin.setBlockSize(block);
+
+    for (const auto& set : sets)
+    {
+        const auto eq = set.find('=');
+        const int index = eq == std::string::npos ? -1 : plugin.findParam(set.substr(0, eq));
+        if (index < 0 || ! plugin.setParameterText(index, set.substr(eq + 1)))
+        {
+            std::fprintf(stderr, "cannot set \"%s\"\n", set.c_str());
+            return 2;
+        }
+    }
+
+    const auto before = displayAll(plugin);
+    plugin.setActive(true);
+    plugin.transport.playing = true;
+
+    std::printf("Signal    %s at %.1f dBFS (%s), %.1f s at %.0f Hz in blocks of %d\n", kind.c_str(), level,
+                kind == "sine" ? "peak" : "RMS", seconds, rate, block);
+    OutputLevel out;
+    runBlocks(plugin, signal, 0, signal.left.size(), block, out);
+
+    if (! apply.empty())
+    {
+        const int trigger = plugin.findParam(apply);
+        if (trigger < 0)
+        {
+            std::fprintf(stderr, "no parameter \"%s\"\n", apply.c_str());
+            return 2;
+        }
+        // A press of the trigger: on for one block, then off again.
+        OutputLevel ignored;
+        plugin.setParameter(trigger, 1.0f);
+        runBlocks(plugin, signal, signal.left.size(), static_cast<size_t>(block), block, ignored);
+        plugin.setParameter(trigger, 0.0f);
+        runBlocks(plugin, signal, signal.left.size(), static_cast<size_t>(block), block, ignored);
+        std::printf("Pressed   \"%s\"\n", apply.c_str());
+    }
+    plugin.setActive(false);
+
+    std::printf("\nWhat the plug-in reports (parameters that changed):\n");
+    const auto after = displayAll(plugin);
+    bool any = false;
+    for (int i = 0; i < plugin.numParams(); ++i)
+        if (after[i] != before[i])
+        {
+            std::printf("  %-34s %s -> %s\n", plugin.paramName(i).c_str(), before[i].c_str(), after[i].c_str());
+            any = true;
+        }
+    if (! any)
+        std::printf("  (none)\n");
+
+    std::printf("\nOutput level measured by the host:\n");
+    for (int c = 0; c < 2; ++c)
+    {
+        const double rms = out.frames > 0 ? std::sqrt(out.sumSquares[c] / static_cast<double>(out.frames)) : 0.0;
+        std::printf("  %-5s peak %7.2f dBFS, RMS %7.2f dBFS\n", c == 0 ? "Left" : "Right", toDb(out.peak[c]), toDb(rms));
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return usage();
+    const std::string command = argv[1];
+    std::string error;
+    auto plugin = VstPlugin::load(argv[2], error);
+    if (plugin == nullptr)
+    {
+        std::fprintf(stderr, "tlm-vsthost: %s\n", error.c_str());
+        return 1;
+    }
+    if (command == "info")
+        return info(*plugin);
+    if (command == "run")
+        return run(*plugin, argc - 3, argv + 3);
+    return usage();
+}
