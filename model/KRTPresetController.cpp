@@ -11,7 +11,7 @@ bool KRTPresetController::SetCurrentSelection (unsigned index, SelectionBroadcas
     if (presets.empty())
         return false;
     const bool hadSelection = currentSelection.isValid();
-    const auto previous = currentSelection.unchecked();
+    const auto previous = hadSelection ? currentSelection.get() : 0u;
     if (hadSelection && previous == index && ! isDirty)
         return false;
 
