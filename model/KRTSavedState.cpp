@@ -83,6 +83,17 @@ const juce::XmlElement* findStateChild (const juce::XmlElement& root)
     return nullptr;
 }
 
+// Removes the text inside `element` and all its descendants. The framework's
+// one-line writer dereferences a null line break for an element that follows
+// text and has children of its own, so a state holding text could never be
+// saved again; the state never needs text.
+void removeText (juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+    for (auto* child : element.getChildIterator())
+        removeText (*child);
+}
+
 juce::String attributeName (const KRTAudioParameter& parameter) { return "_" + parameter.getParameterID(); }
 } // namespace
 
@@ -104,6 +115,7 @@ void KRTSavedState::read (KRTAudioProcessor& processor, const void* data, int si
     if (const auto* child = findStateChild (*root))
     {
         juce::XmlElement loaded (*child);
+        removeText (loaded);
         if (loaded.getStringAttribute ("InstantiationVersion").isEmpty())
             loaded.setAttribute ("InstantiationVersion", kFirstSavedVersion);
         processor.pluginState.replaceElement (loaded);

@@ -29,7 +29,8 @@ void write (const KRTAudioProcessor& processor, juce::MemoryBlock& destination);
 
 /**
  * Applies a saved block: the plug-in state from its "PluginState" child (when
- * it has one; a missing or empty "InstantiationVersion" reads "3.6.4"), then
+ * it has one; a missing or empty "InstantiationVersion" reads "3.6.4"; text
+ * inside it is dropped, which the framework could not write back), then
  * every parameter through the host, announcing each one. A parameter whose
  * attribute is missing, is no number or is infinite keeps its current value;
  * a value outside 0 to 1 is limited to it.

@@ -233,6 +233,19 @@ TEST (SavedState, StateChildIsTakenWholeOrLeftAlone)
         EXPECT_EQ (saved.find ("_40="), std::string::npos);
     }
     {
+        // Children stay; text inside the state is dropped, since the
+        // framework's one-line writer crashes on an element that follows text
+        // and has children.
+        KRTAudioProcessor processor;
+        load (processor, blockOf (replaceAll (good, "\"/></MYPLUGINSETTINGS>",
+                                              "\">text<a x=\"1\">more<b/></a></PluginState></MYPLUGINSETTINGS>")));
+        const auto saved = save (processor);
+        EXPECT_NE (textOf (saved).find ("\"><a x=\"1\"><b/></a></PluginState>"), std::string::npos);
+        KRTAudioProcessor again;
+        load (again, saved);
+        EXPECT_EQ (save (again), saved);
+    }
+    {
         KRTAudioProcessor processor;
         load (processor, blockOf (replaceAll (good, "InstantiationVersion=\"3.9.4\"", "InstantiationVersion=\"\"")));
         EXPECT_EQ (processor.pluginState.getElement()->getStringAttribute ("InstantiationVersion"), "3.6.4");
