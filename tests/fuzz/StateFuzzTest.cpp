@@ -43,7 +43,7 @@ std::vector<Bytes> baseBlocks()
 const std::vector<std::string> kTokens = {
     "nan", "inf", "-inf", "1e999", "-1e999", "1e-999", "-0", "0x10", "", " ", "abc", "0.5abc", "\"",
     "'", "&", "&amp;", "&#0;", "&#x110000;", "&#xFFFFFFFF;", "&#-1;", "&unknown;", "<", ">", "/>", "<a>",
-    "</a>", "<a/>", "<!--", "-->", "<![CDATA[x]]>", "<?pi?>", "<!DOCTYPE a [<!ENTITY e \"ee\">]>", "&e;",
+    "</a>", "<a/>", "x<a><b/></a>", "<!--", "-->", "<![CDATA[x]]>", "<?pi?>", "<?pi?>text", "<!DOCTYPE a [<!ENTITY e \"ee\">]>", "&e;",
     "\xf0", "\xc3", "\xff\xfe", "\xed\xa0\x80", "_0=\"0.5\"", "_39=\"1\"", "PluginState", "pluginstate",
     "MYPLUGINSETTINGS", "ParameterLockStates=\"{}\"", "ParameterLockStates=\"[1,2]\"",
     "InstantiationVersion=\"\"", "{&quot;0&quot;:true}", "\n", "\t", std::string (1, '\0'),
