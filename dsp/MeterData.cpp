@@ -7,7 +7,7 @@ namespace SharedMeterTypes
 {
 
 template <typename T>
-void DataArray<T>::publish(const T* values, unsigned count) noexcept
+void DataArray<T>::copy(const T* values, unsigned count) noexcept
 {
     count = std::min(count, mValues.size());
     if (count != 0)

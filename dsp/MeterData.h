@@ -54,24 +54,26 @@ struct DataArray : MeterData
         Allocates. */
     explicit DataArray(int length) : mValues(length > 0 ? static_cast<unsigned>(length) : 0u) {}
 
-    /** Copies the first count values; count is clamped to the registered
-        length. Audio thread; never allocates. */
-    void publish(const T* values, unsigned count) noexcept;
-
+    /** Copies the first count values of a fixed-size array; count is
+        clamped to the array's size and to the registered length. Audio
+        thread; never allocates. */
     template <std::size_t N>
     void publish(const std::array<T, N>& values, unsigned count) noexcept
     {
-        publish(values.data(), count < N ? count : static_cast<unsigned>(N));
+        copy(values.data(), count < N ? count : static_cast<unsigned>(N));
     }
 
     template <std::size_t N>
     void publish(const T (&values)[N], unsigned count) noexcept
     {
-        publish(values, count < N ? count : static_cast<unsigned>(N));
+        copy(values, count < N ? count : static_cast<unsigned>(N));
     }
 
     TLMArray<T> mValues;  ///< the registered storage
     unsigned mCount = 0;  ///< entries written by the last publication
+
+private:
+    void copy(const T* values, unsigned count) noexcept;
 };
 
 /** A block of samples; mFrames frames per channel were written by the last
