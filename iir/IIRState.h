@@ -6,6 +6,7 @@
 // Included by the variant translation units, which are compiled with wider
 // instruction sets: this header must hold only types without member functions
 // and constants, never an inline function or a template.
+#include <cstddef>
 #include <cstdint>
 
 /// State kinds, stored in the state's first field.
@@ -84,3 +85,21 @@ struct IIRState_64f {
 /// Header sizes in bytes.
 constexpr int32_t kIIRHeader32f = 512;
 constexpr int32_t kIIRHeader64f = 896;
+
+static_assert(sizeof(IIRState_32f) == kIIRHeader32f && sizeof(IIRState_64f) == kIIRHeader64f);
+static_assert(offsetof(IIRState_32f, taps) == 8 && offsetof(IIRState_32f, delayLine) == 16 &&
+              offsetof(IIRState_32f, delayLength) == 24 && offsetof(IIRState_32f, feedForwardTaps) == 32 &&
+              offsetof(IIRState_32f, recursionMatrix) == 40 && offsetof(IIRState_32f, numSections) == 48 &&
+              offsetof(IIRState_32f, oneSampleTaps) == 56 && offsetof(IIRState_32f, work) == 64 &&
+              offsetof(IIRState_32f, work2) == 72 && offsetof(IIRState_32f, unused80) == 80 &&
+              offsetof(IIRState_32f, phase) == 112 && offsetof(IIRState_32f, sinceReset) == 116 &&
+              offsetof(IIRState_32f, inWindow) == 120 && offsetof(IIRState_32f, outWindow) == 120 + 24 * 4 &&
+              offsetof(IIRState_32f, savedIn) == 120 + 48 * 4 && offsetof(IIRState_32f, savedOut) == 120 + 72 * 4);
+static_assert(offsetof(IIRState_64f, taps) == 8 && offsetof(IIRState_64f, delayLine) == 16 &&
+              offsetof(IIRState_64f, delayLength) == 24 && offsetof(IIRState_64f, feedForwardTaps) == 32 &&
+              offsetof(IIRState_64f, recursionMatrix) == 40 && offsetof(IIRState_64f, numSections) == 48 &&
+              offsetof(IIRState_64f, oneSampleTaps) == 56 && offsetof(IIRState_64f, work) == 64 &&
+              offsetof(IIRState_64f, work2) == 72 && offsetof(IIRState_64f, unused80) == 80 &&
+              offsetof(IIRState_64f, phase) == 112 && offsetof(IIRState_64f, sinceReset) == 116 &&
+              offsetof(IIRState_64f, inWindow) == 120 && offsetof(IIRState_64f, outWindow) == 120 + 24 * 8 &&
+              offsetof(IIRState_64f, savedIn) == 120 + 48 * 8 && offsetof(IIRState_64f, savedOut) == 120 + 72 * 8);
