@@ -277,7 +277,9 @@ TEST(PublicDSP, TheAudioPathNeitherAllocatesNorLocksAfterPreparation)
     }
     EXPECT_EQ(allocationsBefore + 1, tlm_test::audioThreadAllocations());
     if (tlm_test::locksAreCounted())
+    {
         EXPECT_EQ(locksBefore + 1, tlm_test::audioThreadLocks());
+    }
 }
 
 } // namespace
