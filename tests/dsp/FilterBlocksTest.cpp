@@ -90,6 +90,19 @@ TEST(Conv, ResponseOfThreeHundredEightyFiveTaps)
     checkConvolver(conv, h, {1, 2, 511, 512, 513, 1000, 1536});
 }
 
+TEST(Conv, TheSmallestConvolversStillWork)
+{
+    for (unsigned length : {0u, 1u, 2u})
+    {
+        SCOPED_TRACE(length);
+        TLMConv<float> conv(length);
+        EXPECT_GE(conv.mFftSize, 2u);
+        const auto h = noise(conv.mSegment, 4);
+        ASSERT_TRUE(conv.setH(h.data(), conv.mSegment, false));
+        checkConvolver(conv, h, {1, 2, 3, 7});
+    }
+}
+
 TEST(Conv, AResponseLongerThanTheConvolverIsRefused)
 {
     TLMConv<float> conv(20);
