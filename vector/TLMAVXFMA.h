@@ -1,22 +1,11 @@
 #pragma once
-// TLMAVXFMA: the kernel set for AVX with FMA3, on processors without AVX2: 32-byte alignment, 8 float and 4 double lanes.
-// Until its own kernels are written it computes with the SSE4.1 kernels, whose
-// per-element results every kernel set repeats; this file then contains only
-// baseline code. Created by the load-time choice when the processor's level
-// and FMA flag select it.
+// TLMAVXFMA: the kernel set for AVX with FMA3, on processors without AVX2: 32-byte alignment,
+// 8 float and 4 double lanes. Created by the load-time choice when the
+// processor's level and FMA flag select it. Until its own kernels are written
+// it computes with the SSE4.1 kernels.
 
-#include "vector/TLMSSE41.h"
+#include "vector/TLMSSE41Delegate.h"
 
-class TLMAVXFMA final : public TLMSSE41
+class TLMAVXFMA final : public TLMSSE41Delegate<32, 8, 4>
 {
-public:
-    TLMAVXFMA() noexcept = default;
-    /** Returns 32. */
-    unsigned getAlignment() const noexcept override;
-    /** True when p is a multiple of 32 bytes. */
-    bool getIsAligned(const float* p) const noexcept override;
-    bool getIsAligned(const double* p) const noexcept override;
-    /** 8 float lanes, 4 double lanes; p is not read. */
-    unsigned getNumParallel(const float* p) const noexcept override;
-    unsigned getNumParallel(const double* p) const noexcept override;
 };

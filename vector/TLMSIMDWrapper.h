@@ -17,7 +17,7 @@ struct TLMSIMDWrapper
 
     /** The active kernel object. The load-time choice runs before any other
         static initialiser of the image, so it exists whenever library code
-        runs. Any thread; a load and an indirect call, nothing else. */
+        runs. Any thread; two loads, no lock. */
     static const TLMSIMD& kernels() noexcept { return *sActive; }
 
 private:

@@ -109,17 +109,24 @@ void filterOutputs(const T* const (&src)[C], std::ptrdiff_t step, Taps<T, Backwa
     for (unsigned k0 = 0; k0 < groups; k0 += kL)
     {
         Vec<T> acc[C][kL];
-        for (auto& channel : acc)
-            for (auto& a : channel)
-                a = broadcast(T(0));
+#pragma GCC unroll 2
+        for (unsigned c = 0; c < C; ++c)
+#pragma GCC unroll 4
+            for (unsigned o = 0; o < kL; ++o)
+                acc[c][o] = broadcast(T(0));
+        // Fully unrolled, so that the accumulators stay in registers.
         for (unsigned p = 0; p < blockTaps; p += kL)
         {
             const Vec<T> t = taps.block(p);
+#pragma GCC unroll 2
             for (unsigned c = 0; c < C; ++c)
+#pragma GCC unroll 4
                 for (unsigned o = 0; o < kL; ++o)
                     acc[c][o] = add(acc[c][o], mul(load(src[c] + std::ptrdiff_t(k0 + o) * step + p, Unaligned{}), t));
         }
+#pragma GCC unroll 2
         for (unsigned c = 0; c < C; ++c)
+#pragma GCC unroll 4
             for (unsigned o = 0; o < kL; ++o)
                 dst[c][k0 + o] = remainingTaps(c, k0 + o, horizontalSum(acc[c][o]), blockTaps);
     }

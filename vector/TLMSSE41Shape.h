@@ -31,6 +31,7 @@ inline void store(double* p, __m128d v, Aligned) { _mm_store_pd(p, v); }
 inline void store(double* p, __m128d v, Unaligned) { _mm_storeu_pd(p, v); }
 inline void store(int* p, __m128i v, Aligned) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
 inline void store(int* p, __m128i v, Unaligned) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
 /** Element type to vector type. */
 template <typename T> struct VecOf;
 template <> struct VecOf<float> { using type = __m128; };
@@ -166,12 +167,14 @@ inline void blocked(unsigned n, bool aligned, Step&& step, Tail&& tail)
     if (aligned)
     {
         for (unsigned j = 0; j < nb; j += kB)
+#pragma GCC unroll 4
             for (unsigned k = 0; k < kB; k += kL)
                 step(Aligned{}, j + k);
     }
     else
     {
         for (unsigned j = 0; j < nb; j += kB)
+#pragma GCC unroll 4
             for (unsigned k = 0; k < kB; k += kL)
                 step(Unaligned{}, j + k);
     }

@@ -5,7 +5,10 @@
 
 #include "KernelCheck.h"
 
+#include "vector/TLMSSE41.h"
+
 #include <cmath>
+#include <limits>
 
 using namespace kernelcheck;
 
@@ -244,3 +247,43 @@ std::vector<Case<T>> allCases()
 
 INSTANTIATE_TEST_SUITE_P(TableAndFilter, FloatKernels, ::testing::ValuesIn(allCases<float>()), CaseName());
 INSTANTIATE_TEST_SUITE_P(TableAndFilter, DoubleKernels, ::testing::ValuesIn(allCases<double>()), CaseName());
+
+namespace
+{
+/** Runs both look-ups over sources that reach far past both ends of an
+    exactly sized heap table (the address sanitizer build reports any read
+    outside it), in the main loop and in the tail. */
+template <typename T>
+void lookUpAtExtremes(unsigned length, T scale, const std::vector<T>& sources)
+{
+    const TLMSSE41 k;
+    const std::vector<T> table(length, T(2));
+    std::vector<T> out(sources.size());
+    k.vTabi(sources.data(), scale, T(0), table.data(), length, out.data(), unsigned(sources.size()));
+    for (std::size_t i = 0; i < out.size(); ++i)
+        EXPECT_EQ(out[i], T(2)) << "length " << length << ", source " << sources[i];
+    if (length >= 2)
+        k.vTabiExtrp(sources.data(), scale, T(0), table.data(), length, out.data(), unsigned(sources.size()));
+}
+
+TEST(TableLookUp, NeverReadsPastTheTable)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> sources = {1.0f, 2.0f, 1e30f, inf, -inf, -1.0f, std::nanf(""), 4.3e9f, 0.999f,
+                                        2147483648.0f, 0.5f, 1.0f, 1e10f, -1e10f, 1.0f, 3.0f, 1.0f, inf, 1e30f};
+    for (const unsigned length : {1u, 2u, 3u, 5u})
+    {
+        lookUpAtExtremes<float>(length, float(length - 1), sources);
+        lookUpAtExtremes<double>(length, double(length - 1),
+                                 std::vector<double>(sources.begin(), sources.end()));
+    }
+}
+
+TEST(TableLookUp, LastEntryOfATableLongerThanFloatPrecision)
+{
+    // M - 1 = 16777219 converts to the float 16777220, one past the last entry.
+    const unsigned length = 16777220;
+    const std::vector<float> sources(19, 16777220.0f);
+    lookUpAtExtremes<float>(length, 1.0f, sources);
+}
+} // namespace
