@@ -1,4 +1,4 @@
-// The avx_ variant of the IIR engine: processors with AVX. Compiled with -mavx.
+// The avx_ variant of the IIR engine: processors with AVX, compiled with -mavx.
 // Everything below lives in an anonymous namespace; only the variant's table
 // leaves this translation unit.
 #include <immintrin.h>
@@ -16,13 +16,7 @@ constexpr IIRIsa kIsa = IIRIsa::Avx;
 constexpr const char* kName = "avx_";
 
 #include "iir/variants/ArithPlain.inc"
-#include "iir/variants/MemoryCommon.inc"
-#include "iir/variants/MemoryAvx.inc"
-#include "iir/variants/BiquadPasses.inc"
-#include "iir/variants/BiquadOneSampleAvx.inc"
-#include "iir/variants/BiquadState.inc"
-#include "iir/variants/BiquadDriver.inc"
-#include "iir/variants/VariantTable.inc"
+#include "iir/variants/AvxVariantBody.inc"
 
 }  // namespace
 }  // namespace iir_avx

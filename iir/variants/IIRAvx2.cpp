@@ -1,4 +1,5 @@
-// The avx2_ variant of the IIR engine: processors with AVX2 and FMA. Compiled with -mavx2 -mfma.
+// The avx2_ variant of the IIR engine: processors with AVX2 and FMA, compiled
+// with -mavx2 -mfma.
 // Everything below lives in an anonymous namespace; only the variant's table
 // leaves this translation unit.
 #include <immintrin.h>
@@ -16,13 +17,7 @@ constexpr IIRIsa kIsa = IIRIsa::Avx2;
 constexpr const char* kName = "avx2_";
 
 #include "iir/variants/ArithFused.inc"
-#include "iir/variants/MemoryCommon.inc"
-#include "iir/variants/MemoryAvx.inc"
-#include "iir/variants/BiquadPasses.inc"
-#include "iir/variants/BiquadOneSampleAvx.inc"
-#include "iir/variants/BiquadState.inc"
-#include "iir/variants/BiquadDriver.inc"
-#include "iir/variants/VariantTable.inc"
+#include "iir/variants/AvxVariantBody.inc"
 
 }  // namespace
 }  // namespace iir_avx2

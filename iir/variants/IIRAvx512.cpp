@@ -1,4 +1,5 @@
-// The avx512_ variant of the IIR engine: processors with AVX-512 F, CD, BW, DQ and VL. Compiled with those flags.
+// The avx512_ variant of the IIR engine: processors with AVX-512 F, CD, BW, DQ
+// and VL, compiled with those flags (256-bit operations in EVEX encodings).
 // Everything below lives in an anonymous namespace; only the variant's table
 // leaves this translation unit.
 #include <immintrin.h>
@@ -16,13 +17,7 @@ constexpr IIRIsa kIsa = IIRIsa::Avx512;
 constexpr const char* kName = "avx512_";
 
 #include "iir/variants/ArithFused.inc"
-#include "iir/variants/MemoryCommon.inc"
-#include "iir/variants/MemoryAvx.inc"
-#include "iir/variants/BiquadPasses.inc"
-#include "iir/variants/BiquadOneSampleAvx.inc"
-#include "iir/variants/BiquadState.inc"
-#include "iir/variants/BiquadDriver.inc"
-#include "iir/variants/VariantTable.inc"
+#include "iir/variants/AvxVariantBody.inc"
 
 }  // namespace
 }  // namespace iir_avx512

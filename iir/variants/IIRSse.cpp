@@ -1,4 +1,5 @@
-// The sse_ variant of the IIR engine: 128-bit SSE code for every processor without usable AVX. Baseline flags (SSE4.1).
+// The sse_ variant of the IIR engine: 128-bit SSE code for every processor
+// without usable AVX, compiled with the baseline flags (SSE4.1).
 // Everything below lives in an anonymous namespace; only the variant's table
 // leaves this translation unit.
 #include <immintrin.h>
@@ -21,6 +22,19 @@ constexpr const char* kName = "sse_";
 #include "iir/variants/BiquadPasses.inc"
 #include "iir/variants/BiquadOneSampleSse.inc"
 #include "iir/variants/BiquadState.inc"
+#include "iir/variants/DirectFormOneSampleSse.inc"
+#include "iir/variants/DirectFormTwoPass.inc"
+
+/// sse_ filters every direct-form order with the two passes.
+template <typename T, typename State>
+void filterDirectBlock(T* x, int32_t len, State* state)
+{
+    filterDirectTwoPass(x, len, state);
+}
+
+constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f, ownsIIRyAR_32f,
+                                                  ownsIIRyAR_64f, nullptr,        nullptr};
+
 #include "iir/variants/BiquadDriver.inc"
 #include "iir/variants/VariantTable.inc"
 
