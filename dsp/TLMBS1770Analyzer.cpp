@@ -19,14 +19,13 @@ int32_t roundHalfAway(double x) { return static_cast<int32_t>(std::round(x)); }
 
 void convert(const double* src, float* dst, unsigned n) { vDSP_vdpsp(src, 1, dst, 1, n); }
 void convert(const float* src, float* dst, unsigned n) { std::memcpy(dst, src, n * sizeof(float)); }
+} // namespace
 
-/** Rounds to 0.1 in single precision, halves away from zero. */
-float roundToTenth(float v)
+float roundToTenth(float v) noexcept
 {
     const float q = v / 0.1f;
     return std::trunc(q + std::copysign(0.49999997f, q)) * 0.1f;
 }
-} // namespace
 
 template <typename T>
 std::array<double, 10> Analyzer<T>::kWeighting(double fs) noexcept
@@ -230,9 +229,8 @@ void Analyzer<T>::momentaryStep(double z) noexcept
     mRaw[Momentary] = m;
     if (mTypeEnabled[MaxMomentary] && !(mRaw[MaxMomentary] >= m))
         mRaw[MaxMomentary] = m;
-    if ((mTypeEnabled[Integrated] || mTypeEnabled[IntegratedRelative]) && m > -70.0)
+    if ((mTypeEnabled[Integrated] || mTypeEnabled[IntegratedRelative]) && mGate.add(z))
     {
-        mGate.add(z);
         mRaw[Integrated] = mGate.integrated();
         mRaw[IntegratedRelative] = mRaw[Integrated] + 23.0;
     }

@@ -52,6 +52,10 @@ struct Result
 /** Results indexed by AnalysisTypes 0 to 6. */
 using Results = std::array<Result, 7>;
 
+/** Rounds a reported value to 0.1 in single precision, halves away from zero
+    (q = v / 0.1f; trunc(q + copysign(0.49999997f, q)) * 0.1f). */
+float roundToTenth(float v) noexcept;
+
 template <typename T>
 class Analyzer
 {

@@ -21,17 +21,22 @@ IntegratedGate::IntegratedGate()
 {
 }
 
+namespace
+{
+double blockLoudness(double z) { return std::fma(std::log10(z), 10.0, -0.691); }
+} // namespace
+
 int IntegratedGate::binOf(double z) const noexcept
 {
-    const double lufs = std::fma(std::log10(z), 10.0, -0.691);
+    const double lufs = blockLoudness(z);
     const double bin = std::floor((lufs - kFloorLufs) * kBinsPerLu);
     return static_cast<int>(std::clamp(bin, 0.0, double(kBins - 1)));
 }
 
-void IntegratedGate::add(double z) noexcept
+bool IntegratedGate::add(double z) noexcept
 {
-    if (!(z > 0.0) || !std::isfinite(z))
-        return;
+    if (!std::isfinite(z) || !(blockLoudness(z) > kFloorLufs))
+        return false;
     const int bin = binOf(z);
     ++mBinCount[bin];
     mBinPower[bin] += z;
@@ -42,6 +47,7 @@ void IntegratedGate::add(double z) noexcept
     mLowestBin = std::min(mLowestBin, bin);
     mHighestBin = std::max(mHighestBin, bin);
     update();
+    return true;
 }
 
 double IntegratedGate::relativeGatePower() const noexcept

@@ -1,6 +1,6 @@
 #pragma once
 // Gated integrated loudness over a whole measurement of any length in bounded
-// memory. Every 400 ms block power that passed the absolute gate (-70 LUFS) is
+// memory. Every 400 ms block power above the absolute gate (-70 LUFS) is
 // counted in a histogram of 0.01 LU bins that keeps, per bin, the number of
 // blocks and the sum of their powers. The relative gate is 10 dB below the
 // mean power of all counted blocks; the integrated loudness is the mean power
@@ -24,9 +24,10 @@ public:
     IntegratedGate();
 
     /** Counts one block of mean-square power z (K-weighted, channel-weighted
-        sum) that passed the absolute gate, and updates the integrated value.
-        Non-finite or non-positive powers are ignored. */
-    void add(double z) noexcept;
+        sum) when its loudness fma(log10 z, 10, -0.691) lies strictly above the
+        absolute gate of -70 LUFS, and updates the integrated value. Returns
+        whether it was counted; non-finite powers never are. */
+    bool add(double z) noexcept;
 
     /** Forgets every block. */
     void clear() noexcept;
