@@ -34,10 +34,9 @@ TLM0029LongTermMeter::TLM0029LongTermMeter(unsigned numChannels, unsigned maxBlo
 {
     mSRC.setup(numChannels, maxBlockSize, sampleRate, mOversampledRate);
     for (unsigned c = 0; c < numChannels; ++c)
-    {
         mOversampled.emplace_back(std::max(1u, mSRC.outputCapacity()));
-        mOversampledChannels.push_back(mOversampled.back().data());
-    }
+    for (TLMArray<double>& channel : mOversampled)
+        mOversampledChannels.push_back(channel.data());
     reset();
 }
 

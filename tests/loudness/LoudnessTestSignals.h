@@ -24,22 +24,39 @@ struct Section
 };
 
 /** Sine of freq Hz through the sections (phase continuous), in channels
-    channels, at fs. */
+    channels, at fs. With rampSeconds > 0 every level change (and the start
+    and end) is a raised-cosine ramp of that length, so no click spreads
+    energy over the spectrum. */
 inline Signal steppedSine(double fs, double freq, const std::vector<Section>& sections, unsigned channels = 2,
-                          double phaseDeg = 0.0)
+                          double phaseDeg = 0.0, double rampSeconds = 0.0)
 {
-    Signal s(channels);
-    size_t n = 0;
+    std::vector<double> gain;
+    std::vector<size_t> edges{0};
+    std::vector<double> levels{0.0};
     for (const Section& section : sections)
     {
-        const double amplitude = std::pow(10.0, section.dbfs / 20.0);
-        const size_t count = static_cast<size_t>(std::llround(section.seconds * fs));
-        for (size_t i = 0; i < count; ++i, ++n)
-        {
-            const double v = amplitude * std::sin(2.0 * kPi * freq * double(n) / fs + phaseDeg * kPi / 180.0);
-            for (auto& ch : s)
-                ch.push_back(v);
-        }
+        levels.push_back(std::pow(10.0, section.dbfs / 20.0));
+        gain.insert(gain.end(), static_cast<size_t>(std::llround(section.seconds * fs)), levels.back());
+        edges.push_back(gain.size());
+    }
+    levels.push_back(0.0);
+    const long ramp = std::lround(rampSeconds * fs);
+    // Raised-cosine crossfade of ramp samples across every level change,
+    // including the start (from 0) and the end (to 0), kept inside the signal.
+    for (size_t e = 0; ramp > 0 && e < edges.size(); ++e)
+    {
+        const double from = levels[e], to = levels[e + 1];
+        long first = static_cast<long>(edges[e]) - ramp / 2;
+        first = std::max(0L, std::min(first, static_cast<long>(gain.size()) - ramp));
+        for (long k = 0; k < ramp; ++k)
+            gain[first + k] = from + (to - from) * (0.5 - 0.5 * std::cos(kPi * (k + 0.5) / ramp));
+    }
+    Signal s(channels, std::vector<double>(gain.size()));
+    for (size_t n = 0; n < gain.size(); ++n)
+    {
+        const double v = gain[n] * std::sin(2.0 * kPi * freq * double(n) / fs + phaseDeg * kPi / 180.0);
+        for (auto& ch : s)
+            ch[n] = v;
     }
     return s;
 }
@@ -56,6 +73,33 @@ inline Signal noise(double fs, double seconds, double amplitude, unsigned channe
     return s;
 }
 
+/** noise() low-passed at cutoff * fs (a 255-tap Hann-windowed sinc), the
+    content a true-peak meter's interpolation filter is meant to pass. */
+inline Signal bandLimitedNoise(double fs, double seconds, double amplitude, unsigned channels, unsigned seed,
+                               double cutoff = 0.4)
+{
+    const Signal white = noise(fs, seconds, amplitude, channels, seed);
+    const int half = 127;
+    std::vector<double> h(2 * half + 1);
+    for (int k = -half; k <= half; ++k)
+    {
+        const double x = 2.0 * cutoff * k;
+        const double sinc = k == 0 ? 1.0 : std::sin(kPi * x) / (kPi * x);
+        h[k + half] = 2.0 * cutoff * sinc * (0.5 + 0.5 * std::cos(kPi * k / (half + 1)));
+    }
+    Signal s(channels);
+    for (unsigned c = 0; c < channels; ++c)
+    {
+        const auto& x = white[c];
+        s[c].assign(x.size(), 0.0);
+        for (size_t n = 0; n < x.size(); ++n)
+            for (int k = -half; k <= half; ++k)
+                if (long(n) - k >= 0 && size_t(long(n) - k) < x.size())
+                    s[c][n] += h[k + half] * x[n - k];
+    }
+    return s;
+}
+
 /** Bursts of a freq Hz sine: on for onSeconds at levels cycling through
     levelsDb, then off for offSeconds, repeated for seconds. */
 inline Signal toneBursts(double fs, double seconds, double freq, const std::vector<double>& levelsDb,
@@ -66,10 +110,10 @@ inline Signal toneBursts(double fs, double seconds, double freq, const std::vect
     for (size_t k = 0; t < seconds; ++k)
     {
         sections.push_back({levelsDb[k % levelsDb.size()], onSeconds});
-        sections.push_back({-400.0, offSeconds});
+        sections.push_back({-1000.0, offSeconds});
         t += onSeconds + offSeconds;
     }
-    return steppedSine(fs, freq, sections);
+    return steppedSine(fs, freq, sections, 2, 0.0, 0.02);
 }
 
 /** A trim gain that stays at one value (the long-term meter's gain input). */

@@ -32,7 +32,8 @@ struct Biquad
     (f0 = 1681.974450955533 Hz, gain 3.999843853973347 dB,
     Q = 0.7071752369554196) and a second-order high-pass (f0 = 38.13547087602444
     Hz, Q = 0.5003270373238773), each through the pre-warped bilinear
-    transform. */
+    transform. The high-pass keeps the pass-band gain that the standard's
+    48 kHz coefficients (numerator 1, -2, 1) give, at every rate. */
 inline std::vector<Biquad> kWeighting(double fs)
 {
     const double pi = 3.14159265358979323846;
@@ -48,9 +49,12 @@ inline std::vector<Biquad> kWeighting(double fs)
     }
     {
         const double f0 = 38.13547087602444, q = 0.5003270373238773;
+        const double k48 = std::tan(pi * f0 / 48000.0);
+        const double gain = 1.0 + k48 / q + k48 * k48;
         const double k = std::tan(pi * f0 / fs);
         const double a0 = 1.0 + k / q + k * k;
-        stages.push_back({1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0});
+        const double b = gain / a0;
+        stages.push_back({b, -2.0 * b, b, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0});
     }
     return stages;
 }
