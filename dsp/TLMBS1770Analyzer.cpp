@@ -15,6 +15,12 @@ namespace
 {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+/** Whether a constructor's type list enables type (directly or by AllTypes). */
+bool enables(const std::vector<AnalysisTypes>& types, AnalysisTypes type)
+{
+    return std::any_of(types.begin(), types.end(), [type](AnalysisTypes t) { return t == type || t == AllTypes; });
+}
+
 int32_t roundHalfAway(double x) { return static_cast<int32_t>(std::round(x)); }
 
 void convert(const double* src, float* dst, unsigned n) { vDSP_vdpsp(src, 1, dst, 1, n); }
@@ -69,7 +75,9 @@ Analyzer<T>::Analyzer(unsigned numChannels, unsigned maxBlockSize, double sample
       mMomentaryLength(roundHalfAway(0.4 * sampleRate)),
       mHopLength(std::max(1, roundHalfAway(0.1 * sampleRate))),
       mMomentaryHops((mMomentaryLength + mHopLength - 1) / mHopLength),
-      mShortTermHops((mShortTermLength + mHopLength - 1) / mHopLength)
+      mShortTermHops((mShortTermLength + mHopLength - 1) / mHopLength),
+      mGate(enables(types, Integrated) || enables(types, IntegratedRelative)),
+      mRange(enables(types, LoudnessRange) ? 4096u : 0u)
 {
     for (AnalysisTypes type : types)
     {
