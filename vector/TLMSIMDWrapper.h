@@ -4,9 +4,8 @@
 // functions. The single instance lives in vTLM.cpp with internal linkage; the
 // library's functions read it through kernels().
 
+#include "vector/TLMCPUDetect.h"
 #include "vector/TLMSIMD.h"
-
-class TLMCPUDetect;
 
 struct TLMSIMDWrapper
 {
@@ -30,3 +29,11 @@ private:
     TLMAVX without; level 7: TLMAVXFMA with FMA, TLMAVX without; levels 5 and 6:
     TLMSSE41; below 5: null (no kernel set serves the processor). Allocates. */
 TLMSIMD* vTLM_createKernels(int level, bool fma);
+
+/** The load-time choice for a processor of the given instruction-set level:
+    reads its FMA flag (only at level 7 and above) and creates the kernel
+    object vTLM_createKernels gives. Throws std::runtime_error "vTLM: CPU does
+    not support SSE3" when no kernel set serves the processor (below SSE4.1).
+    Allocates. */
+TLMSIMD* vTLM_chooseKernels(int level, const TLMCPUDetect::Source& cpu);
+

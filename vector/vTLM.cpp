@@ -28,10 +28,7 @@ struct LoadTimeChoice
 {
     LoadTimeChoice()
     {
-        const int level = TLMCPUDetect::instrset_detect();
-        wrapper.mSIMD = vTLM_createKernels(level, processorHasFMA(level));
-        if (wrapper.mSIMD == nullptr)
-            throw std::runtime_error("vTLM: CPU does not support SSE3");
+        wrapper.mSIMD = vTLM_chooseKernels(TLMCPUDetect::instrset_detect(), TLMCPUDetect::processor());
     }
 };
 __attribute__((init_priority(101))) LoadTimeChoice loadTimeChoice;
@@ -55,6 +52,15 @@ TLMSIMD* vTLM_createKernels(int level, bool fma)
     if (level >= 5)
         return new TLMSSE41();
     return nullptr;
+}
+
+TLMSIMD* vTLM_chooseKernels(int level, const TLMCPUDetect::Source& cpu)
+{
+    const bool fma = level >= 7 && TLMCPUDetect::hasFMA(cpu);
+    TLMSIMD* kernels = vTLM_createKernels(level, fma);
+    if (kernels == nullptr)
+        throw std::runtime_error("vTLM: CPU does not support SSE3");
+    return kernels;
 }
 
 void vTLM_vInit() noexcept {}
