@@ -17,16 +17,12 @@ namespace
 /** Runs x (one channel) through a converter in blocks of block frames. */
 std::vector<double> convert(SRC& src, const std::vector<double>& x, unsigned block)
 {
-    std::vector<double> out(src.outputCapacity());
+    TLMAudioBuffer<double> out(1, src.outputCapacity());
     std::vector<double> y;
-    for (size_t start = 0; start < x.size(); start += block)
-    {
-        const unsigned n = static_cast<unsigned>(std::min<size_t>(block, x.size() - start));
-        const double* in = x.data() + start;
-        double* o = out.data();
-        const unsigned t = src.processSrc(&in, 1, n, &o, 1);
-        y.insert(y.end(), out.begin(), out.begin() + t);
-    }
+    testsignals::forEachBlock({x}, block, [&](const TLMAudioBuffer<double>& in, unsigned n) {
+        const unsigned t = src.processSrc(in, n, out);
+        y.insert(y.end(), out.mChannels[0], out.mChannels[0] + t);
+    });
     return y;
 }
 
@@ -59,14 +55,10 @@ TEST(SampleRateConverter, DesignAt44100To8x)
     EXPECT_EQ(src8k.taps(), 541u);
 
     // A block of 512 frames yields 4096 frames, the first one already.
-    std::vector<double> x(512, 0.25), y(4096), z(4096);
-    const double* in[2] = {x.data(), x.data()};
-    double* out[2] = {y.data(), z.data()};
-    EXPECT_EQ(src.processSrc(in, 2, 512, out, 2), 4096u);
+    TLMAudioBuffer<double> in(2, 513), out(2, src.outputCapacity());
+    EXPECT_EQ(src.processSrc(in, 512, out), 4096u);
     // Longer than the capacity: not converted.
-    std::vector<double> big(513);
-    const double* bigIn[2] = {big.data(), big.data()};
-    EXPECT_EQ(src.processSrc(bigIn, 2, 513, out, 2), 0u);
+    EXPECT_EQ(src.processSrc(in, 513, out), 0u);
 }
 
 TEST(SampleRateConverter, FlatPassBandAndDeepStopBand)
@@ -160,13 +152,13 @@ TEST(SampleRateConverter, EqualRatesCopy)
     SRC src;
     src.setup(2, 64, 384000, 384000);
     EXPECT_EQ(src.mode(), SRC::Equal);
-    std::vector<double> x(64), y(64), z(64);
+    std::vector<double> x(64);
     std::iota(x.begin(), x.end(), 1.0);
-    const double* in = x.data();
-    double* out[2] = {y.data(), z.data()};
-    EXPECT_EQ(src.processSrc(&in, 1, 64, out, 2), 64u);
-    EXPECT_EQ(y, x);
-    EXPECT_EQ(z, x);
+    testsignals::View in(x.data(), 64);
+    TLMAudioBuffer<double> out(2, 64);
+    EXPECT_EQ(src.processSrc(in.buffer, 64, out), 64u);
+    EXPECT_EQ(std::vector<double>(out.mChannels[0], out.mChannels[0] + 64), x);
+    EXPECT_EQ(std::vector<double>(out.mChannels[1], out.mChannels[1] + 64), x);
 }
 
 TEST(SampleRateConverter, ErrorTexts)

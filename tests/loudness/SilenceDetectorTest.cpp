@@ -1,3 +1,5 @@
+#include "LoudnessTestSignals.h"
+
 #include "dsp/TLM0029SilenceDetector.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +20,16 @@ struct Fixture
     explicit Fixture(unsigned maxBlock = 48000 * 3) : detector(maxBlock, 48000.0, 2)
     {
         detector.setThreshold(-192.66, 1.0);
-        detector.setCallback([this](double* const* ch, unsigned, unsigned frames, bool silent) {
-            calls.push_back({frames, silent, ch[0]});
+        detector.setCallback([this](TLMAudioBuffer<double>& segment, unsigned frames, bool silent) {
+            calls.push_back({frames, silent, segment.mChannels[0]});
         });
     }
     void run(std::vector<double>& left, std::vector<double>& right)
     {
-        double* ch[2] = {left.data(), right.data()};
+        testsignals::View view(2);
+        view.buffer.mChannels = {left.data(), right.data()};
         calls.clear();
-        detector.process(ch, static_cast<unsigned>(left.size()));
+        detector.process(view.buffer, static_cast<unsigned>(left.size()));
     }
     TLM0029SilenceDetector detector;
     std::vector<Call> calls;
@@ -83,13 +86,13 @@ TEST(SilenceDetector, ShortHoldAlternatingSamplesNeverAllocates)
     TLM0029SilenceDetector d(64, 48000.0, 1);
     d.setThreshold(-20.0, 0.0);
     unsigned segments = 0;
-    d.setCallback([&](double* const*, unsigned, unsigned, bool) { ++segments; });
+    d.setCallback([&](TLMAudioBuffer<double>&, unsigned, bool) { ++segments; });
     std::vector<double> x(64);
     for (size_t i = 0; i < x.size(); ++i)
         x[i] = (i % 2) ? 1.0 : 0.0;
-    double* ch = x.data();
+    testsignals::View view(x.data(), 64);
     const size_t capacity = d.segments().capacity();
-    d.process(&ch, 64);
+    d.process(view.buffer, 64);
     EXPECT_EQ(segments, 64u);
     EXPECT_EQ(d.segments().capacity(), capacity);
 }

@@ -42,15 +42,14 @@ TEST(ShortMomCalc, BlockValuesCoverWholeBlocksAcrossHostBlocks)
     std::vector<double> signal(1103 * 8, 0.01);
     signal[1102] = 0.5;
     std::vector<float> window150;
-    const double* p = signal.data();
     size_t done = 0;
     int completed = 0;
     float last = -1.0f;
     while (done < signal.size())
     {
         const unsigned n = static_cast<unsigned>(std::min<size_t>(64, signal.size() - done));
-        const double* ptr = p + done;
-        calc.process(&ptr, 1, n);
+        testsignals::View view(signal.data() + done, n);
+        calc.process(view.buffer, n);
         done += n;
         const float v = calc.getResults()[0];
         if (v != last)
@@ -73,9 +72,9 @@ TEST(ShortMomCalc, SineAndSilenceLevels)
     const auto sine = testsignals::steppedSine(48000, 997, {{0.0, 3.5}}, 2);
     TLM0029RMSShortMomCalc rms({1000, 3000}, 0, 48000);
     TLM0029PeakShortMomCalc peak({150, 1000, 3000}, 0, 48000);
-    testsignals::forEachBlock(sine, 512, [&](const double* const* p, unsigned n) {
-        rms.process(p, 2, n);
-        peak.process(p, 2, n);
+    testsignals::forEachBlock(sine, 512, [&](const TLMAudioBuffer<double>& v, unsigned n) {
+        rms.process(v, n);
+        peak.process(v, n);
     });
     for (float v : rms.getResults())
         EXPECT_NEAR(v, 1.0f, 1e-4f);
@@ -95,11 +94,11 @@ TEST(ShortMomCalc, NonFiniteSamplesCountAsSilence)
     std::vector<double> x(48000, 0.25);
     x[100] = std::numeric_limits<double>::quiet_NaN();
     x[200] = std::numeric_limits<double>::infinity();
-    const double* p = x.data();
+    testsignals::View view(x.data(), 48000);
     TLM0029RMSShortMomCalc rms({1000}, 0, 48000);
     TLM0029PeakShortMomCalc peak({1000}, 0, 48000);
-    rms.process(&p, 1, 48000);
-    peak.process(&p, 1, 48000);
+    rms.process(view.buffer, 48000);
+    peak.process(view.buffer, 48000);
     EXPECT_TRUE(std::isfinite(rms.getResults()[0]));
     EXPECT_NEAR(peak.getResults()[0], 20.0 * std::log10(0.25), 1e-4);
 }
@@ -116,7 +115,7 @@ TEST(WindowedRMS, KaiserWeightsAndFullScaleSine)
     EXPECT_NEAR(w.weights().data()[0], w.weights().data()[w.window() - 1], 1e-15);
 
     const auto sine = testsignals::steppedSine(48000, 1000, {{0.0, 0.5}}, 1);
-    testsignals::forEachBlock(sine, 512, [&](const double* const* p, unsigned n) { w.feed(p[0], n); });
+    testsignals::forEachBlock(sine, 512, [&](const TLMAudioBuffer<double>& v, unsigned n) { w.feed(v, n); });
     EXPECT_NEAR(w.rms(), 1.0, 1e-3);
     w.reset();
     EXPECT_EQ(w.rms(), 0.0);
@@ -127,7 +126,8 @@ TEST(WindowedRMS, RefreshesOncePerCallAtTheEndOfACompletedHop)
     TLM0029WindowedRMS w(4096, 0, 0, 0, 48000);
     std::vector<double> ones(4096, 1.0);
     // Two whole hops from position 0: refreshed once, at the end of the second.
-    w.feed(ones.data(), 2 * 1200);
+    testsignals::View view(ones.data(), 4096);
+    w.feed(view.buffer, 2 * 1200);
     const double afterTwo = w.rms();
     EXPECT_GT(afterTwo, 0.0);
     EXPECT_EQ(w.position(), 0);
@@ -135,7 +135,7 @@ TEST(WindowedRMS, RefreshesOncePerCallAtTheEndOfACompletedHop)
     // A hop and one sample from position 0 completes a hop without
     // refreshing (more than a hop remained before it).
     TLM0029WindowedRMS v(4096, 0, 0, 0, 48000);
-    v.feed(ones.data(), 1201);
+    v.feed(view.buffer, 1201);
     EXPECT_EQ(v.rms(), 0.0);
     EXPECT_EQ(v.position(), 1);
 }
