@@ -6,7 +6,7 @@
 #include "vector/vTLM_Arithmetic.h"
 #include "vector/vTLM_DataMovement.h"
 #include "vector/vTLM_Statistics.h"
-#include "vector/TLMSIMDWrapper.h"
+#include "vector/vTLM_Tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,31 +226,27 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::upsampleInteger(unsigned frames, b
     else
     {
         // Output j = q r + p is branch (r - p) mod r against the input from
-        // q (p = 0) or q + 1 (p > 0).
+        // q (p = 0) or q + 1 (p > 0): per phase an FIR over q, computed for a
+        // channel pair at once and written to every r-th output sample.
+        const unsigned steps = out / r;
         for (unsigned c = 0; c < mChannels; c += 2)
         {
             const bool pair = c + 1 < mChannels;
-            const Filter* xa = mSource[c].data();
-            const Filter* xb = pair ? mSource[c + 1].data() : nullptr;
-            Filter* ya = mOutFloat[c].data();
-            Filter* yb = pair ? mOutFloat[c + 1].data() : nullptr;
             for (unsigned p = 0; p < r; ++p)
             {
                 const unsigned o = (r - p) % r;
                 const Filter* branch = mBranches.data() + mBranchOffset[o];
-                const unsigned length = mBranchLength[o];
                 const unsigned shift = p > 0 ? 1u : 0u;
-                for (unsigned q = 0; q < out / r; ++q)
-                {
-                    const unsigned j = q * r + p;
-                    if (pair)
-                        vTLM_dotProduct2(xa + q + shift, xb + q + shift, branch, ya + j, yb + j, length);
-                    else
-                        vTLM_dotProduct(xa + q + shift, branch, ya + j, length);
-                }
+                if (pair)
+                    vTLM_vDownsample2(mSource[c].data() + shift, mSource[c + 1].data() + shift, 1, branch,
+                                      mBranchLength[o], mOutFloat[c].data(), mOutFloat[c + 1].data(), steps);
+                else
+                    vTLM_vDownsample(mSource[c].data() + shift, 1, branch, mBranchLength[o], mOutFloat[c].data(),
+                                     steps);
+                for (unsigned k = c; k < c + (pair ? 2u : 1u); ++k)
+                    vDSP_vspdp(mOutFloat[k].data(), 1, output[k] + p, r, steps);
             }
         }
-        writeOutput(output, out);
     }
     consume(out / r);
     return out;
@@ -295,7 +291,6 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::resampleRational(Sample* const* ou
 template <typename Sample, typename Filter, bool OwnsBuffers>
 unsigned TLMSRC<Sample, Filter, OwnsBuffers>::downsampleInteger(Sample* const* output) noexcept
 {
-    const TLMSIMD& k = TLMSIMDWrapper::kernels();
     const unsigned r = static_cast<unsigned>(mRatio);
     if (mHeld <= mTaps)
         return 0;
@@ -305,10 +300,10 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::downsampleInteger(Sample* const* o
     const Filter* h = mCoefficients.data();
     unsigned c = 0;
     for (; c + 1 < mChannels; c += 2)
-        k.vDownsample2(mSource[c].data(), mSource[c + 1].data(), int(r), h, mTaps, mOutFloat[c].data(),
-                       mOutFloat[c + 1].data(), out);
+        vTLM_vDownsample2(mSource[c].data(), mSource[c + 1].data(), int(r), h, mTaps, mOutFloat[c].data(),
+                          mOutFloat[c + 1].data(), out);
     if (c < mChannels)
-        k.vDownsample(mSource[c].data(), int(r), h, mTaps, mOutFloat[c].data(), out);
+        vTLM_vDownsample(mSource[c].data(), int(r), h, mTaps, mOutFloat[c].data(), out);
     writeOutput(output, out);
     consume(out * r);
     return out;

@@ -119,7 +119,12 @@ TEST(SampleRateConverter, BlockSplitsGiveTheSameOutput)
     SRC a, b;
     a.setup(1, 512, 44100, 352800);
     b.setup(1, 512, 44100, 352800);
-    EXPECT_EQ(convert(a, x, 512), convert(b, x, 37));
+    // Equal within single-precision rounding (the kernels group outputs by
+    // the vector width, so the summation order depends on the split).
+    const std::vector<double> whole = convert(a, x, 512), split = convert(b, x, 37);
+    ASSERT_EQ(whole.size(), split.size());
+    for (size_t i = 0; i < whole.size(); ++i)
+        ASSERT_NEAR(whole[i], split[i], 1e-6) << i;
 }
 
 TEST(SampleRateConverter, EveryModeKeepsASineLevel)
