@@ -52,8 +52,6 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::setup(unsigned channels, unsigned inCa
         const unsigned g = std::gcd(static_cast<unsigned>(mSourceRate), static_cast<unsigned>(mDestRate));
         mUp = static_cast<unsigned>(std::round(mDestRate / g));
         mDown = static_cast<unsigned>(std::round(mSourceRate / g));
-        mCommonRate = std::trunc(mSourceRate * mDestRate / g);
-        mGcd = g;
     }
     design();
 

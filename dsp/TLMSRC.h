@@ -101,8 +101,6 @@ private:
     bool mNonInteger = false;
     unsigned mUp = 1;
     unsigned mDown = 1;
-    double mCommonRate = 0.0;
-    unsigned mGcd = 1;
     double mAttenuation = 120.0;
     double mCutoff = 1.0;
     double mBeta = 12.26526;
