@@ -160,3 +160,13 @@ TEST(LongTermMeter, NonFiniteSamplesCountAsSilence)
     EXPECT_EQ(a.balanceDb(), b.balanceDb());
     EXPECT_EQ(a.truePeakMomentaryDb(), b.truePeakMomentaryDb());
 }
+
+TEST(LongTermMeter, NoChannels)
+{
+    TLM0029LongTermMeter meter(0, 512, 48000);
+    TrimGain gain(meter, 1.0);
+    testsignals::View view(0);
+    meter.process(view.buffer, 512, false, gain.gain);
+    EXPECT_EQ(meter.truePeakDb(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(meter.rmsDb(), -std::numeric_limits<double>::infinity());
+}
