@@ -13,11 +13,11 @@ TLMBiquad<T>::TLMBiquad(unsigned numStages, unsigned maxBlockSize, double sample
       mEased(eased),
       mCoefficients(5 * numStages),
       mWork(std::max(maxBlockSize, 1u)),
-      mCascade(numStages)
+      mCascade(numStages),
+      mNextCascade(eased ? numStages : 0u)
 {
     if (eased)
     {
-        mNextCascade = vTLM_biquad::Vectorized<T>(numStages);
         mFade = std::make_unique<TLMEasingFloat<T>>(mMaxBlockSize, sampleRate);
         mFade->mRange = T(1);
         mFade->mRatePerSample = static_cast<T>(6.666666666666667 / sampleRate); // 0 -> 1 in 150 ms

@@ -11,10 +11,12 @@
 
 namespace
 {
+// The smallest power of two >= 2 length - 1, at least 2 (and at most 2^31).
 unsigned fftSizeFor(unsigned length)
 {
+    const unsigned long long need = 2ull * length;
     unsigned n = 2;
-    while (n < 2 * static_cast<unsigned long long>(length) - 1)
+    while (n + 1ull < need && n < (1u << 31))
         n *= 2;
     return n;
 }

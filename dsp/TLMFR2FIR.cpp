@@ -9,10 +9,11 @@
 
 namespace
 {
+// At least 2, at most 2^31.
 unsigned powerOfTwoAtLeast(unsigned length)
 {
     unsigned n = 2;
-    while (n < length)
+    while (n < length && n < (1u << 31))
         n *= 2;
     return n;
 }

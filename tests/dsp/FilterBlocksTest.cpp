@@ -1,4 +1,6 @@
 // FIR design, FFT convolution and the multichannel biquad block.
+#include "AudioThreadGuard.h"
+
 #include "dsp/TLMBiquadM.h"
 #include "dsp/TLMConv.h"
 #include "dsp/TLMFR2FIR.h"
@@ -86,6 +88,19 @@ TEST(Conv, ResponseOfThreeHundredEightyFiveTaps)
     EXPECT_EQ(127u, conv.mZeroLead);
     EXPECT_EQ(471u, conv.mDirectBelow);
     checkConvolver(conv, h, {1, 2, 511, 512, 513, 1000, 1536});
+}
+
+TEST(Conv, TheSmallestConvolversStillWork)
+{
+    for (unsigned length : {0u, 1u, 2u})
+    {
+        SCOPED_TRACE(length);
+        TLMConv<float> conv(length);
+        EXPECT_GE(conv.mFftSize, 2u);
+        const auto h = noise(conv.mSegment, 4);
+        ASSERT_TRUE(conv.setH(h.data(), conv.mSegment, false));
+        checkConvolver(conv, h, {1, 2, 3, 7});
+    }
 }
 
 TEST(Conv, AResponseLongerThanTheConvolverIsRefused)
@@ -282,6 +297,40 @@ TEST(BiquadM, EasedChangesCrossFadeOverOneHundredFiftyMilliseconds)
     b.process(ref.data(), n);
     EXPECT_NEAR(ref[0], in[0], 1e-6);
     EXPECT_TRUE(block.mChannels[0]->mFade->isEasing());
+}
+
+TEST(FilterBlocks, RunWithoutAllocatingOnceBuilt)
+{
+    TLMConv<float> conv(64);
+    const auto h = noise(64, 1);
+    conv.setH(h.data(), 64, false);
+    const auto in = noise(600, 2);
+    std::vector<float> out(600);
+    TLMBiquadM<float> eased(2, 2, 128, 48000.0, true);
+    TLMFR2FIR<double> design(nullptr, 64, false);
+    std::vector<double> taps(64);
+    auto block = noise(128, 3);
+    std::vector<std::vector<Row>> rows;
+    for (int b = 0; b < 4; ++b)
+        rows.push_back({lowPass(300.0 + 1000 * b), lowPass(2000)});
+
+    const long before = tlm_test::audioThreadAllocations();
+    {
+        tlm_test::AudioThreadScope audio;
+        conv.process(in.data(), out.data(), 10);  // direct
+        conv.process(in.data(), out.data(), 500); // FFT
+        for (int b = 0; b < 40; ++b)
+        {
+            if (b % 10 == 0)
+                for (unsigned c = 0; c < 2; ++c)
+                    setRows(eased, c, rows[b / 10]);
+            eased.processChannel(b % 2, block.data(), 128);
+        }
+        for (unsigned k = 0; k < 32; ++k)
+            design.mRe.data()[k] = 1.0 + k * 0.01;
+        design.calc(taps.data(), false);
+    }
+    EXPECT_EQ(before, tlm_test::audioThreadAllocations());
 }
 
 } // namespace
