@@ -43,6 +43,16 @@ bool isEmptyValue (const json& value)
     return value.is_null() || ((value.is_object() || value.is_array()) && value.empty());
 }
 
+// A channel count as an unsigned integer; a number beyond that range counts
+// as a layout no processor has.
+unsigned channelCount (const json& number)
+{
+    if (! number.is_number_float())
+        return number.get<unsigned>();
+    const auto value = number.get<double>();
+    return value >= 0.0 && value < 4294967296.0 ? (unsigned) value : 0xffffffffu;
+}
+
 // Whether a preset is listed in the main-bus layout `layout`: a preset without
 // a "channels" list of pairs always is, one with pairs only when a pair matches.
 bool listedInLayout (const json& preset, std::pair<unsigned, unsigned> layout)
@@ -60,7 +70,7 @@ bool listedInLayout (const json& preset, std::pair<unsigned, unsigned> layout)
         if (! element[0].is_number() || ! element[1].is_number())
             throw std::runtime_error ("a channel count is not a number");
         anyPair = true;
-        match = match || (element[0].get<unsigned>() == layout.first && element[1].get<unsigned>() == layout.second);
+        match = match || (channelCount (element[0]) == layout.first && channelCount (element[1]) == layout.second);
     });
     return ! anyPair || match;
 }

@@ -117,7 +117,12 @@ std::string pluginBundleFolder()
     if (! bundleFolderOverride().empty())
         return bundleFolderOverride();
 
-    const auto binaryFolder = parentFolder (loadedObjectPath());
+    return bundleFolderOf (loadedObjectPath());
+}
+
+std::string bundleFolderOf (const std::string& binaryPath)
+{
+    const auto binaryFolder = parentFolder (binaryPath);
     const auto contents = parentFolder (binaryFolder);
     if (baseName (binaryFolder) == "x86_64-linux" && baseName (contents) == "Contents")
         return parentFolder (contents);

@@ -25,6 +25,10 @@ std::string userMusicFolder();
     it. A folder set with setPluginBundleFolder takes precedence. Any thread. */
 std::string pluginBundleFolder();
 
+/** The bundle folder for the binary at `binaryPath`: three levels up for
+    <bundle>/Contents/x86_64-linux/<binary>, else the binary's folder. */
+std::string bundleFolderOf (const std::string& binaryPath);
+
 /** Makes pluginBundleFolder() return `folder` from now on (an empty text
     restores the lookup). For hosts and tests that keep the bundle's resources
     elsewhere. Not thread-safe against concurrent pluginBundleFolder() calls. */

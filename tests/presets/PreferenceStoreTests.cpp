@@ -9,9 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace PresetTest;
 
 namespace
@@ -141,8 +138,7 @@ TEST (PreferenceStore, ProcessesSharingADomainKeepEachOthersKeys)
         }
         children.push_back (pid);
     }
-    for (const pid_t pid : children)
-        waitpid (pid, nullptr, 0);
+    EXPECT_TRUE (allSucceeded (children));
 
     const auto domain = domainOnDisk (home, "com.tallowmere");
     EXPECT_EQ (domain.size(), 31u);

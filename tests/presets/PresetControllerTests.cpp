@@ -14,15 +14,6 @@ std::string replaced (std::string text, const std::string& from, const std::stri
         throw std::runtime_error ("fixture text not found: " + from);
     return text.replace (at, from.size(), to);
 }
-
-std::vector<std::string> filesIn (const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator (folder))
-        names.push_back (entry.path().filename().string());
-    std::sort (names.begin(), names.end());
-    return names;
-}
 } // namespace
 
 TEST (PresetReading, UserFileFirstThenFactoryFile)

@@ -119,6 +119,17 @@ TEST (PresetFile, ChannelLayoutFilter)
 
     const auto monoToStereo = readFixture ("channels.json", { 1, 2 });
     EXPECT_EQ (monoToStereo.names().front(), "mono to stereo");
+
+    // Counts are read as unsigned integers; numbers outside that range match nothing.
+    KRTPresetFile::Listing listing;
+    KRTPresetFile::read (json::parse (R"({"QV3W": {"sections": [{"section": "S", "presets": [
+        {"name": "fractions", "channels": [[2.0, 2.9]]},
+        {"name": "out of range", "channels": [[-1.5, 1e300]]}]}]}})"), User, kStereo, listing);
+    ASSERT_EQ (listing.presets.size(), 1u);
+    EXPECT_EQ (listing.presets[0].name, "fractions");
+    EXPECT_THROW (KRTPresetFile::read (json::parse (R"({"QV3W": {"sections": [{"section": "S", "presets": [
+                      {"name": "not a number", "channels": [[true, 2]]}]}]}})"), User, kStereo, listing),
+                  std::runtime_error);
 }
 
 TEST (PresetFile, WrongTypesLeaveOutOnlyThatValue)
@@ -200,26 +211,8 @@ TEST (PresetFile, WriterFormat)
 {
     json root;
     KRTPresetFile::putPreset (root, KRTPresetFile::makePreset (juce::String::fromUTF8 ("Mix \"A\"\t\xc3\xa9"), "", "u", "id-1", someRawValues()));
-    const std::string expected = std::string ("{\n")
-        + "    \"QV3W\": {\n"
-        + "        \"sections\": [\n"
-        + "            {\n"
-        + "                \"about\": \"User presets. Hooray!\\n\",\n"
-        + "                \"presets\": [\n"
-        + "                    {\n"
-        + "                        \"name\": \"Mix \\\"A\\\"\\t\xc3\xa9\",\n"
-        + "                        \"note\": \"\",\n"
-        + "                        \"url\": \"u\",\n"
-        + "                        \"uuid\": \"id-1\",\n"
-        + "                        \"values\": "
-        + valuesObject (6, { { 1, "-23.100000381469727" }, { 37, "150.0" }, { 9, "-0.5" } }) + "\n"
-        + "                    }\n"
-        + "                ],\n"
-        + "                \"section\": \"User\"\n"
-        + "            }\n"
-        + "        ]\n"
-        + "    }\n"
-        + "}";
+    const auto expected = newUserFileText ("\"Mix \\\"A\\\"\\t\xc3\xa9\"", "\"\"", "\"u\"", "\"id-1\"",
+                                           { { 1, "-23.100000381469727" }, { 37, "150.0" }, { 9, "-0.5" } });
     EXPECT_EQ (KRTPresetFile::serialise (root), expected);
 
     EXPECT_EQ (KRTPresetFile::serialise (json::parse (R"({"b": {}, "a": [], "0029": -23.0})")),
@@ -280,7 +273,7 @@ TEST (PresetFile, PutPresetMakesAReadableFileOrRefuses)
 TEST (PresetFile, NewUuidsAreVersionFour)
 {
     juce::Random random (12345);
-    const std::regex form ("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    const std::regex form (kUuidForm);
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i)
     {

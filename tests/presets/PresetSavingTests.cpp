@@ -4,9 +4,6 @@
 
 #include "KRTPresetFile.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <regex>
 
@@ -60,29 +57,12 @@ TEST (PresetSaving, SaveCurrentCreatesTheUserFile)
 
     const auto uuid = c.SaveCurrent ("Mix", "for \"radio\"", "https://example.invalid/3.9.4?tl=-23.1", sampleValues())
                           .toStdString();
-    EXPECT_TRUE (std::regex_match (uuid, std::regex ("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+    EXPECT_TRUE (std::regex_match (uuid, std::regex (kUuidForm)))
         << uuid;
 
-    const std::string expected = std::string ("{\n")
-        + "    \"QV3W\": {\n"
-        + "        \"sections\": [\n"
-        + "            {\n"
-        + "                \"about\": \"User presets. Hooray!\\n\",\n"
-        + "                \"presets\": [\n"
-        + "                    {\n"
-        + "                        \"name\": \"Mix\",\n"
-        + "                        \"note\": \"for \\\"radio\\\"\",\n"
-        + "                        \"url\": \"https://example.invalid/3.9.4?tl=-23.1\",\n"
-        + "                        \"uuid\": \"" + uuid + "\",\n"
-        + "                        \"values\": "
-        + valuesObject (6, { { 1, "-23.100000381469727" }, { 37, "150.0" }, { 24, "1.25" } }) + "\n"
-        + "                    }\n"
-        + "                ],\n"
-        + "                \"section\": \"User\"\n"
-        + "            }\n"
-        + "        ]\n"
-        + "    }\n"
-        + "}";
+    const auto expected = newUserFileText ("\"Mix\"", "\"for \\\"radio\\\"\"", "\"https://example.invalid/3.9.4?tl=-23.1\"",
+                                           "\"" + uuid + "\"",
+                                           { { 1, "-23.100000381469727" }, { 37, "150.0" }, { 24, "1.25" } });
     EXPECT_EQ (readFile (rig.home.userFile()), expected);
 
     ASSERT_EQ (rig.uuids(), (std::vector<std::string> { uuid, "s-1", "s-2" }));
@@ -269,12 +249,7 @@ TEST (PresetSaving, ConcurrentSavesKeepBothPresets)
         }
         children.push_back (pid);
     }
-    for (const pid_t pid : children)
-    {
-        int status = 0;
-        waitpid (pid, &status, 0);
-        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
-    }
+    EXPECT_TRUE (allSucceeded (children));
 
     KRTPresetFile::Listing listing;
     KRTPresetFile::read (KRTPresetFile::parse (readFile (home.userFile())), User, { 2, 2 }, listing);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace PresetTest
 {
@@ -34,6 +39,32 @@ inline void writeFile (const std::string& path, const std::string& text)
     fs::create_directories (fs::path (path).parent_path());
     std::ofstream (path, std::ios::binary) << text;
 }
+
+/** The names in `folder`, sorted. */
+inline std::vector<std::string> filesIn (const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator (folder))
+        names.push_back (entry.path().filename().string());
+    std::sort (names.begin(), names.end());
+    return names;
+}
+
+/** Waits for forked children; true when every one exited with status 0. */
+inline bool allSucceeded (const std::vector<pid_t>& children)
+{
+    bool ok = true;
+    for (const pid_t pid : children)
+    {
+        int status = 0;
+        waitpid (pid, &status, 0);
+        ok = ok && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+    return ok;
+}
+
+/** The form of the uuids the plug-in makes: lower-case version 4. */
+inline const char* const kUuidForm = "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}";
 
 inline std::string fixture (const std::string& name)
 {
@@ -92,5 +123,31 @@ inline std::string valuesObject (int level, const std::map<int, std::string>& te
         out += inner + "\"" + kValueKeyOrder[k] + "\": " + text + (k + 1 < kValueKeyOrder.size() ? ",\n" : "\n");
     }
     return out + std::string ((std::size_t) level * 4, ' ') + "}";
+}
+
+/** A new user file as the writer prints it, holding one preset in the "User"
+    section; the texts are the members' JSON forms (quoted and escaped). */
+inline std::string newUserFileText (const std::string& name, const std::string& note, const std::string& url,
+                                    const std::string& uuid, const std::map<int, std::string>& values)
+{
+    return std::string ("{\n")
+        + "    \"QV3W\": {\n"
+        + "        \"sections\": [\n"
+        + "            {\n"
+        + "                \"about\": \"User presets. Hooray!\\n\",\n"
+        + "                \"presets\": [\n"
+        + "                    {\n"
+        + "                        \"name\": " + name + ",\n"
+        + "                        \"note\": " + note + ",\n"
+        + "                        \"url\": " + url + ",\n"
+        + "                        \"uuid\": " + uuid + ",\n"
+        + "                        \"values\": " + valuesObject (6, values) + "\n"
+        + "                    }\n"
+        + "                ],\n"
+        + "                \"section\": \"User\"\n"
+        + "            }\n"
+        + "        ]\n"
+        + "    }\n"
+        + "}";
 }
 } // namespace PresetTest

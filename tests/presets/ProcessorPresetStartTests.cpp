@@ -59,7 +59,7 @@ TEST (ProcessorPresetStart, ShippedFactoryPresets)
     EXPECT_EQ (rig.lastPresetRecorded(), KRTPresetController::fallbackPresetUUID);
     EXPECT_EQ (rig.raw (1), -23.0f);
 
-    const std::regex form ("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    const std::regex form (kUuidForm);
     std::set<std::string> uuids;
     for (const auto& preset : c.presets)
     {

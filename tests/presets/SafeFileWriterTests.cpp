@@ -8,9 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -25,15 +22,6 @@ SafeFileWriter::Change replaceWith (const std::string& text)
     return [text] (const std::optional<std::string>&) {
         return SafeFileWriter::Edit { SafeFileWriter::Edit::Replace, text, {} };
     };
-}
-
-std::vector<std::string> filesIn (const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator (folder))
-        names.push_back (entry.path().filename().string());
-    std::sort (names.begin(), names.end());
-    return names;
 }
 
 // A disk that fills up: the first write call stores a few bytes, every later
@@ -199,12 +187,7 @@ TEST (SafeFileWriter, ConcurrentProcessesKeepEveryChange)
         }
         children.push_back (pid);
     }
-    for (const pid_t pid : children)
-    {
-        int status = 0;
-        waitpid (pid, &status, 0);
-        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
-    }
+    EXPECT_TRUE (allSucceeded (children));
     const auto document = nlohmann::json::parse (readFile (path));
     EXPECT_EQ (document.size(), (std::size_t) (kProcesses * kChangesEach));
 }
