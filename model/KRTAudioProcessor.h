@@ -112,6 +112,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Audio.
+    /** Nothing to build yet: audio passes through until the DSP exists. */
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -125,7 +126,9 @@ public:
 
     // Editor and state, message thread.
     juce::AudioProcessorEditor* createEditor() override;
+    /** The saved state is not written yet: the block stays empty. */
     void getStateInformation (juce::MemoryBlock& destination) override;
+    /** A saved state is not read yet: nothing changes. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** Takes a reference on the shared drawing data, once per processor. */

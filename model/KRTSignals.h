@@ -195,30 +195,35 @@ public:
             return;
 
         // The emission holds the head (the walk's end mark, kept even if a slot
-        // destroys this signal) and the link it stands on.
-        head->incref();
+        // destroys this signal) and the link it stands on, so the walk goes on
+        // from a link whose slot disconnected it (see SignalLink::unlink).
         head->incref();
         struct Hold
         {
             SignalLink* head;
-            SignalLink* link;
+            SignalLink* link; // the current link unless it is the head
             ~Hold()
             {
-                link->decref();
+                if (link != nullptr)
+                    link->decref();
                 head->decref();
             }
-        } hold { head, head };
+        } hold { head, nullptr };
 
+        SignalLink* link = head;
         do
         {
-            SignalLink* link = hold.link;
             if (link->connected && link->slot)
                 this->invoke (link->slot, args...);
-            SignalLink* next = link->next;
-            next->incref();
-            hold.link = next;
-            link->decref();
-        } while (hold.link != head);
+            SignalLink* const next = link->next;
+            if (next != head)
+                next->incref();
+            SignalLink* const left = hold.link;
+            hold.link = next != head ? next : nullptr;
+            if (left != nullptr)
+                left->decref();
+            link = next;
+        } while (link != head);
     }
 
 protected:

@@ -5,8 +5,8 @@
 // (the editor-bound queues, the settings request, the CPU meter, the drawing
 // data, the DSP-created signal). Replace these files with the real editor.
 
-#include "../KRTAudioProcessor.h"
-#include "../KRTSignals.h"
+#include "KRTAudioProcessor.h"
+#include "KRTSignals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -58,9 +58,13 @@ TEST (ParameterTable, StepCountsMatchTextsTooltipsAndValueAreas)
         for (const auto& [language, texts] : row.localizedValueStrings)
             EXPECT_EQ (texts.size(), count) << language;
         if (row.unitKind == QZParameter::UnitChoice)
+        {
             EXPECT_EQ (row.excludedIndices, std::vector<bool> (count, false));
+        }
         else
+        {
             EXPECT_TRUE (row.excludedIndices.empty());
+        }
     }
 }
 
@@ -103,9 +107,13 @@ TEST (ParameterTable, IdentityTexts)
         ASSERT_EQ (row.shortIds.size(), 1u);
         EXPECT_STREQ (row.shortIds[0], c.shortId);
         if (c.unit == nullptr)
+        {
             EXPECT_EQ (row.unit, nullptr);
+        }
         else
+        {
             EXPECT_STREQ (row.unit, c.unit);
+        }
     }
     for (const auto& row : QZ_Parameters)
     {
@@ -141,7 +149,9 @@ TEST (ParameterTable, LayoutForcesTheStereoOnlyRows)
         EXPECT_EQ (forced (1, 2), expected) << row.name;
         EXPECT_FALSE (forced (2, 2)) << row.name;
         if (expected)
+        {
             EXPECT_EQ (row.forcedValuesByLayout.at (1).at (2), 0.0f);
+        }
     }
 }
 

@@ -1,0 +1,24 @@
+// The avx_ variant of the IIR engine: processors with AVX, compiled with -mavx.
+// Everything below lives in an anonymous namespace; only the variant's table
+// leaves this translation unit.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "iir/IIRCore.h"
+#include "iir/IIRState.h"
+#include "iir/IIRVariants.h"
+
+namespace iir_avx {
+namespace {
+
+constexpr IIRIsa kIsa = IIRIsa::Avx;
+constexpr const char* kName = "avx_";
+
+#include "iir/variants/ArithPlain.inc"
+#include "iir/variants/AvxVariantBody.inc"
+
+}  // namespace
+}  // namespace iir_avx
+
+extern const IIRVariantTable iirVariantAvx = iir_avx::kVariantTable;

@@ -1,0 +1,204 @@
+#pragma once
+// A table-driven checker for the block kernels: each kernel is described once
+// as a Case (its array arguments, how to call it, and a scalar reference
+// written from its contract), and one generic check runs every case over
+// lengths 0 to 40 and a large odd length, with every array aligned, every
+// array one element off, and each array alone one element off, then with
+// each permitted destination aliasing its source. Results must match the
+// reference to the bit (any NaN matches any NaN); memory around every array
+// must stay untouched and sources unchanged.
+
+#include "vector/TLMSIMD.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <immintrin.h>
+#include <ostream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kernelcheck
+{
+/** How the kernel uses an array argument. */
+enum class Role
+{
+    In,   ///< read only: must be unchanged afterwards
+    Out,  ///< written
+    InOut ///< read and written
+};
+
+using Rng = std::mt19937;
+
+template <typename T>
+struct Arg
+{
+    Role role;
+    /** Number of elements of the array for a call with count n. */
+    std::function<std::size_t(unsigned n)> length;
+    /** Initial element values (also for Out arrays, so that an element the
+        kernel fails to write shows). */
+    std::function<T(Rng&)> value;
+};
+
+template <typename T>
+struct Case
+{
+    std::string name;
+    std::vector<Arg<T>> args;
+    /** Calls the kernel on the arrays, in argument order. */
+    std::function<void(const TLMSIMD&, T* const* arrays, unsigned n)> run;
+    /** Computes the expected results into the arrays. */
+    std::function<void(T* const* arrays, unsigned n)> reference;
+    /** (destination, source) argument pairs that may name one array. */
+    std::vector<std::pair<int, int>> aliases;
+    /** Lengths to run; empty: 0 .. 40 and 1001. */
+    std::vector<unsigned> lengths;
+};
+
+/** Parameterised fixtures: instantiate with a table of cases; each case is
+    checked against TLMSSE41. */
+class FloatKernels : public ::testing::TestWithParam<Case<float>> {};
+class DoubleKernels : public ::testing::TestWithParam<Case<double>> {};
+class IntKernels : public ::testing::TestWithParam<Case<int>> {};
+
+/** Test names from case names. */
+struct CaseName
+{
+    template <typename P>
+    std::string operator()(const ::testing::TestParamInfo<P>& info) const
+    {
+        return info.param.name;
+    }
+};
+
+template <typename T>
+inline void PrintTo(const Case<T>& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+/** Runs one case through every length, layout and alias; reports failures
+    through GoogleTest. */
+template <typename T>
+void check(const TLMSIMD& kernels, const Case<T>& c);
+
+// ---- Value generators ------------------------------------------------------
+
+/** Mostly uniform in [-8, 8], with zeros of both signs, integers, halves,
+    infinities, NaN, denormals and extremes mixed in. */
+template <typename T> std::function<T(Rng&)> general();
+/** As general() without infinities and NaN. */
+template <typename T> std::function<T(Rng&)> finite();
+/** Uniform in [lo, hi], with the integers and halves of that range and NaN
+    (when withNaN) mixed in. */
+template <typename T> std::function<T(Rng&)> within(T lo, T hi, bool withNaN = true);
+/** Integers over the whole range, with the extremes mixed in. */
+std::function<int(Rng&)> integers();
+template <> std::function<int(Rng&)> general<int>();
+
+// ---- Argument shorthands ---------------------------------------------------
+
+template <typename T>
+Arg<T> input(std::function<T(Rng&)> value = general<T>(), std::function<std::size_t(unsigned)> length = nullptr)
+{
+    if (!length)
+        length = [](unsigned n) { return std::size_t(n); };
+    return {Role::In, length, value};
+}
+
+template <typename T>
+Arg<T> output(std::function<std::size_t(unsigned)> length = nullptr)
+{
+    if (!length)
+        length = [](unsigned n) { return std::size_t(n); };
+    return {Role::Out, length, general<T>()};
+}
+
+template <typename T>
+Arg<T> inOut(std::function<T(Rng&)> value = general<T>(), std::function<std::size_t(unsigned)> length = nullptr)
+{
+    if (!length)
+        length = [](unsigned n) { return std::size_t(n); };
+    return {Role::InOut, length, value};
+}
+
+/** Reduction results: one element whatever n is. */
+inline std::size_t one(unsigned)
+{
+    return 1;
+}
+
+// ---- Reference helpers -----------------------------------------------------
+
+/** The packed reciprocal estimate the float division kernels refine. */
+inline float reciprocalEstimate(float x)
+{
+    return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(x)));
+}
+
+/** Element count of the main loop for block size b. */
+inline unsigned blocked(unsigned n, unsigned b)
+{
+    return n - n % b;
+}
+
+/** Lanes of one 16-byte vector. */
+template <typename T> constexpr unsigned kLanes = 16 / sizeof(T);
+
+/** Horizontal sum of lanes in the kernels' grouping: (s0 + s1) + (s2 + s3)
+    for float, s0 + s1 for double. */
+template <typename T>
+T horizontalSum(const T* lanes)
+{
+    if constexpr (kLanes<T> == 4)
+        return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    else
+        return lanes[0] + lanes[1];
+}
+
+// ---- Element-wise cases ----------------------------------------------------
+
+template <typename T> using Run = std::function<void(const TLMSIMD&, T* const* arrays, unsigned n)>;
+
+template <typename F, typename T, std::size_t... K>
+T applyAt(const F& form, T* const* arrays, unsigned i, std::index_sequence<K...>)
+{
+    return form(arrays[K][i]...);
+}
+
+/** A kernel with NIn sources and one destination (the last argument), which
+    may be any of the sources: elements below the blocked length (block B)
+    follow mainForm, the rest tailForm. */
+template <typename T, std::size_t NIn, typename Main, typename Tail>
+Case<T> elementwise(std::string name, Run<T> run, unsigned block, Main mainForm, Tail tailForm,
+                    std::function<T(Rng&)> values = general<T>())
+{
+    Case<T> c;
+    c.name = std::move(name);
+    for (std::size_t k = 0; k < NIn; ++k)
+        c.args.push_back(input<T>(values));
+    c.args.push_back(output<T>());
+    c.run = std::move(run);
+    c.reference = [block, mainForm, tailForm](T* const* a, unsigned n) {
+        const unsigned nb = blocked(n, block);
+        for (unsigned i = 0; i < n; ++i)
+            a[NIn][i] = i < nb ? applyAt(mainForm, a, i, std::make_index_sequence<NIn>())
+                               : applyAt(tailForm, a, i, std::make_index_sequence<NIn>());
+    };
+    for (std::size_t k = 0; k < NIn; ++k)
+        c.aliases.emplace_back(int(NIn), int(k));
+    return c;
+}
+
+/** As above, with one formula for the main loop and the tail. */
+template <typename T, std::size_t NIn, typename Form>
+Case<T> elementwise(std::string name, Run<T> run, Form form, std::function<T(Rng&)> values = general<T>())
+{
+    return elementwise<T, NIn>(std::move(name), std::move(run), 1, form, form, std::move(values));
+}
+} // namespace kernelcheck

@@ -1,0 +1,383 @@
+// Processor detection, the load-time choice of the kernel class, the alignment
+// and lane queries of the five classes, the test hooks that replace the kernel
+// object, the control-word access and the denormal guard.
+
+#include "vector/TLMAVX.h"
+#include "vector/TLMAVX2FMA.h"
+#include "vector/TLMAVX512F.h"
+#include "vector/TLMAVXFMA.h"
+#include "vector/TLMCPUDetect.h"
+#include "vector/TLMSIMDWrapper.h"
+#include "vector/TLMSSE41.h"
+#include "vector/vTLM.h"
+#include "vector/vTLM_dazftzSentry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <typeindex>
+#include <typeinfo>
+
+namespace
+{
+/** A processor described by its CPUID leaves and XCR0; counts queries. */
+class FakeCPU : public TLMCPUDetect::Source
+{
+public:
+    /** A processor that passes every test up to level (0..9) and has the FMA
+        flag as given. */
+    FakeCPU(int level, bool fma)
+    {
+        auto from = [level](int l, std::uint32_t bits) { return level >= l ? bits : 0u; };
+        leaves[0] = {level == 0 ? 0u : 0xDu, 0, 0, 0};
+        leaves[1] = {0, 0,
+                     from(3, 1u) | from(4, 1u << 9) | from(5, 1u << 19) | from(6, 0x900000u) |
+                         from(7, (1u << 27) | (1u << 28)) | (fma ? 1u << 12 : 0u),
+                     from(1, 0x3808001u) | from(2, 1u << 26)};
+        leaves[7] = {0, from(8, 1u << 5) | from(9, 1u << 16), 0, 0};
+        leaves[0xD] = {from(9, 0x60u), 0, 0, 0};
+        xcr0 = from(7, 0x7u) | from(9, 0xE0u);
+    }
+
+    TLMCPUDetect::Registers cpuid(std::uint32_t leaf, std::uint32_t) const override
+    {
+        ++queries[leaf];
+        const auto it = leaves.find(leaf);
+        return it == leaves.end() ? TLMCPUDetect::Registers{} : it->second;
+    }
+
+    std::uint64_t xgetbv(std::uint32_t) const override { return xcr0; }
+
+    std::map<std::uint32_t, TLMCPUDetect::Registers> leaves;
+    std::uint64_t xcr0 = 0;
+    mutable std::map<std::uint32_t, int> queries;
+};
+
+std::type_index classOf(const TLMSIMD& k)
+{
+    return std::type_index(typeid(k));
+}
+
+TEST(CPUDetect, EveryLevelFromItsOwnFlags)
+{
+    for (int level = 0; level <= 9; ++level)
+        for (const bool fma : {false, true})
+            EXPECT_EQ(TLMCPUDetect::detectLevel(FakeCPU(level, fma)), level) << "fma " << fma;
+}
+
+TEST(CPUDetect, StopsAtTheFirstMissingFeature)
+{
+    FakeCPU noOsxsave(9, true);
+    noOsxsave.leaves[1].ecx &= ~(1u << 27);
+    EXPECT_EQ(TLMCPUDetect::detectLevel(noOsxsave), 6);
+
+    FakeCPU noYmmState(9, true);
+    noYmmState.xcr0 = 0x3; // the operating system has not enabled AVX state
+    EXPECT_EQ(TLMCPUDetect::detectLevel(noYmmState), 6);
+
+    FakeCPU noSse41(9, true);
+    noSse41.leaves[1].ecx &= ~(1u << 19);
+    EXPECT_EQ(TLMCPUDetect::detectLevel(noSse41), 4);
+
+    FakeCPU noAvx2(9, true);
+    noAvx2.leaves[7].ebx &= ~(1u << 5);
+    EXPECT_EQ(TLMCPUDetect::detectLevel(noAvx2), 7);
+}
+
+TEST(CPUDetect, Avx512NeedsTheProcessorFlagAndTheOperatingSystemsState)
+{
+    // The state components alone (leaf 0xD) do not make level 9: an AVX-512
+    // kernel would fault with an illegal instruction.
+    FakeCPU noOpmaskState(9, true);
+    noOpmaskState.xcr0 = 0x7;
+    EXPECT_EQ(TLMCPUDetect::detectLevel(noOpmaskState), 8);
+
+    FakeCPU noAvx512Flag(9, true);
+    noAvx512Flag.leaves[7].ebx &= ~(1u << 16);
+    EXPECT_EQ(TLMCPUDetect::detectLevel(noAvx512Flag), 8);
+
+    FakeCPU noStateComponents(9, true);
+    noStateComponents.leaves[0xD].eax = 0;
+    EXPECT_EQ(TLMCPUDetect::detectLevel(noStateComponents), 8);
+}
+
+TEST(CPUDetect, LeavesAboveTheHighestAreNotTrusted)
+{
+    FakeCPU oldProcessor(9, true);
+    oldProcessor.leaves[0].eax = 1; // leaves 7 and 0xD hold another leaf's data
+    EXPECT_EQ(TLMCPUDetect::detectLevel(oldProcessor), 7);
+    EXPECT_EQ(oldProcessor.queries[7], 0);
+}
+
+TEST(LoadTimeChoice, ClassForEveryLevelAndFmaFlag)
+{
+    struct Expected
+    {
+        int level;
+        bool fma;
+        std::type_index kernelClass;
+    };
+    const Expected table[] = {
+        {9, true, typeid(TLMAVX512F)}, {9, false, typeid(TLMAVX)}, {8, true, typeid(TLMAVX2FMA)},
+        {8, false, typeid(TLMAVX)},    {7, true, typeid(TLMAVXFMA)}, {7, false, typeid(TLMAVX)},
+        {6, true, typeid(TLMSSE41)},   {6, false, typeid(TLMSSE41)}, {5, true, typeid(TLMSSE41)},
+        {5, false, typeid(TLMSSE41)},
+    };
+    for (const Expected& e : table)
+    {
+        const FakeCPU cpu(e.level, e.fma);
+        const int level = TLMCPUDetect::detectLevel(cpu);
+        const int leaf1QueriesForDetection = cpu.queries[1];
+        const std::unique_ptr<TLMSIMD> kernels(vTLM_chooseKernels(level, cpu));
+        EXPECT_EQ(classOf(*kernels), e.kernelClass) << "level " << e.level << ", fma " << e.fma;
+        // Below level 7 the FMA flag is not read.
+        EXPECT_EQ(cpu.queries[1] - leaf1QueriesForDetection, e.level >= 7 ? 1 : 0) << "level " << e.level;
+    }
+}
+
+TEST(LoadTimeChoice, ProcessorsBelowSse41GetNoKernelsAndAnError)
+{
+    for (int level = 0; level <= 4; ++level)
+    {
+        const FakeCPU cpu(level, true);
+        EXPECT_EQ(vTLM_createKernels(level, true), nullptr);
+        try
+        {
+            delete vTLM_chooseKernels(TLMCPUDetect::detectLevel(cpu), cpu);
+            ADD_FAILURE() << "level " << level << " got a kernel object";
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_STREQ(e.what(), "vTLM: CPU does not support SSE3");
+        }
+    }
+}
+
+/** The expected level of this machine, from the compiler's own detection
+    (which also checks the operating system's register state). */
+int expectedLevelHere()
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f"))
+        return 9;
+    if (__builtin_cpu_supports("avx2"))
+        return 8;
+    if (__builtin_cpu_supports("avx"))
+        return 7;
+    if (__builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("popcnt"))
+        return 6;
+    return __builtin_cpu_supports("sse4.1") ? 5 : 4;
+}
+
+bool hasFmaHere()
+{
+    return TLMCPUDetect::instrset_detect() >= 7 && __builtin_cpu_supports("fma");
+}
+
+class ActiveKernels : public ::testing::Test
+{
+protected:
+    void TearDown() override { vTLM_wrapperReset(); }
+
+    static const TLMSIMD* active() { return &TLMSIMDWrapper::kernels(); }
+};
+
+TEST_F(ActiveKernels, ThisMachinesLevelAndClass)
+{
+    const int level = TLMCPUDetect::instrset_detect();
+    EXPECT_EQ(level, expectedLevelHere());
+    EXPECT_EQ(TLMCPUDetect::instrset_detect(), level); // cached
+    const std::unique_ptr<TLMSIMD> expected(vTLM_createKernels(level, hasFmaHere()));
+    EXPECT_EQ(classOf(*active()), classOf(*expected));
+    EXPECT_EQ(vTLM_alignment(), expected->getAlignment());
+}
+
+TEST_F(ActiveKernels, TestInitInstallsEachServedClass)
+{
+    const int detected = TLMCPUDetect::instrset_detect();
+    for (int level = 5; level <= detected; ++level)
+        for (const bool fma : {false, true})
+        {
+            if (fma && !hasFmaHere())
+                continue;
+            const TLMSIMD* before = active();
+            ASSERT_TRUE(vTLM_vSSETestInit(level, fma));
+            const std::unique_ptr<TLMSIMD> expected(vTLM_createKernels(level, fma));
+            EXPECT_EQ(classOf(*active()), classOf(*expected)) << "level " << level << ", fma " << fma;
+            EXPECT_NE(active(), before); // a new object, even of the same class
+            EXPECT_EQ(vTLM_alignment(), expected->getAlignment());
+            EXPECT_EQ(vTLM_getNumParallel(static_cast<const float*>(nullptr)), 16u);
+            EXPECT_EQ(vTLM_getNumParallel(static_cast<const double*>(nullptr)), 8u);
+        }
+}
+
+TEST_F(ActiveKernels, TestInitRefusesLevelsItCannotServe)
+{
+    ASSERT_TRUE(vTLM_vSSETestInit(5, false));
+    const TLMSIMD* installed = active();
+    if (TLMCPUDetect::instrset_detect() < 9)
+    {
+        EXPECT_FALSE(vTLM_vSSETestInit(TLMCPUDetect::instrset_detect() + 1, false));
+    }
+    EXPECT_FALSE(vTLM_vSSETestInit(10, true));
+    // Below SSE4.1 there is no kernel set: the current object stays, so the
+    // library remains usable.
+    for (int level = -1; level <= 4; ++level)
+        EXPECT_FALSE(vTLM_vSSETestInit(level, false)) << level;
+    EXPECT_EQ(active(), installed);
+    EXPECT_EQ(classOf(*active()), std::type_index(typeid(TLMSSE41)));
+    float x = 2, y = 0;
+    TLMSIMDWrapper::kernels().vSq(&x, &y, 1);
+    EXPECT_EQ(y, 4.0f);
+}
+
+TEST_F(ActiveKernels, WrapperResetReturnsToTheLoadTimeClass)
+{
+    const std::type_index loadTime = classOf(*active());
+    ASSERT_TRUE(vTLM_vSSETestInit(5, false));
+    EXPECT_EQ(classOf(*active()), std::type_index(typeid(TLMSSE41)));
+    vTLM_wrapperReset();
+    EXPECT_EQ(classOf(*active()), loadTime);
+}
+
+TEST(KernelClasses, AlignmentAndLanes)
+{
+    struct Expected
+    {
+        std::shared_ptr<TLMSIMD> kernels;
+        unsigned alignment, floatLanes, doubleLanes;
+    };
+    const Expected table[] = {{std::make_shared<TLMSSE41>(), 16, 4, 2},
+                              {std::make_shared<TLMAVX>(), 32, 8, 4},
+                              {std::make_shared<TLMAVXFMA>(), 32, 8, 4},
+                              {std::make_shared<TLMAVX2FMA>(), 32, 8, 4},
+                              {std::make_shared<TLMAVX512F>(), 64, 16, 8}};
+    alignas(64) double buffer[16] = {};
+    for (const Expected& e : table)
+    {
+        SCOPED_TRACE(typeid(*e.kernels).name());
+        EXPECT_EQ(e.kernels->getAlignment(), e.alignment);
+        EXPECT_EQ(e.kernels->getNumParallel(static_cast<const float*>(nullptr)), e.floatLanes);
+        EXPECT_EQ(e.kernels->getNumParallel(static_cast<const double*>(nullptr)), e.doubleLanes);
+        for (unsigned bytes = 0; bytes < 128; bytes += 4)
+        {
+            const auto* f = reinterpret_cast<const float*>(reinterpret_cast<const char*>(buffer) + bytes);
+            EXPECT_EQ(e.kernels->getIsAligned(f), bytes % e.alignment == 0) << bytes;
+            if (bytes % 8 == 0)
+            {
+                EXPECT_EQ(e.kernels->getIsAligned(reinterpret_cast<const double*>(f)), bytes % e.alignment == 0);
+            }
+        }
+    }
+}
+
+TEST(KernelClasses, IsAlignedUsesTheActiveAlignment)
+{
+    alignas(64) char buffer[128];
+    const unsigned alignment = vTLM_alignment();
+    for (unsigned offset = 0; offset < 128; ++offset)
+        EXPECT_EQ(vTLM_isAligned(buffer + offset), offset % alignment == 0) << offset;
+}
+
+/** Slot of a virtual function in the virtual table (Itanium C++ ABI: a
+    pointer to a virtual member holds 1 + the slot's byte offset). */
+template <typename F>
+std::ptrdiff_t slotOf(F member)
+{
+    static_assert(sizeof(F) == 2 * sizeof(std::ptrdiff_t), "Itanium member-function pointer");
+    std::ptrdiff_t words[2];
+    std::memcpy(words, &member, sizeof(words));
+    return (words[0] - 1) / std::ptrdiff_t(sizeof(void*));
+}
+
+TEST(KernelInterface, OperationsKeepTheirSlots)
+{
+    using FloatReduce = void (TLMSIMD::*)(const float*, float*, unsigned) const noexcept;
+    using DoubleBinary = void (TLMSIMD::*)(const double*, const double*, double*, unsigned) const noexcept;
+    using IntScalar = void (TLMSIMD::*)(const int*, int, int*, unsigned) const noexcept;
+    using DoubleMulAdd2 = void (TLMSIMD::*)(const double*, const double*, const double*, const double*,
+                                            const double*, const double*, double*, double*, double*, double*,
+                                            unsigned) const noexcept;
+    using SplitInPlace = void (TLMSIMD::*)(const TLMSplitComplex<float>*, const TLMSplitComplex<float>*,
+                                           unsigned) const noexcept;
+    EXPECT_EQ(slotOf(&TLMSIMD::getAlignment), 0);
+    EXPECT_EQ(slotOf(static_cast<FloatReduce>(&TLMSIMD::mean)), 5);
+    EXPECT_EQ(slotOf(static_cast<FloatReduce>(&TLMSIMD::sumSq)), 9);
+    EXPECT_EQ(slotOf(static_cast<DoubleBinary>(&TLMSIMD::vAdd)), 18);
+    EXPECT_EQ(slotOf(&TLMSIMD::getCSR), 37);
+    EXPECT_EQ(slotOf(&TLMSIMD::setCSR), 38);
+    EXPECT_EQ(slotOf(&TLMSIMD::setDAZFTZ), 39);
+    EXPECT_EQ(slotOf(static_cast<DoubleBinary>(&TLMSIMD::vMul)), 63);
+    EXPECT_EQ(slotOf(static_cast<DoubleBinary>(&TLMSIMD::vSub)), 89);
+    EXPECT_EQ(slotOf(static_cast<IntScalar>(&TLMSIMD::vsAdd)), 92);
+    EXPECT_EQ(slotOf(static_cast<IntScalar>(&TLMSIMD::vsMul)), 95);
+    EXPECT_EQ(slotOf(static_cast<SplitInPlace>(&TLMSIMD::zvMul)), 130);
+    EXPECT_EQ(slotOf(static_cast<DoubleMulAdd2>(&TLMSIMD::zvMulAdd2)), 137);
+}
+
+class ControlWord : public ::testing::Test
+{
+protected:
+    static constexpr unsigned kDaz = 0x40, kFtz = 0x8000, kRoundDown = 0x2000, kRoundingBits = 0x6000;
+    void SetUp() override { mSaved = kernels().getCSR(); }
+    void TearDown() override { kernels().setCSR(mSaved); }
+    static const TLMSIMD& kernels() { return TLMSIMDWrapper::kernels(); }
+    unsigned mSaved = 0;
+};
+
+TEST_F(ControlWord, SetDazFtzSetsAndClearsBothBits)
+{
+    const TLMSSE41 k;
+    k.setCSR(mSaved & ~(kDaz | kFtz));
+    k.setDAZFTZ(true);
+    EXPECT_EQ(k.getCSR() & (kDaz | kFtz), kDaz | kFtz);
+    k.setDAZFTZ(false);
+    EXPECT_EQ(k.getCSR() & (kDaz | kFtz), 0u);
+    EXPECT_EQ(k.getCSR(), mSaved & ~(kDaz | kFtz)); // nothing else changes
+    vTLM_setDAZFTZ(true);
+    EXPECT_EQ(kernels().getCSR() & (kDaz | kFtz), kDaz | kFtz);
+}
+
+TEST_F(ControlWord, GuardWithBothBitsSetWritesNothing)
+{
+    kernels().setCSR(mSaved | kDaz | kFtz);
+    {
+        vTLM_dazftzSentry guard;
+        kernels().setCSR(((mSaved | kDaz | kFtz) & ~kRoundingBits) | kRoundDown);
+    }
+    // Nothing restored: the change made inside the guard stays.
+    EXPECT_EQ(kernels().getCSR() & kRoundingBits, kRoundDown);
+}
+
+TEST_F(ControlWord, GuardSetsBothBitsAndRestoresTheWordFoundAtConstruction)
+{
+    for (const unsigned before : {0u, kDaz, kFtz})
+    {
+        const unsigned found = (mSaved & ~(kDaz | kFtz)) | before;
+        kernels().setCSR(found);
+        {
+            vTLM_dazftzSentry guard;
+            EXPECT_EQ(kernels().getCSR(), found | kDaz | kFtz);
+            kernels().setCSR((found & ~kRoundingBits) | kRoundDown);
+        }
+        EXPECT_EQ(kernels().getCSR(), found) << "bits before " << before;
+    }
+}
+
+TEST_F(ControlWord, GuardFlushesDenormalResults)
+{
+    kernels().setCSR(mSaved & ~(kDaz | kFtz));
+    const float tiny = 1e-20f;
+    float product = 0;
+    TLMSSE41().vMul(&tiny, &tiny, &product, 1);
+    EXPECT_GT(product, 0.0f);
+    {
+        vTLM_dazftzSentry guard;
+        TLMSSE41().vMul(&tiny, &tiny, &product, 1);
+        EXPECT_EQ(product, 0.0f);
+    }
+}
+} // namespace

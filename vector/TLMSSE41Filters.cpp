@@ -1,0 +1,229 @@
+// TLMSSE41: polynomial evaluation, correlation / convolution, filtering with
+// decimation, and the sort permutation.
+
+#include "vector/TLMSSE41.h"
+#include "vector/TLMSSE41Shape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+using namespace tlm_sse41;
+
+namespace
+{
+/** Coefficients broadcast once per call into a table on the stack. */
+constexpr unsigned kCoefficientTable = 64;
+
+/** y = c[0] x^(P-1) + ... + c[P-1], accumulating powers rather than by Horner:
+    r = c[P-1]; p = x; for k = P-2 down to 0: r = r + c[k] p, p = p x. The
+    tail evaluates each element in the same order, so it matches the main loop
+    to the bit. Coefficients past the table's 64 entries are broadcast as they
+    are used. */
+template <typename T>
+void polynomial(const TLMSSE41& kernels, const T* x, const T* c, unsigned count, T* y, unsigned n)
+{
+    if (count == 0)
+    {
+        kernels.vClr(y, n); // the empty polynomial is 0
+        return;
+    }
+    if (count == 1)
+    {
+        kernels.vFill(y, c[0], n);
+        return;
+    }
+    Vec<T> table[kCoefficientTable];
+    const unsigned inTable = std::min(count, kCoefficientTable);
+    for (unsigned k = 0; k < inTable; ++k)
+        table[k] = broadcast(c[k]);
+    auto coefficient = [&](unsigned k) { return k < kCoefficientTable ? table[k] : broadcast(c[k]); };
+
+    blocked<kLanes<T>, kLanes<T>, T>(
+        n, allAligned(x, y),
+        [&](auto tag, unsigned j) {
+            const Vec<T> v = load(x + j, tag);
+            Vec<T> r = coefficient(count - 1);
+            Vec<T> p = v;
+            for (unsigned k = count - 1; k-- > 0;)
+            {
+                r = add(r, mul(coefficient(k), p));
+                p = mul(p, v);
+            }
+            store(y + j, r, tag);
+        },
+        [&](unsigned i) {
+            const T v = x[i];
+            T r = c[count - 1];
+            T p = v;
+            for (unsigned k = count - 1; k-- > 0;)
+            {
+                r = r + c[k] * p;
+                p = p * v;
+            }
+            y[i] = r;
+        });
+}
+
+inline __m128 reversed(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); }
+inline __m128d reversed(__m128d v) { return _mm_shuffle_pd(v, v, 1); }
+
+/** The taps of a filter read forwards (tap p at f[p]) or backwards (tap p at
+    f[-p], f naming the filter's last tap). */
+template <typename T, bool Backwards>
+struct Taps
+{
+    const T* f;
+    T at(unsigned p) const { return Backwards ? f[-std::ptrdiff_t(p)] : f[p]; }
+    /** Taps p .. p + L - 1 as one vector, lane l holding tap p + l. */
+    Vec<T> block(unsigned p) const
+    {
+        if constexpr (Backwards)
+            return reversed(load(f - std::ptrdiff_t(p) - std::ptrdiff_t(kLanes<T> - 1), Unaligned{}));
+        else
+            return load(f + p, Unaligned{});
+    }
+};
+
+/** For each of C channels: dst[c][k] = sum over p < P of src[c][k * step + p]
+    * tap p. Outputs are computed L at a time, each with its own vector
+    accumulator over blocks of L taps (each tap block loaded once for all
+    outputs and channels), added horizontally; the P mod L remaining taps are
+    then added one at a time in index order. Outputs after the last full group
+    are computed one at a time, taps in index order. All loads are unaligned. */
+template <typename T, unsigned C, bool Backwards>
+void filterOutputs(const T* const (&src)[C], std::ptrdiff_t step, Taps<T, Backwards> taps, unsigned P,
+                   T* const (&dst)[C], unsigned N)
+{
+    constexpr unsigned kL = kLanes<T>;
+    const unsigned groups = N - N % kL;
+    const unsigned blockTaps = P - P % kL;
+
+    auto remainingTaps = [&](unsigned c, unsigned k, T sum, unsigned from) {
+        const T* s = src[c] + std::ptrdiff_t(k) * step;
+        for (unsigned p = from; p < P; ++p)
+            sum = sum + s[p] * taps.at(p);
+        return sum;
+    };
+
+    for (unsigned k0 = 0; k0 < groups; k0 += kL)
+    {
+        Vec<T> acc[C][kL];
+#pragma GCC unroll 2
+        for (unsigned c = 0; c < C; ++c)
+#pragma GCC unroll 4
+            for (unsigned o = 0; o < kL; ++o)
+                acc[c][o] = broadcast(T(0));
+        // Fully unrolled, so that the accumulators stay in registers.
+        for (unsigned p = 0; p < blockTaps; p += kL)
+        {
+            const Vec<T> t = taps.block(p);
+#pragma GCC unroll 2
+            for (unsigned c = 0; c < C; ++c)
+#pragma GCC unroll 4
+                for (unsigned o = 0; o < kL; ++o)
+                    acc[c][o] = add(acc[c][o], mul(load(src[c] + std::ptrdiff_t(k0 + o) * step + p, Unaligned{}), t));
+        }
+#pragma GCC unroll 2
+        for (unsigned c = 0; c < C; ++c)
+#pragma GCC unroll 4
+            for (unsigned o = 0; o < kL; ++o)
+                dst[c][k0 + o] = remainingTaps(c, k0 + o, horizontalSum(acc[c][o]), blockTaps);
+    }
+    for (unsigned k = groups; k < N; ++k)
+        for (unsigned c = 0; c < C; ++c)
+            dst[c][k] = remainingTaps(c, k, T(0), 0);
+}
+
+/** Correlation (filter stride >= 0) or convolution (filter stride < 0, f at
+    the last tap); taps are always read with unit step. The signal and
+    destination strides are not used. */
+template <typename T>
+void convolve(const T* a, const T* f, int strideF, T* dst, unsigned n, unsigned P)
+{
+    const T* const src[1] = {a};
+    T* const out[1] = {dst};
+    if (strideF < 0)
+        filterOutputs<T, 1, true>(src, 1, Taps<T, true>{f}, P, out, n);
+    else
+        filterOutputs<T, 1, false>(src, 1, Taps<T, false>{f}, P, out, n);
+}
+
+/** NaN keys sort after every number, in both orders, so the comparison stays
+    a strict weak order and the sort never leaves the index array. */
+template <typename T>
+void sortIndex(const T* keys, int* index, unsigned n, bool ascending)
+{
+    for (unsigned i = 0; i < n; ++i)
+        index[i] = static_cast<int>(i);
+    if (ascending)
+        std::sort(index, index + n, [keys](int i, int j) {
+            return !std::isnan(keys[i]) && (std::isnan(keys[j]) || keys[i] < keys[j]);
+        });
+    else
+        std::sort(index, index + n, [keys](int i, int j) {
+            return !std::isnan(keys[i]) && (std::isnan(keys[j]) || keys[i] > keys[j]);
+        });
+}
+} // namespace
+
+void TLMSSE41::vPoly(const float* src, const float* coefficients, unsigned count, float* dst,
+                     unsigned n) const noexcept
+{
+    polynomial(*this, src, coefficients, count, dst, n);
+}
+void TLMSSE41::vPoly(const double* src, const double* coefficients, unsigned count, double* dst,
+                     unsigned n) const noexcept
+{
+    polynomial(*this, src, coefficients, count, dst, n);
+}
+
+void TLMSSE41::vConv(const float* a, int, const float* f, int strideF, float* dst, int, unsigned n,
+                     unsigned filterLength) const noexcept
+{
+    convolve(a, f, strideF, dst, n, filterLength);
+}
+void TLMSSE41::vConv(const double* a, int, const double* f, int strideF, double* dst, int, unsigned n,
+                     unsigned filterLength) const noexcept
+{
+    convolve(a, f, strideF, dst, n, filterLength);
+}
+
+void TLMSSE41::vDownsample(const float* src, int factor, const float* filter, unsigned filterLength, float* dst,
+                           unsigned n) const noexcept
+{
+    const float* const s[1] = {src};
+    float* const d[1] = {dst};
+    filterOutputs<float, 1, false>(s, factor, {filter}, filterLength, d, n);
+}
+void TLMSSE41::vDownsample(const double* src, int factor, const double* filter, unsigned filterLength,
+                           double* dst, unsigned n) const noexcept
+{
+    const double* const s[1] = {src};
+    double* const d[1] = {dst};
+    filterOutputs<double, 1, false>(s, factor, {filter}, filterLength, d, n);
+}
+
+void TLMSSE41::vDownsample2(const float* src1, const float* src2, int factor, const float* filter,
+                            unsigned filterLength, float* dst1, float* dst2, unsigned n) const noexcept
+{
+    const float* const s[2] = {src1, src2};
+    float* const d[2] = {dst1, dst2};
+    filterOutputs<float, 2, false>(s, factor, {filter}, filterLength, d, n);
+}
+void TLMSSE41::vDownsample2(const double* src1, const double* src2, int factor, const double* filter,
+                            unsigned filterLength, double* dst1, double* dst2, unsigned n) const noexcept
+{
+    const double* const s[2] = {src1, src2};
+    double* const d[2] = {dst1, dst2};
+    filterOutputs<double, 2, false>(s, factor, {filter}, filterLength, d, n);
+}
+
+void TLMSSE41::vSortIndex(const float* src, int* index, unsigned n, bool ascending) const noexcept
+{
+    sortIndex(src, index, n, ascending);
+}
+void TLMSSE41::vSortIndex(const double* src, int* index, unsigned n, bool ascending) const noexcept
+{
+    sortIndex(src, index, n, ascending);
+}

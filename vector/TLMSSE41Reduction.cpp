@@ -1,0 +1,183 @@
+// TLMSSE41: reductions. Sums accumulate in the element type itself (a float
+// sum never widens). The main loops keep independent partial vector sums --
+// one for mean, four for sumSq, two (float) or four (double) for the dot
+// products -- that are combined only after the loop: pairwise lane by lane,
+// then horizontally ((s0 + s1) + (s2 + s3)), and the tail's own sum last.
+// Each product is rounded before it is added.
+
+#include "vector/TLMSSE41.h"
+#include "vector/TLMSSE41Shape.h"
+
+using namespace tlm_sse41;
+
+namespace
+{
+template <typename T>
+Vec<T> zeroVector()
+{
+    return broadcast(T(0));
+}
+
+/** Adds P partial sums pairwise: a0; a0 + a1; (a0 + a1) + (a2 + a3). */
+template <unsigned P, typename T>
+Vec<T> combined(const Vec<T> (&acc)[P])
+{
+    static_assert(P == 1 || P == 2 || P == 4, "one, two or four partial sums");
+    if constexpr (P == 1)
+        return acc[0];
+    else if constexpr (P == 2)
+        return add(acc[0], acc[1]);
+    else
+        return add(add(acc[0], acc[1]), add(acc[2], acc[3]));
+}
+
+/** Sum over i < n of term(i): P partial vector sums over blocks of P vectors,
+    vectorTerm(tag, j) giving the vector of terms at element j; the tail's
+    terms, scalarTerm(i), go into a separate scalar added last. */
+template <unsigned P, typename T, typename VT, typename ST>
+T reduce(unsigned n, bool aligned, VT&& vectorTerm, ST&& scalarTerm)
+{
+    constexpr unsigned kL = kLanes<T>;
+    constexpr unsigned kB = P * kL;
+    const unsigned nb = n - n % kB;
+    Vec<T> acc[P];
+    for (auto& a : acc)
+        a = zeroVector<T>();
+    auto run = [&](auto tag) {
+        for (unsigned j = 0; j < nb; j += kB)
+        {
+#pragma GCC unroll 4
+            for (unsigned k = 0; k < P; ++k)
+                acc[k] = add(acc[k], vectorTerm(tag, j + k * kL));
+        }
+    };
+    if (aligned)
+        run(Aligned{});
+    else
+        run(Unaligned{});
+    T tail = T(0);
+    for (unsigned i = nb; i < n; ++i)
+        tail = tail + scalarTerm(i);
+    return horizontalSum(combined<P, T>(acc)) + tail;
+}
+
+template <typename T>
+void meanKernel(const T* src, T* out, unsigned n)
+{
+    constexpr unsigned kL = kLanes<T>;
+    const unsigned nb = n - n % kL;
+    Vec<T> acc = zeroVector<T>();
+    if (allAligned(src))
+        for (unsigned j = 0; j < nb; j += kL)
+            acc = add(acc, load(src + j, Aligned{}));
+    else
+        for (unsigned j = 0; j < nb; j += kL)
+            acc = add(acc, load(src + j, Unaligned{}));
+    // The destination holds the running sum through the tail.
+    *out = horizontalSum(acc);
+    for (unsigned i = nb; i < n; ++i)
+        *out = *out + src[i];
+    *out = *out / static_cast<T>(n);
+}
+
+template <typename T>
+void sumSqKernel(const T* src, T* out, unsigned n)
+{
+    *out = reduce<4, T>(
+        n, allAligned(src),
+        [&](auto tag, unsigned j) {
+            const Vec<T> x = load(src + j, tag);
+            return mul(x, x);
+        },
+        [&](unsigned i) { return src[i] * src[i]; });
+}
+
+/** Partial sums of the dot products: two float vectors, four double vectors
+    (both a block of 8 elements). */
+template <typename T> constexpr unsigned kDotPartials = std::is_same<T, float>::value ? 2 : 4;
+
+template <typename T>
+void dotProductKernel(const T* a, const T* b, T* out, unsigned n)
+{
+    *out = reduce<kDotPartials<T>, T>(
+        n, allAligned(a, b), [&](auto tag, unsigned j) { return mul(load(a + j, tag), load(b + j, tag)); },
+        [&](unsigned i) { return a[i] * b[i]; });
+}
+
+/** a.c and b.c in one pass: each block of c is loaded once for both. */
+template <typename T>
+void dotProduct2Kernel(const T* a, const T* b, const T* c, T* out1, T* out2, unsigned n)
+{
+    constexpr unsigned kP = kDotPartials<T>;
+    constexpr unsigned kL = kLanes<T>;
+    constexpr unsigned kB = kP * kL;
+    const unsigned nb = n - n % kB;
+    Vec<T> accA[kP], accB[kP];
+    for (unsigned k = 0; k < kP; ++k)
+        accA[k] = accB[k] = zeroVector<T>();
+    auto run = [&](auto tag) {
+        for (unsigned j = 0; j < nb; j += kB)
+        {
+#pragma GCC unroll 4
+            for (unsigned k = 0; k < kP; ++k)
+            {
+                const unsigned e = j + k * kL;
+                const Vec<T> x = load(c + e, tag);
+                accA[k] = add(accA[k], mul(load(a + e, tag), x));
+                accB[k] = add(accB[k], mul(load(b + e, tag), x));
+            }
+        }
+    };
+    if (allAligned(a, b, c))
+        run(Aligned{});
+    else
+        run(Unaligned{});
+    T tailA = T(0), tailB = T(0);
+    for (unsigned i = nb; i < n; ++i)
+    {
+        tailA = tailA + a[i] * c[i];
+        tailB = tailB + b[i] * c[i];
+    }
+    *out1 = horizontalSum(combined<kP, T>(accA)) + tailA;
+    *out2 = horizontalSum(combined<kP, T>(accB)) + tailB;
+}
+} // namespace
+
+void TLMSSE41::mean(const float* src, float* out, unsigned n) const noexcept { meanKernel(src, out, n); }
+void TLMSSE41::mean(const double* src, double* out, unsigned n) const noexcept { meanKernel(src, out, n); }
+
+// meanSq goes through the interface, so a kernel set that replaces sumSq
+// changes meanSq with it.
+void TLMSSE41::meanSq(const float* src, float* out, unsigned n) const noexcept
+{
+    sumSq(src, out, n);
+    *out = *out / static_cast<float>(n);
+}
+void TLMSSE41::meanSq(const double* src, double* out, unsigned n) const noexcept
+{
+    sumSq(src, out, n);
+    *out = *out / static_cast<double>(n);
+}
+
+void TLMSSE41::sumSq(const float* src, float* out, unsigned n) const noexcept { sumSqKernel(src, out, n); }
+void TLMSSE41::sumSq(const double* src, double* out, unsigned n) const noexcept { sumSqKernel(src, out, n); }
+
+void TLMSSE41::dotProduct(const float* a, const float* b, float* out, unsigned n) const noexcept
+{
+    dotProductKernel(a, b, out, n);
+}
+void TLMSSE41::dotProduct(const double* a, const double* b, double* out, unsigned n) const noexcept
+{
+    dotProductKernel(a, b, out, n);
+}
+
+void TLMSSE41::dotProduct2(const float* a, const float* b, const float* c, float* out1, float* out2,
+                           unsigned n) const noexcept
+{
+    dotProduct2Kernel(a, b, c, out1, out2, n);
+}
+void TLMSSE41::dotProduct2(const double* a, const double* b, const double* c, double* out1, double* out2,
+                           unsigned n) const noexcept
+{
+    dotProduct2Kernel(a, b, c, out1, out2, n);
+}
