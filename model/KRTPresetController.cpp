@@ -127,7 +127,7 @@ void KRTPresetController::ReparseCurrentFiles()
     if (! foundFavorite)
         favoriteIndex = firstFactoryIndex();
 
-    currentSelection.invalidate();
+    currentSelection = {};
 
     const auto lastPreset = processor->pluginState.getElement()->getStringAttribute ("LastPresetRecorded");
     auto choice = lastPreset.isNotEmpty() ? findUUID (lastPreset) : TLMChecked<std::uint32_t>();
@@ -175,8 +175,8 @@ bool KRTPresetController::SetCurrentSelection (unsigned index, SelectionBroadcas
 {
     if (presets.empty() || index >= presets.size())
         return false;
-    const bool hadSelection = currentSelection.isValid() && currentSelection.unchecked() < presets.size();
-    const auto previous = currentSelection.unchecked();
+    const bool hadSelection = currentSelection.isValid() && currentSelection.get() < presets.size();
+    const auto previous = hadSelection ? currentSelection.get() : 0u;
     if (hadSelection && previous == index && ! isDirty)
         return false;
 

@@ -188,7 +188,7 @@ TEST (PresetSelection, InvalidRequestsThrowOrChangeNothing)
     EXPECT_EQ (c.currentSelection.get(), 0u);
     EXPECT_FALSE (c.SetCurrentSelection (4, kBroadcast, true));
 
-    c.currentSelection.invalidate();
+    c.currentSelection = {};
     expectNotValid ([&] { c.SelectNextPreset (true); });
     expectNotValid ([&] { c.IsValueDirty (kTrimGain, 0.5f); });
 }
