@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -150,14 +152,25 @@ SafeFileWriter::SafeFileWriter (std::string path, FileIo fileIo, std::size_t lim
 {
 }
 
+std::string SafeFileWriter::targetPath() const
+{
+    // Replacing a symbolic link would cut it from the file it points to (a
+    // synchronised folder, say): replace the file it points to instead.
+    char resolved[PATH_MAX];
+    if (::realpath (filePath.c_str(), resolved) != nullptr)
+        return resolved;
+    return filePath;
+}
+
 std::string SafeFileWriter::backupPath() const
 {
-    return filePath + ".bak";
+    return targetPath() + ".bak";
 }
 
 std::string SafeFileWriter::lockPath() const
 {
-    return parentFolder (filePath) + "/." + fileName (filePath) + ".lock";
+    const auto target = targetPath();
+    return parentFolder (target) + "/." + fileName (target) + ".lock";
 }
 
 SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
@@ -170,18 +183,19 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
         return result;
     }
 
+    const auto target = targetPath();
     Descriptor lock (::open (lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0 || ! lockExclusive (lock.get(), lockTimeout))
     {
-        result.message = systemError ("cannot lock " + filePath, errno);
+        result.message = systemError ("cannot lock " + target, errno);
         return result;
     }
 
     // Read under the lock, so the change starts from what is on disk now.
-    const auto current = readTextFile (filePath, maxBytes);
+    const auto current = readTextFile (target, maxBytes);
     if (current.status == TextFile::TooLarge || current.status == TextFile::Unreadable)
     {
-        result.message = current.status == TextFile::TooLarge ? filePath + " is too large" : "cannot read " + filePath;
+        result.message = current.status == TextFile::TooLarge ? target + " is too large" : "cannot read " + target;
         return result;
     }
     std::optional<std::string> currentText;
@@ -210,7 +224,7 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
     std::string error;
     if (currentText)
     {
-        if (edit.kind == Edit::ReplaceAndSetAside && ! writeAtomically (setAsideName (filePath), *currentText, error))
+        if (edit.kind == Edit::ReplaceAndSetAside && ! writeAtomically (setAsideName (target), *currentText, error))
         {
             result.message = error;
             return result;
@@ -221,7 +235,7 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
             return result;
         }
     }
-    if (! writeAtomically (filePath, edit.text, error))
+    if (! writeAtomically (target, edit.text, error))
     {
         result.message = error;
         return result;

@@ -106,13 +106,17 @@ public:
         throws except std::bad_alloc. */
     Result change (const Change& change) const;
 
-    /** The file this writer replaces. */
+    /** The file this writer replaces, as given. */
     const std::string& path() const noexcept { return filePath; }
 
-    /** Where the previous version is kept: "<path>.bak". */
+    /** The file really replaced: path() with symbolic links resolved when it
+        exists (so a link to a file elsewhere stays a link), else path(). */
+    std::string targetPath() const;
+
+    /** Where the previous version is kept: "<target>.bak". */
     std::string backupPath() const;
 
-    /** The lock file: ".<name>.lock" in the same folder. */
+    /** The lock file: ".<name>.lock" beside the target. */
     std::string lockPath() const;
 
 private:

@@ -70,6 +70,22 @@ TEST (SafeFileWriter, ReplacesTheFileAndKeepsThePreviousVersion)
                (std::vector<std::string> { ".file.json.lock", "file.json", "file.json.bak" }));
 }
 
+TEST (SafeFileWriter, ALinkedFileIsReplacedBehindTheLink)
+{
+    TempHome home;
+    const auto real = home.root + "/synced/presets.json";
+    const auto link = home.root + "/music/presets.json";
+    writeFile (real, "old");
+    fs::create_directories (home.root + "/music");
+    fs::create_symlink (real, link);
+
+    const SafeFileWriter writer (link);
+    ASSERT_EQ (writer.change (replaceWith ("new")).outcome, SafeFileWriter::Result::Written);
+    EXPECT_TRUE (fs::is_symlink (link));
+    EXPECT_EQ (readFile (link), "new");
+    EXPECT_EQ (readFile (real + ".bak"), "old");
+}
+
 TEST (SafeFileWriter, FailedWritesLeaveTheOriginal)
 {
     struct Case
