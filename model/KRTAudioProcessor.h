@@ -70,6 +70,14 @@ public:
         /** Writes the 40 lock flags as compact JSON into "ParameterLockStates". */
         void setParameterLockStates (std::array<bool, QZParameterCount> flags);
 
+        /** A copy of the element. */
+        std::shared_ptr<const juce::XmlElement> getElement() const;
+
+        /** The 40 lock flags read back from "ParameterLockStates" (all false
+            when the text is missing or does not parse). The lock groups are
+            not spread yet. Never throws. */
+        std::array<bool, QZParameterCount> getParameterLockStates() const;
+
         juce::XmlElement element { "PluginState" };
     };
 

@@ -27,3 +27,24 @@ void KRTAudioProcessor::KRTPluginState::setParameterLockStates (std::array<bool,
         locks[std::to_string (i)] = flags[i];
     element.setAttribute ("ParameterLockStates", juce::String::fromUTF8 (locks.dump().c_str()));
 }
+
+std::shared_ptr<const juce::XmlElement> KRTAudioProcessor::KRTPluginState::getElement() const
+{
+    return std::make_shared<const juce::XmlElement> (element);
+}
+
+std::array<bool, QZParameterCount> KRTAudioProcessor::KRTPluginState::getParameterLockStates() const
+{
+    std::array<bool, QZParameterCount> flags {};
+    const auto locks = nlohmann::json::parse (element.getStringAttribute ("ParameterLockStates").toStdString(), nullptr, false);
+    if (! locks.is_object())
+        return flags;
+    for (std::size_t i = 0; i < flags.size(); ++i)
+    {
+        const auto member = locks.find (std::to_string (i));
+        if (member == locks.end() || ! member->is_boolean())
+            break;
+        flags[i] = member->get<bool>();
+    }
+    return flags;
+}
