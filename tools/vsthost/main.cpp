@@ -36,8 +36,9 @@ void printIdentity(VstPlugin& plugin)
     const auto name = plugin.effectName(overflow);
     bool vendorOverflow = false;
     const auto vendor = plugin.vendorString(vendorOverflow);
-    std::printf("Plug-in   %s by %s, unique ID \"%s\", version %d\n", name.c_str(), vendor.c_str(),
-                plugin.uniqueIdText().c_str(), plugin.vendorVersion());
+    const int version = plugin.vendorVersion();
+    std::printf("Plug-in   %s by %s, unique ID \"%s\", version %d.%d.%d\n", name.c_str(), vendor.c_str(),
+                plugin.uniqueIdText().c_str(), (version >> 16) & 0xff, (version >> 8) & 0xff, version & 0xff);
     std::printf("Channels  %d in, %d out; %d program(s), %d parameters\n", plugin.effect().numInputs,
                 plugin.effect().numOutputs, plugin.effect().numPrograms, plugin.numParams());
 }

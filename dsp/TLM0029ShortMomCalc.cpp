@@ -1,0 +1,127 @@
+#include "dsp/TLM0029ShortMomCalc.h"
+
+#include "dsp/TLMFiniteGuard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+
+namespace
+{
+int roundHalfAway(double x) { return static_cast<int>(std::round(x)); }
+
+/** Greatest common divisor of the windows and 25 ms; the list must not be empty. */
+int baseMilliseconds(const std::vector<int>& windowsMs)
+{
+    if (windowsMs.empty())
+        throw std::out_of_range("TLM0029ShortMomCalc: no window");
+    int base = 25;
+    for (int w : windowsMs)
+        base = std::gcd(base, w);
+    return base;
+}
+
+/** Block values of the longest (last) window. */
+unsigned storeCapacity(const std::vector<int>& windowsMs, double rate)
+{
+    const int block = roundHalfAway(baseMilliseconds(windowsMs) / 1000.0 * rate);
+    return static_cast<unsigned>(std::max(1, roundHalfAway(roundHalfAway(windowsMs.back() / 1000.0 * rate) / double(block))));
+}
+} // namespace
+
+TLM0029ShortMomCalc::TLM0029ShortMomCalc(const std::vector<int>& windowsMs, int, double rate)
+    : mStore(storeCapacity(windowsMs, rate))
+{
+    mBaseMs = baseMilliseconds(windowsMs);
+    mBlockLength = roundHalfAway(mBaseMs / 1000.0 * rate);
+    for (int w : windowsMs)
+        mBlocksPerWindow.push_back(roundHalfAway(roundHalfAway(w / 1000.0 * rate) / double(mBlockLength)));
+    mResults.assign(windowsMs.size(), 0.0f);
+}
+
+void TLM0029ShortMomCalc::process(const TLMAudioBuffer<double>& buffer, unsigned frames) noexcept
+{
+    unsigned position = 0;
+    while (position < frames)
+    {
+        const unsigned room = static_cast<unsigned>(mBlockLength - mPartialCount);
+        const unsigned length = std::min(frames - position, room);
+        processSpan(buffer, position, length);
+        position += length;
+    }
+}
+
+void TLM0029ShortMomCalc::processSpan(const TLMAudioBuffer<double>& buffer, unsigned offset, unsigned length) noexcept
+{
+    double value = calculateValueToStore(buffer, offset, length);
+    int total = static_cast<int>(length);
+    if (mPartialCount > 0)
+    {
+        appendValueToRemainder(value);
+        total += mPartialCount;
+    }
+    if (total < mBlockLength)
+    {
+        mPartial = value;
+        mPartialCount = total;
+        return;
+    }
+    mStore.write(value);
+    mPartialCount = 0;
+}
+
+void TLM0029ShortMomCalc::reset() noexcept { mStore.clear(); }
+
+const std::vector<float>& TLM0029RMSShortMomCalc::getResults()
+{
+    for (size_t w = 0; w < mResults.size(); ++w)
+    {
+        const unsigned a = static_cast<unsigned>(blocksPerWindow()[w]);
+        const double* values = newestValues(a);
+        double sum = 0.0;
+        for (unsigned i = 0; i < a; ++i)
+            sum += values[i];
+        mResults[w] = static_cast<float>(std::sqrt(sum / (double(blockLength()) * a)) * 1.414213562373095);
+    }
+    return mResults;
+}
+
+void TLM0029RMSShortMomCalc::appendValueToRemainder(double& value) const noexcept { value = mPartial + value; }
+
+double TLM0029RMSShortMomCalc::calculateValueToStore(const TLMAudioBuffer<double>& buffer, unsigned offset,
+                                                     unsigned length) const noexcept
+{
+    if (buffer.mNumChannels == 0)
+        return 0.0;
+    double sum = 0.0;
+    for (unsigned c = 0; c < buffer.mNumChannels; ++c)
+        sum += tlmGuardedSumSq(buffer.mChannels[c] + offset, length);
+    return sum / buffer.mNumChannels;
+}
+
+const std::vector<float>& TLM0029PeakShortMomCalc::getResults()
+{
+    for (size_t w = 0; w < mResults.size(); ++w)
+    {
+        const unsigned a = static_cast<unsigned>(blocksPerWindow()[w]);
+        const double* values = newestValues(a);
+        const double largest = a == 0 ? 0.0 : *std::max_element(values, values + a);
+        mResults[w] = static_cast<float>(std::log(largest) * 8.685889638065037);
+    }
+    return mResults;
+}
+
+void TLM0029PeakShortMomCalc::appendValueToRemainder(double& value) const noexcept
+{
+    value = std::max(mPartial, value);
+}
+
+double TLM0029PeakShortMomCalc::calculateValueToStore(const TLMAudioBuffer<double>& buffer, unsigned offset,
+                                                      unsigned length) const noexcept
+{
+    double largest = 0.0;
+    for (unsigned c = 0; c < buffer.mNumChannels; ++c)
+        largest = std::max(largest, tlmGuardedMaxMagnitude(buffer.mChannels[c] + offset, length));
+    return largest;
+}

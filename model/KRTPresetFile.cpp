@@ -1,0 +1,294 @@
+#include "KRTPresetFile.h"
+
+#include "TLM0029ParameterConversions.h"
+
+#include "os/UntrustedJson.h"
+
+#include <cfloat>
+#include <cmath>
+#include <stdexcept>
+
+namespace KRTPresetFile
+{
+namespace
+{
+using json = nlohmann::json;
+
+// A required or optional text member: get<std::string> throws a type error
+// for any other type, which ends the reading of the file.
+juce::String text (const json& value)
+{
+    return juce::String::fromUTF8 (value.get<std::string>().c_str());
+}
+
+// Lists are walked element by element; an object in place of an array is
+// walked over its member values in key order, null holds nothing, and any
+// other value stands for itself.
+template <typename Visit>
+void forEachElement (const json& list, Visit&& visit)
+{
+    if (list.is_null())
+        return;
+    if (list.is_array() || list.is_object())
+    {
+        for (const auto& element : list)
+            visit (element);
+        return;
+    }
+    visit (list);
+}
+
+bool isEmptyValue (const json& value)
+{
+    return value.is_null() || ((value.is_object() || value.is_array()) && value.empty());
+}
+
+// A channel count as an unsigned integer; a number beyond that range counts
+// as a layout no processor has.
+unsigned channelCount (const json& number)
+{
+    if (! number.is_number_float())
+        return number.get<unsigned>();
+    const auto value = number.get<double>();
+    return value >= 0.0 && value < 4294967296.0 ? (unsigned) value : 0xffffffffu;
+}
+
+// Whether a preset is listed in the main-bus layout `layout`: a preset without
+// a "channels" list of pairs always is, one with pairs only when a pair matches.
+bool listedInLayout (const json& preset, std::pair<unsigned, unsigned> layout)
+{
+    const auto channels = preset.find ("channels");
+    if (channels == preset.end())
+        return true;
+    bool anyPair = false;
+    bool match = false;
+    forEachElement (*channels, [&] (const json& element) {
+        if (element.is_object() && element.size() == 2)
+            throw std::runtime_error ("a channel pair is an object");
+        if (! element.is_array() || element.size() != 2)
+            return;
+        if (! element[0].is_number() || ! element[1].is_number())
+            throw std::runtime_error ("a channel count is not a number");
+        anyPair = true;
+        match = match || (channelCount (element[0]) == layout.first && channelCount (element[1]) == layout.second);
+    });
+    return ! anyPair || match;
+}
+
+std::vector<TLMChecked<float>> readValues (const json& preset)
+{
+    std::vector<TLMChecked<float>> values (QZParameterCount);
+    const auto stored = preset.find ("values");
+    if (stored == preset.end() || ! stored->is_object())
+        return values;
+    for (std::uint32_t i = 0; i < QZParameterCount; ++i)
+    {
+        const auto member = stored->find (std::to_string (i));
+        if (member == stored->end() || ! member->is_number())
+            continue;
+        const auto number = member->get<double>();
+        if (! (std::fabs (number) <= FLT_MAX))
+            continue;
+        const float normalised = TLM0029ParameterFloatValueToPercentage (i, (float) number);
+        if (std::isfinite (normalised))
+            values[i].set (normalised);
+    }
+    return values;
+}
+
+KRTPreset readPreset (const json& object, std::uint32_t section, PresetSource source)
+{
+    if (! object.is_object())
+        throw std::runtime_error ("a preset is not an object");
+    KRTPreset preset;
+    preset.name = text (object.at ("name"));
+    const auto note = object.find ("note");
+    if (note != object.end() && ! note->is_null())
+        preset.note = text (*note);
+    const auto uuid = object.find ("uuid");
+    if (uuid != object.end())
+        preset.uuid = text (*uuid);
+    preset.section = section;
+    preset.source = source;
+    return preset;
+}
+
+json& asObject (json& value, const char* what)
+{
+    if (value.is_null())
+        value = json::object();
+    if (! value.is_object())
+        throw std::runtime_error (std::string (what) + " is not an object");
+    return value;
+}
+
+json userSectionTemplate()
+{
+    return { { "section", "User" }, { "about", "User presets. Hooray!\n" }, { "presets", json::array() } };
+}
+
+std::string toStd (const juce::String& s)
+{
+    return s.toStdString();
+}
+} // namespace
+
+json parse (const std::string& text)
+{
+    return tlm::os::parseUntrustedJson (text, maxFileBytes, maxNestingDepth);
+}
+
+std::string serialise (const json& document)
+{
+    return document.dump (4, ' ', false, json::error_handler_t::strict);
+}
+
+bool migrateOldKey (json& root)
+{
+    if (! root.is_object() || ! root.contains (oldPluginKey) || root.contains (pluginKey))
+        return false;
+    root[pluginKey] = root[oldPluginKey];
+    return true;
+}
+
+void read (const json& root, PresetSource source, std::pair<unsigned, unsigned> layout, Listing& listing)
+{
+    if (! root.is_object())
+        return;
+    const auto plugin = root.find (pluginKey);
+    if (plugin == root.end() || ! plugin->is_object())
+        return;
+
+    const auto favorite = plugin->find ("favorite");
+    if (favorite != plugin->end() && ! isEmptyValue (*favorite))
+        listing.favorites.push_back (text (*favorite));
+
+    const auto sections = plugin->find ("sections");
+    if (sections == plugin->end())
+        return;
+
+    auto running = (std::uint32_t) listing.presets.size();
+    auto complete = listing.presets.size();
+    try
+    {
+        forEachElement (*sections, [&] (const json& section) {
+            if (! section.is_object())
+                throw std::runtime_error ("a section is not an object");
+            const auto name = text (section.at ("section"));
+            const auto presets = section.find ("presets");
+            if (presets == section.end())
+                return;
+            const auto first = running;
+            const auto position = (std::uint32_t) listing.sections.size();
+            forEachElement (*presets, [&] (const json& object) {
+                auto preset = readPreset (object, position, source);
+                if (! listedInLayout (object, layout))
+                    return;
+                preset.values = readValues (object);
+                listing.presets.push_back (std::move (preset));
+                ++running;
+            });
+            if (running > first)
+                listing.sections.push_back ({ name, false, first, running - first, running, source });
+            complete = listing.presets.size();
+        });
+    }
+    catch (...)
+    {
+        // The unfinished section has no header: leave its presets out.
+        listing.presets.resize (complete);
+        throw;
+    }
+}
+
+json makePreset (const juce::String& name, const juce::String& note, const juce::String& url,
+                 const juce::String& uuid, const std::array<float, QZParameterCount>& rawValues)
+{
+    json values = json::object();
+    for (std::uint32_t i = 0; i < QZParameterCount; ++i)
+        values[std::to_string (i)] = (double) rawValues[i];
+    return { { "name", toStd (name) }, { "note", toStd (note) }, { "url", toStd (url) },
+             { "uuid", toStd (uuid) }, { "values", std::move (values) } };
+}
+
+void putPreset (json& root, json preset)
+{
+    auto& plugin = asObject (asObject (root, "the root")[pluginKey], pluginKey);
+    auto& sections = plugin["sections"];
+    if (sections.is_null())
+        sections = json::array();
+    if (! sections.is_array())
+        throw std::runtime_error ("\"sections\" is not an array");
+    // A file without a section would get a nameless one, which no reading accepts.
+    if (sections.empty())
+        sections.push_back (userSectionTemplate());
+
+    // The preset's identity is its uuid: the entry that has it is replaced
+    // wherever it is, so an update never lands on another preset of that name.
+    const auto& uuid = preset["uuid"];
+    if (! uuid.get_ref<const std::string&>().empty())
+        for (auto& section : sections)
+            if (section.is_object() && section.contains ("presets") && section["presets"].is_array())
+                for (auto& entry : section["presets"])
+                    if (entry.is_object() && entry.contains ("uuid") && entry["uuid"] == uuid)
+                    {
+                        entry = std::move (preset);
+                        return;
+                    }
+
+    auto& presets = asObject (sections.front(), "the first section")["presets"];
+    if (presets.is_null())
+        presets = json::array();
+    if (! presets.is_array())
+        throw std::runtime_error ("\"presets\" of the first section is not an array");
+    for (auto& entry : presets)
+        if (entry.is_object() && entry.contains ("name") && entry["name"] == preset["name"])
+        {
+            entry = std::move (preset);
+            return;
+        }
+    presets.push_back (std::move (preset));
+}
+
+void setFavorite (json& root, const juce::String& uuid)
+{
+    asObject (asObject (root, "the root")[pluginKey], pluginKey)["favorite"] = toStd (uuid);
+}
+
+juce::String makeUuid (juce::Random& random)
+{
+    std::array<int, 16> bytes {};
+    for (auto& b : bytes)
+        b = random.nextInt (256);
+    bytes[6] = 0x40 + (bytes[6] & 0x0f);
+    bytes[8] = 0x80 + (bytes[8] & 0x3f);
+
+    static const char* const digits = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text += '-';
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0x0f];
+    }
+    return text;
+}
+
+tlm::os::SafeFileWriter::Result changeFile (const tlm::os::SafeFileWriter& writer,
+                                            const std::function<bool (json&)>& edit)
+{
+    return writer.change ([&] (const std::optional<std::string>& current) {
+        json root;
+        if (current && ! current->empty())
+            root = parse (*current);
+        tlm::os::SafeFileWriter::Edit result;
+        if (edit (root))
+        {
+            result.kind = tlm::os::SafeFileWriter::Edit::Replace;
+            result.text = serialise (root);
+        }
+        return result;
+    });
+}
+} // namespace KRTPresetFile

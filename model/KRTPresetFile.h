@@ -1,0 +1,109 @@
+#pragma once
+
+#include "KRTPreset.h"
+#include "QZDSPParameter.h"
+
+#include "os/SafeFileWriter.h"
+
+#include <juce_core/juce_core.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+/**
+ * The preset file format: UTF-8 JSON whose root member "QV3W" (formerly
+ * "0029") holds "favorite" (uuid of the default preset) and "sections", each
+ * section "section", "about" and "presets", each preset "name", "note",
+ * "uuid", "url", an optional "channels" filter and "values" keyed "0" to "39"
+ * with raw parameter values. Written with 4-space indentation, keys in byte
+ * order, whole numbers keeping ".0".
+ *
+ * Pure functions on documents plus the one path by which the user file is
+ * changed. Message thread; allocate; throw nlohmann::json::exception or
+ * std::runtime_error where noted.
+ */
+namespace KRTPresetFile
+{
+/** Files larger than this are not read. */
+constexpr std::size_t maxFileBytes = 16u << 20;
+/** Documents nested deeper than this are not read. */
+constexpr std::size_t maxNestingDepth = 64;
+
+/** The plug-in's member of the root object, and its old name. */
+inline const char* const pluginKey = "QV3W";
+inline const char* const oldPluginKey = "0029";
+
+/** Strict parse (no comments) within the size and depth limits; throws. */
+nlohmann::json parse (const std::string& text);
+
+/** The document as the file's text: 4-space indentation, keys in byte order,
+    no line break after the final brace; strings as raw UTF-8 (throws on
+    strings that are not UTF-8). */
+std::string serialise (const nlohmann::json& document);
+
+/** When the root is an object with "0029" and without "QV3W", copies "0029"
+    to "QV3W" (leaving "0029") and returns true; otherwise returns false. */
+bool migrateOldKey (nlohmann::json& root);
+
+/** Presets, headers and favourite uuids read from one or more files. */
+struct Listing
+{
+    std::vector<KRTPreset> presets;
+    std::vector<KRTSectionHeader> sections;
+    std::vector<juce::String> favorites;
+};
+
+/**
+ * Appends what one parsed file lists to `listing`: its "favorite", then each
+ * section with at least one listed preset as a header, the presets in flat
+ * order. A preset with a "channels" list of pairs is listed only when one pair
+ * equals `layout` (main input, main output channel counts). Values become
+ * normalised; a value that is not a number (or not finite as a 32-bit float)
+ * leaves that parameter out.
+ *
+ * A file whose structure is wrong (a section or preset that is not an object,
+ * a missing or mistyped required member) throws; the sections completed
+ * before the error stay listed and the unfinished one is dropped, so every
+ * listed preset belongs to a listed header.
+ */
+void read (const nlohmann::json& root, PresetSource source, std::pair<unsigned, unsigned> layout, Listing& listing);
+
+/** A preset object: "name", "note", "url", "uuid" and "values" "0" to "39"
+    holding the raw values as numbers. */
+nlohmann::json makePreset (const juce::String& name, const juce::String& note, const juce::String& url,
+                           const juce::String& uuid, const std::array<float, QZParameterCount>& rawValues);
+
+/**
+ * Puts `preset` (made by makePreset) into a user document: replaces the
+ * entry with the same non-empty "uuid" in any section, otherwise the first
+ * entry of the first section with the same "name", otherwise appends it to the
+ * first section. A missing or empty root, "QV3W" or "sections" gets the
+ * user-section template ("section" "User", "about" "User presets. Hooray!\n",
+ * "presets" []) as first section. Throws std::runtime_error when the root,
+ * "QV3W", the first section (objects), "sections" or the first section's
+ * "presets" (arrays) has another type; the document is then to be discarded.
+ */
+void putPreset (nlohmann::json& root, nlohmann::json preset);
+
+/** Sets "QV3W"."favorite" to `uuid`, creating the objects when missing or
+    null; throws std::runtime_error when one has another type. */
+void setFavorite (nlohmann::json& root, const juce::String& uuid);
+
+/** A new lower-case version-4 uuid (8-4-4-4-12 hexadecimal digits) from 16
+    bytes of `random`. */
+juce::String makeUuid (juce::Random& random);
+
+/**
+ * Changes the user preset file through `writer`: under its lock, parses the
+ * file as it is on disk (a missing or empty file is a null document), lets
+ * `edit` change the document and writes it back when `edit` returns true. A
+ * file that does not parse, or an edit that throws, leaves the file untouched.
+ * Never throws except std::bad_alloc.
+ */
+tlm::os::SafeFileWriter::Result changeFile (const tlm::os::SafeFileWriter& writer,
+                                            const std::function<bool (nlohmann::json&)>& edit);
+} // namespace KRTPresetFile

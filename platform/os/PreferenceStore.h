@@ -1,0 +1,48 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+namespace tlm::os
+{
+/**
+ * The per-application preference domains of the user, in place of the
+ * platform's preference service: one JSON object per application id in
+ * "<config>/Tallowmere/<application id>.json".
+ *
+ * Like that service, the domains are cached per process: a read loads the
+ * domain's file once, a write changes the cache at once and is remembered as
+ * pending, and synchronising merges the pending keys into the file as it is on
+ * disk at that moment (under the file's lock, replaced atomically, previous
+ * version kept as ".bak"), so that plug-in instances and products sharing a
+ * domain never lose each other's keys. A file that does not parse reads as an
+ * empty domain and, at the next write, is kept aside under a new name rather
+ * than overwritten. Files over 1 MiB or nested deeper than 32 levels count as
+ * not parsing.
+ *
+ * Application ids are made of letters, digits, '.', '-' and '_' and start with
+ * a letter or digit; any other id names no domain (reads find nothing, writes
+ * are dropped). Thread-safe (one internal lock); blocks on disk; allocates.
+ */
+namespace preferences
+{
+/** The value stored under `key`, or std::nullopt. */
+std::optional<nlohmann::json> copyValue (const std::string& key, const std::string& applicationId);
+
+/** Stores `value` under `key` (std::nullopt removes the key); pending until
+    synchronise(). */
+void setValue (const std::string& key, std::optional<nlohmann::json> value, const std::string& applicationId);
+
+/** Merges the pending changes of the domain into its file and reloads the
+    domain from the merged result (without pending changes: reloads it from
+    disk). False when the file could not be written; the changes then stay
+    pending. */
+bool synchronise (const std::string& applicationId);
+
+/** The file of a domain: "<config>/Tallowmere/<application id>.json";
+    empty for an id that names no domain. Follows $XDG_CONFIG_HOME at each call. */
+std::string domainFile (const std::string& applicationId);
+} // namespace preferences
+} // namespace tlm::os

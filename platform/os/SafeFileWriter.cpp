@@ -1,0 +1,302 @@
+#include "os/SafeFileWriter.h"
+
+#include "os/UserFolders.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace tlm::os
+{
+namespace
+{
+std::string systemError (const std::string& what, int error)
+{
+    return what + ": " + std::strerror (error);
+}
+
+std::string fileName (const std::string& path)
+{
+    const auto slash = path.find_last_of ('/');
+    return slash == std::string::npos ? path : path.substr (slash + 1);
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor
+{
+public:
+    explicit Descriptor (int descriptor) : fd (descriptor) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    Descriptor (const Descriptor&) = delete;
+    Descriptor& operator= (const Descriptor&) = delete;
+
+    int get() const noexcept { return fd; }
+    int release() noexcept
+    {
+        const int result = fd;
+        fd = -1;
+        return result;
+    }
+
+private:
+    int fd;
+};
+
+// Holds an exclusive flock on the lock file; released when the descriptor closes.
+bool lockExclusive (int fd, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;)
+    {
+        if (flock (fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+}
+
+void syncFolder (const std::string& folder)
+{
+    Descriptor dir (::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync (dir.get());
+}
+
+// A name beside `path` that no file has yet: "<path>.corrupt-<seconds>[-n]".
+std::string setAsideName (const std::string& path)
+{
+    const auto base = path + ".corrupt-" + std::to_string ((long long) std::time (nullptr));
+    auto name = base;
+    struct stat info {};
+    for (int n = 1; ::lstat (name.c_str(), &info) == 0; ++n)
+        name = base + "-" + std::to_string (n);
+    return name;
+}
+} // namespace
+
+FileIo FileIo::system()
+{
+    return { &::write, &::fsync };
+}
+
+TextFile readTextFile (const std::string& path, std::size_t maxBytes)
+{
+    TextFile result;
+    Descriptor file (::open (path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+    {
+        result.status = errno == ENOENT ? TextFile::Missing : TextFile::Unreadable;
+        return result;
+    }
+    struct stat info {};
+    if (::fstat (file.get(), &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        result.status = TextFile::Unreadable;
+        return result;
+    }
+    if ((std::size_t) info.st_size > maxBytes)
+    {
+        result.status = TextFile::TooLarge;
+        return result;
+    }
+
+    // Read to the end rather than trusting the size: the file may change.
+    std::vector<char> buffer (64 * 1024);
+    for (;;)
+    {
+        const auto got = ::read (file.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            result.status = TextFile::Unreadable;
+            result.text.clear();
+            return result;
+        }
+        if (got == 0)
+            break;
+        result.text.append (buffer.data(), (std::size_t) got);
+        if (result.text.size() > maxBytes)
+        {
+            result.status = TextFile::TooLarge;
+            result.text.clear();
+            return result;
+        }
+    }
+    result.status = TextFile::Read;
+    return result;
+}
+
+SafeFileWriter::SafeFileWriter (std::string path, FileIo fileIo, std::size_t limit, std::chrono::milliseconds timeout)
+    : filePath (std::move (path)), io (fileIo), maxBytes (limit), lockTimeout (timeout)
+{
+}
+
+std::string SafeFileWriter::targetPath() const
+{
+    // Replacing a symbolic link would cut it from the file it points to (a
+    // synchronised folder, say): replace the file it points to instead.
+    char resolved[PATH_MAX];
+    if (::realpath (filePath.c_str(), resolved) != nullptr)
+        return resolved;
+    return filePath;
+}
+
+std::string SafeFileWriter::backupPath() const
+{
+    return targetPath() + ".bak";
+}
+
+std::string SafeFileWriter::lockPath() const
+{
+    const auto target = targetPath();
+    return parentFolder (target) + "/." + fileName (target) + ".lock";
+}
+
+SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
+{
+    Result result;
+    const auto folder = parentFolder (filePath);
+    if (! createFolders (folder))
+    {
+        result.message = systemError ("cannot create " + folder, errno);
+        return result;
+    }
+
+    const auto target = targetPath();
+    Descriptor lock (::open (lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lock.get() < 0 || ! lockExclusive (lock.get(), lockTimeout))
+    {
+        result.message = systemError ("cannot lock " + target, errno);
+        return result;
+    }
+
+    // Read under the lock, so the change starts from what is on disk now.
+    const auto current = readTextFile (target, maxBytes);
+    if (current.status == TextFile::TooLarge || current.status == TextFile::Unreadable)
+    {
+        result.message = current.status == TextFile::TooLarge ? target + " is too large" : "cannot read " + target;
+        return result;
+    }
+    std::optional<std::string> currentText;
+    if (current.status == TextFile::Read)
+        currentText = current.text;
+
+    Edit edit;
+    try
+    {
+        edit = change (currentText);
+    }
+    catch (const std::exception& e)
+    {
+        result.outcome = Result::Refused;
+        result.message = e.what();
+        return result;
+    }
+
+    if (edit.kind == Edit::Keep)
+    {
+        result.outcome = edit.message.empty() ? Result::Unchanged : Result::Refused;
+        result.message = edit.message;
+        return result;
+    }
+
+    std::string error;
+    if (currentText)
+    {
+        if (edit.kind == Edit::ReplaceAndSetAside && ! writeAtomically (setAsideName (target), *currentText, error))
+        {
+            result.message = error;
+            return result;
+        }
+        if (! writeAtomically (backupPath(), *currentText, error))
+        {
+            result.message = error;
+            return result;
+        }
+    }
+    if (! writeAtomically (target, edit.text, error))
+    {
+        result.message = error;
+        return result;
+    }
+    result.outcome = Result::Written;
+    return result;
+}
+
+bool SafeFileWriter::writeAtomically (const std::string& target, const std::string& text, std::string& error) const
+{
+    const auto folder = parentFolder (target);
+    std::string pattern = folder + "/." + fileName (target) + ".tmp-XXXXXX";
+    Descriptor temp (::mkostemp (pattern.data(), O_CLOEXEC));
+    if (temp.get() < 0)
+    {
+        error = systemError ("cannot create a temporary file in " + folder, errno);
+        return false;
+    }
+
+    // Keep the permissions of the file being replaced; new files get 0644.
+    struct stat info {};
+    ::fchmod (temp.get(), ::stat (target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644);
+
+    bool ok = true;
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (ok && left > 0)
+    {
+        const auto written = io.write (temp.get(), data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            error = systemError ("cannot write " + target, written < 0 ? errno : ENOSPC);
+            ok = false;
+            break;
+        }
+        data += written;
+        left -= (std::size_t) written;
+    }
+    if (ok && io.fsync (temp.get()) != 0)
+    {
+        error = systemError ("cannot flush " + target, errno);
+        ok = false;
+    }
+    if (ok && ::close (temp.release()) != 0)
+    {
+        error = systemError ("cannot close " + target, errno);
+        ok = false;
+    }
+    if (ok && ::rename (pattern.c_str(), target.c_str()) != 0)
+    {
+        error = systemError ("cannot replace " + target, errno);
+        ok = false;
+    }
+    if (! ok)
+    {
+        ::unlink (pattern.c_str());
+        return false;
+    }
+    syncFolder (folder);
+    return true;
+}
+} // namespace tlm::os

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tlm::os
+{
+/** The system calls that put bytes on disk. Tests replace them to make a
+    write fail the way a full disk does. */
+struct FileIo
+{
+    ssize_t (*write) (int fd, const void* data, std::size_t size);
+    int (*fsync) (int fd);
+
+    /** The real calls. */
+    static FileIo system();
+};
+
+/** A whole text file read into memory. */
+struct TextFile
+{
+    enum Status
+    {
+        Read,       ///< `text` holds the file
+        Missing,    ///< no such file
+        TooLarge,   ///< larger than the limit; `text` is empty
+        Unreadable, ///< any other error; `text` is empty
+    };
+
+    Status status = Missing;
+    std::string text;
+};
+
+/** Reads the file at `path` whole, refusing files larger than `maxBytes`.
+    Never throws except std::bad_alloc. Any thread. */
+TextFile readTextFile (const std::string& path, std::size_t maxBytes);
+
+/**
+ * Rewrites one file so that it is never lost: every change holds an advisory
+ * lock (flock on a hidden lock file beside it) across reading the current
+ * text, computing the new text from it and replacing the file, so that
+ * processes and plug-in instances that change the same file never drop each
+ * other's changes. The new text goes to a temporary file in the same folder
+ * with checked writes and fsync, the previous text is kept as "<file>.bak"
+ * the same way, and a rename puts the new file in place atomically: a reader
+ * sees the old or the new file, never a mix, and a failure at any step leaves
+ * the old file as it was.
+ *
+ * Message thread (or any one thread per object); blocks on disk and on the
+ * lock (at most `lockTimeout`). Allocates.
+ */
+class SafeFileWriter
+{
+public:
+    /** What a change does with the current file. */
+    struct Edit
+    {
+        enum Kind
+        {
+            Keep,                 ///< leave the file as it is
+            Replace,              ///< replace it with `text`
+            ReplaceAndSetAside,   ///< keep the current file under a new name, then replace it
+        };
+
+        Kind kind = Keep;
+        std::string text;
+        std::string message; ///< for Keep: why the file is left alone (empty: nothing to change)
+    };
+
+    /** Computes the edit from the current text (std::nullopt when the file
+        does not exist). An exception thrown here leaves the file untouched;
+        its text becomes the result's message. */
+    using Change = std::function<Edit (const std::optional<std::string>& current)>;
+
+    /** Result of change(). */
+    struct Result
+    {
+        enum Outcome
+        {
+            Written,   ///< the new text is on disk
+            Unchanged, ///< the change asked to keep the file
+            Refused,   ///< the change refused the current text (threw or kept it with a message)
+            Failed,    ///< locking, reading or writing failed; the file is as it was
+        };
+
+        Outcome outcome = Failed;
+        std::string message;
+
+        bool succeeded() const noexcept { return outcome == Written || outcome == Unchanged; }
+    };
+
+    /** A writer of the file at `path`, refusing current files larger than
+        `maxBytes`. */
+    explicit SafeFileWriter (std::string path,
+                             FileIo io = FileIo::system(),
+                             std::size_t maxBytes = 16u << 20,
+                             std::chrono::milliseconds lockTimeout = std::chrono::seconds (5));
+
+    /** Creates the file's folder when missing, takes the lock, reads the
+        current text, asks `change` for the edit and carries it out. Never
+        throws except std::bad_alloc. */
+    Result change (const Change& change) const;
+
+    /** The file this writer replaces, as given. */
+    const std::string& path() const noexcept { return filePath; }
+
+    /** The file really replaced: path() with symbolic links resolved when it
+        exists (so a link to a file elsewhere stays a link), else path(). */
+    std::string targetPath() const;
+
+    /** Where the previous version is kept: "<target>.bak". */
+    std::string backupPath() const;
+
+    /** The lock file: ".<name>.lock" beside the target. */
+    std::string lockPath() const;
+
+private:
+    bool writeAtomically (const std::string& target, const std::string& text, std::string& error) const;
+
+    std::string filePath;
+    FileIo io;
+    std::size_t maxBytes;
+    std::chrono::milliseconds lockTimeout;
+};
+} // namespace tlm::os

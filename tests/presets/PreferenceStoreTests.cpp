@@ -1,0 +1,175 @@
+// The preference store: typed keys in per-application domains, one JSON file
+// per domain, merged under a lock so that instances and products sharing a
+// domain keep each other's keys.
+#include "PresetTestSupport.h"
+
+#include "TLMPrefs.h"
+
+#include "os/PreferenceStore.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace PresetTest;
+
+namespace
+{
+nlohmann::json domainOnDisk (const TempHome& home, const std::string& domain)
+{
+    return nlohmann::json::parse (readFile (home.preferenceFile (domain)));
+}
+} // namespace
+
+TEST (PreferenceStore, DomainNames)
+{
+    TempHome home;
+    EXPECT_EQ (TLMPrefs ("0029").applicationId, "com.tallowmere.0029");
+    EXPECT_EQ (TLMPrefs ("").applicationId, "com.tallowmere");
+    EXPECT_EQ (tlm::os::preferences::domainFile ("com.tallowmere"), home.preferenceFile ("com.tallowmere"));
+    EXPECT_EQ (tlm::os::preferences::domainFile ("../escape"), "");
+    EXPECT_EQ (tlm::os::preferences::domainFile ("a/b"), "");
+
+    const auto handle = TLMPrefs ("0029")["UIScale"];
+    EXPECT_EQ (handle.key, "UIScale");
+    EXPECT_EQ (handle.applicationId, "com.tallowmere.0029");
+    EXPECT_FALSE (handle.valid);
+}
+
+TEST (PreferenceStore, TypedValuesSurviveTheStoreAndReachTheDisk)
+{
+    TempHome home;
+    {
+        TLMPrefs store ("0029");
+        auto count = store["Count"];
+        count = 42;
+        EXPECT_TRUE (count.valid);
+        store["Name"] = std::string ("Hebrew \xd7\xa2");
+        store["Negative"] = -7;
+        EXPECT_FALSE (fs::exists (home.preferenceFile ("com.tallowmere.0029"))) << "nothing is written before synchronising";
+    }
+    EXPECT_EQ (domainOnDisk (home, "com.tallowmere.0029"),
+               nlohmann::json ({ { "Count", 42 }, { "Name", "Hebrew \xd7\xa2" }, { "Negative", -7 } }));
+
+    TLMPrefs again ("0029");
+    auto count = again["Count"];
+    EXPECT_EQ ((int) count, 42);
+    EXPECT_TRUE (count.valid);
+    auto name = again["Name"];
+    EXPECT_EQ ((std::string) name, "Hebrew \xd7\xa2");
+    EXPECT_TRUE (name.valid);
+    auto negative = again["Negative"];
+    EXPECT_EQ ((int) negative, -7);
+}
+
+TEST (PreferenceStore, ReadsOfAnotherTypeComeBackInvalid)
+{
+    TempHome home;
+    writeFile (home.preferenceFile ("com.tallowmere"),
+               R"({"Int": 3, "Text": "abc", "Fraction": 1.5, "Huge": 4294967296, "Bool": true, "Long": ")"
+                   + std::string (8192, 'x') + R"(", "Fits": ")" + std::string (8191, 'y') + "\"}");
+    TLMPrefs store ("");
+
+    struct IntCase
+    {
+        const char* key;
+        int expected;
+        bool valid;
+    };
+    for (const auto& c : { IntCase { "Int", 3, true }, IntCase { "Text", 0, false }, IntCase { "Missing", 0, false },
+                           IntCase { "Fraction", 1, false }, IntCase { "Bool", 0, false } })
+    {
+        SCOPED_TRACE (c.key);
+        auto handle = store[c.key];
+        EXPECT_EQ ((int) handle, c.expected);
+        EXPECT_EQ (handle.valid, c.valid);
+    }
+    auto huge = store["Huge"];
+    (void) (int) huge;
+    EXPECT_FALSE (huge.valid);
+
+    struct TextCase
+    {
+        const char* key;
+        std::string expected;
+        bool valid;
+    };
+    for (const auto& c : { TextCase { "Text", "abc", true }, TextCase { "Int", "", false },
+                           TextCase { "Missing", "", false }, TextCase { "Long", "", true },
+                           TextCase { "Fits", std::string (8191, 'y'), true } })
+    {
+        SCOPED_TRACE (c.key);
+        auto handle = store[c.key];
+        EXPECT_EQ ((std::string) handle, c.expected);
+        EXPECT_EQ (handle.valid, c.valid);
+    }
+}
+
+TEST (PreferenceStore, TextThatIsNotUtf8RemovesTheKey)
+{
+    TempHome home;
+    {
+        TLMPrefs store ("");
+        store["Language"] = std::string ("English");
+    }
+    {
+        TLMPrefs store ("");
+        store["Language"] = std::string ("\xff\xfe");
+    }
+    EXPECT_EQ (domainOnDisk (home, "com.tallowmere"), nlohmann::json::object());
+}
+
+TEST (PreferenceStore, ProcessesSharingADomainKeepEachOthersKeys)
+{
+    TempHome home;
+    writeFile (home.preferenceFile ("com.tallowmere"), R"({"Existing": 1})");
+
+    std::vector<pid_t> children;
+    for (int p = 0; p < 3; ++p)
+    {
+        const pid_t pid = fork();
+        ASSERT_GE (pid, 0);
+        if (pid == 0)
+        {
+            for (int k = 0; k < 10; ++k)
+            {
+                TLMPrefs store ("");
+                store["Key" + std::to_string (p) + "-" + std::to_string (k)] = k;
+            }
+            _exit (0);
+        }
+        children.push_back (pid);
+    }
+    EXPECT_TRUE (allSucceeded (children));
+
+    const auto domain = domainOnDisk (home, "com.tallowmere");
+    EXPECT_EQ (domain.size(), 31u);
+    EXPECT_EQ (domain.at ("Existing"), 1);
+    EXPECT_EQ (domain.at ("Key2-9"), 9);
+}
+
+TEST (PreferenceStore, CorruptFileReadsEmptyAndIsKeptAside)
+{
+    for (const std::string corrupt : { std::string ("{\"DarkMode\": 1,"), std::string ("[1, 2]"),
+                                       std::string (100000, '[') })
+    {
+        TempHome home;
+        const auto file = home.preferenceFile ("com.tallowmere");
+        writeFile (file, corrupt);
+        {
+            TLMPrefs store ("");
+            auto dark = store["DarkMode"];
+            EXPECT_EQ ((int) dark, 0);
+            EXPECT_FALSE (dark.valid);
+            store["DarkMode"] = 2;
+        }
+        EXPECT_EQ (domainOnDisk (home, "com.tallowmere"), nlohmann::json ({ { "DarkMode", 2 } }));
+
+        int aside = 0;
+        for (const auto& entry : fs::directory_iterator (fs::path (file).parent_path()))
+            if (entry.path().filename().string().rfind ("com.tallowmere.json.corrupt-", 0) == 0)
+            {
+                ++aside;
+                EXPECT_EQ (readFile (entry.path().string()), corrupt);
+            }
+        EXPECT_EQ (aside, 1);
+    }
+}

@@ -1,0 +1,257 @@
+// Saving into the user file and choosing the default preset: the exact text
+// written, what is replaced, and that the user's file survives every failure.
+#include "PresetControllerSupport.h"
+
+#include "KRTPresetFile.h"
+
+#include <cerrno>
+#include <regex>
+
+using namespace PresetTest;
+using json = nlohmann::json;
+
+namespace
+{
+const char* const kFactory = R"({"QV3W": {"favorite": "s-1", "sections": [{"section": "Factory", "presets": [
+    {"name": "Start", "uuid": "s-1", "values": {"1": -23.0}},
+    {"name": "Other", "uuid": "s-2", "values": {"1": -14.0}}]}]}})";
+
+const char* const kUser = R"({"QV3W": {"sections": [
+    {"section": "Mine", "about": "kept", "presets": [
+        {"name": "A", "note": "note a", "uuid": "u-a", "url": "old", "values": {"1": -20.0}},
+        {"name": "B", "note": "note b", "uuid": "u-b", "values": {"1": -21.0}}]},
+    {"section": "More", "presets": [
+        {"name": "C", "note": "note c", "uuid": "u-c", "values": {"1": -22.0}}]}]}})";
+
+std::array<float, QZParameterCount> sampleValues()
+{
+    std::array<float, QZParameterCount> values {};
+    values[1] = -23.1f;
+    values[37] = 150.0f;
+    values[24] = 1.25f;
+    return values;
+}
+
+json userDocument (const PresetRig& rig)
+{
+    return json::parse (readFile (rig.home.userFile()));
+}
+
+json userPreset (const PresetRig& rig, int section, int index)
+{
+    return userDocument (rig)["QV3W"]["sections"][section]["presets"][index];
+}
+
+ssize_t noSpaceLeft (int, const void*, std::size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+} // namespace
+
+TEST (PresetSaving, SaveCurrentCreatesTheUserFile)
+{
+    PresetRig rig (kFactory);
+    auto& c = rig.controller();
+    SignalLog log (c);
+
+    const auto uuid = c.SaveCurrent ("Mix", "for \"radio\"", "https://example.invalid/3.9.4?tl=-23.1", sampleValues())
+                          .toStdString();
+    EXPECT_TRUE (std::regex_match (uuid, std::regex (kUuidForm)))
+        << uuid;
+
+    const auto expected = newUserFileText ("\"Mix\"", "\"for \\\"radio\\\"\"", "\"https://example.invalid/3.9.4?tl=-23.1\"",
+                                           "\"" + uuid + "\"",
+                                           { { 1, "-23.100000381469727" }, { 37, "150.0" }, { 24, "1.25" } });
+    EXPECT_EQ (readFile (rig.home.userFile()), expected);
+
+    ASSERT_EQ (rig.uuids(), (std::vector<std::string> { uuid, "s-1", "s-2" }));
+    EXPECT_EQ (c.currentSelection.get(), 0u);
+    EXPECT_EQ (rig.lastPresetRecorded(), juce::String (uuid));
+    EXPECT_FALSE (c.isDirty);
+    EXPECT_EQ (rig.raw (1), -23.1f);
+    EXPECT_EQ (log.take(), (std::vector<std::string> { "name Start", "last s-1", "selection 1", "reloaded",
+                                                       "opened 0", "started s-1", "dirty false", "name Mix",
+                                                       "last " + uuid, "selection 0", "ended " + uuid,
+                                                       "dirty false" }));
+}
+
+TEST (PresetSaving, SavingAnExistingNameReplacesItInPlace)
+{
+    PresetRig rig (kFactory, kUser);
+    auto& c = rig.controller();
+    const auto uuid = c.SaveCurrent ("B", "new", "u", sampleValues());
+    ASSERT_TRUE (uuid.isNotEmpty());
+
+    const auto document = userDocument (rig);
+    const auto& first = document["QV3W"]["sections"][0];
+    ASSERT_EQ (first["presets"].size(), 2u);
+    EXPECT_EQ (first["presets"][1]["uuid"], uuid.toStdString());
+    EXPECT_EQ (first["presets"][1]["note"], "new");
+    EXPECT_EQ (first["about"], "kept");
+    EXPECT_EQ (readFile (rig.home.userFile()).find ("u-b"), std::string::npos) << "the old uuid is gone";
+    EXPECT_EQ (rig.uuids(), (std::vector<std::string> { "u-a", uuid.toStdString(), "u-c", "s-1", "s-2" }));
+
+    // A name found only in another section is added to the first one.
+    ASSERT_TRUE (c.SaveCurrent ("C", "", "", sampleValues()).isNotEmpty());
+    EXPECT_EQ (userDocument (rig)["QV3W"]["sections"][0]["presets"].size(), 3u);
+    EXPECT_EQ (userDocument (rig)["QV3W"]["sections"][1]["presets"][0]["uuid"], "u-c");
+}
+
+TEST (PresetSaving, UpdateAndReplaceKeepTheIdentity)
+{
+    PresetRig rig (kFactory, kUser);
+    auto& c = rig.controller();
+    auto values = sampleValues();
+    values[1] = -18.0f;
+
+    // A preset outside the first section is updated where it is.
+    ASSERT_TRUE (c.UpdatePresetSettings ("u-c", "new url", values));
+    auto updated = userPreset (rig, 1, 0);
+    EXPECT_EQ (updated["name"], "C");
+    EXPECT_EQ (updated["note"], "note c");
+    EXPECT_EQ (updated["uuid"], "u-c");
+    EXPECT_EQ (updated["url"], "new url");
+    EXPECT_EQ (updated["values"].size(), 40u);
+    EXPECT_EQ (updated["values"]["1"], -18.0);
+    EXPECT_EQ (userDocument (rig)["QV3W"]["sections"][0]["presets"].size(), 2u);
+    EXPECT_EQ (c.presets[c.currentSelection.get()].uuid, "u-c");
+
+    ASSERT_TRUE (c.ReplacePreset ("u-a", "A", "replaced", "r", values));
+    EXPECT_EQ (userPreset (rig, 0, 0)["note"], "replaced");
+    EXPECT_EQ (userPreset (rig, 0, 0)["uuid"], "u-a");
+    EXPECT_EQ (userPreset (rig, 0, 1)["uuid"], "u-b");
+
+    const auto before = readFile (rig.home.userFile());
+    EXPECT_FALSE (c.UpdatePresetSettings ("s-1", "x", values)) << "factory presets are not updated";
+    EXPECT_FALSE (c.UpdatePresetSettings ("unknown", "x", values));
+    EXPECT_EQ (readFile (rig.home.userFile()), before);
+}
+
+TEST (PresetSaving, DefaultPresetIsRecordedInTheUserFile)
+{
+    PresetRig rig (kFactory, kUser);
+    auto& c = rig.controller();
+    ASSERT_EQ (c.presets[c.favoriteIndex].uuid, "s-1");
+    SignalLog log (c);
+
+    // A user preset becomes the default, and so do the parameters' defaults.
+    ASSERT_TRUE (c.SetFavoritePreset (1));
+    EXPECT_EQ (c.presets[c.favoriteIndex].uuid, "u-b");
+    EXPECT_EQ (userDocument (rig)["QV3W"]["favorite"], "u-b");
+    EXPECT_EQ (log.events.back(), "favorite");
+    EXPECT_FLOAT_EQ (rig.processor->parameters[1]->getDefaultValue(), TLM0029ParameterFloatValueToPercentage (1, -21.0f));
+
+    // No longer the default: the first factory preset takes over.
+    ASSERT_TRUE (c.SetFavoritePreset ("u-b", false));
+    EXPECT_EQ (c.presets[c.favoriteIndex].uuid, "s-1");
+    EXPECT_TRUE (c.SetFavoritePreset ("u-a", false)) << "not the default: nothing to do";
+    EXPECT_TRUE (c.SetFavoritePreset ("unknown", true));
+
+    // A factory preset named by the user file loses to the factory file's own favourite.
+    ASSERT_TRUE (c.SetFavoritePreset (4));
+    EXPECT_EQ (userDocument (rig)["QV3W"]["favorite"], "s-2");
+    EXPECT_EQ (c.presets[c.favoriteIndex].uuid, "s-1");
+}
+
+TEST (PresetSaving, DefaultPresetIntoAMissingUserFile)
+{
+    PresetRig rig (kFactory);
+    ASSERT_TRUE (rig.controller().SetFavoritePreset (1));
+    EXPECT_EQ (readFile (rig.home.userFile()), "{\n    \"QV3W\": {\n        \"favorite\": \"s-2\"\n    }\n}");
+}
+
+TEST (PresetSaving, FailuresLeaveTheUserFileAndTheListAsTheyWere)
+{
+    struct Case
+    {
+        const char* name;
+        std::string userText;
+        bool failWrites;
+        bool defaultFails; // a readable file with a faulty structure still takes a default preset
+    };
+    const Case cases[] = {
+        { "disk full", kUser, true, true },
+        { "user file does not parse", R"({"QV3W": {"sections": [}})", false, true },
+        { "QV3W is not an object", R"({"QV3W": [], "0029": {}})", false, true },
+        { "sections is not an array", R"({"QV3W": {"sections": {"a": {"section": "S", "presets": []}}}})", false, false },
+        { "first section is not readable", R"({"QV3W": {"sections": [{"presets": []}]}})", false, false },
+        { "presets is not an array", R"({"QV3W": {"sections": [{"section": "S", "presets": 3}]}})", false, false },
+        { "a fault before the first section's end", R"({"QV3W": {"sections": [{"section": "S", "presets": [{"name": "x", "uuid": null}]}]}})", false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PresetRig rig (kFactory, c.userText);
+        auto& controller = rig.controller();
+        if (c.failWrites)
+            controller.fileIo.write = &noSpaceLeft;
+        const auto listed = rig.uuids();
+        const auto favorite = controller.favoriteIndex;
+        const auto selection = controller.currentSelection.get();
+
+        EXPECT_TRUE (controller.SaveCurrent ("New", "", "", sampleValues()).isEmpty());
+        EXPECT_FALSE (controller.UpdatePresetSettings (listed.front() == "s-1" ? "nothing" : "u-a", "", sampleValues()));
+        EXPECT_EQ (readFile (rig.home.userFile()), c.userText);
+        if (c.defaultFails)
+            EXPECT_FALSE (controller.SetFavoritePreset ((unsigned) controller.presets.size() - 1));
+
+        EXPECT_EQ (readFile (rig.home.userFile()), c.userText);
+        EXPECT_EQ (rig.uuids(), listed);
+        EXPECT_EQ (controller.favoriteIndex, favorite);
+        EXPECT_EQ (controller.currentSelection.get(), selection);
+        for (const auto& entry : fs::directory_iterator (fs::path (rig.home.userFile()).parent_path()))
+            EXPECT_EQ (entry.path().filename().string().find (".tmp-"), std::string::npos);
+    }
+}
+
+TEST (PresetSaving, EmptySectionsGetTheUserSection)
+{
+    for (const char* text : { R"({"QV3W": {"favorite": "s-2", "sections": []}})", R"({"QV3W": {"sections": null}})", "" })
+    {
+        SCOPED_TRACE (text);
+        PresetRig rig (kFactory, std::string (text));
+        const auto uuid = rig.controller().SaveCurrent ("P", "", "", sampleValues());
+        ASSERT_TRUE (uuid.isNotEmpty());
+        EXPECT_EQ (userDocument (rig)["QV3W"]["sections"][0]["section"], "User");
+        EXPECT_EQ (rig.uuids().front(), uuid.toStdString());
+    }
+}
+
+// Two processes save different presets into one user file at the same time,
+// each through the writer that saving uses; both presets are kept.
+TEST (PresetSaving, ConcurrentSavesKeepBothPresets)
+{
+    TempHome home;
+    writeFile (home.userFile(), kUser);
+    constexpr int kSavesEach = 15;
+
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p)
+    {
+        const pid_t pid = fork();
+        ASSERT_GE (pid, 0);
+        if (pid == 0)
+        {
+            const tlm::os::SafeFileWriter writer (home.userFile());
+            bool ok = true;
+            for (int k = 0; k < kSavesEach; ++k)
+            {
+                const auto name = "P" + std::to_string (p) + "-" + std::to_string (k);
+                const auto preset = KRTPresetFile::makePreset (name, "", "", "id-" + name, sampleValues());
+                const auto result = KRTPresetFile::changeFile (writer, [&] (json& root) {
+                    KRTPresetFile::putPreset (root, preset);
+                    return true;
+                });
+                ok = ok && result.outcome == tlm::os::SafeFileWriter::Result::Written;
+            }
+            _exit (ok ? 0 : 1);
+        }
+        children.push_back (pid);
+    }
+    EXPECT_TRUE (allSucceeded (children));
+
+    KRTPresetFile::Listing listing;
+    KRTPresetFile::read (KRTPresetFile::parse (readFile (home.userFile())), User, { 2, 2 }, listing);
+    EXPECT_EQ (listing.presets.size(), 3u + 2u * kSavesEach);
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+// A private home folder per test: HOME, XDG_CONFIG_HOME and XDG_MUSIC_DIR
+// point into a fresh temporary folder, and the plug-in bundle lies inside it,
+// so tests never touch the user's files and never see each other's.
+
+#include "os/UserFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace PresetTest
+{
+namespace fs = std::filesystem;
+
+inline std::string readFile (const std::string& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeFile (const std::string& path, const std::string& text)
+{
+    fs::create_directories (fs::path (path).parent_path());
+    std::ofstream (path, std::ios::binary) << text;
+}
+
+/** The names in `folder`, sorted. */
+inline std::vector<std::string> filesIn (const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator (folder))
+        names.push_back (entry.path().filename().string());
+    std::sort (names.begin(), names.end());
+    return names;
+}
+
+/** Waits for forked children; true when every one exited with status 0. */
+inline bool allSucceeded (const std::vector<pid_t>& children)
+{
+    bool ok = true;
+    for (const pid_t pid : children)
+    {
+        int status = 0;
+        waitpid (pid, &status, 0);
+        ok = ok && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+    return ok;
+}
+
+/** The form of the uuids the plug-in makes: lower-case version 4. */
+inline const char* const kUuidForm = "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}";
+
+inline std::string fixture (const std::string& name)
+{
+    return readFile (std::string (TLM_PRESET_FIXTURES) + "/" + name);
+}
+
+class TempHome
+{
+public:
+    TempHome()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tlm-presets-XXXXXX").string();
+        if (mkdtemp (pattern.data()) == nullptr)
+            throw std::runtime_error ("mkdtemp failed");
+        root = pattern;
+        setenv ("HOME", root.c_str(), 1);
+        setenv ("XDG_CONFIG_HOME", (root + "/.config").c_str(), 1);
+        setenv ("XDG_MUSIC_DIR", (root + "/Music").c_str(), 1);
+        tlm::os::setPluginBundleFolder (root + "/Quarvel.vst");
+    }
+
+    ~TempHome()
+    {
+        tlm::os::setPluginBundleFolder ({});
+        std::error_code ignored;
+        fs::remove_all (root, ignored);
+    }
+
+    TempHome (const TempHome&) = delete;
+    TempHome& operator= (const TempHome&) = delete;
+
+    std::string userFile() const { return root + "/Music/Tallowmere/TlmUserPresets.json"; }
+    std::string factoryFile() const { return root + "/Quarvel.vst/Contents/Resources/QZPresets.json"; }
+    std::string preferenceFile (const std::string& domain) const { return root + "/.config/Tallowmere/" + domain + ".json"; }
+
+    std::string root;
+};
+
+/** The "values" keys in the order the writer puts them: byte order. */
+inline const std::array<const char*, 40> kValueKeyOrder {
+    "0",  "1",  "10", "11", "12", "13", "14", "15", "16", "17", "18", "19", "2",  "20",
+    "21", "22", "23", "24", "25", "26", "27", "28", "29", "3",  "30", "31", "32", "33",
+    "34", "35", "36", "37", "38", "39", "4",  "5",  "6",  "7",  "8",  "9",
+};
+
+/** The "values" object as the writer prints it at nesting level `level`, with
+    `texts` by parameter index and "0.0" for every other parameter. */
+inline std::string valuesObject (int level, const std::map<int, std::string>& texts)
+{
+    const std::string inner ((std::size_t) (level + 1) * 4, ' ');
+    std::string out = "{\n";
+    for (std::size_t k = 0; k < kValueKeyOrder.size(); ++k)
+    {
+        const int index = std::atoi (kValueKeyOrder[k]);
+        const auto text = texts.count (index) != 0 ? texts.at (index) : std::string ("0.0");
+        out += inner + "\"" + kValueKeyOrder[k] + "\": " + text + (k + 1 < kValueKeyOrder.size() ? ",\n" : "\n");
+    }
+    return out + std::string ((std::size_t) level * 4, ' ') + "}";
+}
+
+/** A new user file as the writer prints it, holding one preset in the "User"
+    section; the texts are the members' JSON forms (quoted and escaped). */
+inline std::string newUserFileText (const std::string& name, const std::string& note, const std::string& url,
+                                    const std::string& uuid, const std::map<int, std::string>& values)
+{
+    return std::string ("{\n")
+        + "    \"QV3W\": {\n"
+        + "        \"sections\": [\n"
+        + "            {\n"
+        + "                \"about\": \"User presets. Hooray!\\n\",\n"
+        + "                \"presets\": [\n"
+        + "                    {\n"
+        + "                        \"name\": " + name + ",\n"
+        + "                        \"note\": " + note + ",\n"
+        + "                        \"url\": " + url + ",\n"
+        + "                        \"uuid\": " + uuid + ",\n"
+        + "                        \"values\": " + valuesObject (6, values) + "\n"
+        + "                    }\n"
+        + "                ],\n"
+        + "                \"section\": \"User\"\n"
+        + "            }\n"
+        + "        ]\n"
+        + "    }\n"
+        + "}";
+}
+} // namespace PresetTest

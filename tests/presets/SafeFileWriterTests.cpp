@@ -1,0 +1,221 @@
+// The one writer of every file the plug-in rewrites: the previous version
+// survives every failure, is kept as ".bak", and concurrent writers never drop
+// each other's changes.
+#include "PresetTestSupport.h"
+
+#include "os/SafeFileWriter.h"
+#include "os/UntrustedJson.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+using namespace PresetTest;
+using tlm::os::SafeFileWriter;
+
+namespace
+{
+SafeFileWriter::Change replaceWith (const std::string& text)
+{
+    return [text] (const std::optional<std::string>&) {
+        return SafeFileWriter::Edit { SafeFileWriter::Edit::Replace, text, {} };
+    };
+}
+
+// A disk that fills up: the first write call stores a few bytes, every later
+// one fails with ENOSPC.
+int writesSoFar = 0;
+ssize_t fullDiskWrite (int fd, const void* data, std::size_t size)
+{
+    if (writesSoFar++ == 0)
+        return ::write (fd, data, std::min<std::size_t> (size, 3));
+    errno = ENOSPC;
+    return -1;
+}
+
+int failingFsync (int)
+{
+    errno = EIO;
+    return -1;
+}
+} // namespace
+
+TEST (SafeFileWriter, ReplacesTheFileAndKeepsThePreviousVersion)
+{
+    TempHome home;
+    const SafeFileWriter writer (home.root + "/deep/folder/file.json");
+
+    std::optional<std::string> seen = std::string ("unset");
+    auto result = writer.change ([&] (const std::optional<std::string>& current) {
+        seen = current;
+        return SafeFileWriter::Edit { SafeFileWriter::Edit::Replace, "first", {} };
+    });
+    EXPECT_EQ (result.outcome, SafeFileWriter::Result::Written);
+    EXPECT_FALSE (seen.has_value()) << "a missing file is handed over as no text";
+    EXPECT_EQ (readFile (writer.path()), "first");
+    EXPECT_FALSE (fs::exists (writer.backupPath()));
+
+    result = writer.change ([&] (const std::optional<std::string>& current) {
+        seen = current;
+        return SafeFileWriter::Edit { SafeFileWriter::Edit::Replace, "second", {} };
+    });
+    EXPECT_EQ (result.outcome, SafeFileWriter::Result::Written);
+    EXPECT_EQ (seen, std::optional<std::string> ("first"));
+    EXPECT_EQ (readFile (writer.path()), "second");
+    EXPECT_EQ (readFile (writer.backupPath()), "first");
+    // No temporary file is left behind; the lock file is hidden.
+    EXPECT_EQ (filesIn (home.root + "/deep/folder"),
+               (std::vector<std::string> { ".file.json.lock", "file.json", "file.json.bak" }));
+}
+
+TEST (SafeFileWriter, ALinkedFileIsReplacedBehindTheLink)
+{
+    TempHome home;
+    const auto real = home.root + "/synced/presets.json";
+    const auto link = home.root + "/music/presets.json";
+    writeFile (real, "old");
+    fs::create_directories (home.root + "/music");
+    fs::create_symlink (real, link);
+
+    const SafeFileWriter writer (link);
+    ASSERT_EQ (writer.change (replaceWith ("new")).outcome, SafeFileWriter::Result::Written);
+    EXPECT_TRUE (fs::is_symlink (link));
+    EXPECT_EQ (readFile (link), "new");
+    EXPECT_EQ (readFile (real + ".bak"), "old");
+}
+
+TEST (SafeFileWriter, FailedWritesLeaveTheOriginal)
+{
+    struct Case
+    {
+        const char* name;
+        tlm::os::FileIo io;
+    };
+    for (const auto& c : { Case { "disk full", { &fullDiskWrite, &::fsync } },
+                           Case { "fsync fails", { &::write, &failingFsync } } })
+    {
+        SCOPED_TRACE (c.name);
+        TempHome home;
+        const auto path = home.root + "/file.json";
+        writeFile (path, "original");
+
+        writesSoFar = 0;
+        const SafeFileWriter writer (path, c.io);
+        const auto result = writer.change (replaceWith ("a new text that does not fit on the disk"));
+        EXPECT_EQ (result.outcome, SafeFileWriter::Result::Failed);
+        EXPECT_FALSE (result.message.empty());
+        EXPECT_EQ (readFile (path), "original");
+        for (const auto& name : filesIn (home.root))
+            EXPECT_EQ (name.find (".tmp-"), std::string::npos) << name;
+    }
+}
+
+TEST (SafeFileWriter, RefusedAndEmptyChangesLeaveTheFile)
+{
+    TempHome home;
+    const auto path = home.root + "/file.json";
+    writeFile (path, "original");
+    const SafeFileWriter writer (path);
+
+    auto result = writer.change ([] (const std::optional<std::string>&) -> SafeFileWriter::Edit {
+        throw std::runtime_error ("does not parse");
+    });
+    EXPECT_EQ (result.outcome, SafeFileWriter::Result::Refused);
+    EXPECT_EQ (result.message, "does not parse");
+
+    result = writer.change ([] (const std::optional<std::string>&) { return SafeFileWriter::Edit {}; });
+    EXPECT_EQ (result.outcome, SafeFileWriter::Result::Unchanged);
+    EXPECT_TRUE (result.succeeded());
+
+    EXPECT_EQ (readFile (path), "original");
+    EXPECT_FALSE (fs::exists (writer.backupPath()));
+}
+
+TEST (SafeFileWriter, OversizedFileIsNeitherReadNorReplaced)
+{
+    TempHome home;
+    const auto path = home.root + "/file.json";
+    writeFile (path, std::string (100, 'x'));
+
+    EXPECT_EQ (tlm::os::readTextFile (path, 99).status, tlm::os::TextFile::TooLarge);
+    EXPECT_EQ (tlm::os::readTextFile (path, 100).status, tlm::os::TextFile::Read);
+    EXPECT_EQ (tlm::os::readTextFile (home.root + "/none", 100).status, tlm::os::TextFile::Missing);
+    EXPECT_EQ (tlm::os::readTextFile (home.root, 100).status, tlm::os::TextFile::Unreadable);
+
+    const SafeFileWriter writer (path, tlm::os::FileIo::system(), 99);
+    EXPECT_EQ (writer.change (replaceWith ("small")).outcome, SafeFileWriter::Result::Failed);
+    EXPECT_EQ (readFile (path), std::string (100, 'x'));
+}
+
+TEST (SafeFileWriter, SetAsideKeepsTheCurrentTextUnderANewName)
+{
+    TempHome home;
+    const auto path = home.root + "/prefs.json";
+    writeFile (path, "{ not json");
+    const SafeFileWriter writer (path);
+
+    const auto result = writer.change ([] (const std::optional<std::string>&) {
+        return SafeFileWriter::Edit { SafeFileWriter::Edit::ReplaceAndSetAside, "{}", {} };
+    });
+    ASSERT_EQ (result.outcome, SafeFileWriter::Result::Written);
+    EXPECT_EQ (readFile (path), "{}");
+
+    int asideCount = 0;
+    for (const auto& name : filesIn (home.root))
+        if (name.rfind ("prefs.json.corrupt-", 0) == 0)
+        {
+            ++asideCount;
+            EXPECT_EQ (readFile (home.root + "/" + name), "{ not json");
+        }
+    EXPECT_EQ (asideCount, 1);
+}
+
+// Several processes add their own keys to one JSON file at the same time;
+// the lock makes every read-change-write see the others' results.
+TEST (SafeFileWriter, ConcurrentProcessesKeepEveryChange)
+{
+    TempHome home;
+    const auto path = home.root + "/shared.json";
+    constexpr int kProcesses = 4;
+    constexpr int kChangesEach = 25;
+
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p)
+    {
+        const pid_t pid = fork();
+        ASSERT_GE (pid, 0);
+        if (pid == 0)
+        {
+            const SafeFileWriter writer (path);
+            bool ok = true;
+            for (int k = 0; k < kChangesEach; ++k)
+            {
+                const auto result = writer.change ([&] (const std::optional<std::string>& current) {
+                    auto document = current ? nlohmann::json::parse (*current) : nlohmann::json::object();
+                    document[std::to_string (p) + "-" + std::to_string (k)] = k;
+                    return SafeFileWriter::Edit { SafeFileWriter::Edit::Replace, document.dump(), {} };
+                });
+                ok = ok && result.outcome == SafeFileWriter::Result::Written;
+            }
+            _exit (ok ? 0 : 1);
+        }
+        children.push_back (pid);
+    }
+    EXPECT_TRUE (allSucceeded (children));
+    const auto document = nlohmann::json::parse (readFile (path));
+    EXPECT_EQ (document.size(), (std::size_t) (kProcesses * kChangesEach));
+}
+
+TEST (UntrustedJson, RejectsTextBeyondItsLimits)
+{
+    EXPECT_EQ (tlm::os::jsonNestingDepth (R"({"a": [1, {"b": "[[[[{{"}], "c": {}})", 100), 3u);
+    EXPECT_EQ (tlm::os::jsonNestingDepth (R"(["\"[[["])", 100), 1u);
+
+    const std::string deep = std::string (100000, '[') + std::string (100000, ']');
+    EXPECT_THROW (tlm::os::parseUntrustedJson (deep, 1u << 20, 64), std::runtime_error);
+    EXPECT_THROW (tlm::os::parseUntrustedJson ("[1]", 2, 64), std::runtime_error);
+    EXPECT_THROW (tlm::os::parseUntrustedJson ("[1] // comment", 100, 64), nlohmann::json::parse_error);
+    EXPECT_EQ (tlm::os::parseUntrustedJson ("[[1]]", 100, 2), nlohmann::json::parse ("[[1]]"));
+}

@@ -1,0 +1,191 @@
+// The user's interface preferences: defaults written into an empty store,
+// invalid stored values repaired and written back, valid ones left alone, and
+// the advanced-pane choice falling back to the maker-wide domain.
+#include "PresetTestSupport.h"
+
+#include "KRTUserPrefs.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace PresetTest;
+using json = nlohmann::json;
+
+namespace
+{
+const char* const kMaker = "com.tallowmere";
+const char* const kProduct = "com.tallowmere.0029";
+
+json domainOnDisk (const TempHome& home, const std::string& domain)
+{
+    const auto text = readFile (home.preferenceFile (domain));
+    return text.empty() ? json::object() : json::parse (text);
+}
+
+void storeDomain (const TempHome& home, const std::string& domain, const json& values)
+{
+    writeFile (home.preferenceFile (domain), values.dump (4));
+}
+
+const json kMakerDefaults = { { "DarkMode", 2 },  { "DoubleClickKeyEntry", 0 }, { "GPUAcceleration", 1 },
+                              { "Language", "English" }, { "Metering", 1 },     { "Scrolling", 1 },
+                              { "Tooltips", 1 }, { "HoverMarkers", 1 },         { "Granularity", 0 } };
+} // namespace
+
+TEST (UserPrefs, EmptyStoreWritesEveryDefault)
+{
+    TempHome home;
+    KRTUserPrefs prefs;
+
+    EXPECT_EQ (domainOnDisk (home, kProduct), json ({ { "AlwaysOpenAdvPane", 0 }, { "UIScale", 100 } }));
+    EXPECT_EQ (domainOnDisk (home, kMaker), kMakerDefaults);
+
+    EXPECT_EQ (prefs.darkMode.value, KRTUserPrefs::DarkMode::Auto);
+    EXPECT_EQ (prefs.language.value, KRTLanguage::English);
+    EXPECT_EQ (prefs.uiScale.value, 100);
+    EXPECT_EQ (prefs.gpuAcceleration.value, KRTUserPrefs::GPUAcceleration::Enabled);
+    EXPECT_EQ (prefs.prefs.size(), 11u);
+    EXPECT_EQ (prefs.prefs.at (KRTUserPrefs::Prefs::UIScale), &prefs.uiScale);
+    EXPECT_EQ (prefs.uiScale.scope, KRTUserPrefs::PrefScope::Product);
+    EXPECT_EQ (prefs.darkMode.scope, KRTUserPrefs::PrefScope::MakerWide);
+}
+
+TEST (UserPrefs, InvalidStoredValuesAreRepairedAndWrittenBack)
+{
+    struct Case
+    {
+        const char* domain;
+        const char* key;
+        json stored;
+        json repaired;
+    };
+    const Case cases[] = {
+        { kMaker, "DarkMode", 3, 2 },
+        { kMaker, "DarkMode", -1, 2 },
+        { kMaker, "DarkMode", "1", 2 },
+        { kMaker, "Metering", 2, 1 },
+        { kMaker, "Granularity", 1.5, 0 },
+        { kMaker, "Language", "english", "English" },
+        { kMaker, "Language", 3, "English" },
+        { kMaker, "GPUAcceleration", json::array(), 1 },
+        { kProduct, "UIScale", 37, 100 },
+        { kProduct, "UIScale", 0, 100 },
+        { kProduct, "UIScale", 100000, 100 },
+        { kProduct, "AlwaysOpenAdvPane", 2, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.key) + " stored as " + c.stored.dump());
+        TempHome home;
+        storeDomain (home, c.domain, { { c.key, c.stored } });
+        KRTUserPrefs prefs;
+        EXPECT_EQ (domainOnDisk (home, c.domain).at (c.key), c.repaired);
+    }
+}
+
+TEST (UserPrefs, ValidStoredValuesAreUsedAndNotRewritten)
+{
+    TempHome home;
+    json maker = kMakerDefaults;
+    maker["DarkMode"] = 0;
+    maker["Language"] = "Hebrew"; // accepted although the language menu does not offer it
+    maker["Granularity"] = 1;
+    maker["SomethingElse"] = "kept";
+    storeDomain (home, kMaker, maker);
+    storeDomain (home, kProduct, { { "AlwaysOpenAdvPane", 1 }, { "UIScale", 140 } });
+    const auto makerBytes = readFile (home.preferenceFile (kMaker));
+    const auto productBytes = readFile (home.preferenceFile (kProduct));
+
+    KRTUserPrefs prefs;
+    EXPECT_EQ (prefs.darkMode.value, KRTUserPrefs::DarkMode::Off);
+    EXPECT_EQ (prefs.language.value, KRTLanguage::Hebrew);
+    EXPECT_EQ (prefs.granularity.value, KRTUserPrefs::Granularity::Coarse);
+    EXPECT_EQ (prefs.alwaysOpenAdvPane.value, KRTUserPrefs::AlwaysOpenAdvPane::On);
+    EXPECT_EQ (prefs.uiScale.value, 140);
+    EXPECT_EQ (readFile (home.preferenceFile (kMaker)), makerBytes);
+    EXPECT_EQ (readFile (home.preferenceFile (kProduct)), productBytes);
+}
+
+TEST (UserPrefs, AdvancedPaneFallsBackToTheMakerWideDomain)
+{
+    struct Case
+    {
+        json makerValue; // null: no maker-wide key
+        KRTUserPrefs::AlwaysOpenAdvPane expected;
+        bool writtenToProduct;
+    };
+    for (const auto& c : { Case { 1, KRTUserPrefs::AlwaysOpenAdvPane::On, false },
+                           Case { 5, KRTUserPrefs::AlwaysOpenAdvPane::Off, true },
+                           Case { nullptr, KRTUserPrefs::AlwaysOpenAdvPane::Off, true } })
+    {
+        SCOPED_TRACE (c.makerValue.dump());
+        TempHome home;
+        if (! c.makerValue.is_null())
+            storeDomain (home, kMaker, { { "AlwaysOpenAdvPane", c.makerValue } });
+
+        KRTUserPrefs prefs;
+        EXPECT_EQ (prefs.alwaysOpenAdvPane.value, c.expected);
+        const auto product = domainOnDisk (home, kProduct);
+        EXPECT_EQ (product.contains ("AlwaysOpenAdvPane"), c.writtenToProduct);
+        if (c.writtenToProduct)
+            EXPECT_EQ (product.at ("AlwaysOpenAdvPane"), 0);
+        // The maker-wide value itself is never repaired by the product.
+        EXPECT_EQ (domainOnDisk (home, kMaker).value ("AlwaysOpenAdvPane", json()), c.makerValue);
+    }
+}
+
+TEST (UserPrefs, ChangesAreWrittenAtOnce)
+{
+    TempHome home;
+    KRTUserPrefs prefs;
+    prefs.setUIScale (140);
+    prefs.setGPUAcceleration (KRTUserPrefs::GPUAcceleration::Reduced);
+    prefs.darkMode.set (KRTUserPrefs::DarkMode::On);
+    prefs.language.set (KRTLanguage::Japanese);
+    EXPECT_EQ (domainOnDisk (home, kProduct).at ("UIScale"), 140);
+    EXPECT_EQ (domainOnDisk (home, kMaker).at ("GPUAcceleration"), 0);
+    EXPECT_EQ (domainOnDisk (home, kMaker).at ("DarkMode"), 1);
+    EXPECT_EQ (domainOnDisk (home, kMaker).at ("Language"), "Japanese");
+
+    // A size the next load would reject is limited instead.
+    prefs.setUIScale (9000);
+    EXPECT_EQ (prefs.uiScale.value, KRTUserPrefs::maximumUIScale);
+    prefs.setUIScale (10);
+    EXPECT_EQ (domainOnDisk (home, kProduct).at ("UIScale"), KRTUserPrefs::minimumUIScale);
+
+    KRTUserPrefs reloaded;
+    EXPECT_EQ (reloaded.uiScale.value, KRTUserPrefs::minimumUIScale);
+    EXPECT_EQ (reloaded.language.value, KRTLanguage::Japanese);
+}
+
+TEST (UserPrefs, NamesAndValueTexts)
+{
+    TempHome home;
+    KRTUserPrefs prefs;
+    using P = KRTUserPrefs::Prefs;
+    struct Case
+    {
+        P id;
+        const char* name;
+        int value;
+        const char* text;
+    };
+    for (const auto& c : { Case { P::Granularity, "Control Granularity", 2, "Standard" },
+                           Case { P::Granularity, "Control Granularity", 1, "Coarse" },
+                           Case { P::DarkMode, "Dark Mode", 2, "Auto" },
+                           Case { P::DarkMode, "Dark Mode", 7, "On" },
+                           Case { P::GPUAcceleration, "GPU Acceleration", 0, "Reduced" },
+                           Case { P::DoubleClickKeyEntry, "Keyboard Focus", 1, "Double-Click" },
+                           Case { P::AlwaysOpenAdvPane, "Always Open Advanced Pane", 0, "Disabled" },
+                           Case { P::Tooltips, "Enable Tooltips", 3, "Enabled" },
+                           Case { P::UIScale, "Window Size", 120, "120%" },
+                           Case { P::Language, "Language", 8, "ChineseSimplified" },
+                           Case { P::Language, "Language", 13, "" } })
+    {
+        const auto* pref = prefs.prefs.at (c.id);
+        EXPECT_EQ (pref->getName(), c.name);
+        EXPECT_EQ (pref->getStringForValue (c.value), c.text);
+    }
+    EXPECT_EQ (prefs.prefs.at (P::UIScale)->getStringValue(), "100%");
+    EXPECT_EQ (prefs.prefs.at (P::Language)->getStringValue(), "English");
+    EXPECT_EQ (prefs.prefs.at (P::Metering)->getKey(), "Metering");
+}
