@@ -235,20 +235,56 @@ struct PresetSignals : KRTSignals::Trackable
     std::vector<bool> dirtyMarks;
     std::vector<std::pair<juce::String, bool>> names;
 };
-} // namespace
 
-TEST_F (ParameterManagerTest, RestoringAPresetSnapshotSelectsItQuietly)
+
+// Three presets "u0" to "u2" in one section, "u0" selected; preset n sets
+// Trim Gain and Left Trim to 0.2 + 0.3 n.
+void listThreePresets (KRTPresetController& controller)
 {
-    auto& controller = *processor.presetController;
-    for (const char* uuid : { "u0", "u1", "u2" })
+    controller.presets.clear();
+    controller.sections.clear();
+    for (int n = 0; n < 3; ++n)
     {
         KRTPreset preset;
-        preset.name = juce::String ("Preset ") + uuid;
-        preset.uuid = uuid;
+        preset.uuid = "u" + juce::String (n);
+        preset.name = "Preset " + preset.uuid;
+        preset.values.resize (40);
+        preset.values[kTrimGain] = preset.values[kLeftTrim] = 0.2f + 0.3f * (float) n;
         controller.presets.push_back (preset);
     }
     controller.sections.push_back ({ "Factory", true, 0, 3, 3, Factory });
     controller.currentSelection = 0u;
+    controller.isDirty = false;
+}
+} // namespace
+
+TEST_F (ParameterManagerTest, SelectingAPresetIsOneStep)
+{
+    auto& controller = *processor.presetController;
+    listThreePresets (controller);
+    controller.SetCurrentSelection (0, KRTPresetController::Broadcast, true);
+    ASSERT_EQ (steps(), 0u);  // the same preset, not modified: nothing to do
+    const auto before = valuesOf (processor);
+
+    nowMs += 100;
+    ASSERT_TRUE (controller.SetCurrentSelection (2, KRTPresetController::Broadcast, true));
+    const auto after = valuesOf (processor);
+    ASSERT_NE (after, before);
+    ASSERT_EQ (steps(), 1u);
+
+    undo.undo();
+    EXPECT_EQ (valuesOf (processor), before);
+    EXPECT_EQ (controller.currentSelection.get(), 0u);
+    EXPECT_EQ (processor.pluginState.getElement()->getStringAttribute ("LastPresetRecorded"), "u0");
+    undo.redo();
+    EXPECT_EQ (valuesOf (processor), after);
+    EXPECT_EQ (controller.currentSelection.get(), 2u);
+}
+
+TEST_F (ParameterManagerTest, RestoringAPresetSnapshotSelectsItQuietly)
+{
+    auto& controller = *processor.presetController;
+    listThreePresets (controller);
 
     PresetSignals signals;
     using namespace std::placeholders;
