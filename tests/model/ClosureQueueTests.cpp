@@ -1,0 +1,157 @@
+#include "TLMAtomicFIFO.h"
+#include "TLMClosureQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct Owner
+{
+    std::vector<int> ran;
+};
+
+using Queue = TLMClosureQueue<Owner>;
+
+std::function<void (Owner*)> record (int id)
+{
+    return [id] (Owner* o) { o->ran.push_back (id); };
+}
+
+TEST (ClosureQueues, HoldAtMostNinetyNine)
+{
+    Queue queue (false);
+    Owner owner;
+    for (int i = 0; i < 99; ++i)
+        ASSERT_TRUE (queue.push (record (i))) << i;
+    EXPECT_FALSE (queue.push (record (99)));
+
+    // One drained closure makes room for one more.
+    TLMAtomicFIFO<Queue::Message> fifo (100);
+    for (int i = 0; i < 99; ++i)
+        ASSERT_TRUE (fifo.Push (record (i)));
+    int drained = 0;
+    fifo.Drain ([&] (const Queue::Message& m) {
+        if (drained++ == 0)
+            m (&owner);
+    });
+    EXPECT_EQ (owner.ran, std::vector<int> { 0 });
+    for (int i = 0; i < 99; ++i)
+        ASSERT_TRUE (fifo.Push (record (i)));
+    EXPECT_FALSE (fifo.Push (record (0)));
+
+    queue.drain (&owner);
+    EXPECT_EQ (owner.ran.size(), 100u);
+    EXPECT_EQ (owner.ran.back(), 98);
+}
+
+TEST (ClosureQueues, IndicesWrapAndOrderHolds)
+{
+    Queue queue (false);
+    Owner owner;
+    for (int i = 0; i < 250; ++i)
+    {
+        ASSERT_TRUE (queue.push (record (i)));
+        queue.drain (&owner);
+    }
+    ASSERT_EQ (owner.ran.size(), 250u);
+    for (int i = 0; i < 250; ++i)
+        EXPECT_EQ (owner.ran[(std::size_t) i], i);
+
+    queue.drain (&owner); // empty: runs nothing
+    EXPECT_EQ (owner.ran.size(), 250u);
+}
+
+TEST (ClosureQueues, EditorBoundQueuesRefuseWorkWithoutAnEditor)
+{
+    Queue queue (true);
+    Owner owner;
+    EXPECT_FALSE (queue.push (record (1)));
+    EXPECT_TRUE (queue.pushForced (record (2)));
+
+    // A new editor drops what was left, then attaches.
+    queue.discard();
+    queue.editorAttached.store (true);
+    EXPECT_TRUE (queue.push (record (3)));
+    queue.drain (&owner);
+    EXPECT_EQ (owner.ran, std::vector<int> { 3 });
+
+    queue.editorAttached.store (false);
+    EXPECT_FALSE (queue.push (record (4)));
+    queue.drain (&owner);
+    EXPECT_EQ (owner.ran, std::vector<int> { 3 });
+}
+
+TEST (ClosureQueues, AClosurePushedDuringADrainRunsInThatDrain)
+{
+    Queue queue (false);
+    Owner owner;
+    queue.push ([&queue] (Owner* o) {
+        o->ran.push_back (1);
+        queue.push (record (2));
+    });
+    queue.drain (&owner);
+    EXPECT_EQ (owner.ran, (std::vector<int> { 1, 2 }));
+}
+
+TEST (ClosureQueues, PendingClosuresAreDestroyedUnrun)
+{
+    auto token = std::make_shared<int> (0);
+    {
+        Queue queue (false);
+        for (int i = 0; i < 5; ++i)
+            queue.push ([token] (Owner*) { ++*token; });
+        EXPECT_EQ (token.use_count(), 6);
+    }
+    EXPECT_EQ (*token, 0);
+    EXPECT_EQ (token.use_count(), 1);
+}
+
+TEST (ClosureQueues, ADrainedClosureLivesUntilItsSlotIsReused)
+{
+    auto token = std::make_shared<int> (0);
+    Queue queue (false);
+    Owner owner;
+    queue.push ([token] (Owner*) { ++*token; });
+    queue.drain (&owner);
+    EXPECT_EQ (*token, 1);
+    EXPECT_EQ (token.use_count(), 2);
+    for (int i = 0; i < 100; ++i)
+    {
+        queue.push (record (i));
+        queue.drain (&owner);
+    }
+    EXPECT_EQ (token.use_count(), 1);
+}
+
+// One producer and one consumer thread, as the audio and message threads use
+// a queue; run under the thread sanitizer.
+TEST (ClosureQueues, TwoThreadStress)
+{
+    constexpr int count = 200000;
+    Queue queue (true);
+    queue.editorAttached.store (true);
+    Owner owner;
+    owner.ran.reserve (count);
+
+    std::thread producer ([&queue] {
+        for (int i = 0; i < count;)
+            if (queue.push (record (i)))
+                ++i;
+            else
+                std::this_thread::yield();
+    });
+    while (owner.ran.size() < (std::size_t) count)
+    {
+        queue.drain (&owner);
+        std::this_thread::yield();
+    }
+    producer.join();
+
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ (owner.ran[(std::size_t) i], i);
+}
+} // namespace
