@@ -1,0 +1,30 @@
+// The avx_ variant of the IIR engine: processors with AVX. Compiled with -mavx.
+// Everything below lives in an anonymous namespace; only the variant's table
+// leaves this translation unit.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "iir/IIRCore.h"
+#include "iir/IIRState.h"
+#include "iir/IIRVariants.h"
+
+namespace iir_avx {
+namespace {
+
+constexpr IIRIsa kIsa = IIRIsa::Avx;
+constexpr const char* kName = "avx_";
+
+#include "iir/variants/ArithPlain.inc"
+#include "iir/variants/MemoryCommon.inc"
+#include "iir/variants/MemoryAvx.inc"
+#include "iir/variants/BiquadPasses.inc"
+#include "iir/variants/BiquadOneSampleAvx.inc"
+#include "iir/variants/BiquadState.inc"
+#include "iir/variants/BiquadDriver.inc"
+#include "iir/variants/VariantTable.inc"
+
+}  // namespace
+}  // namespace iir_avx
+
+extern const IIRVariantTable iirVariantAvx = iir_avx::kVariantTable;

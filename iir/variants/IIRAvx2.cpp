@@ -1,0 +1,30 @@
+// The avx2_ variant of the IIR engine: processors with AVX2 and FMA. Compiled with -mavx2 -mfma.
+// Everything below lives in an anonymous namespace; only the variant's table
+// leaves this translation unit.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "iir/IIRCore.h"
+#include "iir/IIRState.h"
+#include "iir/IIRVariants.h"
+
+namespace iir_avx2 {
+namespace {
+
+constexpr IIRIsa kIsa = IIRIsa::Avx2;
+constexpr const char* kName = "avx2_";
+
+#include "iir/variants/ArithFused.inc"
+#include "iir/variants/MemoryCommon.inc"
+#include "iir/variants/MemoryAvx.inc"
+#include "iir/variants/BiquadPasses.inc"
+#include "iir/variants/BiquadOneSampleAvx.inc"
+#include "iir/variants/BiquadState.inc"
+#include "iir/variants/BiquadDriver.inc"
+#include "iir/variants/VariantTable.inc"
+
+}  // namespace
+}  // namespace iir_avx2
+
+extern const IIRVariantTable iirVariantAvx2 = iir_avx2::kVariantTable;

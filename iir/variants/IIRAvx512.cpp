@@ -1,0 +1,39 @@
+// The avx512_ variant of the IIR engine: processors with AVX-512 F, CD, BW, DQ and VL. Compiled with those flags.
+// Everything below lives in an anonymous namespace; only the variant's table
+// leaves this translation unit.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "iir/IIRCore.h"
+#include "iir/IIRState.h"
+#include "iir/IIRVariants.h"
+
+namespace iir_avx512 {
+namespace {
+
+constexpr IIRIsa kIsa = IIRIsa::Avx512;
+constexpr const char* kName = "avx512_";
+
+#include "iir/variants/ArithFused.inc"
+#include "iir/variants/MemoryCommon.inc"
+#include "iir/variants/MemoryAvx.inc"
+#include "iir/variants/BiquadPasses.inc"
+#include "iir/variants/BiquadOneSampleAvx.inc"
+#include "iir/variants/BiquadState.inc"
+#include "iir/variants/BiquadDriver.inc"
+#include "iir/variants/VariantTable.inc"
+
+}  // namespace
+}  // namespace iir_avx512
+
+extern const IIRVariantTable iirVariantAvx512 = iir_avx512::kVariantTable;
+
+uint64_t avx512_ownAvx512Sequence()
+{
+    int64_t scratch[2] = {0, 0};
+    __m512i v = _mm512_maskz_loadu_epi64(0x3, scratch);
+    v = _mm512_maskz_shuffle_i64x2(0xFF, v, v, 0);
+    _mm512_mask_storeu_epi64(scratch, 0x3, v);
+    return uint64_t(scratch[0] | scratch[1]);
+}

@@ -1,0 +1,30 @@
+// The sse_ variant of the IIR engine: 128-bit SSE code for every processor without usable AVX. Baseline flags (SSE4.1).
+// Everything below lives in an anonymous namespace; only the variant's table
+// leaves this translation unit.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "iir/IIRCore.h"
+#include "iir/IIRState.h"
+#include "iir/IIRVariants.h"
+
+namespace iir_sse {
+namespace {
+
+constexpr IIRIsa kIsa = IIRIsa::Sse;
+constexpr const char* kName = "sse_";
+
+#include "iir/variants/ArithPlain.inc"
+#include "iir/variants/MemoryCommon.inc"
+#include "iir/variants/MemorySse.inc"
+#include "iir/variants/BiquadPasses.inc"
+#include "iir/variants/BiquadOneSampleSse.inc"
+#include "iir/variants/BiquadState.inc"
+#include "iir/variants/BiquadDriver.inc"
+#include "iir/variants/VariantTable.inc"
+
+}  // namespace
+}  // namespace iir_sse
+
+extern const IIRVariantTable iirVariantSse = iir_sse::kVariantTable;

@@ -1,0 +1,233 @@
+// vDSP reductions, extreme searches and running values.
+#include "accelerate/AccelerateInternal.h"
+
+using tlm_accelerate::at;
+
+namespace
+{
+
+template <typename T>
+T sum(const T* A, vDSP_Stride IA, vDSP_Length N)
+{
+    T s = 0;
+    for (vDSP_Length i = 0; i < N; ++i)
+        s += A[at(i, IA)];
+    return s;
+}
+
+template <typename T>
+T sumOfSquares(const T* A, vDSP_Stride IA, vDSP_Length N)
+{
+    T s = 0;
+    for (vDSP_Length i = 0; i < N; ++i)
+        s += A[at(i, IA)] * A[at(i, IA)];
+    return s;
+}
+
+// Scans A for the element that `better` prefers, keeping the first of equal
+// ones; `key` maps an element to the compared value. Stores the value (or
+// `empty` when N is 0) and the scan position times the stride.
+template <typename T, typename Key, typename Better>
+void search(const T* A, vDSP_Stride IA, T* C, vDSP_Length* I, vDSP_Length N, T empty, Key key, Better better)
+{
+    T best = empty;
+    vDSP_Length bestIndex = 0;
+    for (vDSP_Length i = 0; i < N; ++i)
+    {
+        const T v = key(A[at(i, IA)]);
+        if (better(v, best))
+        {
+            best = v;
+            bestIndex = i;
+        }
+    }
+    *C = best;
+    if (I != nullptr)
+        *I = bestIndex * static_cast<vDSP_Length>(IA); // unsigned wrap-around for negative strides
+}
+
+template <typename T>
+T identity(T v)
+{
+    return v;
+}
+
+template <typename T>
+T magnitudeOf(T v)
+{
+    return std::fabs(v);
+}
+
+template <typename T>
+bool greater(T a, T b)
+{
+    return a > b;
+}
+
+template <typename T>
+bool less(T a, T b)
+{
+    return a < b;
+}
+
+template <typename T>
+constexpr T infinity()
+{
+    return std::numeric_limits<T>::infinity();
+}
+
+template <typename T>
+void maximum(const T* A, vDSP_Stride IA, T* C, vDSP_Length* I, vDSP_Length N)
+{
+    search(A, IA, C, I, N, -infinity<T>(), identity<T>, greater<T>);
+}
+
+template <typename T>
+void minimum(const T* A, vDSP_Stride IA, T* C, vDSP_Length* I, vDSP_Length N)
+{
+    search(A, IA, C, I, N, infinity<T>(), identity<T>, less<T>);
+}
+
+template <typename T>
+void maximumMagnitude(const T* A, vDSP_Stride IA, T* C, vDSP_Length* I, vDSP_Length N)
+{
+    search(A, IA, C, I, N, T(0), magnitudeOf<T>, greater<T>);
+}
+
+template <typename T>
+void runningSum(const T* A, vDSP_Stride IA, const T* S, T* C, vDSP_Stride IC, vDSP_Length N)
+{
+    const T scale = *S;
+    T s = 0;
+    for (vDSP_Length i = 1; i < N; ++i)
+    {
+        s += scale * A[at(i, IA)]; // read before C[0] or any other output is written over it
+        C[at(i, IC)] = s;
+    }
+    if (N > 0)
+        C[0] = 0;
+}
+
+template <typename T>
+void slidingWindowSum(const T* A, vDSP_Stride IA, T* C, vDSP_Stride IC, vDSP_Length N, vDSP_Length P)
+{
+    for (vDSP_Length i = 0; i < N; ++i)
+    {
+        T s = 0;
+        for (vDSP_Length p = 0; p < P; ++p)
+            s += A[at(i + p, IA)];
+        C[at(i, IC)] = s;
+    }
+}
+
+} // namespace
+
+void vDSP_sve(const float* A, vDSP_Stride IA, float* C, vDSP_Length N)
+{
+    *C = sum(A, IA, N);
+}
+
+void vDSP_sveD(const double* A, vDSP_Stride IA, double* C, vDSP_Length N)
+{
+    *C = sum(A, IA, N);
+}
+
+void vDSP_meanv(const float* A, vDSP_Stride IA, float* C, vDSP_Length N)
+{
+    *C = sum(A, IA, N) / static_cast<float>(N);
+}
+
+void vDSP_meanvD(const double* A, vDSP_Stride IA, double* C, vDSP_Length N)
+{
+    *C = sum(A, IA, N) / static_cast<double>(N);
+}
+
+void vDSP_rmsqv(const float* A, vDSP_Stride IA, float* C, vDSP_Length N)
+{
+    *C = std::sqrt(sumOfSquares(A, IA, N) / static_cast<float>(N));
+}
+
+void vDSP_rmsqvD(const double* A, vDSP_Stride IA, double* C, vDSP_Length N)
+{
+    *C = std::sqrt(sumOfSquares(A, IA, N) / static_cast<double>(N));
+}
+
+void vDSP_maxv(const float* A, vDSP_Stride IA, float* C, vDSP_Length N)
+{
+    maximum(A, IA, C, nullptr, N);
+}
+
+void vDSP_maxvD(const double* A, vDSP_Stride IA, double* C, vDSP_Length N)
+{
+    maximum(A, IA, C, nullptr, N);
+}
+
+void vDSP_minv(const float* A, vDSP_Stride IA, float* C, vDSP_Length N)
+{
+    minimum(A, IA, C, nullptr, N);
+}
+
+void vDSP_minvD(const double* A, vDSP_Stride IA, double* C, vDSP_Length N)
+{
+    minimum(A, IA, C, nullptr, N);
+}
+
+void vDSP_maxmgv(const float* A, vDSP_Stride IA, float* C, vDSP_Length N)
+{
+    maximumMagnitude(A, IA, C, nullptr, N);
+}
+
+void vDSP_maxmgvD(const double* A, vDSP_Stride IA, double* C, vDSP_Length N)
+{
+    maximumMagnitude(A, IA, C, nullptr, N);
+}
+
+void vDSP_maxvi(const float* A, vDSP_Stride IA, float* C, vDSP_Length* I, vDSP_Length N)
+{
+    maximum(A, IA, C, I, N);
+}
+
+void vDSP_maxviD(const double* A, vDSP_Stride IA, double* C, vDSP_Length* I, vDSP_Length N)
+{
+    maximum(A, IA, C, I, N);
+}
+
+void vDSP_maxmgvi(const float* A, vDSP_Stride IA, float* C, vDSP_Length* I, vDSP_Length N)
+{
+    maximumMagnitude(A, IA, C, I, N);
+}
+
+void vDSP_maxmgviD(const double* A, vDSP_Stride IA, double* C, vDSP_Length* I, vDSP_Length N)
+{
+    maximumMagnitude(A, IA, C, I, N);
+}
+
+void vDSP_minvi(const float* A, vDSP_Stride IA, float* C, vDSP_Length* I, vDSP_Length N)
+{
+    minimum(A, IA, C, I, N);
+}
+
+void vDSP_minviD(const double* A, vDSP_Stride IA, double* C, vDSP_Length* I, vDSP_Length N)
+{
+    minimum(A, IA, C, I, N);
+}
+
+void vDSP_vrsum(const float* A, vDSP_Stride IA, const float* S, float* C, vDSP_Stride IC, vDSP_Length N)
+{
+    runningSum(A, IA, S, C, IC, N);
+}
+
+void vDSP_vrsumD(const double* A, vDSP_Stride IA, const double* S, double* C, vDSP_Stride IC, vDSP_Length N)
+{
+    runningSum(A, IA, S, C, IC, N);
+}
+
+void vDSP_vswsum(const float* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N, vDSP_Length P)
+{
+    slidingWindowSum(A, IA, C, IC, N, P);
+}
+
+void vDSP_vswsumD(const double* A, vDSP_Stride IA, double* C, vDSP_Stride IC, vDSP_Length N, vDSP_Length P)
+{
+    slidingWindowSum(A, IA, C, IC, N, P);
+}

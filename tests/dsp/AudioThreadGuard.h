@@ -1,0 +1,30 @@
+#pragma once
+// Counts heap allocations and mutex locks made by the calling thread while it
+// plays the audio thread. The test executable replaces the global operator
+// new and delete (and, outside ThreadSanitizer builds, pthread_mutex_lock)
+// with counting versions; only calls made inside an AudioThreadScope count.
+
+namespace tlm_test
+{
+
+/** Marks the calling thread as the audio thread for the scope's lifetime. */
+class AudioThreadScope
+{
+public:
+    AudioThreadScope();
+    ~AudioThreadScope();
+    AudioThreadScope(const AudioThreadScope&) = delete;
+    AudioThreadScope& operator=(const AudioThreadScope&) = delete;
+};
+
+/** Allocations made inside an AudioThreadScope since the process started. */
+long audioThreadAllocations();
+
+/** Mutex locks taken inside an AudioThreadScope (always 0 where locks are not
+    counted). */
+long audioThreadLocks();
+
+/** True when this build counts mutex locks. */
+bool locksAreCounted();
+
+} // namespace tlm_test

@@ -1,0 +1,22 @@
+#pragma once
+// Internal to the vector library: chunked traversal for the multi-step vTLM_
+// functions that keep intermediate results in stack arrays, so their outputs
+// may be the very same arrays as their inputs and nothing is allocated.
+
+#include <algorithm>
+
+namespace vtlm_detail
+{
+
+/** Elements per chunk; a stack array of this many doubles is 2 KiB. */
+constexpr unsigned chunkLength = 256;
+
+/** Calls step(offset, count) for consecutive chunks covering 0 .. n-1, each of at most chunkLength elements. */
+template <typename Step>
+void forEachChunk(unsigned n, Step step)
+{
+    for (unsigned offset = 0; offset < n; offset += chunkLength)
+        step(offset, std::min(chunkLength, n - offset));
+}
+
+} // namespace vtlm_detail
