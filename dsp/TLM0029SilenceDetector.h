@@ -1,0 +1,36 @@
+#pragma once
+// The product's silence detector: a threshold processor whose segments go to
+// one closure, with silent = true for segments below the threshold. The
+// product DSP binds the closure to its post-trim measurement.
+//
+// Threads: audio thread only. Calling the closure neither allocates nor locks;
+// an empty closure throws std::bad_function_call.
+
+#include "dsp/TLMThresholdProcessor.h"
+
+#include <functional>
+
+class TLM0029SilenceDetector : public TLMThresholdProcessor<double>
+{
+public:
+    /** (channels, numChannels, frames, silent) of one segment. */
+    using Callback = std::function<void(double* const*, unsigned, unsigned, bool)>;
+
+    using TLMThresholdProcessor<double>::TLMThresholdProcessor;
+
+    /** Sets the closure that receives every segment. Allocates. */
+    void setCallback(Callback callback) { mCallback = std::move(callback); }
+
+protected:
+    void processAbove(double* const* channels, unsigned numChannels, unsigned frames) override
+    {
+        mCallback(channels, numChannels, frames, false);
+    }
+    void processBelow(double* const* channels, unsigned numChannels, unsigned frames) override
+    {
+        mCallback(channels, numChannels, frames, true);
+    }
+
+private:
+    Callback mCallback;
+};

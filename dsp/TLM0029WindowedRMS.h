@@ -1,0 +1,48 @@
+#pragma once
+// RMS of one channel over a 300 ms Kaiser window (beta 8), refreshed at the
+// end of each completed 25 ms hop. The last 300 ms of squares live in a
+// mirrored ring, so the weighted mean reads one contiguous run.
+//
+// Threads: built on the message thread, used on the audio thread only.
+// Construction allocates; feed, reset and rms never allocate, lock or throw.
+
+#include "vector/TLMArray.h"
+
+class TLM0029WindowedRMS
+{
+public:
+    /** maxBlockSize: longest block passed to feed; fs in Hz. The other three
+        arguments have no effect. Allocates. */
+    TLM0029WindowedRMS(unsigned maxBlockSize, unsigned, int, int, double fs);
+    TLM0029WindowedRMS(const TLM0029WindowedRMS&) = default;
+
+    /** Appends frames samples (frames <= maxBlockSize). The value is refreshed
+        at most once per call, from the last 300 ms at the end of a completed
+        hop, and only when no more than one hop remained before that hop
+        (a later hop of the same call would refresh it again). Non-finite
+        samples count as silence. */
+    void feed(const double* samples, unsigned frames) noexcept;
+
+    /** Back to a window of zeros at the start of a hop. */
+    void reset() noexcept;
+
+    /** sqrt(latest weighted mean square) * sqrt(2): linear RMS with a full-scale
+        sine reading 1.0. */
+    double rms() const noexcept;
+
+    int hop() const noexcept { return mHop; }
+    int window() const noexcept { return mWindow; }
+    int position() const noexcept { return mPosition; }
+    /** The Kaiser weights, scaled to a mean of 1, oldest sample first. */
+    const TLMArray<double>& weights() const noexcept { return mWeights; }
+
+private:
+    int mHop;
+    int mWindow;
+    int mPosition = 0;
+    TLMArray<double> mScratch;  // squares of the current piece, then weighted window
+    TLMArray<double> mSquares;  // mirrored ring: 2 * mWindow
+    unsigned mWritePos = 0;     // oldest of the mWindow squares (next slot written)
+    TLMArray<double> mWeights;
+    double mValue = 0.0;
+};

@@ -1,0 +1,281 @@
+#include "dsp/TLMBS1770Analyzer.h"
+
+#include "accelerate/VDSP.h"
+#include "dsp/TLMFiniteGuard.h"
+#include "vector/TLMSIMDWrapper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace TLMBS1770
+{
+namespace
+{
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+int32_t roundHalfAway(double x) { return static_cast<int32_t>(std::round(x)); }
+
+void convert(const double* src, float* dst, unsigned n) { vDSP_vdpsp(src, 1, dst, 1, n); }
+void convert(const float* src, float* dst, unsigned n) { std::memcpy(dst, src, n * sizeof(float)); }
+} // namespace
+
+float roundToTenth(float v) noexcept
+{
+    const float q = v / 0.1f;
+    return std::trunc(q + std::copysign(0.49999997f, q)) * 0.1f;
+}
+
+template <typename T>
+std::array<double, 10> Analyzer<T>::kWeighting(double fs) noexcept
+{
+    std::array<double, 10> k{};
+    {
+        // High shelf, +4 dB (A = 10^(4/40)), Q = 1/sqrt(2), 1500.7847 Hz.
+        const double w = 9429.708229593432 / fs;
+        const double s = std::sin(w), c = std::cos(w);
+        const double A = 1.2589254117941673, Ap1 = 2.2589254117941673, Am1 = 0.2589254117941673;
+        const double twoA = 2.5178508235883346, sa = 1.5867737153067336 * s;
+        const double a0 = Ap1 - Am1 * c + sa;
+        k[0] = A * (Ap1 + Am1 * c + sa) / a0;
+        k[1] = -twoA * (Am1 + Ap1 * c) / a0;
+        k[2] = A * (Ap1 + Am1 * c - sa) / a0;
+        k[3] = 2.0 * (Am1 - Ap1 * c) / a0;
+        k[4] = (Ap1 - Am1 * c - sa) / a0;
+    }
+    {
+        // High-pass at 38.1352 Hz, Q = 0.500336485098841, numerator gain G.
+        const double w = 239.6107310591773 / fs;
+        const double s = std::sin(w), c = std::cos(w);
+        const double alpha = s / 1.000672970197682, G = 1.003713542945104;
+        const double a0 = 1.0 + alpha;
+        k[5] = G * (1.0 + c) / 2.0 / a0;
+        k[6] = -G * (1.0 + c) / a0;
+        k[7] = k[5];
+        k[8] = -2.0 * c / a0;
+        k[9] = (1.0 - alpha) / a0;
+    }
+    return k;
+}
+
+template <typename T>
+Analyzer<T>::Analyzer(unsigned numChannels, unsigned maxBlockSize, double sampleRate,
+                      const std::vector<AnalysisTypes>& types)
+    : mNumChannels(numChannels),
+      mMaxBlockSize(maxBlockSize),
+      mSampleRate(sampleRate),
+      mShortTermLength(roundHalfAway(3.0 * sampleRate)),
+      mMomentaryLength(roundHalfAway(0.4 * sampleRate)),
+      mHopLength(std::max(1, roundHalfAway(0.1 * sampleRate))),
+      mMomentaryHops((mMomentaryLength + mHopLength - 1) / mHopLength),
+      mShortTermHops((mShortTermLength + mHopLength - 1) / mHopLength)
+{
+    for (AnalysisTypes type : types)
+    {
+        if (type == AllTypes)
+        {
+            mTypeEnabled.fill(true);
+            break;
+        }
+        if (type >= 0 && type < AllTypes)
+            mTypeEnabled[type] = true;
+    }
+    for (int32_t t = 0; t < AllTypes; ++t)
+        if (mTypeEnabled[t])
+            mTypes.push_back(static_cast<AnalysisTypes>(t));
+    mMomentaryPathOn = mTypeEnabled[IntegratedRelative] || mTypeEnabled[Integrated] || mTypeEnabled[Momentary] ||
+                       mTypeEnabled[MaxMomentary];
+    mShortTermPathOn = mTypeEnabled[ShortTerm] || mTypeEnabled[MaxShortTerm] || mTypeEnabled[LoudnessRange];
+
+    const std::array<double, 10> k = kWeighting(sampleRate);
+    for (size_t i = 0; i < k.size(); ++i)
+        mCoefficients[i] = static_cast<T>(k[i]);
+
+    mHopRing = std::max(mMomentaryPathOn ? mMomentaryHops : 1, mShortTermPathOn ? mShortTermHops : 1);
+    for (unsigned c = 0; c < numChannels; ++c)
+    {
+        mWork.emplace_back(std::max(1u, maxBlockSize));
+        mHops.emplace_back(2u * static_cast<unsigned>(mHopRing));
+        mChannelWeight.push_back(c < 3 ? 1.0 : 1.41);
+    }
+    mFilterState.resize(numChannels);
+    mHopSum.resize(numChannels);
+    clear();
+}
+
+template <typename T>
+void Analyzer<T>::clear() noexcept
+{
+    for (auto& state : mFilterState)
+        state.fill(T(0));
+    for (auto& hops : mHops)
+        std::fill(hops.data(), hops.data() + hops.size(), 0.0);
+    std::fill(mHopSum.begin(), mHopSum.end(), 0.0);
+    mHopFill = 0;
+    mHopWrite = 0;
+    mHopsHeld = 0;
+    mRaw.fill(kNaN);
+    mGate.clear();
+    mRange.clear();
+}
+
+template <typename T>
+void Analyzer<T>::filterChannel(unsigned channel, unsigned n) noexcept
+{
+    // Two biquads in transposed direct form II.
+    T* x = mWork[channel].data();
+    std::array<T, 4>& s = mFilterState[channel];
+    const T* k = mCoefficients.data();
+    T s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const T in = x[i];
+        const T mid = k[0] * in + s0;
+        s0 = k[1] * in - k[3] * mid + s1;
+        s1 = k[2] * in - k[4] * mid;
+        const T out = k[5] * mid + s2;
+        s2 = k[6] * mid - k[8] * out + s3;
+        s3 = k[7] * mid - k[9] * out;
+        x[i] = out;
+    }
+    if (std::isfinite(s0) && std::isfinite(s1) && std::isfinite(s2) && std::isfinite(s3))
+    {
+        s = {s0, s1, s2, s3};
+        return;
+    }
+    // Overflow inside the filter (a huge finite input): restart from silence.
+    s.fill(T(0));
+    tlmZeroNonFinite(x, n);
+}
+
+template <typename T>
+template <typename In>
+void Analyzer<T>::process(const In* const* channels, unsigned n) noexcept
+{
+    if (n == 0 || n > mMaxBlockSize || (!mMomentaryPathOn && !mShortTermPathOn))
+        return;
+    for (unsigned c = 0; c < mNumChannels; ++c)
+    {
+        convert(channels[c], mWork[c].data(), n);
+        tlmGuardFloatBlock(mWork[c].data(), n);
+        filterChannel(c, n);
+    }
+    unsigned offset = 0;
+    while (offset < n)
+    {
+        const unsigned length = std::min(n - offset, static_cast<unsigned>(mHopLength) - mHopFill);
+        accumulate(offset, length);
+        offset += length;
+        mHopFill += length;
+        if (mHopFill == static_cast<unsigned>(mHopLength))
+            completeHop();
+    }
+}
+
+template <typename T>
+void Analyzer<T>::accumulate(unsigned offset, unsigned length) noexcept
+{
+    const TLMSIMD& k = TLMSIMDWrapper::kernels();
+    for (unsigned c = 0; c < mNumChannels; ++c)
+    {
+        T sum = 0;
+        k.sumSq(mWork[c].data() + offset, &sum, length);
+        mHopSum[c] += static_cast<double>(sum);
+    }
+}
+
+template <typename T>
+void Analyzer<T>::completeHop() noexcept
+{
+    for (unsigned c = 0; c < mNumChannels; ++c)
+    {
+        const double meanSquare = mHopSum[c] / mHopLength;
+        double* hops = mHops[c].data();
+        hops[mHopWrite] = meanSquare;
+        hops[mHopWrite + mHopRing] = meanSquare;
+        mHopSum[c] = 0.0;
+    }
+    mHopWrite = (mHopWrite + 1 == mHopRing) ? 0 : mHopWrite + 1;
+    mHopsHeld = std::min(mHopsHeld + 1, mHopRing);
+    mHopFill = 0;
+
+    if (mMomentaryPathOn && mHopsHeld >= mMomentaryHops)
+        momentaryStep(windowPower(mMomentaryHops));
+    if (mShortTermPathOn && mHopsHeld >= mShortTermHops)
+        shortTermStep(windowPower(mShortTermHops));
+}
+
+template <typename T>
+double Analyzer<T>::windowPower(int32_t hops) const noexcept
+{
+    // The newest hops end just before mHopWrite + mHopRing in the mirror.
+    double z = 0.0;
+    for (unsigned c = 0; c < mNumChannels; ++c)
+    {
+        const double* newest = mHops[c].data() + mHopWrite + mHopRing - hops;
+        double sum = 0.0;
+        for (int32_t i = 0; i < hops; ++i)
+            sum += newest[i];
+        z += mChannelWeight[c] * (sum / hops);
+    }
+    return z;
+}
+
+template <typename T>
+void Analyzer<T>::momentaryStep(double z) noexcept
+{
+    const double m = std::fma(std::log10(z), 10.0, -0.691);
+    mRaw[Momentary] = m;
+    if (mTypeEnabled[MaxMomentary] && !(mRaw[MaxMomentary] >= m))
+        mRaw[MaxMomentary] = m;
+    if ((mTypeEnabled[Integrated] || mTypeEnabled[IntegratedRelative]) && mGate.add(z))
+    {
+        mRaw[Integrated] = mGate.integrated();
+        mRaw[IntegratedRelative] = mRaw[Integrated] + 23.0;
+    }
+}
+
+template <typename T>
+void Analyzer<T>::shortTermStep(double z) noexcept
+{
+    const double s = std::fma(std::log10(z), 10.0, -0.691);
+    mRaw[ShortTerm] = s;
+    if (mTypeEnabled[MaxShortTerm] && !(mRaw[MaxShortTerm] >= s))
+        mRaw[MaxShortTerm] = s;
+    if (mTypeEnabled[LoudnessRange])
+    {
+        mRange.add(static_cast<double>(static_cast<float>(s)));
+        mRaw[LoudnessRange] = mRange.range();
+    }
+}
+
+template <typename T>
+double Analyzer<T>::rawValue(AnalysisTypes type) const noexcept
+{
+    return (type >= 0 && type < AllTypes && mTypeEnabled[type]) ? mRaw[type] : kNaN;
+}
+
+template <typename T>
+Results Analyzer<T>::getResults() const noexcept
+{
+    Results results{};
+    for (AnalysisTypes type : mTypes)
+    {
+        const double raw = mRaw[type == IntegratedRelative ? Integrated : type];
+        const bool integrated = type == Integrated || type == IntegratedRelative;
+        const bool valid = !std::isnan(raw) && (!integrated || raw > -70.0);
+        if (!valid)
+            continue;
+        float value = roundToTenth(static_cast<float>(raw));
+        if (type == IntegratedRelative)
+            value += 23.0f;
+        results[type] = {value, true};
+    }
+    return results;
+}
+
+template class Analyzer<float>;
+template void Analyzer<float>::process<double>(const double* const*, unsigned) noexcept;
+template void Analyzer<float>::process<float>(const float* const*, unsigned) noexcept;
+} // namespace TLMBS1770

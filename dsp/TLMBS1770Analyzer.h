@@ -1,0 +1,141 @@
+#pragma once
+// Loudness after ITU-R BS.1770 / EBU R 128 on a stream of multichannel blocks:
+// momentary (400 ms) and short-term (3 s) loudness with their maxima, gated
+// integrated loudness (also relative to -23 LUFS) and loudness range. Windows
+// advance in hops of 100 ms and start at whole hops since the last clear.
+//
+// Each channel is K-weighted (a +4 dB high shelf and a 38 Hz high-pass, two
+// biquads in single precision) and reduced to one mean square per hop as the
+// samples arrive; a window is the mean of its newest hops, so a window never
+// covers samples that have not arrived and a 3 s window costs one hop per
+// step. At rates where 0.1 s is not a whole number of samples a window spans
+// ceil(length / hop) whole hops (4 x 1103 samples at 11025 Hz).
+//
+// Non-finite input samples count as silence: they never reach the filter
+// states or the means.
+//
+// Threads: built on the message thread; process, getResults and clear on the
+// audio thread only (no locks, no atomics). Construction allocates; process,
+// getResults and clear never allocate, lock or throw.
+
+#include "dsp/TLMBS1770IntegratedGate.h"
+#include "dsp/TLMBS1770RangeSummary.h"
+#include "vector/TLMArray.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace TLMBS1770
+{
+/** What an analyser measures; stored as a 32-bit int. */
+enum AnalysisTypes : int32_t
+{
+    IntegratedRelative = 0, ///< integrated loudness + 23 (LU relative to -23 LUFS)
+    Integrated = 1,         ///< gated integrated loudness, LUFS
+    Momentary = 2,          ///< 400 ms loudness, LUFS
+    MaxMomentary = 3,       ///< largest momentary loudness since the last clear
+    ShortTerm = 4,          ///< 3 s loudness, LUFS
+    MaxShortTerm = 5,       ///< largest short-term loudness since the last clear
+    LoudnessRange = 6,      ///< loudness range, LU
+    AllTypes = 7            ///< only in the constructor's list: enables 0 to 6
+};
+
+/** One reported value: valid is false for a type that is disabled or has not
+    been measured yet (then value is 0). */
+struct Result
+{
+    float value = 0.0f;
+    bool valid = false;
+};
+
+/** Results indexed by AnalysisTypes 0 to 6. */
+using Results = std::array<Result, 7>;
+
+/** Rounds a reported value to 0.1 in single precision, halves away from zero
+    (q = v / 0.1f; trunc(q + copysign(0.49999997f, q)) * 0.1f). */
+float roundToTenth(float v) noexcept;
+
+template <typename T>
+class Analyzer
+{
+public:
+    /** numChannels channels (weights 1.0 for channels 0 to 2, 1.41 from 3 on),
+        blocks of at most maxBlockSize frames, sampleRate in Hz. types lists
+        the measurements to run (AllTypes enables all). Allocates. */
+    Analyzer(unsigned numChannels, unsigned maxBlockSize, double sampleRate, const std::vector<AnalysisTypes>& types);
+
+    /** Analyses frames [0, n) of the channels (one pointer per analysed
+        channel; n <= maxBlockSize, larger blocks are ignored). n = 0 does
+        nothing. Instantiated for float and double input. */
+    template <typename In>
+    void process(const In* const* channels, unsigned n) noexcept;
+
+    /** The enabled types' values rounded to 0.1 (halves away from zero);
+        IntegratedRelative adds 23 after rounding, and both integrated types
+        are valid only above -70 LUFS. Disabled types are invalid. */
+    Results getResults() const noexcept;
+
+    /** The unrounded value of a type, NaN while it has not been measured. */
+    double rawValue(AnalysisTypes type) const noexcept;
+
+    /** Forgets all history: filter memories, windows, maxima, the integrated
+        gate and the loudness-range summary; every result becomes invalid. */
+    void clear() noexcept;
+
+    bool isEnabled(AnalysisTypes type) const noexcept { return mTypeEnabled[type]; }
+    /** Enabled types in ascending order. */
+    const std::vector<AnalysisTypes>& types() const noexcept { return mTypes; }
+    int32_t shortTermLength() const noexcept { return mShortTermLength; }
+    int32_t momentaryLength() const noexcept { return mMomentaryLength; }
+    int32_t hopLength() const noexcept { return mHopLength; }
+    int32_t momentaryHops() const noexcept { return mMomentaryHops; }
+    int32_t shortTermHops() const noexcept { return mShortTermHops; }
+
+    /** K-weighting for fs Hz: two rows b0 b1 b2 a1 a2 (normalised by a0), the
+        +4 dB high shelf at 1500.78 Hz, then the high-pass at 38.14 Hz. */
+    static std::array<double, 10> kWeighting(double fs) noexcept;
+
+private:
+    void filterChannel(unsigned channel, unsigned n) noexcept;
+    void accumulate(unsigned offset, unsigned length) noexcept;
+    void completeHop() noexcept;
+    double windowPower(int32_t hops) const noexcept;
+    void momentaryStep(double z) noexcept;
+    void shortTermStep(double z) noexcept;
+
+    unsigned mNumChannels;
+    unsigned mMaxBlockSize;
+    double mSampleRate;
+    std::array<bool, 7> mTypeEnabled{};
+    std::vector<AnalysisTypes> mTypes;
+    bool mMomentaryPathOn = false;
+    bool mShortTermPathOn = false;
+    int32_t mShortTermLength;
+    int32_t mMomentaryLength;
+    int32_t mHopLength;
+    int32_t mMomentaryHops;
+    int32_t mShortTermHops;
+
+    std::vector<TLMArray<T>> mWork;             // per channel: the block, K-weighted in place
+    std::array<T, 10> mCoefficients{};          // both stages, b0 b1 b2 a1 a2
+    std::vector<std::array<T, 4>> mFilterState; // per channel: two transposed direct form II states
+
+    // Per-hop mean squares of each channel: a ring of the newest mHopRing hops.
+    unsigned mHopFill = 0;              // samples of the current hop seen so far
+    std::vector<double> mHopSum;        // per channel, sum of squares of the current hop
+    std::vector<TLMArray<double>> mHops; // per channel, 2 * mHopRing (mirrored)
+    int32_t mHopRing = 1;
+    int32_t mHopWrite = 0;
+    int32_t mHopsHeld = 0;
+    std::vector<double> mChannelWeight;
+
+    std::array<double, 7> mRaw{}; // unrounded values, NaN while unmeasured
+    IntegratedGate mGate;
+    RangeSummary mRange;
+};
+
+extern template class Analyzer<float>;
+extern template void Analyzer<float>::process<double>(const double* const*, unsigned) noexcept;
+extern template void Analyzer<float>::process<float>(const float* const*, unsigned) noexcept;
+} // namespace TLMBS1770

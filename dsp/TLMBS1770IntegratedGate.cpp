@@ -1,0 +1,90 @@
+#include "dsp/TLMBS1770IntegratedGate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// Block loudness from -70 LUFS (the absolute gate) to +30 LUFS in 0.01 LU
+// steps; louder blocks share the top bin (their powers are still summed
+// exactly, only the gate's resolution there is coarser).
+constexpr double kFloorLufs = -70.0;
+constexpr double kBinsPerLu = 100.0;
+constexpr int kBins = 10000;
+} // namespace
+
+namespace TLMBS1770
+{
+IntegratedGate::IntegratedGate()
+    : mBinCount(kBins, 0u), mBinPower(kBins, 0.0), mIntegrated(std::numeric_limits<double>::quiet_NaN())
+{
+}
+
+namespace
+{
+double blockLoudness(double z) { return std::fma(std::log10(z), 10.0, -0.691); }
+} // namespace
+
+int IntegratedGate::binOf(double z) const noexcept
+{
+    const double lufs = blockLoudness(z);
+    const double bin = std::floor((lufs - kFloorLufs) * kBinsPerLu);
+    return static_cast<int>(std::clamp(bin, 0.0, double(kBins - 1)));
+}
+
+bool IntegratedGate::add(double z) noexcept
+{
+    if (!std::isfinite(z) || !(blockLoudness(z) > kFloorLufs))
+        return false;
+    const int bin = binOf(z);
+    ++mBinCount[bin];
+    mBinPower[bin] += z;
+    ++mCount;
+    mPowerSum += z;
+    if (mHighestBin < mLowestBin)
+        mLowestBin = mHighestBin = bin;
+    mLowestBin = std::min(mLowestBin, bin);
+    mHighestBin = std::max(mHighestBin, bin);
+    update();
+    return true;
+}
+
+double IntegratedGate::relativeGatePower() const noexcept
+{
+    return mCount == 0 ? std::numeric_limits<double>::quiet_NaN() : 0.1 * (mPowerSum / double(mCount));
+}
+
+void IntegratedGate::update() noexcept
+{
+    const double gate = relativeGatePower();
+    const int gateBin = std::max(binOf(gate), mLowestBin);
+    double power = 0.0;
+    uint64_t blocks = 0;
+    for (int b = gateBin; b <= mHighestBin; ++b)
+    {
+        if (mBinCount[b] == 0)
+            continue;
+        if (b == gateBin && !(mBinPower[b] / mBinCount[b] > gate))
+            continue;
+        power += mBinPower[b];
+        blocks += mBinCount[b];
+    }
+    mIntegrated = blocks == 0 ? std::numeric_limits<double>::quiet_NaN()
+                              : std::fma(std::log10(power / double(blocks)), 10.0, -0.691);
+}
+
+void IntegratedGate::clear() noexcept
+{
+    if (mHighestBin >= mLowestBin)
+    {
+        std::fill(mBinCount.begin() + mLowestBin, mBinCount.begin() + mHighestBin + 1, 0u);
+        std::fill(mBinPower.begin() + mLowestBin, mBinPower.begin() + mHighestBin + 1, 0.0);
+    }
+    mCount = 0;
+    mPowerSum = 0.0;
+    mLowestBin = 0;
+    mHighestBin = -1;
+    mIntegrated = std::numeric_limits<double>::quiet_NaN();
+}
+} // namespace TLMBS1770

@@ -1,0 +1,58 @@
+#include "dsp/TLMFiniteGuard.h"
+
+#include "accelerate/VDSP.h"
+#include "vector/TLMSIMDWrapper.h"
+
+#include <cmath>
+
+double tlmFiniteSumSq(const double* x, unsigned n) noexcept
+{
+    double sum = 0.0;
+    for (unsigned i = 0; i < n; ++i)
+        if (std::isfinite(x[i]))
+            sum += x[i] * x[i];
+    return sum;
+}
+
+double tlmFiniteMaxMagnitude(const double* x, unsigned n) noexcept
+{
+    double largest = 0.0;
+    for (unsigned i = 0; i < n; ++i)
+        if (std::isfinite(x[i]) && std::fabs(x[i]) > largest)
+            largest = std::fabs(x[i]);
+    return largest;
+}
+
+void tlmZeroNonFinite(float* x, unsigned n) noexcept
+{
+    for (unsigned i = 0; i < n; ++i)
+        if (!std::isfinite(x[i]))
+            x[i] = 0.0f;
+}
+
+double tlmGuardedSumSq(const double* x, unsigned n) noexcept
+{
+    double sum = 0.0;
+    TLMSIMDWrapper::kernels().sumSq(x, &sum, n);
+    return std::isfinite(sum) ? sum : tlmFiniteSumSq(x, n);
+}
+
+double tlmGuardedMaxMagnitude(const double* x, unsigned n) noexcept
+{
+    if (n == 0)
+        return 0.0;
+    double largest = 0.0;
+    vDSP_maxmgvD(x, 1, &largest, n);
+    return std::isfinite(largest) ? largest : tlmFiniteMaxMagnitude(x, n);
+}
+
+float tlmGuardFloatBlock(float* x, unsigned n) noexcept
+{
+    float sum = 0.0f;
+    TLMSIMDWrapper::kernels().sumSq(x, &sum, n);
+    if (std::isfinite(sum))
+        return sum;
+    tlmZeroNonFinite(x, n);
+    TLMSIMDWrapper::kernels().sumSq(x, &sum, n);
+    return sum;
+}

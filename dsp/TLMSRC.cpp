@@ -1,0 +1,329 @@
+#include "dsp/TLMSRC.h"
+
+#include "accelerate/VDSP.h"
+#include "dsp/TLMBesselI0.h"
+#include "dsp/TLMFiniteGuard.h"
+#include "vector/TLMSIMDWrapper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <stdexcept>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+bool rateInBounds(double rate) { return rate >= 8000.0 && rate <= 1536000.0; }
+} // namespace
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+void TLMSRC<Sample, Filter, OwnsBuffers>::setup(unsigned channels, unsigned inCapacity, double sourceRate,
+                                                double destRate)
+{
+    if (mSetupDone)
+        throw std::runtime_error("TLMSRC: can't call setup twice");
+    if (!rateInBounds(sourceRate))
+        throw std::runtime_error("TLMSRC: source Sr is out of bounds");
+    mSourceRate = std::floor(sourceRate);
+    if (!rateInBounds(destRate))
+        throw std::runtime_error("TLMSRC: dest Sr is out of bounds");
+    mDestRate = std::floor(destRate);
+    mChannels = channels;
+    mInCapacity = inCapacity;
+
+    const double ratio = mDestRate / mSourceRate;
+    if (ratio == 1.0)
+    {
+        mMode = Equal;
+        mOutCapacity = inCapacity;
+        mSetupDone = true;
+        return;
+    }
+    mMode = ratio > 1.0 ? Up : Down;
+    mRatio = ratio > 1.0 ? ratio : 1.0 / ratio;
+    mNonInteger = mRatio != std::floor(mRatio);
+    if (mNonInteger)
+    {
+        const unsigned g = std::gcd(static_cast<unsigned>(mSourceRate), static_cast<unsigned>(mDestRate));
+        mUp = static_cast<unsigned>(std::round(mDestRate / g));
+        mDown = static_cast<unsigned>(std::round(mSourceRate / g));
+        mCommonRate = std::trunc(mSourceRate * mDestRate / g);
+        mGcd = g;
+    }
+    design();
+
+    const unsigned ceilRatio = static_cast<unsigned>(std::ceil(mRatio));
+    if (mMode == Up)
+        mOutCapacity = static_cast<unsigned>(std::trunc(inCapacity * mRatio)) + (mNonInteger ? ceilRatio : 0u);
+    else
+        mOutCapacity = static_cast<unsigned>(std::ceil((inCapacity + (mNonInteger ? ceilRatio : 0u)) / mRatio));
+    mMaxOutFrames = ceilRatio + mOutCapacity;
+
+    if (mNonInteger)
+        mHistory = mTaps / mUp;
+    else if (mMode == Up)
+        mHistory = static_cast<unsigned>(std::ceil(mTaps / mRatio));
+    else
+        mHistory = mTaps;
+    // Room for the tail each path may leave behind beyond mHistory (up to one
+    // output step of input) plus a whole input block, so an append never fails.
+    mSourceCapacity = mHistory + mInCapacity + ceilRatio + (mNonInteger ? mDown + 1u : 0u);
+    mSource.clear();
+    mOutFloat.clear();
+    for (unsigned c = 0; c < mChannels; ++c)
+    {
+        mSource.emplace_back(mSourceCapacity);
+        mOutFloat.emplace_back(mMaxOutFrames);
+    }
+    if (mNonInteger)
+        buildBranches(mUp);
+    else if (mMode == Up)
+        buildBranches(static_cast<unsigned>(mRatio));
+    mSetupDone = true;
+    reset();
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+void TLMSRC<Sample, Filter, OwnsBuffers>::design()
+{
+    const double r = mNonInteger ? double(std::max(mUp, mDown)) : mRatio;
+    mCutoff = 1.0 / r;
+    const double fc = mCutoff;
+    const double delta = fc * 1.09297052154195 - fc;
+    const double attenuation = mAttenuation - 6.0 * mRatio;
+    const double f = mNonInteger ? double(mDown) : std::trunc(mRatio);
+    mTaps = static_cast<unsigned>(std::ceil(std::max((attenuation - 7.95) / 14.36, 1.0) / delta / (2.0 * f)) * 2.0 * f) + 1u;
+
+    const long double i0Beta = tlmBesselI0(mBeta);
+    const double centre = (mTaps - 1) / 2.0;
+    mCoefficients = TLMArray<Filter>(mTaps);
+    for (unsigned n = 0; n < mTaps; ++n)
+    {
+        const double x = fc * (n - centre);
+        const double sinc = x == 0.0 ? 1.0 : std::sin(kPi * x) / (kPi * x);
+        const double t = 2.0 * n / (mTaps - 1) - 1.0;
+        const long double window = tlmBesselI0(mBeta * std::sqrt(std::max(0.0, 1.0 - t * t))) / i0Beta;
+        // Reversed order: the dot products below walk the input forwards.
+        mCoefficients.data()[mTaps - 1 - n] = static_cast<Filter>(fc * sinc * static_cast<double>(window));
+    }
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+void TLMSRC<Sample, Filter, OwnsBuffers>::buildBranches(unsigned phases)
+{
+    mBranchStride = (mTaps + phases - 1) / phases;
+    mBranches = TLMArray<Filter>(phases * mBranchStride);
+    mBranchOffset.assign(phases, 0);
+    mBranchLength.assign(phases, 0);
+    for (unsigned o = 0; o < phases; ++o)
+    {
+        mBranchOffset[o] = o * mBranchStride;
+        unsigned length = 0;
+        for (unsigned m = o; m < mTaps; m += phases)
+            mBranches.data()[o * mBranchStride + length++] = mCoefficients.data()[m];
+        mBranchLength[o] = length;
+    }
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+void TLMSRC<Sample, Filter, OwnsBuffers>::reset() noexcept
+{
+    if (!mSetupDone || mMode == Equal)
+        return;
+    for (auto& channel : mSource)
+        std::fill(channel.data(), channel.data() + channel.size(), Filter(0));
+    mHeld = mHistory;
+    mZeroRun = mHistory;
+    mInPos = 0;
+    mOutPos = 0;
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+bool TLMSRC<Sample, Filter, OwnsBuffers>::appendInput(const Sample* const* input, unsigned numInputs,
+                                                      unsigned frames) noexcept
+{
+    bool allZero = true;
+    for (unsigned c = 0; c < mChannels; ++c)
+    {
+        Filter* dst = mSource[c].data() + mHeld;
+        vDSP_vdpsp(input[numInputs == 1 ? 0 : std::min(c, numInputs - 1)], 1, dst, 1, frames);
+        tlmGuardFloatBlock(dst, frames);
+        if (allZero && frames > 0)
+        {
+            Filter largest = 0;
+            vDSP_maxmgv(dst, 1, &largest, frames);
+            allZero = largest == Filter(0);
+        }
+    }
+    return allZero;
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+void TLMSRC<Sample, Filter, OwnsBuffers>::consume(unsigned count) noexcept
+{
+    count = std::min(count, mHeld);
+    for (auto& channel : mSource)
+        std::memmove(channel.data(), channel.data() + count, (mHeld - count) * sizeof(Filter));
+    mHeld -= count;
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+unsigned TLMSRC<Sample, Filter, OwnsBuffers>::processSrc(const Sample* const* input, unsigned numInputs,
+                                                         unsigned frames, Sample* const* output,
+                                                         unsigned numOutputs) noexcept
+{
+    if (!mSetupDone || frames > mInCapacity || frames == 0)
+        return 0;
+    if (mMode == Equal)
+    {
+        const unsigned count = numInputs == 1 ? numOutputs : std::min(numInputs, numOutputs);
+        for (unsigned c = 0; c < count; ++c)
+        {
+            const Sample* src = input[numInputs == 1 ? 0 : c];
+            if (src != output[c])
+                std::memmove(output[c], src, frames * sizeof(Sample));
+        }
+        return frames;
+    }
+    if (mChannels == 0 || numInputs == 0)
+        return 0;
+    const bool allZero = appendInput(input, numInputs, frames);
+    if (mNonInteger)
+    {
+        mHeld += frames;
+        return resampleRational(output);
+    }
+    if (mMode == Up)
+        return upsampleInteger(frames, allZero, output);
+    mHeld += frames;
+    return downsampleInteger(output);
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+unsigned TLMSRC<Sample, Filter, OwnsBuffers>::upsampleInteger(unsigned frames, bool allZero,
+                                                              Sample* const* output) noexcept
+{
+    const TLMSIMD& k = TLMSIMDWrapper::kernels();
+    const unsigned r = static_cast<unsigned>(mRatio);
+    if (allZero)
+        mZeroRun += frames;
+    else
+    {
+        // Zero stuffing lowers the level by r; the gain is put back on the input.
+        for (unsigned c = 0; c < mChannels; ++c)
+            k.vsMul(mSource[c].data() + mHeld, Filter(r), mSource[c].data() + mHeld, frames);
+        mZeroRun = 0;
+    }
+    mHeld += frames;
+    const unsigned out = (mHeld - mHistory) * r;
+    if (out < 1)
+        return 0;
+
+    if (allZero && mZeroRun >= mHeld)
+    {
+        for (unsigned c = 0; c < mChannels; ++c)
+            k.vClr(output[c], out);
+        mZeroRun = std::min(mZeroRun, mSourceCapacity);
+    }
+    else
+    {
+        // Output j = q r + p is branch (r - p) mod r against the input from
+        // q (p = 0) or q + 1 (p > 0).
+        for (unsigned c = 0; c < mChannels; c += 2)
+        {
+            const bool pair = c + 1 < mChannels;
+            const Filter* xa = mSource[c].data();
+            const Filter* xb = pair ? mSource[c + 1].data() : nullptr;
+            Filter* ya = mOutFloat[c].data();
+            Filter* yb = pair ? mOutFloat[c + 1].data() : nullptr;
+            for (unsigned p = 0; p < r; ++p)
+            {
+                const unsigned o = (r - p) % r;
+                const Filter* branch = mBranches.data() + mBranchOffset[o];
+                const unsigned length = mBranchLength[o];
+                const unsigned shift = p > 0 ? 1u : 0u;
+                for (unsigned q = 0; q < out / r; ++q)
+                {
+                    const unsigned j = q * r + p;
+                    if (pair)
+                        k.dotProduct2(xa + q + shift, xb + q + shift, branch, ya + j, yb + j, length);
+                    else
+                        k.dotProduct(xa + q + shift, branch, ya + j, length);
+                }
+            }
+        }
+        writeOutput(output, out);
+    }
+    consume(out / r);
+    return out;
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+unsigned TLMSRC<Sample, Filter, OwnsBuffers>::resampleRational(Sample* const* output) noexcept
+{
+    const TLMSIMD& k = TLMSIMDWrapper::kernels();
+    const long long L = mUp;
+    const long long M = mDown;
+    const long long numerator = (long long)mHeld * L + (long long)mInPos * L - (long long)mTaps - (long long)mOutPos * M;
+    if (numerator <= 0)
+        return 0;
+    const unsigned out = static_cast<unsigned>(std::min<long long>((numerator + M - 1) / M, mMaxOutFrames));
+    const unsigned need = static_cast<unsigned>(((long long)(out + mOutPos) * M + L - 1) / L - mInPos);
+
+    for (unsigned c = 0; c < mChannels; ++c)
+    {
+        const Filter* x = mSource[c].data();
+        Filter* y = mOutFloat[c].data();
+        for (unsigned i = 0; i < out; ++i)
+        {
+            const long long w = (long long)(mOutPos + i) * M;
+            const long long d = (w + L - 1) / L;
+            const unsigned p = static_cast<unsigned>(L * d - w);
+            k.dotProduct(x + (d - mInPos), mBranches.data() + mBranchOffset[p], y + i, mBranchLength[p]);
+        }
+        k.vsMul(y, Filter(mUp), y, out);
+    }
+    writeOutput(output, out);
+    mOutPos += out;
+    consume(need);
+    mInPos += need;
+    if (mOutPos > mDestRate)
+    {
+        mInPos %= static_cast<unsigned>(mSourceRate);
+        mOutPos %= static_cast<unsigned>(mDestRate);
+    }
+    return out;
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+unsigned TLMSRC<Sample, Filter, OwnsBuffers>::downsampleInteger(Sample* const* output) noexcept
+{
+    const TLMSIMD& k = TLMSIMDWrapper::kernels();
+    const unsigned r = static_cast<unsigned>(mRatio);
+    if (mHeld <= mTaps)
+        return 0;
+    const unsigned out = std::min((mHeld - mTaps) / r, mMaxOutFrames);
+    if (out < 1)
+        return 0;
+    const Filter* h = mCoefficients.data();
+    unsigned c = 0;
+    for (; c + 1 < mChannels; c += 2)
+        k.vDownsample2(mSource[c].data(), mSource[c + 1].data(), int(r), h, mTaps, mOutFloat[c].data(),
+                       mOutFloat[c + 1].data(), out);
+    if (c < mChannels)
+        k.vDownsample(mSource[c].data(), int(r), h, mTaps, mOutFloat[c].data(), out);
+    writeOutput(output, out);
+    consume(out * r);
+    return out;
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+void TLMSRC<Sample, Filter, OwnsBuffers>::writeOutput(Sample* const* output, unsigned frames) noexcept
+{
+    for (unsigned c = 0; c < mChannels; ++c)
+        vDSP_vspdp(mOutFloat[c].data(), 1, output[c], 1, frames);
+}
+
+template class TLMSRC<double, float, true>;

@@ -1,0 +1,122 @@
+#pragma once
+// Sample-rate converter for double-precision channels that filters in single
+// precision with a Kaiser-windowed sinc low-pass (beta 12.26526). Handles equal
+// rates (copy), integer and rational upsampling and integer and rational
+// downsampling. The product uses it to oversample by an integer factor so that
+// true peaks can be measured.
+//
+// Filtering runs polyphase: output sample j of an integer upsampler by r is the
+// dot product of branch j mod r of the filter with the held input, which is
+// the same sum a convolution of the zero-stuffed input gives without the
+// multiplications by zero. Channel pairs share one pass over the branch.
+//
+// The converter keeps the input tail the filter still needs between calls
+// (mHistory samples); it starts with that many zeros, so the first block
+// already yields frames * r samples (the filter's delay of (taps - 1) / 2
+// output samples is not compensated).
+//
+// Threads: setup on the message thread, everything else on the audio thread.
+// setup allocates and throws std::runtime_error; processSrc and reset never
+// allocate, lock or throw.
+
+#include "vector/TLMArray.h"
+
+#include <vector>
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+class TLMSRC
+{
+    static_assert(OwnsBuffers, "the converter always owns its buffers");
+
+public:
+    enum Mode : unsigned
+    {
+        Equal = 0,
+        Up = 1,
+        Down = 2
+    };
+
+    TLMSRC() = default;
+    TLMSRC(const TLMSRC&) = delete;
+    TLMSRC& operator=(const TLMSRC&) = delete;
+
+    /** Designs the filter and sizes every buffer for channels channels and
+        blocks of at most inCapacity input frames, from sourceRate to destRate
+        Hz (both floored, each within 8000..1536000). Throws
+        "TLMSRC: can't call setup twice", "TLMSRC: source Sr is out of bounds",
+        "TLMSRC: dest Sr is out of bounds". Message thread; allocates. */
+    void setup(unsigned channels, unsigned inCapacity, double sourceRate, double destRate);
+
+    /** Converts frames input frames and writes the output frames to output;
+        returns how many (frames * r in steady state for integer upsampling,
+        at most outputCapacity()). Returns 0 without converting when the
+        converter is not set up or frames > inputCapacity(). Mode Equal copies:
+        one input channel goes into every output channel, otherwise the first
+        min(numInputs, numOutputs) channels. Non-finite input samples are
+        converted as 0. Audio thread; never allocates or throws. */
+    unsigned processSrc(const Sample* const* input, unsigned numInputs, unsigned frames, Sample* const* output,
+                        unsigned numOutputs) noexcept;
+
+    /** Back to the state right after setup (history of zeros, counters 0). */
+    void reset() noexcept;
+
+    bool isSetUp() const noexcept { return mSetupDone; }
+    Mode mode() const noexcept { return mMode; }
+    double ratio() const noexcept { return mRatio; }
+    unsigned taps() const noexcept { return mTaps; }
+    unsigned history() const noexcept { return mHistory; }
+    unsigned inputCapacity() const noexcept { return mInCapacity; }
+    /** Largest output block: size the output buffer with it. */
+    unsigned outputCapacity() const noexcept { return mOutCapacity; }
+    /** The filter in reversed order (single precision). */
+    const TLMArray<Filter>& coefficients() const noexcept { return mCoefficients; }
+    /** L and M of the rational path (dest and source rate over their gcd). */
+    unsigned up() const noexcept { return mUp; }
+    unsigned down() const noexcept { return mDown; }
+
+private:
+    void design();
+    void buildBranches(unsigned phases);
+    bool appendInput(const Sample* const* input, unsigned numInputs, unsigned frames) noexcept;
+    void consume(unsigned count) noexcept;
+    unsigned upsampleInteger(unsigned frames, bool allZero, Sample* const* output) noexcept;
+    unsigned resampleRational(Sample* const* output) noexcept;
+    unsigned downsampleInteger(Sample* const* output) noexcept;
+    void writeOutput(Sample* const* output, unsigned frames) noexcept;
+
+    unsigned mZeroRun = 0;
+    unsigned mChannels = 0;
+    bool mSetupDone = false;
+    std::vector<TLMArray<Filter>> mSource; // per channel: held input, oldest first
+    unsigned mHeld = 0;                    // frames held in mSource
+    unsigned mSourceCapacity = 0;
+    unsigned mInCapacity = 0;
+    std::vector<TLMArray<Filter>> mOutFloat;
+    unsigned mOutCapacity = 0;
+    unsigned mMaxOutFrames = 0;
+    double mSourceRate = 0.0;
+    double mDestRate = 0.0;
+    Mode mMode = Equal;
+    double mRatio = 1.0;
+    bool mNonInteger = false;
+    unsigned mUp = 1;
+    unsigned mDown = 1;
+    double mCommonRate = 0.0;
+    unsigned mGcd = 1;
+    double mAttenuation = 120.0;
+    double mCutoff = 1.0;
+    double mBeta = 12.26526;
+    unsigned mTaps = 0;
+    TLMArray<Filter> mCoefficients;
+    unsigned mHistory = 0;
+    unsigned mInPos = 0;
+    unsigned mOutPos = 0;
+    // Polyphase branches: branch p holds every phases-th reversed coefficient
+    // from mBranchOffset[p], zero-padded to mBranchStride.
+    TLMArray<Filter> mBranches;
+    std::vector<unsigned> mBranchOffset;
+    std::vector<unsigned> mBranchLength;
+    unsigned mBranchStride = 0;
+};
+
+extern template class TLMSRC<double, float, true>;

@@ -1,0 +1,125 @@
+#include "dsp/TLMThresholdProcessor.h"
+
+#include "accelerate/VDSP.h"
+
+#include <cmath>
+#include <limits>
+
+template <typename T>
+TLMThresholdProcessor<T>::TLMThresholdProcessor(unsigned maxBlockSize, double fs, unsigned numChannels)
+    : mMaxBlockSize(maxBlockSize), mSampleRate(fs), mNumChannels(numChannels), mView(numChannels, nullptr)
+{
+    setThreshold(-std::numeric_limits<double>::infinity(), 0.0);
+    mState = mCandidate = mInitialState;
+    mCounter = mHoldCount[0];
+    mSegments.clear();
+    mReady = true;
+    mSegments.reserve(mMaxBlockSize + 2u);
+}
+
+template <typename T>
+void TLMThresholdProcessor<T>::setThreshold(double thresholdDb, double holdSeconds, double)
+{
+    mHoldCount[0] = static_cast<uint32_t>(std::ceil(holdSeconds * mSampleRate)) + 1u;
+    mHoldCount[1] = 1u;
+    mThreshold = std::exp(thresholdDb * 0.11512925464970228);
+    mCounter = mHoldCount[mState == 1 ? 1 : 0];
+    // Every sample can start a segment when the hold is short, so the list is
+    // reserved for one segment per frame plus the block's first.
+    if (mReady)
+        mSegments.reserve(mMaxBlockSize + 2u);
+}
+
+template <typename T>
+void TLMThresholdProcessor<T>::setEnabled(bool on) noexcept
+{
+    if (on == mEnabled)
+        return;
+    mEnabled = on;
+    if (on)
+        reset();
+}
+
+template <typename T>
+void TLMThresholdProcessor<T>::reset() noexcept
+{
+    mState = mCandidate = mInitialState;
+    mCounter = mHoldCount[mState != 0];
+    mSegments.clear();
+}
+
+template <typename T>
+bool TLMThresholdProcessor<T>::anyAbove(T* const* channels, unsigned frame) const noexcept
+{
+    for (unsigned c = 0; c < mNumChannels; ++c)
+        if (std::fabs(channels[c][frame]) > mThreshold)
+            return true;
+    return false;
+}
+
+template <typename T>
+void TLMThresholdProcessor<T>::process(T* const* channels, unsigned frames)
+{
+    if (!mEnabled)
+    {
+        processAbove(channels, mNumChannels, frames);
+        return;
+    }
+    mSegments.clear();
+    mSegments.push_back({mState, 0, 0});
+
+    bool quiet = (mState == 0);
+    for (unsigned c = 0; quiet && c < mNumChannels && frames > 0; ++c)
+    {
+        double largest = 0.0;
+        vDSP_maxmgvD(channels[c], 1, &largest, frames);
+        quiet = !(largest > mThreshold);
+    }
+    if (!quiet)
+    {
+        for (unsigned i = 0; i < frames; ++i)
+        {
+            const uint32_t s = anyAbove(channels, i) ? 1u : 0u;
+            mCounter = (s == mCandidate) ? mCounter + 1 : 1;
+            if (mCounter >= mHoldCount[s])
+            {
+                mCounter = mHoldCount[s];
+                if (s != mState)
+                {
+                    mState = s;
+                    mSegments.push_back({s, i, 0});
+                }
+            }
+            mCandidate = s;
+        }
+    }
+
+    for (size_t k = 0; k < mSegments.size(); ++k)
+    {
+        const uint32_t end = (k + 1 < mSegments.size()) ? mSegments[k + 1].start : frames;
+        mSegments[k].length = end - mSegments[k].start;
+    }
+    for (const Segment& segment : mSegments)
+    {
+        if (segment.length == 0)
+            continue;
+        for (unsigned c = 0; c < mNumChannels; ++c)
+            mView[c] = channels[c] + segment.start;
+        if (segment.state == 1)
+            processAbove(mView.data(), mNumChannels, segment.length);
+        else
+            processBelow(mView.data(), mNumChannels, segment.length);
+    }
+}
+
+template <typename T>
+void TLMThresholdProcessor<T>::processAbove(T* const*, unsigned, unsigned)
+{
+}
+
+template <typename T>
+void TLMThresholdProcessor<T>::processBelow(T* const*, unsigned, unsigned)
+{
+}
+
+template class TLMThresholdProcessor<double>;
