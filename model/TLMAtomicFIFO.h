@@ -69,9 +69,6 @@ public:
         readIndex.store (writeIndex.load (std::memory_order_acquire), std::memory_order_release);
     }
 
-    /** Number of slots (one more than the most elements the ring can hold). */
-    std::uint32_t getCapacity() const noexcept { return capacity; }
-
 private:
     std::uint32_t advance (std::uint32_t index) const noexcept
     {

@@ -41,18 +41,12 @@ public:
         return value;
     }
 
-    /** The stored value whether or not it is present (no check, no throw). */
-    const T& unchecked() const noexcept { return value; }
-
     /** Stores a value and marks it present. */
     void set (T v)
     {
         value = std::move (v);
         valid = true;
     }
-
-    /** Marks the value absent, keeping what is stored. */
-    void invalidate() noexcept { valid = false; }
 
 private:
     T value {};

@@ -1,6 +1,6 @@
 #include "KRTAudioProcessorEditor.h"
 
-#include "../QZProductTables.h"
+#include "QZProductTables.h"
 
 #include "dsp/MeterMessaging.h"
 

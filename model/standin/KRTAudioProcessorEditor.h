@@ -6,8 +6,8 @@
 // data, the DSP-created signal, the audio-settings, tempo and display-reset
 // messages). Replace these files with the real editor.
 
-#include "../KRTAudioProcessor.h"
-#include "../KRTSignals.h"
+#include "KRTAudioProcessor.h"
+#include "KRTSignals.h"
 #include "KRTSketchPublic.h"
 #include "KRTTempoRecord.h"
 #include "TLMSketch.h"

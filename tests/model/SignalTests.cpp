@@ -148,22 +148,29 @@ TEST (Signals, ASlotDisconnectedEarlierInTheEmissionIsNotCalled)
     EXPECT_EQ (log, (Log { "A", "C", "A", "C" }));
 }
 
+// Runs the closure bound into its slot; the closure lives in the slot, not in
+// the receiver, so it may destroy the receiver.
+struct Runner : KRTSignals::Trackable
+{
+    void runBound (const std::function<void()>& action) { action(); }
+};
+
 TEST (Signals, ASlotMayDestroyItsOwnReceiverAndItsSuccessors)
 {
     Log log;
-    auto self = std::make_unique<Receiver> (log, "self");
+    auto self = std::make_unique<Runner>();
     auto next = std::make_unique<Receiver> (log, "next");
     auto afterNext = std::make_unique<Receiver> (log, "after");
     Receiver last (log, "last");
     KRTSignals::Signal<void (std::string)> signal;
-    self->action = [&] {
-        // The walk stands on this slot's link while all three go away.
+    const std::function<void()> action = [&] {
+        // The walk stands on this slot's link while all three go away, this one first.
         log.push_back ("self");
         self.reset();
         next.reset();
         afterNext.reset();
     };
-    signal.connectWithArgs (&Receiver::run, self.get());
+    signal.connectWithArgs (&Runner::runBound, self.get(), action);
     signal.connectWithArgs (&Receiver::hit, next.get());
     signal.connectWithArgs (&Receiver::hit, afterNext.get());
     signal.connectWithArgs (&Receiver::hit, &last);
