@@ -1,6 +1,6 @@
 #include "dsp/TLMAudioBuffer.h"
 
-#include "accelerate/VDSP.h"
+#include "platform/accelerate/VDSP.h"
 #include "vector/vTLM.h"
 
 #include <algorithm>

@@ -104,10 +104,9 @@ void TLMPublicDSP::processChunk(const float* const* input, unsigned numInputChan
     for (unsigned c = 0; c < mNumInputs; ++c)
     {
         float* dst = mInputBuffer->mChannels[c];
-        if (numInputChannels == 0)
-            std::memset(dst, 0, sizeof(float) * n);
-        else if (numInputChannels == 1 || c < numInputChannels)
-            std::memcpy(dst, input[numInputChannels == 1 ? 0 : c] + offset, sizeof(float) * n);
+        const unsigned source = numInputChannels == 1 ? 0 : c;
+        if (source < numInputChannels)
+            std::memcpy(dst, input[source] + offset, sizeof(float) * n);
         else
             std::memset(dst, 0, sizeof(float) * n);
     }

@@ -65,15 +65,17 @@ void hann(T* dst, unsigned n, vTLM_vHann_Type type)
         kernels().vsMul(dst, T(2), dst, n);
 }
 
+// 1 / sqrt(1 + r^(2 order)) through the logarithm of r. The high-pass ratio
+// fc / f is taken as (f / fc)^-1, a negated exponent: a division by the
+// frequencies would go through the float kernels' reciprocal estimate, which
+// turns f = 0 into NaN instead of a response of 0.
 template <typename T>
 void butterworth(T fc, T order, bool highpass, const T* freqs, T* dst, unsigned n)
 {
-    if (highpass)
-        kernels().svDiv(fc, freqs, dst, n);
-    else
-        kernels().vsMul(freqs, T(1) / fc, dst, n);
+    kernels().vsMul(freqs, T(1) / fc, dst, n);
     accel::log(dst, dst, n);
-    kernels().vsMul(dst, order + order, dst, n);
+    const T exponent = order + order;
+    kernels().vsMul(dst, highpass ? -exponent : exponent, dst, n);
     accel::exp(dst, dst, n);
     kernels().vsAdd(dst, T(1), dst, n);
     accel::rsqrt(dst, dst, n);

@@ -1,5 +1,5 @@
 #pragma once
 // The Accelerate stand-in: vDSP, vForce and the BLAS copies.
-#include "accelerate/BlasCopy.h"
-#include "accelerate/VDSP.h"
-#include "accelerate/VForce.h"
+#include "platform/accelerate/BlasCopy.h"
+#include "platform/accelerate/VDSP.h"
+#include "platform/accelerate/VForce.h"

@@ -1,4 +1,4 @@
-#include "accelerate/AccelerateInternal.h"
+#include "platform/accelerate/AccelerateInternal.h"
 
 namespace tlm_accelerate
 {

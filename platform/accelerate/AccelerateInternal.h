@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the stand-in's translation units; not part of its interface.
 
-#include "accelerate/VDSP.h"
+#include "platform/accelerate/VDSP.h"
 
 #include <cmath>
 #include <cstddef>

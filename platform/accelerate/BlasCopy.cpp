@@ -1,4 +1,4 @@
-#include "accelerate/BlasCopy.h"
+#include "platform/accelerate/BlasCopy.h"
 
 #include <cstddef>
 

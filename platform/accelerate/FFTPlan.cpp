@@ -1,6 +1,6 @@
-#include "accelerate/FFTPlan.h"
+#include "platform/accelerate/FFTPlan.h"
 
-#include "accelerate/AccelerateInternal.h"
+#include "platform/accelerate/AccelerateInternal.h"
 
 #include <emmintrin.h>
 #include <xmmintrin.h>
@@ -115,16 +115,20 @@ struct Block
     Complex<typename Simd<T>::V> row[Simd<T>::lanes];
 };
 
+// The block helpers below are forced inline, with their loops unrolled, so a
+// block lives in registers rather than in memory.
 template <typename T>
-inline void loadBlock(const T* re, const T* im, std::size_t rowStride, std::size_t column, Block<T>& b)
+[[gnu::always_inline]] inline void loadBlock(const T* re, const T* im, std::size_t rowStride, std::size_t column, Block<T>& b)
 {
+#pragma GCC unroll 4
     for (std::size_t r = 0; r < Simd<T>::lanes; ++r)
         b.row[r] = {Simd<T>::load(re + r * rowStride + column), Simd<T>::load(im + r * rowStride + column)};
 }
 
 template <typename T>
-inline void storeBlock(T* re, T* im, std::size_t rowStride, std::size_t column, const Block<T>& b)
+[[gnu::always_inline]] inline void storeBlock(T* re, T* im, std::size_t rowStride, std::size_t column, const Block<T>& b)
 {
+#pragma GCC unroll 4
     for (std::size_t r = 0; r < Simd<T>::lanes; ++r)
     {
         Simd<T>::store(re + r * rowStride + column, b.row[r].re);
@@ -136,7 +140,7 @@ inline void storeBlock(T* re, T* im, std::size_t rowStride, std::size_t column, 
 // belongs, after bit reversal, to output row rev(b) at element rev(a): so
 // each register holds one element of every output row, the butterflies run
 // across registers, and a transpose turns the registers into output rows.
-inline void firstButterflies(Block<float>& b)
+[[gnu::always_inline]] inline void firstButterflies(Block<float>& b)
 {
     // Output row element d comes from loaded row rev2(d): 0, 2, 1, 3.
     Complex<Simd<float>::V> x0 = b.row[0], x1 = b.row[2], x2 = b.row[1], x3 = b.row[3];
@@ -150,7 +154,7 @@ inline void firstButterflies(Block<float>& b)
     b.row[3] = x3;
 }
 
-inline void firstButterflies(Block<double>& b)
+[[gnu::always_inline]] inline void firstButterflies(Block<double>& b)
 {
     const Complex<Simd<double>::V> y0 = b.row[0] + b.row[1];
     const Complex<Simd<double>::V> y1 = b.row[0] - b.row[1];
@@ -197,6 +201,32 @@ FFTPlan<T>::FFTPlan(unsigned maxLog2) : maxLog2_(maxLog2)
             }
     }
 
+    // A length whose factors after the first pass are an odd power of two of 8
+    // or more ends with a radix-8 pass over eighths of n / 8 points.
+    octaveOffsets_.assign(maxLog2 + 1, 0);
+    for (unsigned log2n = 2 * Simd<T>::log2Lanes; log2n <= maxLog2; ++log2n)
+    {
+        const unsigned remaining = log2n - Simd<T>::log2Lanes;
+        if (remaining % 2 == 0 || remaining < 3)
+            continue;
+        const std::size_t n = std::size_t(1) << log2n;
+        octaveOffsets_[log2n] = octaveTwiddles_.size();
+        for (std::size_t k0 = 0; k0 < n / 8; k0 += lanes)
+            for (std::size_t power = 1; power <= 7; ++power)
+            {
+                T re[lanes], im[lanes];
+                for (std::size_t l = 0; l < lanes; ++l)
+                {
+                    long double c, s;
+                    unitRoot(power * (k0 + l), n, c, s);
+                    re[l] = static_cast<T>(c);
+                    im[l] = static_cast<T>(-s);
+                }
+                octaveTwiddles_.insert(octaveTwiddles_.end(), re, re + lanes);
+                octaveTwiddles_.insert(octaveTwiddles_.end(), im, im + lanes);
+            }
+    }
+
     if (maxLog2 >= 2 * Simd<T>::log2Lanes)
     {
         blockBitsMax_ = maxLog2 - 2 * Simd<T>::log2Lanes;
@@ -216,10 +246,17 @@ void FFTPlan<T>::complexForward(const T* inRe, const T* inIm, T* outRe, T* outIm
     }
     const std::size_t n = std::size_t(1) << log2n;
     firstPass(inRe, inIm, outRe, outIm, log2n);
+    // Levels of radix 2 left after the first pass: pairs of them run as
+    // radix-4 passes; an odd count ends with one radix-8 pass (radix 2 if only one level is left).
+    unsigned remaining = log2n - Simd<T>::log2Lanes;
+    const unsigned radix4Passes = remaining % 2 == 0 ? remaining / 2 : (remaining >= 3 ? (remaining - 3) / 2 : 0);
     std::size_t quarter = Simd<T>::lanes;
-    for (std::size_t pass = 0; 4 * quarter <= n; ++pass, quarter *= 4)
+    for (unsigned pass = 0; pass < radix4Passes; ++pass, quarter *= 4)
         radix4Pass(outRe, outIm, n, quarter, passTwiddles_.data() + passOffsets_[pass]);
-    if (quarter < n)
+    remaining -= 2 * radix4Passes;
+    if (remaining == 3)
+        radix8Pass(outRe, outIm, n, octaveTwiddles_.data() + octaveOffsets_[log2n]);
+    else if (remaining == 1)
         radix2Pass(outRe, outIm, n);
 }
 
@@ -319,37 +356,61 @@ void FFTPlan<T>::firstPass(const T* inRe, const T* inIm, T* outRe, T* outIm, uns
     }
 }
 
+namespace
+{
+
+// Three twiddles w^k, w^2k, w^3k of one register of k in a radix-4 pass.
 template <typename T>
-void FFTPlan<T>::radix4Pass(T* re, T* im, std::size_t n, std::size_t quarter, const T* twiddles) const
+struct Radix4Twiddles
+{
+    using V = typename Simd<T>::V;
+    [[gnu::always_inline]] explicit Radix4Twiddles(const T* w)
+        : w1{Simd<T>::load(w), Simd<T>::load(w + Simd<T>::lanes)},
+          w2{Simd<T>::load(w + 2 * Simd<T>::lanes), Simd<T>::load(w + 3 * Simd<T>::lanes)},
+          w3{Simd<T>::load(w + 4 * Simd<T>::lanes), Simd<T>::load(w + 5 * Simd<T>::lanes)}
+    {
+    }
+    Complex<V> w1, w2, w3;
+};
+
+// One register of radix-4 butterflies on the points r[0], r[q], r[2q], r[3q] (and im).
+template <typename T>
+[[gnu::always_inline]] inline void radix4Group(T* r, T* i, std::size_t q, const Radix4Twiddles<T>& w)
 {
     using S = Simd<T>;
     using V = typename S::V;
-    constexpr std::size_t lanes = S::lanes;
-    for (std::size_t base = 0; base < n; base += 4 * quarter)
+    Complex<V> x0{S::load(r), S::load(i)};
+    Complex<V> x1 = Complex<V>{S::load(r + q), S::load(i + q)} * w.w2;
+    Complex<V> x2 = Complex<V>{S::load(r + 2 * q), S::load(i + 2 * q)} * w.w1;
+    Complex<V> x3 = Complex<V>{S::load(r + 3 * q), S::load(i + 3 * q)} * w.w3;
+    radix4Butterfly(x0, x1, x2, x3);
+    S::store(r, x0.re);
+    S::store(i, x0.im);
+    S::store(r + q, x1.re);
+    S::store(i + q, x1.im);
+    S::store(r + 2 * q, x2.re);
+    S::store(i + 2 * q, x2.im);
+    S::store(r + 3 * q, x3.re);
+    S::store(i + 3 * q, x3.im);
+}
+
+} // namespace
+
+template <typename T>
+void FFTPlan<T>::radix4Pass(T* re, T* im, std::size_t n, std::size_t quarter, const T* twiddles) const
+{
+    constexpr std::size_t lanes = Simd<T>::lanes;
+    if (quarter == lanes)
     {
-        const T* w = twiddles;
-        for (std::size_t k = base; k < base + quarter; k += lanes, w += 6 * lanes)
-        {
-            T* r = re + k;
-            T* i = im + k;
-            const Complex<V> w1{S::load(w), S::load(w + lanes)};
-            const Complex<V> w2{S::load(w + 2 * lanes), S::load(w + 3 * lanes)};
-            const Complex<V> w3{S::load(w + 4 * lanes), S::load(w + 5 * lanes)};
-            Complex<V> x0{S::load(r), S::load(i)};
-            Complex<V> x1 = Complex<V>{S::load(r + quarter), S::load(i + quarter)} * w2;
-            Complex<V> x2 = Complex<V>{S::load(r + 2 * quarter), S::load(i + 2 * quarter)} * w1;
-            Complex<V> x3 = Complex<V>{S::load(r + 3 * quarter), S::load(i + 3 * quarter)} * w3;
-            radix4Butterfly(x0, x1, x2, x3);
-            S::store(r, x0.re);
-            S::store(i, x0.im);
-            S::store(r + quarter, x1.re);
-            S::store(i + quarter, x1.im);
-            S::store(r + 2 * quarter, x2.re);
-            S::store(i + 2 * quarter, x2.im);
-            S::store(r + 3 * quarter, x3.re);
-            S::store(i + 3 * quarter, x3.im);
-        }
+        // One register of twiddles serves every group: it is loaded once.
+        const Radix4Twiddles<T> w(twiddles);
+        for (std::size_t base = 0; base < n; base += 4 * quarter)
+            radix4Group(re + base, im + base, quarter, w);
+        return;
     }
+    for (std::size_t base = 0; base < n; base += 4 * quarter)
+        for (std::size_t k = 0; k < quarter; k += lanes)
+            radix4Group(re + base + k, im + base + k, quarter, Radix4Twiddles<T>(twiddles + 6 * k));
 }
 
 template <typename T>
@@ -371,6 +432,56 @@ void FFTPlan<T>::radix2Pass(T* re, T* im, std::size_t n) const
         S::store(im + k, sum.im);
         S::store(re + k + half, difference.re);
         S::store(im + k + half, difference.im);
+    }
+}
+
+template <typename T>
+void FFTPlan<T>::radix8Pass(T* re, T* im, std::size_t n, const T* twiddles) const
+{
+    // Three radix-2 levels of decimation in time in one pass. The twiddles of
+    // the three levels (w^4k, w^2k and w^k for the odd branches of each) are
+    // folded into the inputs: input j is multiplied by w^(rev3(j) k); the
+    // levels then need only the constants -i, e^(-i pi/4) and e^(-3i pi/4).
+    using S = Simd<T>;
+    using V = typename S::V;
+    constexpr std::size_t lanes = S::lanes;
+    const std::size_t eighth = n / 8;
+    const V halfRoot2 = S::splat(T(0.70710678118654752440L));
+    const T* w = twiddles;
+    // Twiddle block: w^1 .. w^7 (real, imaginary) per register of k.
+    const auto twiddle = [&](int power) {
+        const T* p = w + 2 * (power - 1) * lanes;
+        return Complex<V>{S::load(p), S::load(p + lanes)};
+    };
+    const auto input = [&](std::size_t k, int j) {
+        return Complex<V>{S::load(re + k + j * eighth), S::load(im + k + j * eighth)};
+    };
+    const auto output = [&](std::size_t k, int j, Complex<V> v) {
+        S::store(re + k + j * eighth, v.re);
+        S::store(im + k + j * eighth, v.im);
+    };
+    for (std::size_t k = 0; k < eighth; k += lanes, w += 14 * lanes)
+    {
+        // Levels one and two: radix-4 butterflies on inputs 0..3 and 4..7,
+        // input j multiplied by w^(rev3(j) k).
+        Complex<V> x0 = input(k, 0), x1 = input(k, 1) * twiddle(4), x2 = input(k, 2) * twiddle(2),
+                   x3 = input(k, 3) * twiddle(6);
+        radix4Butterfly(x0, x1, x2, x3);
+        Complex<V> x4 = input(k, 4) * twiddle(1), x5 = input(k, 5) * twiddle(5), x6 = input(k, 6) * twiddle(3),
+                   x7 = input(k, 7) * twiddle(7);
+        radix4Butterfly(x4, x5, x6, x7);
+        // Level three: pairs (j, j + 4) with the factors e^(-i pi j / 4).
+        const Complex<V> t5{halfRoot2 * (x5.re + x5.im), halfRoot2 * (x5.im - x5.re)};
+        const Complex<V> t6{x6.im, -x6.re};
+        const Complex<V> t7{halfRoot2 * (x7.im - x7.re), -halfRoot2 * (x7.re + x7.im)};
+        output(k, 0, x0 + x4);
+        output(k, 4, x0 - x4);
+        output(k, 1, x1 + t5);
+        output(k, 5, x1 - t5);
+        output(k, 2, x2 + t6);
+        output(k, 6, x2 - t6);
+        output(k, 3, x3 + t7);
+        output(k, 7, x3 - t7);
     }
 }
 

@@ -13,8 +13,9 @@ namespace tlm_accelerate
 /// Method: decimation in time. One pass reverses the bit order of the input
 /// and performs the first butterflies (radix 4 in float, radix 2 in double,
 /// one SSE register of results per row); then radix-4 passes with precomputed
-/// twiddles, four (float) or two (double) butterflies per SSE operation; a
-/// final radix-2 pass when the remaining factor is 2. Real transforms of n
+/// twiddles, four (float) or two (double) butterflies per SSE operation; when
+/// the remaining factor is an odd power of two, the last pass is radix 8 (or
+/// radix 2 when only a factor 2 remains). Real transforms of n
 /// points run a complex transform of n/2 points on the even and odd samples and
 /// separate the two spectra in one more pass. Lengths below one SSE block use
 /// a scalar radix-2 path.
@@ -58,6 +59,7 @@ private:
     void firstPass(const T* inRe, const T* inIm, T* outRe, T* outIm, unsigned log2n) const;
     void radix4Pass(T* re, T* im, std::size_t n, std::size_t quarter, const T* twiddles) const;
     void radix2Pass(T* re, T* im, std::size_t n) const;
+    void radix8Pass(T* re, T* im, std::size_t n, const T* twiddles) const;
     void separateSpectra(T* re, T* im, std::size_t half) const;
     void combineSpectra(const T* inRe, const T* inIm, T* outRe, T* outIm, std::size_t half) const;
 
@@ -70,6 +72,10 @@ private:
     // imaginary parts of w^k, w^2k and w^3k (w = e^(-2 pi i / 4L), L the quarter length).
     std::vector<T> passTwiddles_;
     std::vector<std::size_t> passOffsets_;
+    // Twiddles of the final radix-8 pass of each length that has one: per
+    // register of k, w^k .. w^7k (w = e^(-2 pi i / n)), indexed by log2 n.
+    std::vector<T> octaveTwiddles_;
+    std::vector<std::size_t> octaveOffsets_;
     // Bit reversal of the block index of the first pass, for the largest length.
     std::vector<std::uint32_t> blockReversal_;
     unsigned blockBitsMax_ = 0;

@@ -1,5 +1,5 @@
 // vDSP element-wise arithmetic, extremes, thresholds and clipping.
-#include "accelerate/AccelerateInternal.h"
+#include "platform/accelerate/AccelerateInternal.h"
 
 #include <cstdint>
 

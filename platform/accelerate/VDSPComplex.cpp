@@ -1,6 +1,9 @@
 // vDSP conversions between interleaved and split complex vectors, complex
 // products and magnitudes.
-#include "accelerate/AccelerateInternal.h"
+#include "platform/accelerate/AccelerateInternal.h"
+
+#include <emmintrin.h>
+#include <xmmintrin.h>
 
 using tlm_accelerate::at;
 
@@ -13,10 +16,64 @@ inline std::ptrdiff_t interleavedAt(vDSP_Length i, vDSP_Stride stride)
     return at(i, stride / 2);
 }
 
+// Consecutive values (interleaved stride 2, split stride 1), the layout of
+// every FFT pass through the work buffer: whole registers, then the rest.
+// They return how many values they converted.
+vDSP_Length interleaveContiguous(const float* re, const float* im, float* c, vDSP_Length n)
+{
+    vDSP_Length i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 r = _mm_loadu_ps(re + i), m = _mm_loadu_ps(im + i);
+        _mm_storeu_ps(c + 2 * i, _mm_unpacklo_ps(r, m));
+        _mm_storeu_ps(c + 2 * i + 4, _mm_unpackhi_ps(r, m));
+    }
+    return i;
+}
+
+vDSP_Length interleaveContiguous(const double* re, const double* im, double* c, vDSP_Length n)
+{
+    vDSP_Length i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        const __m128d r = _mm_loadu_pd(re + i), m = _mm_loadu_pd(im + i);
+        _mm_storeu_pd(c + 2 * i, _mm_unpacklo_pd(r, m));
+        _mm_storeu_pd(c + 2 * i + 2, _mm_unpackhi_pd(r, m));
+    }
+    return i;
+}
+
+vDSP_Length deinterleaveContiguous(const float* c, float* re, float* im, vDSP_Length n)
+{
+    vDSP_Length i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 a = _mm_loadu_ps(c + 2 * i), b = _mm_loadu_ps(c + 2 * i + 4);
+        _mm_storeu_ps(re + i, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(im + i, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    return i;
+}
+
+vDSP_Length deinterleaveContiguous(const double* c, double* re, double* im, vDSP_Length n)
+{
+    vDSP_Length i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        const __m128d a = _mm_loadu_pd(c + 2 * i), b = _mm_loadu_pd(c + 2 * i + 2);
+        _mm_storeu_pd(re + i, _mm_unpacklo_pd(a, b));
+        _mm_storeu_pd(im + i, _mm_unpackhi_pd(a, b));
+    }
+    return i;
+}
+
 template <typename Complex, typename Split>
 void splitToInterleaved(const Split* Z, vDSP_Stride IZ, Complex* C, vDSP_Stride IC, vDSP_Length N)
 {
-    for (vDSP_Length i = 0; i < N; ++i)
+    vDSP_Length i = 0;
+    if (IZ == 1 && IC == 2)
+        i = interleaveContiguous(Z->realp, Z->imagp, &C->real, N);
+    for (; i < N; ++i)
     {
         Complex& c = C[interleavedAt(i, IC)];
         c.real = Z->realp[at(i, IZ)];
@@ -27,7 +84,10 @@ void splitToInterleaved(const Split* Z, vDSP_Stride IZ, Complex* C, vDSP_Stride 
 template <typename Complex, typename Split>
 void interleavedToSplit(const Complex* C, vDSP_Stride IC, const Split* Z, vDSP_Stride IZ, vDSP_Length N)
 {
-    for (vDSP_Length i = 0; i < N; ++i)
+    vDSP_Length i = 0;
+    if (IZ == 1 && IC == 2)
+        i = deinterleaveContiguous(&C->real, Z->realp, Z->imagp, N);
+    for (; i < N; ++i)
     {
         const Complex& c = C[interleavedAt(i, IC)];
         Z->realp[at(i, IZ)] = c.real;

@@ -1,5 +1,5 @@
 // vDSP conversions, clears, fills and reversal.
-#include "accelerate/AccelerateInternal.h"
+#include "platform/accelerate/AccelerateInternal.h"
 
 #include <utility>
 

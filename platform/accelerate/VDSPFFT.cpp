@@ -1,6 +1,6 @@
 // vDSP FFT entry points over FFTPlan.
-#include "accelerate/FFTPlan.h"
-#include "accelerate/VDSP.h"
+#include "platform/accelerate/FFTPlan.h"
+#include "platform/accelerate/VDSP.h"
 
 #include <new>
 

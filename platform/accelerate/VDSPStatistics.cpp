@@ -1,5 +1,5 @@
 // vDSP reductions, extreme searches and running values.
-#include "accelerate/AccelerateInternal.h"
+#include "platform/accelerate/AccelerateInternal.h"
 
 using tlm_accelerate::at;
 

@@ -1,5 +1,5 @@
 // vDSP table interpolation and look-up, ramps, the Hann window and correlation.
-#include "accelerate/AccelerateInternal.h"
+#include "platform/accelerate/AccelerateInternal.h"
 
 using tlm_accelerate::at;
 

@@ -1,7 +1,7 @@
 // vForce element-wise functions over the C library's scalar functions.
-#include "accelerate/VForce.h"
+#include "platform/accelerate/VForce.h"
 
-#include "accelerate/AccelerateInternal.h"
+#include "platform/accelerate/AccelerateInternal.h"
 
 namespace
 {

@@ -268,7 +268,8 @@ TEST(PublicDSP, TheAudioPathNeitherAllocatesNorLocksAfterPreparation)
     EXPECT_EQ(locksBefore, tlm_test::audioThreadLocks());
     EXPECT_GT(delivered, 0);
 
-    // The counters do count: an allocation and a lock inside the scope show up.
+    // The counters do count: an allocation and a lock inside the scope show
+    // up, and outside sanitizer builds so does an aligned array.
     std::mutex mutex;
     {
         tlm_test::AudioThreadScope audio;
@@ -279,6 +280,11 @@ TEST(PublicDSP, TheAudioPathNeitherAllocatesNorLocksAfterPreparation)
     if (tlm_test::locksAreCounted())
     {
         EXPECT_EQ(locksBefore + 1, tlm_test::audioThreadLocks());
+        {
+            tlm_test::AudioThreadScope audio;
+            TLMArray<float> aligned(16);
+        }
+        EXPECT_EQ(allocationsBefore + 2, tlm_test::audioThreadAllocations());
     }
 }
 

@@ -1,7 +1,7 @@
 // The FFT routines of the Accelerate stand-in against a long-double DFT, with
 // vDSP's conventions: unscaled complex transforms, real forward result 2 X in
 // the packed layout, real inverse unnormalised.
-#include "accelerate/VDSP.h"
+#include "platform/accelerate/VDSP.h"
 #include "common/ReferenceDFT.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,9 @@ SplitVector<T> randomSplit(std::size_t n, unsigned seed)
     return v;
 }
 
-constexpr unsigned largestLog2 = 16;
+// Lengths up to 4096 with every output bin; the vTLM_FFT tests take the
+// same engine on to 65536.
+constexpr unsigned largestLog2 = 12;
 
 template <typename T>
 class AccelerateFFT : public ::testing::Test
