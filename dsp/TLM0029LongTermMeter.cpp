@@ -1,7 +1,8 @@
 #include "dsp/TLM0029LongTermMeter.h"
 
 #include "dsp/TLMFiniteGuard.h"
-#include "vector/TLMSIMDWrapper.h"
+#include "vector/vTLM_Arithmetic.h"
+#include "vector/vTLM_DataMovement.h"
 
 #include <cmath>
 #include <limits>
@@ -29,15 +30,39 @@ TLM0029LongTermMeter::TLM0029LongTermMeter(unsigned numChannels, unsigned maxBlo
       mFactor(oversamplingFactor(sampleRate)),
       mOversampledRate(sampleRate * mFactor),
       mLongTermMeanSquares(numChannels),
-      mPiece(numChannels, nullptr),
+      mOversampled(numChannels),
+      mPiece(numChannels),
       mTruePeakCalc({150, 1000}, 0, sampleRate * mFactor)
 {
     mSRC.setup(numChannels, maxBlockSize, sampleRate, mOversampledRate);
-    for (unsigned c = 0; c < numChannels; ++c)
-        mOversampled.emplace_back(std::max(1u, mSRC.outputCapacity()));
-    for (TLMArray<double>& channel : mOversampled)
-        mOversampledChannels.push_back(channel.data());
+    mOversampled.alloc(std::max(1u, mSRC.outputCapacity()));
     reset();
+}
+
+void TLM0029LongTermMeter::process(const TLMAudioBuffer<double>& segment, unsigned frames, bool silent,
+                                   TLMEasingFloat<double>& trimGain) noexcept
+{
+    if (!silent)
+        measureLongTerm(segment, frames);
+    const unsigned capacity = std::max(1u, mSRC.inputCapacity());
+    for (unsigned done = 0; done < frames;)
+    {
+        const unsigned piece = std::min(frames - done, capacity);
+        for (unsigned c = 0; c < mNumChannels; ++c)
+            mPiece.mChannels[c] = segment.mChannels[c] + done;
+        mPiece.mNumFrames = piece;
+        const unsigned t = oversample(mPiece, piece, silent);
+        if (t > 0)
+        {
+            trimGain.vRamp(t);
+            removeTrim(trimGain.mRamp.data(), trimGain.mOutput, trimGain.isEasing(), t);
+            mTruePeakCalc.process(mOversampled, t);
+            const std::vector<float>& windows = mTruePeakCalc.getResults();
+            mTruePeakMomentary = windows[0];
+            mTruePeakShortTerm = windows[1];
+        }
+        done += piece;
+    }
 }
 
 void TLM0029LongTermMeter::reset() noexcept
@@ -51,7 +76,7 @@ void TLM0029LongTermMeter::reset() noexcept
     mTruePeakMomentary = mTruePeakShortTerm = static_cast<float>(kMinusInf);
 }
 
-void TLM0029LongTermMeter::measureLongTerm(const double* const* segment, unsigned frames) noexcept
+void TLM0029LongTermMeter::measureLongTerm(const TLMAudioBuffer<double>& segment, unsigned frames) noexcept
 {
     if (frames == 0 || mNumChannels == 0)
         return;
@@ -61,13 +86,13 @@ void TLM0029LongTermMeter::measureLongTerm(const double* const* segment, unsigne
     {
         // The weights keep mean the exact sample-weighted mean square of every
         // non-silent segment since the last reset.
-        const double ms = tlmGuardedSumSq(segment[c], frames) / frames;
+        const double ms = tlmGuardedSumSq(segment.mChannels[c], frames) / frames;
         MeanSquare& m = mLongTermMeanSquares[c];
         m.weight = m.weight / (m.lastLength / frames + m.weight);
         m.mean = std::fma(m.weight, ms - m.mean, m.mean);
         m.lastLength = frames;
         sum += m.mean;
-        largest = std::max(largest, tlmGuardedMaxMagnitude(segment[c], frames));
+        largest = std::max(largest, tlmGuardedMaxMagnitude(segment.mChannels[c], frames));
     }
     mRmsDb = std::log(std::sqrt(sum / mNumChannels) * 1.414213562373095) * kDbPerNeper;
     if (mNumChannels == 2)
@@ -76,14 +101,14 @@ void TLM0029LongTermMeter::measureLongTerm(const double* const* segment, unsigne
     mPeakDb = std::max(mPeakDb, std::log(largest) * kDbPerNeper);
 }
 
-unsigned TLM0029LongTermMeter::oversample(const double* const* segment, unsigned frames, bool silent) noexcept
+unsigned TLM0029LongTermMeter::oversample(const TLMAudioBuffer<double>& piece, unsigned frames, bool silent) noexcept
 {
-    const unsigned t = mSRC.processSrc(segment, mNumChannels, frames, mOversampledChannels.data(), mNumChannels);
+    const unsigned t = mSRC.processSrc(piece, frames, mOversampled);
     if (t > 0 && !silent)
     {
         double largest = 0.0;
         for (unsigned c = 0; c < mNumChannels; ++c)
-            largest = std::max(largest, tlmGuardedMaxMagnitude(mOversampledChannels[c], t));
+            largest = std::max(largest, tlmGuardedMaxMagnitude(mOversampled.mChannels[c], t));
         mTruePeakDb = std::max(mTruePeakDb, std::log(largest) * kDbPerNeper);
     }
     return t;
@@ -93,15 +118,15 @@ void TLM0029LongTermMeter::removeTrim(const double* ramp, double value, bool eas
 {
     for (unsigned c = 0; c < mNumChannels; ++c)
     {
-        double* x = mOversampledChannels[c];
+        double* x = mOversampled.mChannels[c];
         if (easing)
         {
             for (unsigned i = 0; i < frames; ++i)
                 x[i] = ramp[i] >= kTrimFloor ? x[i] / ramp[i] : 0.0;
         }
         else if (!(value >= kTrimFloor))
-            TLMSIMDWrapper::kernels().vClr(x, frames);
+            vTLM_vClr(x, frames);
         else if (value != 1.0)
-            TLMSIMDWrapper::kernels().vsMul(x, 1.0 / value, x, frames);
+            vTLM_vsMul(x, 1.0 / value, x, frames);
     }
 }

@@ -21,10 +21,10 @@
 // lock or throw.
 
 #include "dsp/TLM0029ShortMomCalc.h"
+#include "dsp/TLMAudioBuffer.h"
+#include "dsp/TLMEasingFloat.h"
 #include "dsp/TLMSRC.h"
-#include "vector/TLMArray.h"
 
-#include <algorithm>
 #include <vector>
 
 class TLM0029LongTermMeter
@@ -38,36 +38,13 @@ public:
         fs * k >= 352800 (so ceil(352800 / fs) up to 352800 Hz, 1 above). */
     static unsigned oversamplingFactor(double sampleRate) noexcept;
 
-    /** Measures one segment of frames samples per channel (numChannels
-        pointers). silent: a segment of digital silence, which leaves the
-        long-term values alone but still passes through the converter and the
-        true-peak windows. trimGain is the trim gain at the oversampled rate,
-        advanced here by the oversampled frame count: any type with vRamp(n),
-        isEasing(), a ramp array (ramp.data()) and its end value output. */
-    template <typename Gain>
-    void process(const double* const* segment, unsigned frames, bool silent, Gain& trimGain) noexcept
-    {
-        if (!silent)
-            measureLongTerm(segment, frames);
-        const unsigned capacity = std::max(1u, mSRC.inputCapacity());
-        for (unsigned done = 0; done < frames;)
-        {
-            const unsigned piece = std::min(frames - done, capacity);
-            for (unsigned c = 0; c < mNumChannels; ++c)
-                mPiece[c] = segment[c] + done;
-            const unsigned t = oversample(mPiece.data(), piece, silent);
-            if (t > 0)
-            {
-                trimGain.vRamp(t);
-                removeTrim(trimGain.ramp.data(), static_cast<double>(trimGain.output), trimGain.isEasing(), t);
-                mTruePeakCalc.process(mOversampledChannels.data(), mNumChannels, t);
-                const std::vector<float>& windows = mTruePeakCalc.getResults();
-                mTruePeakMomentary = windows[0];
-                mTruePeakShortTerm = windows[1];
-            }
-            done += piece;
-        }
-    }
+    /** Measures frames frames of segment (numChannels channels). silent: a
+        segment of digital silence, which leaves the long-term values alone
+        but still passes through the converter and the true-peak windows.
+        trimGain is the trim gain at the oversampled rate (frame capacity
+        oversampledCapacity()), advanced here by the oversampled frame count. */
+    void process(const TLMAudioBuffer<double>& segment, unsigned frames, bool silent,
+                 TLMEasingFloat<double>& trimGain) noexcept;
 
     /** Forgets every measurement: long-term means and maxima, converter
         history, true-peak windows. */
@@ -94,8 +71,8 @@ public:
     const TLMSRC<double, float, true>& converter() const noexcept { return mSRC; }
 
 private:
-    void measureLongTerm(const double* const* segment, unsigned frames) noexcept;
-    unsigned oversample(const double* const* segment, unsigned frames, bool silent) noexcept;
+    void measureLongTerm(const TLMAudioBuffer<double>& segment, unsigned frames) noexcept;
+    unsigned oversample(const TLMAudioBuffer<double>& piece, unsigned frames, bool silent) noexcept;
     void removeTrim(const double* ramp, double value, bool easing, unsigned frames) noexcept;
 
     struct MeanSquare
@@ -116,8 +93,7 @@ private:
     float mTruePeakMomentary;
     float mTruePeakShortTerm;
     TLMSRC<double, float, true> mSRC;
-    std::vector<TLMArray<double>> mOversampled;
-    std::vector<double*> mOversampledChannels;
-    std::vector<const double*> mPiece;
+    TLMAudioBuffer<double> mOversampled;
+    TLMAudioBuffer<double> mPiece; // a view of the part of a segment being converted
     TLM0029PeakShortMomCalc mTruePeakCalc;
 };

@@ -10,40 +10,51 @@
 namespace
 {
 int roundHalfAway(double x) { return static_cast<int>(std::round(x)); }
-} // namespace
 
-TLM0029ShortMomCalc::TLM0029ShortMomCalc(const std::vector<int>& windowsMs, int, double rate)
+/** Greatest common divisor of the windows and 25 ms; the list must not be empty. */
+int baseMilliseconds(const std::vector<int>& windowsMs)
 {
     if (windowsMs.empty())
         throw std::out_of_range("TLM0029ShortMomCalc: no window");
-    int base = windowsMs.front();
+    int base = 25;
     for (int w : windowsMs)
         base = std::gcd(base, w);
-    mBaseMs = std::gcd(base, 25);
+    return base;
+}
+
+/** Block values of the longest (last) window. */
+unsigned storeCapacity(const std::vector<int>& windowsMs, double rate)
+{
+    const int block = roundHalfAway(baseMilliseconds(windowsMs) / 1000.0 * rate);
+    return static_cast<unsigned>(std::max(1, roundHalfAway(roundHalfAway(windowsMs.back() / 1000.0 * rate) / double(block))));
+}
+} // namespace
+
+TLM0029ShortMomCalc::TLM0029ShortMomCalc(const std::vector<int>& windowsMs, int, double rate)
+    : mStore(storeCapacity(windowsMs, rate))
+{
+    mBaseMs = baseMilliseconds(windowsMs);
     mBlockLength = roundHalfAway(mBaseMs / 1000.0 * rate);
     for (int w : windowsMs)
         mBlocksPerWindow.push_back(roundHalfAway(roundHalfAway(w / 1000.0 * rate) / double(mBlockLength)));
-    mCapacity = static_cast<unsigned>(mBlocksPerWindow.back());
-    mStore = TLMArray<double>(2 * mCapacity);
     mResults.assign(windowsMs.size(), 0.0f);
 }
 
-void TLM0029ShortMomCalc::process(const double* const* channels, unsigned numChannels, unsigned frames) noexcept
+void TLM0029ShortMomCalc::process(const TLMAudioBuffer<double>& buffer, unsigned frames) noexcept
 {
     unsigned position = 0;
     while (position < frames)
     {
         const unsigned room = static_cast<unsigned>(mBlockLength - mPartialCount);
         const unsigned length = std::min(frames - position, room);
-        processSpan(channels, numChannels, position, length);
+        processSpan(buffer, position, length);
         position += length;
     }
 }
 
-void TLM0029ShortMomCalc::processSpan(const double* const* channels, unsigned numChannels, unsigned offset,
-                                      unsigned length) noexcept
+void TLM0029ShortMomCalc::processSpan(const TLMAudioBuffer<double>& buffer, unsigned offset, unsigned length) noexcept
 {
-    double value = calculateValueToStore(channels, numChannels, offset, length);
+    double value = calculateValueToStore(buffer, offset, length);
     int total = static_cast<int>(length);
     if (mPartialCount > 0)
     {
@@ -56,25 +67,11 @@ void TLM0029ShortMomCalc::processSpan(const double* const* channels, unsigned nu
         mPartialCount = total;
         return;
     }
-    double* store = mStore.data();
-    store[mWritePos] = value;
-    store[mWritePos + mCapacity] = value;
-    mWritePos = (mWritePos + 1 == mCapacity) ? 0 : mWritePos + 1;
+    mStore.write(value);
     mPartialCount = 0;
 }
 
-void TLM0029ShortMomCalc::reset() noexcept
-{
-    std::fill(mStore.data(), mStore.data() + mStore.size(), 0.0);
-    mWritePos = 0;
-}
-
-const double* TLM0029ShortMomCalc::newestValues(unsigned count) const noexcept
-{
-    // The newest mCapacity values start at mWritePos; the newest count of them
-    // end at mWritePos + mCapacity.
-    return mStore.data() + mWritePos + mCapacity - count;
-}
+void TLM0029ShortMomCalc::reset() noexcept { mStore.clear(); }
 
 const std::vector<float>& TLM0029RMSShortMomCalc::getResults()
 {
@@ -92,15 +89,15 @@ const std::vector<float>& TLM0029RMSShortMomCalc::getResults()
 
 void TLM0029RMSShortMomCalc::appendValueToRemainder(double& value) const noexcept { value = mPartial + value; }
 
-double TLM0029RMSShortMomCalc::calculateValueToStore(const double* const* channels, unsigned numChannels,
-                                                     unsigned offset, unsigned length) const noexcept
+double TLM0029RMSShortMomCalc::calculateValueToStore(const TLMAudioBuffer<double>& buffer, unsigned offset,
+                                                     unsigned length) const noexcept
 {
-    if (numChannels == 0)
+    if (buffer.mNumChannels == 0)
         return 0.0;
     double sum = 0.0;
-    for (unsigned c = 0; c < numChannels; ++c)
-        sum += tlmGuardedSumSq(channels[c] + offset, length);
-    return sum / numChannels;
+    for (unsigned c = 0; c < buffer.mNumChannels; ++c)
+        sum += tlmGuardedSumSq(buffer.mChannels[c] + offset, length);
+    return sum / buffer.mNumChannels;
 }
 
 const std::vector<float>& TLM0029PeakShortMomCalc::getResults()
@@ -120,11 +117,11 @@ void TLM0029PeakShortMomCalc::appendValueToRemainder(double& value) const noexce
     value = std::max(mPartial, value);
 }
 
-double TLM0029PeakShortMomCalc::calculateValueToStore(const double* const* channels, unsigned numChannels,
-                                                      unsigned offset, unsigned length) const noexcept
+double TLM0029PeakShortMomCalc::calculateValueToStore(const TLMAudioBuffer<double>& buffer, unsigned offset,
+                                                      unsigned length) const noexcept
 {
     double largest = 0.0;
-    for (unsigned c = 0; c < numChannels; ++c)
-        largest = std::max(largest, tlmGuardedMaxMagnitude(channels[c] + offset, length));
+    for (unsigned c = 0; c < buffer.mNumChannels; ++c)
+        largest = std::max(largest, tlmGuardedMaxMagnitude(buffer.mChannels[c] + offset, length));
     return largest;
 }

@@ -14,7 +14,8 @@
 // Construction allocates; process, reset and getResults never allocate,
 // lock or throw.
 
-#include "vector/TLMArray.h"
+#include "dsp/TLMAudioBuffer.h"
+#include "dsp/TLMRealtimeCircBuffer.h"
 
 #include <vector>
 
@@ -33,10 +34,10 @@ public:
         the newest completed blocks. */
     virtual const std::vector<float>& getResults() = 0;
 
-    /** Feeds frames [0, frames) of numChannels channels. A block value always
-        covers exactly blockLength() consecutive samples, across calls.
+    /** Feeds frames [0, frames) of every channel of buffer. A block value
+        always covers exactly blockLength() consecutive samples, across calls.
         Non-finite samples count as silence. */
-    void process(const double* const* channels, unsigned numChannels, unsigned frames) noexcept;
+    void process(const TLMAudioBuffer<double>& buffer, unsigned frames) noexcept;
 
     /** Zeroes the store and moves its write position back to the start; the
         partial block in progress is kept. */
@@ -50,25 +51,23 @@ protected:
     /** Combines the partial block's value into value. */
     virtual void appendValueToRemainder(double& value) const noexcept = 0;
     /** The value of frames [offset, offset + length) of all channels. */
-    virtual double calculateValueToStore(const double* const* channels, unsigned numChannels, unsigned offset,
+    virtual double calculateValueToStore(const TLMAudioBuffer<double>& buffer, unsigned offset,
                                          unsigned length) const noexcept = 0;
 
     /** The newest count block values (count <= store capacity), oldest first. */
-    const double* newestValues(unsigned count) const noexcept;
+    const double* newestValues(unsigned count) noexcept { return mStore.getHead(count); }
 
     double mPartial = 0.0;
     std::vector<float> mResults;
 
 private:
-    void processSpan(const double* const* channels, unsigned numChannels, unsigned offset, unsigned length) noexcept;
+    void processSpan(const TLMAudioBuffer<double>& buffer, unsigned offset, unsigned length) noexcept;
 
     int mBaseMs = 25;
     int mBlockLength = 0;
     std::vector<int> mBlocksPerWindow;
     int mPartialCount = 0;
-    unsigned mCapacity = 0;  // block values the store holds (the longest window)
-    unsigned mWritePos = 0;  // next slot in [0, mCapacity)
-    TLMArray<double> mStore; // 2 * mCapacity: every value at p and p + mCapacity
+    TLMRealtimeCircBufferContiguous<double> mStore; // the longest window's block values
 };
 
 /** Sum-of-squares blocks; results are linear RMS times sqrt(2). */
@@ -81,7 +80,7 @@ public:
 
 protected:
     void appendValueToRemainder(double& value) const noexcept override;
-    double calculateValueToStore(const double* const* channels, unsigned numChannels, unsigned offset,
+    double calculateValueToStore(const TLMAudioBuffer<double>& buffer, unsigned offset,
                                  unsigned length) const noexcept override;
 };
 
@@ -95,6 +94,6 @@ public:
 
 protected:
     void appendValueToRemainder(double& value) const noexcept override;
-    double calculateValueToStore(const double* const* channels, unsigned numChannels, unsigned offset,
+    double calculateValueToStore(const TLMAudioBuffer<double>& buffer, unsigned offset,
                                  unsigned length) const noexcept override;
 };

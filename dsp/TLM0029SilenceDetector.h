@@ -13,8 +13,8 @@
 class TLM0029SilenceDetector : public TLMThresholdProcessor<double>
 {
 public:
-    /** (channels, numChannels, frames, silent) of one segment. */
-    using Callback = std::function<void(double* const*, unsigned, unsigned, bool)>;
+    /** (segment view, frames, silent) of one segment. */
+    using Callback = std::function<void(TLMAudioBuffer<double>&, unsigned, bool)>;
 
     using TLMThresholdProcessor<double>::TLMThresholdProcessor;
 
@@ -22,14 +22,8 @@ public:
     void setCallback(Callback callback) { mCallback = std::move(callback); }
 
 protected:
-    void processAbove(double* const* channels, unsigned numChannels, unsigned frames) override
-    {
-        mCallback(channels, numChannels, frames, false);
-    }
-    void processBelow(double* const* channels, unsigned numChannels, unsigned frames) override
-    {
-        mCallback(channels, numChannels, frames, true);
-    }
+    void processAbove(TLMAudioBuffer<double>& segment, unsigned frames) override { mCallback(segment, frames, false); }
+    void processBelow(TLMAudioBuffer<double>& segment, unsigned frames) override { mCallback(segment, frames, true); }
 
 private:
     Callback mCallback;

@@ -2,7 +2,7 @@
 
 #include "accelerate/VDSP.h"
 #include "dsp/TLMBesselI0.h"
-#include "vector/TLMSIMDWrapper.h"
+#include "vector/vTLM_Arithmetic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@ TLM0029WindowedRMS::TLM0029WindowedRMS(unsigned maxBlockSize, unsigned, int, int
     : mHop(static_cast<int>(std::round(0.025 * fs))),
       mWindow(static_cast<int>(std::round(0.3 * fs))),
       mScratch(std::max(static_cast<unsigned>(mWindow), maxBlockSize)),
-      mSquares(2 * static_cast<unsigned>(mWindow)),
+      mSquares(1, static_cast<unsigned>(mWindow), true),
       mWeights(static_cast<unsigned>(mWindow))
 {
     // Kaiser window, beta 8: w_n = I0(beta * sqrt(1 - (2n/(N-1) - 1)^2)) / I0(beta),
@@ -25,12 +25,13 @@ TLM0029WindowedRMS::TLM0029WindowedRMS(unsigned maxBlockSize, unsigned, int, int
         mWeights.data()[n] = static_cast<double>(tlmBesselI0(arg) / i0Beta);
         sum += mWeights.data()[n];
     }
-    TLMSIMDWrapper::kernels().vsMul(mWeights.data(), 1.0 / (sum / mWindow), mWeights.data(), mWeights.size());
+    vTLM_vsMul(mWeights.data(), 1.0 / (sum / mWindow), mWeights.data(), mWeights.size());
+    mSquares.init();
 }
 
-void TLM0029WindowedRMS::feed(const double* samples, unsigned frames) noexcept
+void TLM0029WindowedRMS::feed(const TLMAudioBuffer<double>& view, unsigned frames) noexcept
 {
-    const TLMSIMD& k = TLMSIMDWrapper::kernels();
+    const double* samples = view.mChannels[0];
     const unsigned window = static_cast<unsigned>(mWindow);
     unsigned offset = 0;
     unsigned remaining = frames;
@@ -38,24 +39,18 @@ void TLM0029WindowedRMS::feed(const double* samples, unsigned frames) noexcept
     {
         const unsigned m = std::min(static_cast<unsigned>(mHop - mPosition), remaining);
         double* squares = mScratch.data();
-        k.vSq(samples + offset, squares, m);
+        vTLM_vSq(samples + offset, squares, m);
         for (unsigned i = 0; i < m; ++i)
             if (!std::isfinite(squares[i]))
                 squares[i] = 0.0;
-        // Append to the mirrored ring; the oldest m squares drop out.
-        double* ring = mSquares.data();
-        for (unsigned i = 0; i < m; ++i)
-        {
-            ring[mWritePos] = squares[i];
-            ring[mWritePos + window] = squares[i];
-            mWritePos = (mWritePos + 1 == window) ? 0 : mWritePos + 1;
-        }
+        mSquares.fillOffset(&squares, 0, m); // the oldest m squares drop out
         mPosition += static_cast<int>(m);
         if (mPosition == mHop)
         {
             if (remaining <= static_cast<unsigned>(mHop))
             {
-                k.vMul(mWeights.data(), ring + mWritePos, squares, window);
+                const double* oldest = mSquares.mChannelData[0].data() + mSquares.mReadPos;
+                vTLM_vMul(mWeights.data(), oldest, squares, window);
                 vDSP_meanvD(squares, 1, &mValue, window);
             }
             mPosition = 0;
@@ -67,8 +62,7 @@ void TLM0029WindowedRMS::feed(const double* samples, unsigned frames) noexcept
 
 void TLM0029WindowedRMS::reset() noexcept
 {
-    std::fill(mSquares.data(), mSquares.data() + mSquares.size(), 0.0);
-    mWritePos = 0;
+    mSquares.clear();
     mPosition = 0;
     mValue = 0.0;
 }

@@ -6,6 +6,8 @@
 // Threads: built on the message thread, used on the audio thread only.
 // Construction allocates; feed, reset and rms never allocate, lock or throw.
 
+#include "dsp/TLMAudioBuffer.h"
+#include "dsp/TLMAudioCircBuffer.h"
 #include "vector/TLMArray.h"
 
 class TLM0029WindowedRMS
@@ -16,12 +18,13 @@ public:
     TLM0029WindowedRMS(unsigned maxBlockSize, unsigned, int, int, double fs);
     TLM0029WindowedRMS(const TLM0029WindowedRMS&) = default;
 
-    /** Appends frames samples (frames <= maxBlockSize). The value is refreshed
+    /** Appends frames samples of the first channel of view (frames <=
+        maxBlockSize). The value is refreshed
         at most once per call, from the last 300 ms at the end of a completed
         hop, and only when no more than one hop remained before that hop
         (a later hop of the same call would refresh it again). Non-finite
         samples count as silence. */
-    void feed(const double* samples, unsigned frames) noexcept;
+    void feed(const TLMAudioBuffer<double>& view, unsigned frames) noexcept;
 
     /** Back to a window of zeros at the start of a hop. */
     void reset() noexcept;
@@ -40,9 +43,8 @@ private:
     int mHop;
     int mWindow;
     int mPosition = 0;
-    TLMArray<double> mScratch;  // squares of the current piece, then weighted window
-    TLMArray<double> mSquares;  // mirrored ring: 2 * mWindow
-    unsigned mWritePos = 0;     // oldest of the mWindow squares (next slot written)
+    TLMArray<double> mScratch;              // squares of the current piece, then the weighted window
+    TLMAudioCircBuffer<double> mSquares;    // the last mWindow squares, a delay line full of zeros at first
     TLMArray<double> mWeights;
     double mValue = 0.0;
 };

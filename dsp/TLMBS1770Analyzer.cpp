@@ -1,12 +1,10 @@
 #include "dsp/TLMBS1770Analyzer.h"
 
-#include "accelerate/VDSP.h"
 #include "dsp/TLMFiniteGuard.h"
-#include "vector/TLMSIMDWrapper.h"
+#include "vector/vTLM_Statistics.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace TLMBS1770
@@ -15,10 +13,14 @@ namespace
 {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+/** Whether a constructor's type list enables type (directly or by AllTypes). */
+bool enables(const std::vector<AnalysisTypes>& types, AnalysisTypes type)
+{
+    return std::any_of(types.begin(), types.end(), [type](AnalysisTypes t) { return t == type || t == AllTypes; });
+}
+
 int32_t roundHalfAway(double x) { return static_cast<int32_t>(std::round(x)); }
 
-void convert(const double* src, float* dst, unsigned n) { vDSP_vdpsp(src, 1, dst, 1, n); }
-void convert(const float* src, float* dst, unsigned n) { std::memcpy(dst, src, n * sizeof(float)); }
 } // namespace
 
 float roundToTenth(float v) noexcept
@@ -69,7 +71,11 @@ Analyzer<T>::Analyzer(unsigned numChannels, unsigned maxBlockSize, double sample
       mMomentaryLength(roundHalfAway(0.4 * sampleRate)),
       mHopLength(std::max(1, roundHalfAway(0.1 * sampleRate))),
       mMomentaryHops((mMomentaryLength + mHopLength - 1) / mHopLength),
-      mShortTermHops((mShortTermLength + mHopLength - 1) / mHopLength)
+      mShortTermHops((mShortTermLength + mHopLength - 1) / mHopLength),
+      mWork(numChannels, std::max(1u, maxBlockSize)),
+      mKWeighting(numChannels, 2, std::max(1u, maxBlockSize), sampleRate, false),
+      mGate(enables(types, Integrated) || enables(types, IntegratedRelative)),
+      mRange(enables(types, LoudnessRange) ? 4096u : 0u)
 {
     for (AnalysisTypes type : types)
     {
@@ -88,18 +94,20 @@ Analyzer<T>::Analyzer(unsigned numChannels, unsigned maxBlockSize, double sample
                        mTypeEnabled[MaxMomentary];
     mShortTermPathOn = mTypeEnabled[ShortTerm] || mTypeEnabled[MaxShortTerm] || mTypeEnabled[LoudnessRange];
 
+    // Written once; the first block installs them with cleared filter memory.
     const std::array<double, 10> k = kWeighting(sampleRate);
-    for (size_t i = 0; i < k.size(); ++i)
-        mCoefficients[i] = static_cast<T>(k[i]);
+    for (unsigned c = 0; c < numChannels; ++c)
+    {
+        mKWeighting.setStage(c, 0, k[0], k[1], k[2], k[3], k[4]);
+        mKWeighting.setStage(c, 1, k[5], k[6], k[7], k[8], k[9]);
+    }
 
     mHopRing = std::max(mMomentaryPathOn ? mMomentaryHops : 1, mShortTermPathOn ? mShortTermHops : 1);
     for (unsigned c = 0; c < numChannels; ++c)
     {
-        mWork.emplace_back(std::max(1u, maxBlockSize));
         mHops.emplace_back(2u * static_cast<unsigned>(mHopRing));
         mChannelWeight.push_back(c < 3 ? 1.0 : 1.41);
     }
-    mFilterState.resize(numChannels);
     mHopSum.resize(numChannels);
     clear();
 }
@@ -107,8 +115,7 @@ Analyzer<T>::Analyzer(unsigned numChannels, unsigned maxBlockSize, double sample
 template <typename T>
 void Analyzer<T>::clear() noexcept
 {
-    for (auto& state : mFilterState)
-        state.fill(T(0));
+    mKWeighting.clearDelays();
     for (auto& hops : mHops)
         std::fill(hops.data(), hops.data() + hops.size(), 0.0);
     std::fill(mHopSum.begin(), mHopSum.end(), 0.0);
@@ -121,45 +128,23 @@ void Analyzer<T>::clear() noexcept
 }
 
 template <typename T>
-void Analyzer<T>::filterChannel(unsigned channel, unsigned n) noexcept
-{
-    // Two biquads in transposed direct form II.
-    T* x = mWork[channel].data();
-    std::array<T, 4>& s = mFilterState[channel];
-    const T* k = mCoefficients.data();
-    T s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
-    for (unsigned i = 0; i < n; ++i)
-    {
-        const T in = x[i];
-        const T mid = k[0] * in + s0;
-        s0 = k[1] * in - k[3] * mid + s1;
-        s1 = k[2] * in - k[4] * mid;
-        const T out = k[5] * mid + s2;
-        s2 = k[6] * mid - k[8] * out + s3;
-        s3 = k[7] * mid - k[9] * out;
-        x[i] = out;
-    }
-    if (std::isfinite(s0) && std::isfinite(s1) && std::isfinite(s2) && std::isfinite(s3))
-    {
-        s = {s0, s1, s2, s3};
-        return;
-    }
-    // Overflow inside the filter (a huge finite input): restart from silence.
-    s.fill(T(0));
-    tlmZeroNonFinite(x, n);
-}
-
-template <typename T>
-template <typename In>
-void Analyzer<T>::process(const In* const* channels, unsigned n) noexcept
+void Analyzer<T>::process(const TLMAudioBuffer<double>* input, unsigned n) noexcept
 {
     if (n == 0 || n > mMaxBlockSize || (!mMomentaryPathOn && !mShortTermPathOn))
         return;
+    mWork.fill(input, n);
     for (unsigned c = 0; c < mNumChannels; ++c)
     {
-        convert(channels[c], mWork[c].data(), n);
-        tlmGuardFloatBlock(mWork[c].data(), n);
-        filterChannel(c, n);
+        T* x = mWork.mChannels[c];
+        tlmGuardFloatBlock(x, n);
+        mKWeighting.processChannel(c, x, n);
+        // A huge finite input can still overflow inside the filter: restart
+        // the filters from silence rather than carry infinities onwards.
+        if (!std::isfinite(x[n - 1]))
+        {
+            mKWeighting.mChannels[c]->clearDelays();
+            tlmZeroNonFinite(x, n);
+        }
     }
     unsigned offset = 0;
     while (offset < n)
@@ -176,11 +161,10 @@ void Analyzer<T>::process(const In* const* channels, unsigned n) noexcept
 template <typename T>
 void Analyzer<T>::accumulate(unsigned offset, unsigned length) noexcept
 {
-    const TLMSIMD& k = TLMSIMDWrapper::kernels();
     for (unsigned c = 0; c < mNumChannels; ++c)
     {
         T sum = 0;
-        k.sumSq(mWork[c].data() + offset, &sum, length);
+        vTLM_sumSq(mWork.mChannels[c] + offset, &sum, length);
         mHopSum[c] += static_cast<double>(sum);
     }
 }
@@ -276,6 +260,4 @@ Results Analyzer<T>::getResults() const noexcept
 }
 
 template class Analyzer<float>;
-template void Analyzer<float>::process<double>(const double* const*, unsigned) noexcept;
-template void Analyzer<float>::process<float>(const float* const*, unsigned) noexcept;
 } // namespace TLMBS1770

@@ -18,7 +18,9 @@
 // audio thread only (no locks, no atomics). Construction allocates; process,
 // getResults and clear never allocate, lock or throw.
 
+#include "dsp/TLMAudioBuffer.h"
 #include "dsp/TLMBS1770IntegratedGate.h"
+#include "dsp/TLMBiquadM.h"
 #include "dsp/TLMBS1770RangeSummary.h"
 #include "vector/TLMArray.h"
 
@@ -65,11 +67,11 @@ public:
         the measurements to run (AllTypes enables all). Allocates. */
     Analyzer(unsigned numChannels, unsigned maxBlockSize, double sampleRate, const std::vector<AnalysisTypes>& types);
 
-    /** Analyses frames [0, n) of the channels (one pointer per analysed
-        channel; n <= maxBlockSize, larger blocks are ignored). n = 0 does
-        nothing. Instantiated for float and double input. */
-    template <typename In>
-    void process(const In* const* channels, unsigned n) noexcept;
+    /** Analyses frames [0, n) of input, whose channels pair with the
+        analyser's as TLMAudioBuffer::fill pairs them (a one-channel input
+        feeds every channel). n <= maxBlockSize; larger blocks are ignored.
+        n = 0 does nothing. */
+    void process(const TLMAudioBuffer<double>* input, unsigned n) noexcept;
 
     /** The enabled types' values rounded to 0.1 (halves away from zero);
         IntegratedRelative adds 23 after rounding, and both integrated types
@@ -97,7 +99,6 @@ public:
     static std::array<double, 10> kWeighting(double fs) noexcept;
 
 private:
-    void filterChannel(unsigned channel, unsigned n) noexcept;
     void accumulate(unsigned offset, unsigned length) noexcept;
     void completeHop() noexcept;
     double windowPower(int32_t hops) const noexcept;
@@ -117,9 +118,8 @@ private:
     int32_t mMomentaryHops;
     int32_t mShortTermHops;
 
-    std::vector<TLMArray<T>> mWork;             // per channel: the block, K-weighted in place
-    std::array<T, 10> mCoefficients{};          // both stages, b0 b1 b2 a1 a2
-    std::vector<std::array<T, 4>> mFilterState; // per channel: two transposed direct form II states
+    TLMAudioBuffer<T> mWork;   // the block converted to T, K-weighted in place
+    TLMBiquadM<T> mKWeighting; // two stages per channel, no coefficient easing
 
     // Per-hop mean squares of each channel: a ring of the newest mHopRing hops.
     unsigned mHopFill = 0;              // samples of the current hop seen so far
@@ -136,6 +136,4 @@ private:
 };
 
 extern template class Analyzer<float>;
-extern template void Analyzer<float>::process<double>(const double* const*, unsigned) noexcept;
-extern template void Analyzer<float>::process<float>(const float* const*, unsigned) noexcept;
 } // namespace TLMBS1770

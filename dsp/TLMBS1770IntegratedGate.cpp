@@ -16,8 +16,8 @@ constexpr int kBins = 10000;
 
 namespace TLMBS1770
 {
-IntegratedGate::IntegratedGate()
-    : mBinCount(kBins, 0u), mBinPower(kBins, 0.0), mIntegrated(std::numeric_limits<double>::quiet_NaN())
+IntegratedGate::IntegratedGate(bool enabled)
+    : mBinCount(enabled ? kBins : 0, 0u), mBinPower(enabled ? kBins : 0, 0.0), mIntegrated(std::numeric_limits<double>::quiet_NaN())
 {
 }
 

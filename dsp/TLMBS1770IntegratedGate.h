@@ -20,8 +20,9 @@ namespace TLMBS1770
 class IntegratedGate
 {
 public:
-    /** Empty histogram. Allocates about 120 kB. */
-    IntegratedGate();
+    /** Empty histogram; allocates about 120 kB, or nothing when not enabled
+        (then add must not be called). */
+    explicit IntegratedGate(bool enabled = true);
 
     /** Counts one block of mean-square power z (K-weighted, channel-weighted
         sum) when its loudness fma(log10 z, 10, -0.691) lies strictly above the

@@ -1,7 +1,7 @@
 #include "dsp/TLMFiniteGuard.h"
 
 #include "accelerate/VDSP.h"
-#include "vector/TLMSIMDWrapper.h"
+#include "vector/vTLM_Statistics.h"
 
 #include <cmath>
 
@@ -33,7 +33,7 @@ void tlmZeroNonFinite(float* x, unsigned n) noexcept
 double tlmGuardedSumSq(const double* x, unsigned n) noexcept
 {
     double sum = 0.0;
-    TLMSIMDWrapper::kernels().sumSq(x, &sum, n);
+    vTLM_sumSq(x, &sum, n);
     return std::isfinite(sum) ? sum : tlmFiniteSumSq(x, n);
 }
 
@@ -49,10 +49,10 @@ double tlmGuardedMaxMagnitude(const double* x, unsigned n) noexcept
 float tlmGuardFloatBlock(float* x, unsigned n) noexcept
 {
     float sum = 0.0f;
-    TLMSIMDWrapper::kernels().sumSq(x, &sum, n);
+    vTLM_sumSq(x, &sum, n);
     if (std::isfinite(sum))
         return sum;
     tlmZeroNonFinite(x, n);
-    TLMSIMDWrapper::kernels().sumSq(x, &sum, n);
+    vTLM_sumSq(x, &sum, n);
     return sum;
 }

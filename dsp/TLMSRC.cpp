@@ -3,7 +3,10 @@
 #include "accelerate/VDSP.h"
 #include "dsp/TLMBesselI0.h"
 #include "dsp/TLMFiniteGuard.h"
-#include "vector/TLMSIMDWrapper.h"
+#include "vector/vTLM_Arithmetic.h"
+#include "vector/vTLM_DataMovement.h"
+#include "vector/vTLM_Statistics.h"
+#include "vector/vTLM_Tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,14 +144,14 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::reset() noexcept
 }
 
 template <typename Sample, typename Filter, bool OwnsBuffers>
-bool TLMSRC<Sample, Filter, OwnsBuffers>::appendInput(const Sample* const* input, unsigned numInputs,
-                                                      unsigned frames) noexcept
+bool TLMSRC<Sample, Filter, OwnsBuffers>::appendInput(const TLMAudioBuffer<Sample>& input, unsigned frames) noexcept
 {
     bool allZero = true;
+    const unsigned numInputs = input.mNumChannels;
     for (unsigned c = 0; c < mChannels; ++c)
     {
         Filter* dst = mSource[c].data() + mHeld;
-        vDSP_vdpsp(input[numInputs == 1 ? 0 : std::min(c, numInputs - 1)], 1, dst, 1, frames);
+        vDSP_vdpsp(input.mChannels[numInputs == 1 ? 0 : std::min(c, numInputs - 1)], 1, dst, 1, frames);
         tlmGuardFloatBlock(dst, frames);
         if (allZero && frames > 0)
         {
@@ -170,42 +173,35 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::consume(unsigned count) noexcept
 }
 
 template <typename Sample, typename Filter, bool OwnsBuffers>
-unsigned TLMSRC<Sample, Filter, OwnsBuffers>::processSrc(const Sample* const* input, unsigned numInputs,
-                                                         unsigned frames, Sample* const* output,
-                                                         unsigned numOutputs) noexcept
+unsigned TLMSRC<Sample, Filter, OwnsBuffers>::processSrc(const TLMAudioBuffer<Sample>& input, unsigned frames,
+                                                         TLMAudioBuffer<Sample>& output) noexcept
 {
-    if (!mSetupDone || frames > mInCapacity || frames == 0)
+    if (!mSetupDone || frames > mInCapacity || frames == 0 || input.mNumChannels == 0)
         return 0;
     if (mMode == Equal)
     {
-        const unsigned count = numInputs == 1 ? numOutputs : std::min(numInputs, numOutputs);
-        for (unsigned c = 0; c < count; ++c)
-        {
-            const Sample* src = input[numInputs == 1 ? 0 : c];
-            if (src != output[c])
-                std::memmove(output[c], src, frames * sizeof(Sample));
-        }
+        output.fill(&input, frames);
         return frames;
     }
-    if (mChannels == 0 || numInputs == 0)
+    if (mChannels == 0 || output.mNumChannels < mChannels)
         return 0;
-    const bool allZero = appendInput(input, numInputs, frames);
+    const bool allZero = appendInput(input, frames);
+    Sample* const* out = output.mChannels.data();
     if (mNonInteger)
     {
         mHeld += frames;
-        return resampleRational(output);
+        return resampleRational(out);
     }
     if (mMode == Up)
-        return upsampleInteger(frames, allZero, output);
+        return upsampleInteger(frames, allZero, out);
     mHeld += frames;
-    return downsampleInteger(output);
+    return downsampleInteger(out);
 }
 
 template <typename Sample, typename Filter, bool OwnsBuffers>
 unsigned TLMSRC<Sample, Filter, OwnsBuffers>::upsampleInteger(unsigned frames, bool allZero,
                                                               Sample* const* output) noexcept
 {
-    const TLMSIMD& k = TLMSIMDWrapper::kernels();
     const unsigned r = static_cast<unsigned>(mRatio);
     if (allZero)
         mZeroRun += frames;
@@ -213,7 +209,7 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::upsampleInteger(unsigned frames, b
     {
         // Zero stuffing lowers the level by r; the gain is put back on the input.
         for (unsigned c = 0; c < mChannels; ++c)
-            k.vsMul(mSource[c].data() + mHeld, Filter(r), mSource[c].data() + mHeld, frames);
+            vTLM_vsMul(mSource[c].data() + mHeld, Filter(r), mSource[c].data() + mHeld, frames);
         mZeroRun = 0;
     }
     mHeld += frames;
@@ -224,37 +220,33 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::upsampleInteger(unsigned frames, b
     if (allZero && mZeroRun >= mHeld)
     {
         for (unsigned c = 0; c < mChannels; ++c)
-            k.vClr(output[c], out);
+            vTLM_vClr(output[c], out);
         mZeroRun = std::min(mZeroRun, mSourceCapacity);
     }
     else
     {
         // Output j = q r + p is branch (r - p) mod r against the input from
-        // q (p = 0) or q + 1 (p > 0).
+        // q (p = 0) or q + 1 (p > 0): per phase an FIR over q, computed for a
+        // channel pair at once and written to every r-th output sample.
+        const unsigned steps = out / r;
         for (unsigned c = 0; c < mChannels; c += 2)
         {
             const bool pair = c + 1 < mChannels;
-            const Filter* xa = mSource[c].data();
-            const Filter* xb = pair ? mSource[c + 1].data() : nullptr;
-            Filter* ya = mOutFloat[c].data();
-            Filter* yb = pair ? mOutFloat[c + 1].data() : nullptr;
             for (unsigned p = 0; p < r; ++p)
             {
                 const unsigned o = (r - p) % r;
                 const Filter* branch = mBranches.data() + mBranchOffset[o];
-                const unsigned length = mBranchLength[o];
                 const unsigned shift = p > 0 ? 1u : 0u;
-                for (unsigned q = 0; q < out / r; ++q)
-                {
-                    const unsigned j = q * r + p;
-                    if (pair)
-                        k.dotProduct2(xa + q + shift, xb + q + shift, branch, ya + j, yb + j, length);
-                    else
-                        k.dotProduct(xa + q + shift, branch, ya + j, length);
-                }
+                if (pair)
+                    vTLM_vDownsample2(mSource[c].data() + shift, mSource[c + 1].data() + shift, 1, branch,
+                                      mBranchLength[o], mOutFloat[c].data(), mOutFloat[c + 1].data(), steps);
+                else
+                    vTLM_vDownsample(mSource[c].data() + shift, 1, branch, mBranchLength[o], mOutFloat[c].data(),
+                                     steps);
+                for (unsigned k = c; k < c + (pair ? 2u : 1u); ++k)
+                    vDSP_vspdp(mOutFloat[k].data(), 1, output[k] + p, r, steps);
             }
         }
-        writeOutput(output, out);
     }
     consume(out / r);
     return out;
@@ -263,7 +255,6 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::upsampleInteger(unsigned frames, b
 template <typename Sample, typename Filter, bool OwnsBuffers>
 unsigned TLMSRC<Sample, Filter, OwnsBuffers>::resampleRational(Sample* const* output) noexcept
 {
-    const TLMSIMD& k = TLMSIMDWrapper::kernels();
     const long long L = mUp;
     const long long M = mDown;
     const long long numerator = (long long)mHeld * L + (long long)mInPos * L - (long long)mTaps - (long long)mOutPos * M;
@@ -281,9 +272,9 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::resampleRational(Sample* const* ou
             const long long w = (long long)(mOutPos + i) * M;
             const long long d = (w + L - 1) / L;
             const unsigned p = static_cast<unsigned>(L * d - w);
-            k.dotProduct(x + (d - mInPos), mBranches.data() + mBranchOffset[p], y + i, mBranchLength[p]);
+            vTLM_dotProduct(x + (d - mInPos), mBranches.data() + mBranchOffset[p], y + i, mBranchLength[p]);
         }
-        k.vsMul(y, Filter(mUp), y, out);
+        vTLM_vsMul(y, Filter(mUp), y, out);
     }
     writeOutput(output, out);
     mOutPos += out;
@@ -300,7 +291,6 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::resampleRational(Sample* const* ou
 template <typename Sample, typename Filter, bool OwnsBuffers>
 unsigned TLMSRC<Sample, Filter, OwnsBuffers>::downsampleInteger(Sample* const* output) noexcept
 {
-    const TLMSIMD& k = TLMSIMDWrapper::kernels();
     const unsigned r = static_cast<unsigned>(mRatio);
     if (mHeld <= mTaps)
         return 0;
@@ -310,10 +300,10 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::downsampleInteger(Sample* const* o
     const Filter* h = mCoefficients.data();
     unsigned c = 0;
     for (; c + 1 < mChannels; c += 2)
-        k.vDownsample2(mSource[c].data(), mSource[c + 1].data(), int(r), h, mTaps, mOutFloat[c].data(),
-                       mOutFloat[c + 1].data(), out);
+        vTLM_vDownsample2(mSource[c].data(), mSource[c + 1].data(), int(r), h, mTaps, mOutFloat[c].data(),
+                          mOutFloat[c + 1].data(), out);
     if (c < mChannels)
-        k.vDownsample(mSource[c].data(), int(r), h, mTaps, mOutFloat[c].data(), out);
+        vTLM_vDownsample(mSource[c].data(), int(r), h, mTaps, mOutFloat[c].data(), out);
     writeOutput(output, out);
     consume(out * r);
     return out;

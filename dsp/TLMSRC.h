@@ -19,6 +19,7 @@
 // setup allocates and throws std::runtime_error; processSrc and reset never
 // allocate, lock or throw.
 
+#include "dsp/TLMAudioBuffer.h"
 #include "vector/TLMArray.h"
 
 #include <vector>
@@ -47,15 +48,14 @@ public:
         "TLMSRC: dest Sr is out of bounds". Message thread; allocates. */
     void setup(unsigned channels, unsigned inCapacity, double sourceRate, double destRate);
 
-    /** Converts frames input frames and writes the output frames to output;
-        returns how many (frames * r in steady state for integer upsampling,
-        at most outputCapacity()). Returns 0 without converting when the
-        converter is not set up or frames > inputCapacity(). Mode Equal copies:
-        one input channel goes into every output channel, otherwise the first
-        min(numInputs, numOutputs) channels. Non-finite input samples are
-        converted as 0. Audio thread; never allocates or throws. */
-    unsigned processSrc(const Sample* const* input, unsigned numInputs, unsigned frames, Sample* const* output,
-                        unsigned numOutputs) noexcept;
+    /** Converts frames frames of input and writes the output frames to
+        output (frames from 0); returns how many (frames * r in steady state
+        for integer upsampling, at most outputCapacity()). Returns 0 without
+        converting when the converter is not set up or frames >
+        inputCapacity(). A one-channel input feeds every channel; otherwise
+        the first min(input, output) channels are paired. Non-finite input
+        samples are converted as 0. Audio thread; never allocates or throws. */
+    unsigned processSrc(const TLMAudioBuffer<Sample>& input, unsigned frames, TLMAudioBuffer<Sample>& output) noexcept;
 
     /** Back to the state right after setup (history of zeros, counters 0). */
     void reset() noexcept;
@@ -77,7 +77,7 @@ public:
 private:
     void design();
     void buildBranches(unsigned phases);
-    bool appendInput(const Sample* const* input, unsigned numInputs, unsigned frames) noexcept;
+    bool appendInput(const TLMAudioBuffer<Sample>& input, unsigned frames) noexcept;
     void consume(unsigned count) noexcept;
     unsigned upsampleInteger(unsigned frames, bool allZero, Sample* const* output) noexcept;
     unsigned resampleRational(Sample* const* output) noexcept;

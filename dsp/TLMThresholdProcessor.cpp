@@ -7,7 +7,7 @@
 
 template <typename T>
 TLMThresholdProcessor<T>::TLMThresholdProcessor(unsigned maxBlockSize, double fs, unsigned numChannels)
-    : mMaxBlockSize(maxBlockSize), mSampleRate(fs), mNumChannels(numChannels), mView(numChannels, nullptr)
+    : mMaxBlockSize(maxBlockSize), mSampleRate(fs), mNumChannels(numChannels), mView(numChannels)
 {
     setThreshold(-std::numeric_limits<double>::infinity(), 0.0);
     mState = mCandidate = mInitialState;
@@ -49,20 +49,20 @@ void TLMThresholdProcessor<T>::reset() noexcept
 }
 
 template <typename T>
-bool TLMThresholdProcessor<T>::anyAbove(T* const* channels, unsigned frame) const noexcept
+bool TLMThresholdProcessor<T>::anyAbove(const TLMAudioBuffer<T>& buffer, unsigned frame) const noexcept
 {
     for (unsigned c = 0; c < mNumChannels; ++c)
-        if (std::fabs(channels[c][frame]) > mThreshold)
+        if (std::fabs(buffer.mChannels[c][frame]) > mThreshold)
             return true;
     return false;
 }
 
 template <typename T>
-void TLMThresholdProcessor<T>::process(T* const* channels, unsigned frames)
+void TLMThresholdProcessor<T>::process(TLMAudioBuffer<T>& buffer, unsigned frames)
 {
     if (!mEnabled)
     {
-        processAbove(channels, mNumChannels, frames);
+        processAbove(buffer, frames);
         return;
     }
     mSegments.clear();
@@ -72,14 +72,14 @@ void TLMThresholdProcessor<T>::process(T* const* channels, unsigned frames)
     for (unsigned c = 0; quiet && c < mNumChannels && frames > 0; ++c)
     {
         double largest = 0.0;
-        vDSP_maxmgvD(channels[c], 1, &largest, frames);
+        vDSP_maxmgvD(buffer.mChannels[c], 1, &largest, frames);
         quiet = !(largest > mThreshold);
     }
     if (!quiet)
     {
         for (unsigned i = 0; i < frames; ++i)
         {
-            const uint32_t s = anyAbove(channels, i) ? 1u : 0u;
+            const uint32_t s = anyAbove(buffer, i) ? 1u : 0u;
             mCounter = (s == mCandidate) ? mCounter + 1 : 1;
             if (mCounter >= mHoldCount[s])
             {
@@ -104,21 +104,22 @@ void TLMThresholdProcessor<T>::process(T* const* channels, unsigned frames)
         if (segment.length == 0)
             continue;
         for (unsigned c = 0; c < mNumChannels; ++c)
-            mView[c] = channels[c] + segment.start;
+            mView.mChannels[c] = buffer.mChannels[c] + segment.start;
+        mView.mNumFrames = segment.length;
         if (segment.state == 1)
-            processAbove(mView.data(), mNumChannels, segment.length);
+            processAbove(mView, segment.length);
         else
-            processBelow(mView.data(), mNumChannels, segment.length);
+            processBelow(mView, segment.length);
     }
 }
 
 template <typename T>
-void TLMThresholdProcessor<T>::processAbove(T* const*, unsigned, unsigned)
+void TLMThresholdProcessor<T>::processAbove(TLMAudioBuffer<T>&, unsigned)
 {
 }
 
 template <typename T>
-void TLMThresholdProcessor<T>::processBelow(T* const*, unsigned, unsigned)
+void TLMThresholdProcessor<T>::processBelow(TLMAudioBuffer<T>&, unsigned)
 {
 }
 

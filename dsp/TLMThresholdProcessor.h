@@ -3,13 +3,14 @@
 // channel lies above a threshold; a rise to "above" takes effect at the first
 // sample above it, a fall to "below" only after a hold of ceil(hold * fs) + 1
 // consecutive samples at or below it. Each segment of the block is handed to
-// processAbove or processBelow, in order, with channel pointers into the
-// caller's buffer.
+// processAbove or processBelow, in order, as a view into the caller's buffer.
 //
 // Threads: built on the message thread, used on the audio thread only.
 // Construction and setThreshold allocate (the segment list is reserved for the
 // worst case of one segment per sample); process never allocates, locks or
 // throws by itself.
+
+#include "dsp/TLMAudioBuffer.h"
 
 #include <cstdint>
 #include <vector>
@@ -42,9 +43,10 @@ public:
     /** State, candidate and hold counter back to "below". */
     void reset() noexcept;
 
-    /** Splits frames [0, frames) of channels and calls the hooks; disabled, it
-        calls processAbove once with the whole block. frames <= maxBlockSize. */
-    void process(T* const* channels, unsigned frames);
+    /** Splits frames [0, frames) of buffer (at least numChannels channels)
+        and calls the hooks; disabled, it calls processAbove once with buffer
+        itself. frames <= maxBlockSize. */
+    void process(TLMAudioBuffer<T>& buffer, unsigned frames);
 
     /** 0 below, 1 above, after the last processed sample. */
     uint32_t state() const noexcept { return mState; }
@@ -54,20 +56,20 @@ public:
     uint32_t holdCount(unsigned targetState) const noexcept { return mHoldCount[targetState != 0]; }
 
 protected:
-    /** A segment above the threshold: numChannels pointers to frames samples. */
-    virtual void processAbove(T* const* channels, unsigned numChannels, unsigned frames);
+    /** A segment above the threshold: a view of frames frames. */
+    virtual void processAbove(TLMAudioBuffer<T>& segment, unsigned frames);
     /** A segment at or below the threshold (silence). */
-    virtual void processBelow(T* const* channels, unsigned numChannels, unsigned frames);
+    virtual void processBelow(TLMAudioBuffer<T>& segment, unsigned frames);
 
 private:
-    bool anyAbove(T* const* channels, unsigned frame) const noexcept;
+    bool anyAbove(const TLMAudioBuffer<T>& buffer, unsigned frame) const noexcept;
 
     unsigned mMaxBlockSize;
     double mSampleRate;
     unsigned mNumChannels;
     bool mReady = false;
     bool mEnabled = true;
-    std::vector<T*> mView;
+    TLMAudioBuffer<T> mView; // channel pointers into the processed buffer
     double mThreshold = 0.0;
     uint32_t mHoldCount[2] = {1, 1};
     uint32_t mState = 0;

@@ -51,7 +51,7 @@ TEST(Analyzer, TypeListSelectsMeasurements)
     EXPECT_FALSE(some.isEnabled(Integrated));
 
     const Signal s = testsignals::steppedSine(48000, 1000, {{-20, 4}});
-    testsignals::forEachBlock(s, 512, [&](const double* const* p, unsigned n) { some.process(p, n); });
+    testsignals::forEachBlock(s, 512, [&](const TLMAudioBuffer<double>& v, unsigned n) { some.process(&v, n); });
     const Results r = some.getResults();
     EXPECT_TRUE(r[Momentary].valid);
     EXPECT_FALSE(r[Integrated].valid);
@@ -62,14 +62,16 @@ TEST(Analyzer, FullScaleSineOnOneChannelReadsMinus3_01)
 {
     Signal s = testsignals::steppedSine(48000, 1000, {{0.0, 1.0}}, 2);
     std::fill(s[1].begin(), s[1].end(), 0.0);
-    const Analyzer<float> a = testsignals::analyse(s, 48000);
+    const auto aOwner = testsignals::analyse(s, 48000);
+    const Analyzer<float>& a = *aOwner;
     EXPECT_NEAR(a.rawValue(Momentary), -3.01, 0.005);
     EXPECT_FLOAT_EQ(a.getResults()[Momentary].value, roundToTenth(-3.0f));
 
     // Channel 3 of four carries weight 1.41: 1.49 dB louder.
     Signal four(4, std::vector<double>(s[0].size(), 0.0));
     four[3] = s[0];
-    const Analyzer<float> b = testsignals::analyse(four, 48000);
+    const auto bOwner = testsignals::analyse(four, 48000);
+    const Analyzer<float>& b = *bOwner;
     EXPECT_NEAR(b.rawValue(Momentary) - a.rawValue(Momentary), 10.0 * std::log10(1.41), 1e-4);
 }
 
@@ -77,11 +79,11 @@ TEST(Analyzer, FirstMomentaryValueArrivesInThe38thBlock)
 {
     Analyzer<float> a(1, 512, 48000, {AllTypes});
     std::vector<double> block(512, 0.25);
-    const double* ptr = block.data();
+    testsignals::View view(block.data(), 512);
     int first = 0;
     for (int b = 1; b <= 40 && first == 0; ++b)
     {
-        a.process(&ptr, 512);
+        a.process(&view.buffer, 512);
         if (a.getResults()[Momentary].valid)
             first = b;
     }
@@ -94,11 +96,11 @@ TEST(Analyzer, WindowsWaitForWholeHopsWhenTheHopIsFractional)
     // nothing is read before all of them have arrived.
     Analyzer<float> a(1, 1, 11025, {Momentary});
     double one = 0.5;
-    const double* ptr = &one;
+    testsignals::View view(&one, 1);
     for (int i = 0; i < 4411; ++i)
-        a.process(&ptr, 1);
+        a.process(&view.buffer, 1);
     EXPECT_FALSE(a.getResults()[Momentary].valid);
-    a.process(&ptr, 1);
+    a.process(&view.buffer, 1);
     EXPECT_TRUE(a.getResults()[Momentary].valid);
 }
 
@@ -176,7 +178,8 @@ TEST(IntegratedGate, ADayOfBlocksKeepsEveryBlocksWeight)
 TEST(Analyzer, DigitalSilence)
 {
     const Signal s(2, std::vector<double>(48000 * 4, 0.0));
-    const Analyzer<float> a = testsignals::analyse(s, 48000);
+    const auto aOwner = testsignals::analyse(s, 48000);
+    const Analyzer<float>& a = *aOwner;
     const Results r = a.getResults();
     EXPECT_TRUE(r[Momentary].valid);
     EXPECT_EQ(r[Momentary].value, -std::numeric_limits<float>::infinity());
@@ -190,11 +193,13 @@ TEST(Analyzer, DigitalSilence)
 TEST(Analyzer, IntegratedAtOrBelowMinus70IsInvalid)
 {
     const Signal s = testsignals::steppedSine(48000, 1000, {{-69.0, 2.0}});
-    const Analyzer<float> a = testsignals::analyse(s, 48000);
+    const auto aOwner = testsignals::analyse(s, 48000);
+    const Analyzer<float>& a = *aOwner;
     EXPECT_NEAR(a.rawValue(Integrated), -69.0, 0.01);
     EXPECT_TRUE(a.getResults()[Integrated].valid);
     const Signal quiet = testsignals::steppedSine(48000, 1000, {{-70.5, 2.0}});
-    const Analyzer<float> b = testsignals::analyse(quiet, 48000);
+    const auto bOwner = testsignals::analyse(quiet, 48000);
+    const Analyzer<float>& b = *bOwner;
     EXPECT_FALSE(b.getResults()[Integrated].valid);
     EXPECT_FALSE(b.getResults()[IntegratedRelative].valid);
 }
@@ -202,7 +207,8 @@ TEST(Analyzer, IntegratedAtOrBelowMinus70IsInvalid)
 TEST(Analyzer, MaximaAndClear)
 {
     const Signal s = testsignals::steppedSine(48000, 1000, {{-10, 4}, {-30, 4}});
-    Analyzer<float> a = testsignals::analyse(s, 48000);
+    const auto aOwner = testsignals::analyse(s, 48000);
+    Analyzer<float>& a = *aOwner;
     Results r = a.getResults();
     EXPECT_NEAR(r[MaxMomentary].value, -10.0f, 0.05f);
     EXPECT_NEAR(r[MaxShortTerm].value, -10.0f, 0.05f);
@@ -214,14 +220,15 @@ TEST(Analyzer, MaximaAndClear)
         EXPECT_FALSE(r[t].valid) << t;
     // The 400 ms warm-up starts again.
     testsignals::forEachBlock(testsignals::steppedSine(48000, 1000, {{-20, 0.39}}), 512,
-                              [&](const double* const* p, unsigned n) { a.process(p, n); });
+                              [&](const TLMAudioBuffer<double>& v, unsigned n) { a.process(&v, n); });
     EXPECT_FALSE(a.getResults()[Momentary].valid);
 }
 
 TEST(Analyzer, LoudnessRangeOfConstantLoudnessIsZero)
 {
     const Signal s = testsignals::steppedSine(48000, 1000, {{-20, 8}});
-    const Analyzer<float> a = testsignals::analyse(s, 48000);
+    const auto aOwner = testsignals::analyse(s, 48000);
+    const Analyzer<float>& a = *aOwner;
     ASSERT_TRUE(a.getResults()[LoudnessRange].valid);
     EXPECT_NEAR(a.getResults()[LoudnessRange].value, 0.0f, 0.05f);
 }
@@ -237,8 +244,10 @@ TEST(Analyzer, NonFiniteSampleDoesNotOutliveItsBlock)
     s[1][at + 7] = std::numeric_limits<double>::infinity();
     clean[0][at] = 0.0;
     clean[1][at + 7] = 0.0;
-    const Analyzer<float> a = testsignals::analyse(s, 48000);
-    const Analyzer<float> b = testsignals::analyse(clean, 48000);
+    const auto aOwner = testsignals::analyse(s, 48000);
+    const Analyzer<float>& a = *aOwner;
+    const auto bOwner = testsignals::analyse(clean, 48000);
+    const Analyzer<float>& b = *bOwner;
     for (AnalysisTypes t : {Momentary, ShortTerm, Integrated, LoudnessRange, MaxMomentary})
     {
         EXPECT_TRUE(std::isfinite(a.rawValue(t))) << t;
@@ -249,8 +258,10 @@ TEST(Analyzer, NonFiniteSampleDoesNotOutliveItsBlock)
 TEST(Analyzer, BlockSplitsGiveTheSameResults)
 {
     const Signal s = testsignals::noise(44100, 5.0, 0.2, 2, 11);
-    const Analyzer<float> big = testsignals::analyse(s, 44100, 4096);
-    const Analyzer<float> small = testsignals::analyse(s, 44100, 37);
+    const auto bigOwner = testsignals::analyse(s, 44100, 4096);
+    const Analyzer<float>& big = *bigOwner;
+    const auto smallOwner = testsignals::analyse(s, 44100, 37);
+    const Analyzer<float>& small = *smallOwner;
     for (AnalysisTypes t : {Momentary, ShortTerm, Integrated, LoudnessRange})
         EXPECT_NEAR(big.rawValue(t), small.rawValue(t), 1e-4) << t;
 }

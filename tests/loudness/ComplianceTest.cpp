@@ -31,7 +31,8 @@ TEST(Tech3341, Cases1To5)
     for (const LoudnessCase& c : cases)
     {
         const auto s = testsignals::steppedSine(48000, 1000, c.sections);
-        const Analyzer<float> a = testsignals::analyse(s, 48000);
+        const auto aOwner = testsignals::analyse(s, 48000);
+        const Analyzer<float>& a = *aOwner;
         const Results r = a.getResults();
         EXPECT_NEAR(r[Integrated].value, c.expected, 0.1) << c.name;
         EXPECT_NEAR(r[IntegratedRelative].value, c.expected + 23.0, 0.1) << c.name;
@@ -72,7 +73,7 @@ TEST(Tech3342, Cases1To4)
     for (const auto& c : cases)
     {
         const auto s = testsignals::steppedSine(48000, 1000, c.sections);
-        const Results r = testsignals::analyse(s, 48000).getResults();
+        const Results r = testsignals::analyse(s, 48000)->getResults();
         ASSERT_TRUE(r[LoudnessRange].valid) << c.name;
         EXPECT_NEAR(r[LoudnessRange].value, c.expected, 1.0) << c.name;
     }

@@ -3,10 +3,13 @@
 // (analyser and long-term meter) over a whole signal in host-sized blocks.
 
 #include "dsp/TLM0029LongTermMeter.h"
+#include "dsp/TLMAudioBuffer.h"
 #include "dsp/TLMBS1770Analyzer.h"
-#include "vector/TLMArray.h"
+#include "dsp/TLMEasingFloat.h"
+#include "dsp/TLMResetter.h"
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -116,40 +119,60 @@ inline Signal toneBursts(double fs, double seconds, double freq, const std::vect
     return steppedSine(fs, freq, sections, 2, 0.0, 0.02);
 }
 
-/** A trim gain that stays at one value (the long-term meter's gain input). */
-struct SteadyGain
+/** An audio-buffer view of frames of caller-owned channels. */
+struct View
 {
-    explicit SteadyGain(unsigned capacity, double value = 1.0) : ramp(capacity), output(value) {}
-    void vRamp(unsigned n)
+    explicit View(unsigned channels) : buffer(channels) {}
+    /** One channel over samples. */
+    View(double* samples, unsigned frames) : buffer(1)
     {
-        for (unsigned i = 0; i < n; ++i)
-            ramp.data()[i] = output;
+        buffer.mChannels[0] = samples;
+        buffer.mNumFrames = frames;
     }
-    bool isEasing() const { return false; }
-    TLMArray<double> ramp;
-    double output;
+    /** Frames [start, start + n) of every channel of s. */
+    TLMAudioBuffer<double>& of(const Signal& s, size_t start, unsigned n)
+    {
+        for (size_t c = 0; c < s.size(); ++c)
+            buffer.mChannels[c] = const_cast<double*>(s[c].data()) + start;
+        buffer.mNumFrames = n;
+        return buffer;
+    }
+    TLMAudioBuffer<double> buffer;
 };
 
-/** Runs fn(pointers, frames) over the signal in blocks of block frames. */
+/** Runs fn(view, frames) over the signal in blocks of block frames. */
 template <typename Fn>
 void forEachBlock(const Signal& s, unsigned block, Fn fn)
 {
     const size_t frames = s.empty() ? 0 : s[0].size();
-    std::vector<const double*> ptrs(s.size());
+    View view(static_cast<unsigned>(s.size()));
     for (size_t start = 0; start < frames; start += block)
     {
         const unsigned n = static_cast<unsigned>(std::min<size_t>(block, frames - start));
-        for (size_t c = 0; c < s.size(); ++c)
-            ptrs[c] = s[c].data() + start;
-        fn(ptrs.data(), n);
+        fn(view.of(s, start, n), n);
     }
 }
 
-/** Analyses the whole signal with every type enabled, in blocks of block. */
-inline TLMBS1770::Analyzer<float> analyse(const Signal& s, double fs, unsigned block = 512)
+/** A trim gain at a meter's oversampled rate, taking value at once. */
+struct TrimGain
 {
-    TLMBS1770::Analyzer<float> analyzer(static_cast<unsigned>(s.size()), block, fs, {TLMBS1770::AllTypes});
-    forEachBlock(s, block, [&](const double* const* ptrs, unsigned n) { analyzer.process(ptrs, n); });
+    TrimGain(const TLM0029LongTermMeter& meter, double value)
+        : rate(meter.oversampledRate()), gain(meter.oversampledCapacity(), &rate, resetter)
+    {
+        gain.setDestWithMinPerc(value);
+        gain.vRamp(1);
+    }
+    TLMResetter resetter;
+    double rate;
+    TLMEasingFloat<double> gain;
+};
+
+/** Analyses the whole signal with every type enabled, in blocks of block. */
+inline std::unique_ptr<TLMBS1770::Analyzer<float>> analyse(const Signal& s, double fs, unsigned block = 512)
+{
+    auto analyzer = std::make_unique<TLMBS1770::Analyzer<float>>(static_cast<unsigned>(s.size()), block, fs,
+                                                                 std::vector<TLMBS1770::AnalysisTypes>{TLMBS1770::AllTypes});
+    forEachBlock(s, block, [&](const TLMAudioBuffer<double>& view, unsigned n) { analyzer->process(&view, n); });
     return analyzer;
 }
 
@@ -157,8 +180,8 @@ inline TLMBS1770::Analyzer<float> analyse(const Signal& s, double fs, unsigned b
 inline double truePeakDb(const Signal& s, double fs, unsigned block = 512)
 {
     TLM0029LongTermMeter meter(static_cast<unsigned>(s.size()), block, fs);
-    SteadyGain gain(meter.oversampledCapacity());
-    forEachBlock(s, block, [&](const double* const* ptrs, unsigned n) { meter.process(ptrs, n, false, gain); });
+    TrimGain trim(meter, 1.0);
+    forEachBlock(s, block, [&](const TLMAudioBuffer<double>& view, unsigned n) { meter.process(view, n, false, trim.gain); });
     return meter.truePeakDb();
 }
 } // namespace testsignals

@@ -48,8 +48,8 @@ void compare(const Signal& signal, double fs)
     Analyzer<float> a(2, hop, fs, {AllTypes});
     size_t hops = 0;
     double worstM = 0.0, worstS = 0.0;
-    testsignals::forEachBlock(s, hop, [&](const double* const* p, unsigned n) {
-        a.process(p, n);
+    testsignals::forEachBlock(s, hop, [&](const TLMAudioBuffer<double>& v, unsigned n) {
+        a.process(&v, n);
         ++hops;
         if (hops >= 4 && ref.momentary[hops - 4] > -70.0)
             worstM = std::max(worstM, std::fabs(a.rawValue(Momentary) - ref.momentary[hops - 4]));

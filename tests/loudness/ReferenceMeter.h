@@ -182,9 +182,11 @@ inline double besselI0(double x)
 
 /** Largest magnitude of the signal interpolated by factor with a windowed
     sinc of halfLength input samples on each side (Kaiser, beta 10). Only
-    neighbourhoods of samples within 6 dB of the sample peak are
-    interpolated: an inter-sample peak further below them cannot win. */
-inline double truePeak(const Signal& signal, int factor = 32, int halfLength = 64)
+    neighbourhoods of samples at or above candidate times the sample peak are
+    interpolated (6 dB below it by default: for audio-band signals an
+    inter-sample peak further below cannot win); candidate 0 interpolates
+    everywhere. */
+inline double truePeak(const Signal& signal, int factor = 32, int halfLength = 64, double candidate = 0.5)
 {
     const double pi = 3.14159265358979323846;
     const double beta = 10.0;
@@ -209,10 +211,11 @@ inline double truePeak(const Signal& signal, int factor = 32, int halfLength = 6
         const long n = static_cast<long>(channel.size());
         for (long i = 0; i < n; ++i)
         {
-            if (std::fabs(channel[i]) < 0.5 * samplePeak)
+            if (std::fabs(channel[i]) < candidate * samplePeak)
                 continue;
-            // Points between samples i-1 .. i+1.
-            for (long base = i - 1; base <= i; ++base)
+            // Points between samples i-1 .. i+1 (only after i when every
+            // sample is a candidate, so no point is interpolated twice).
+            for (long base = candidate > 0.0 ? i - 1 : i; base <= i; ++base)
                 for (int f = 1; f < factor; ++f)
                 {
                     long double sum = 0.0L;

@@ -1,9 +1,141 @@
+#include "LoudnessTestSignals.h"
+
 #include "dsp/TLM0029ShortMomCalc.h"
+#include "dsp/TLM0029WindowedRMS.h"
 
 #include <gtest/gtest.h>
 
-TEST(WindowCalculator, Smoke)
+#include <cmath>
+#include <limits>
+
+TEST(ShortMomCalc, BlockLengthsAndWindowCounts)
 {
-    TLM0029RMSShortMomCalc calc({150, 1000, 3000}, 0, 44100.0);
-    EXPECT_EQ(calc.blockLength(), 1103);
+    struct Case
+    {
+        std::vector<int> windows;
+        double rate;
+        int blockLength;
+        std::vector<int> blocks;
+    };
+    const Case cases[] = {
+        {{150, 1000, 3000}, 44100, 1103, {6, 40, 120}},
+        {{150, 1000, 3000}, 48000, 1200, {6, 40, 120}},
+        {{150, 1000}, 352800, 8820, {6, 40}},
+        {{1000, 3000}, 96000, 2400, {40, 120}},
+    };
+    for (const Case& c : cases)
+    {
+        TLM0029RMSShortMomCalc calc(c.windows, 0, c.rate);
+        EXPECT_EQ(calc.baseMs(), 25);
+        EXPECT_EQ(calc.blockLength(), c.blockLength) << c.rate;
+        EXPECT_EQ(calc.blocksPerWindow(), c.blocks) << c.rate;
+    }
+    EXPECT_THROW(TLM0029PeakShortMomCalc({}, 0, 48000), std::out_of_range);
+}
+
+TEST(ShortMomCalc, BlockValuesCoverWholeBlocksAcrossHostBlocks)
+{
+    // 64-frame host blocks against 1103-sample block values: a peak that
+    // arrives in sample 1102 still belongs to the first block value, so the
+    // 150 ms window (6 blocks) shows it until 7 blocks later.
+    TLM0029PeakShortMomCalc calc({150, 1000, 3000}, 0, 44100);
+    std::vector<double> signal(1103 * 8, 0.01);
+    signal[1102] = 0.5;
+    std::vector<float> window150;
+    size_t done = 0;
+    int completed = 0;
+    float last = -1.0f;
+    while (done < signal.size())
+    {
+        const unsigned n = static_cast<unsigned>(std::min<size_t>(64, signal.size() - done));
+        testsignals::View view(signal.data() + done, n);
+        calc.process(view.buffer, n);
+        done += n;
+        const float v = calc.getResults()[0];
+        if (v != last)
+        {
+            window150.push_back(v);
+            ++completed;
+            last = v;
+        }
+    }
+    // Silence (-inf) until the first block completes after 1103 samples, then
+    // the 0.5 peak (-6.02 dB) for 6 blocks, then 0.01 (-40 dB).
+    ASSERT_EQ(window150.size(), 3u);
+    EXPECT_EQ(window150[0], -std::numeric_limits<float>::infinity());
+    EXPECT_NEAR(window150[1], -6.0206, 1e-3);
+    EXPECT_NEAR(window150[2], -40.0, 1e-3);
+}
+
+TEST(ShortMomCalc, SineAndSilenceLevels)
+{
+    const auto sine = testsignals::steppedSine(48000, 997, {{0.0, 3.5}}, 2);
+    TLM0029RMSShortMomCalc rms({1000, 3000}, 0, 48000);
+    TLM0029PeakShortMomCalc peak({150, 1000, 3000}, 0, 48000);
+    testsignals::forEachBlock(sine, 512, [&](const TLMAudioBuffer<double>& v, unsigned n) {
+        rms.process(v, n);
+        peak.process(v, n);
+    });
+    for (float v : rms.getResults())
+        EXPECT_NEAR(v, 1.0f, 1e-4f);
+    for (float v : peak.getResults())
+        EXPECT_NEAR(v, 0.0f, 1e-3f);
+
+    rms.reset();
+    peak.reset();
+    for (float v : rms.getResults())
+        EXPECT_EQ(v, 0.0f);
+    for (float v : peak.getResults())
+        EXPECT_EQ(v, -std::numeric_limits<float>::infinity());
+}
+
+TEST(ShortMomCalc, NonFiniteSamplesCountAsSilence)
+{
+    std::vector<double> x(48000, 0.25);
+    x[100] = std::numeric_limits<double>::quiet_NaN();
+    x[200] = std::numeric_limits<double>::infinity();
+    testsignals::View view(x.data(), 48000);
+    TLM0029RMSShortMomCalc rms({1000}, 0, 48000);
+    TLM0029PeakShortMomCalc peak({1000}, 0, 48000);
+    rms.process(view.buffer, 48000);
+    peak.process(view.buffer, 48000);
+    EXPECT_TRUE(std::isfinite(rms.getResults()[0]));
+    EXPECT_NEAR(peak.getResults()[0], 20.0 * std::log10(0.25), 1e-4);
+}
+
+TEST(WindowedRMS, KaiserWeightsAndFullScaleSine)
+{
+    TLM0029WindowedRMS w(512, 0, 0, 0, 48000);
+    EXPECT_EQ(w.hop(), 1200);
+    EXPECT_EQ(w.window(), 14400);
+    double sum = 0.0;
+    for (unsigned i = 0; i < w.weights().size(); ++i)
+        sum += w.weights().data()[i];
+    EXPECT_NEAR(sum / w.weights().size(), 1.0, 1e-12);
+    EXPECT_NEAR(w.weights().data()[0], w.weights().data()[w.window() - 1], 1e-15);
+
+    const auto sine = testsignals::steppedSine(48000, 1000, {{0.0, 0.5}}, 1);
+    testsignals::forEachBlock(sine, 512, [&](const TLMAudioBuffer<double>& v, unsigned n) { w.feed(v, n); });
+    EXPECT_NEAR(w.rms(), 1.0, 1e-3);
+    w.reset();
+    EXPECT_EQ(w.rms(), 0.0);
+}
+
+TEST(WindowedRMS, RefreshesOncePerCallAtTheEndOfACompletedHop)
+{
+    TLM0029WindowedRMS w(4096, 0, 0, 0, 48000);
+    std::vector<double> ones(4096, 1.0);
+    // Two whole hops from position 0: refreshed once, at the end of the second.
+    testsignals::View view(ones.data(), 4096);
+    w.feed(view.buffer, 2 * 1200);
+    const double afterTwo = w.rms();
+    EXPECT_GT(afterTwo, 0.0);
+    EXPECT_EQ(w.position(), 0);
+
+    // A hop and one sample from position 0 completes a hop without
+    // refreshing (more than a hop remained before it).
+    TLM0029WindowedRMS v(4096, 0, 0, 0, 48000);
+    v.feed(view.buffer, 1201);
+    EXPECT_EQ(v.rms(), 0.0);
+    EXPECT_EQ(v.position(), 1);
 }

@@ -1,0 +1,142 @@
+#include "LoudnessTestSignals.h"
+
+#include "dsp/TLM0029LongTermMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using testsignals::TrimGain;
+
+namespace
+{
+void feed(TLM0029LongTermMeter& meter, const testsignals::Signal& s, unsigned block, bool silent,
+          TLMEasingFloat<double>& gain)
+{
+    testsignals::forEachBlock(
+        s, block, [&](const TLMAudioBuffer<double>& v, unsigned n) { meter.process(v, n, silent, gain); });
+}
+} // namespace
+
+TEST(LongTermMeter, OversamplingFactorTable)
+{
+    const struct
+    {
+        double rate;
+        unsigned factor;
+    } table[] = {{8000, 45},  {11025, 32}, {16000, 23}, {22050, 16}, {32000, 12},  {44100, 8},   {48000, 8},
+                 {88200, 4},  {96000, 4},  {176400, 2}, {192000, 2}, {352800, 1}, {384000, 1}, {768000, 1}};
+    for (const auto& row : table)
+        EXPECT_EQ(TLM0029LongTermMeter::oversamplingFactor(row.rate), row.factor) << row.rate;
+    EXPECT_THROW(TLM0029LongTermMeter(2, 512, 7999), std::runtime_error);
+    EXPECT_NO_THROW(TLM0029LongTermMeter(2, 512, 1536000));
+}
+
+TEST(LongTermMeter, QuarterRateSineAt45Degrees)
+{
+    // Samples sit at +-0.707 of the crest: -3.01 dB sample peak, 0.00 dBTP.
+    TLM0029LongTermMeter meter(2, 512, 44100);
+    TrimGain gain(meter, 1.0);
+    const auto s = testsignals::steppedSine(44100, 11025, {{0.0, 1.0}}, 2, 45.0, 0.01);
+    feed(meter, s, 512, false, gain.gain);
+    EXPECT_NEAR(meter.peakDb(), -3.01, 0.005);
+    EXPECT_NEAR(meter.truePeakDb(), 0.0, 0.005);
+    EXPECT_NEAR(meter.rmsDb(), 0.0, 0.1); // the fades at both ends cost a little
+    EXPECT_NEAR(meter.balanceDb(), 0.0, 1e-9);
+}
+
+TEST(LongTermMeter, TrimIsDividedOutOfTheTruePeakWindows)
+{
+    TLM0029LongTermMeter meter(2, 512, 48000);
+    TrimGain gain(meter, 0.5);
+    const auto s = testsignals::steppedSine(48000, 1000, {{-6.0206, 1.5}}, 2, 0.0, 0.01);
+    feed(meter, s, 512, false, gain.gain);
+    EXPECT_NEAR(meter.truePeakDb(), -6.0206, 0.01);
+    EXPECT_NEAR(meter.truePeakMomentaryDb() - meter.truePeakDb(), 6.0206, 0.01);
+    EXPECT_NEAR(meter.truePeakShortTermDb() - meter.truePeakDb(), 6.0206, 0.01);
+}
+
+TEST(LongTermMeter, SilentSegmentsLeaveLongTermValuesAlone)
+{
+    TLM0029LongTermMeter meter(2, 512, 48000);
+    TrimGain gain(meter, 1.0);
+    feed(meter, testsignals::steppedSine(48000, 1000, {{-10.0, 0.5}}, 2), 512, false, gain.gain);
+    const double rms = meter.rmsDb(), peak = meter.peakDb(), tp = meter.truePeakDb();
+    feed(meter, testsignals::steppedSine(48000, 1000, {{-3.0, 0.5}}, 2), 512, true, gain.gain);
+    EXPECT_EQ(meter.rmsDb(), rms);
+    EXPECT_EQ(meter.peakDb(), peak);
+    EXPECT_EQ(meter.truePeakDb(), tp);
+    // ... while the true-peak windows still follow the signal.
+    EXPECT_NEAR(meter.truePeakMomentaryDb(), -3.0, 0.05);
+}
+
+TEST(LongTermMeter, MeanSquareWeighsSegmentsBySampleCount)
+{
+    // 100 samples at 0.5 then 300 at 0.25 (DC): mean square (25 + 18.75) / 400.
+    TLM0029LongTermMeter meter(1, 512, 48000);
+    TrimGain gain(meter, 1.0);
+    std::vector<double> a(100, 0.5), b(300, 0.25);
+    meter.process(testsignals::View(a.data(), 100).buffer, 100, false, gain.gain);
+    meter.process(testsignals::View(b.data(), 300).buffer, 300, false, gain.gain);
+    const double expected = 20.0 * std::log10(std::sqrt((100 * 0.25 + 300 * 0.0625) / 400.0) * std::sqrt(2.0));
+    EXPECT_NEAR(meter.rmsDb(), expected, 1e-12);
+    EXPECT_EQ(meter.balanceDb(), 0.0); // one channel: no balance
+}
+
+TEST(LongTermMeter, BalanceIsRightMinusLeft)
+{
+    TLM0029LongTermMeter meter(2, 512, 48000);
+    TrimGain gain(meter, 1.0);
+    auto s = testsignals::steppedSine(48000, 1000, {{-10.0, 0.5}}, 2);
+    for (double& v : s[1])
+        v *= std::pow(10.0, 3.0 / 20.0);
+    feed(meter, s, 512, false, gain.gain);
+    EXPECT_NEAR(meter.balanceDb(), 3.0, 1e-3);
+}
+
+TEST(LongTermMeter, ZeroTrimAndGlideFromZeroStayFinite)
+{
+    const auto s = testsignals::steppedSine(48000, 1000, {{-1.0, 1.2}}, 2);
+    TLM0029LongTermMeter muted(2, 512, 48000);
+    TrimGain zero(muted, 0.0);
+    feed(muted, s, 512, false, zero.gain);
+    EXPECT_FALSE(std::isnan(muted.truePeakMomentaryDb()));
+    EXPECT_FALSE(std::isinf(muted.truePeakMomentaryDb()) && muted.truePeakMomentaryDb() > 0);
+
+    // A glide from 0 to 1 over 100 ms (the signal itself need not follow it).
+    TLM0029LongTermMeter gliding(2, 512, 48000);
+    TrimGain glide(gliding, 0.0);
+    glide.gain.mRatePerSample = 10.0 / gliding.oversampledRate();
+    glide.gain.setDestWithMinPerc(1.0);
+    testsignals::forEachBlock(s, 512, [&](const TLMAudioBuffer<double>& v, unsigned n) {
+        gliding.process(v, n, false, glide.gain);
+        EXPECT_TRUE(std::isfinite(gliding.truePeakMomentaryDb()) || gliding.truePeakMomentaryDb() < 0);
+        EXPECT_FALSE(std::isnan(gliding.truePeakShortTermDb()));
+    });
+    EXPECT_NEAR(gliding.truePeakMomentaryDb(), -1.0, 0.05);
+}
+
+TEST(LongTermMeter, SegmentLongerThanTheConverterIsMeasuredInPieces)
+{
+    TLM0029LongTermMeter meter(2, 64, 48000);
+    TrimGain gain(meter, 1.0);
+    const auto s = testsignals::steppedSine(48000, 12000, {{-6.0, 0.05}}, 2, 45.0, 0.002);
+    testsignals::View view(2);
+    meter.process(view.of(s, 0, static_cast<unsigned>(s[0].size())), static_cast<unsigned>(s[0].size()), false,
+                  gain.gain);
+    EXPECT_NEAR(meter.truePeakDb(), -6.0, 0.05);
+    EXPECT_NEAR(meter.truePeakMomentaryDb(), -6.0, 0.05);
+}
+
+TEST(LongTermMeter, ResetForgetsEverything)
+{
+    TLM0029LongTermMeter meter(2, 512, 48000);
+    TrimGain gain(meter, 1.0);
+    feed(meter, testsignals::steppedSine(48000, 1000, {{-10.0, 0.3}}, 2), 512, false, gain.gain);
+    meter.reset();
+    EXPECT_EQ(meter.rmsDb(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(meter.peakDb(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(meter.truePeakDb(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(meter.truePeakMomentaryDb(), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(meter.balanceDb(), 0.0);
+}

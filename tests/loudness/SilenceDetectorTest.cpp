@@ -1,0 +1,98 @@
+#include "LoudnessTestSignals.h"
+
+#include "dsp/TLM0029SilenceDetector.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+struct Call
+{
+    unsigned frames;
+    bool silent;
+    const double* start;
+};
+
+struct Fixture
+{
+    explicit Fixture(unsigned maxBlock = 48000 * 3) : detector(maxBlock, 48000.0, 2)
+    {
+        detector.setThreshold(-192.66, 1.0);
+        detector.setCallback([this](TLMAudioBuffer<double>& segment, unsigned frames, bool silent) {
+            calls.push_back({frames, silent, segment.mChannels[0]});
+        });
+    }
+    void run(std::vector<double>& left, std::vector<double>& right)
+    {
+        testsignals::View view(2);
+        view.buffer.mChannels = {left.data(), right.data()};
+        calls.clear();
+        detector.process(view.buffer, static_cast<unsigned>(left.size()));
+    }
+    TLM0029SilenceDetector detector;
+    std::vector<Call> calls;
+};
+} // namespace
+
+TEST(SilenceDetector, HoldBeforeFallingAndInstantRise)
+{
+    Fixture f;
+    EXPECT_EQ(f.detector.holdCount(0), 48001u);
+    EXPECT_EQ(f.detector.holdCount(1), 1u);
+    EXPECT_NEAR(f.detector.threshold(), 2.3280912576650128e-10, 1e-22);
+
+    // Signal, then zeros: "above" for 48000 more samples, "below" from the
+    // 48001st zero on.
+    std::vector<double> left(100 + 60000, 0.0), right(left.size(), 0.0);
+    for (int i = 0; i < 100; ++i)
+        left[i] = 0.5;
+    f.run(left, right);
+    // The block's leading "below" segment is empty and not handed over.
+    ASSERT_EQ(f.calls.size(), 2u);
+    EXPECT_FALSE(f.calls[0].silent);
+    EXPECT_EQ(f.calls[0].frames, 100u + 48000u);
+    EXPECT_TRUE(f.calls[1].silent);
+    EXPECT_EQ(f.calls[1].start, left.data() + 100 + 48000);
+    EXPECT_EQ(f.calls[1].frames, 60000u - 48000u);
+    EXPECT_EQ(f.detector.state(), 0u);
+
+    // A single sample above the threshold on the right turns it "above" at once.
+    std::vector<double> l2(1000, 0.0), r2(1000, 0.0);
+    r2[500] = 1e-9;
+    f.run(l2, r2);
+    ASSERT_EQ(f.calls.size(), 2u);
+    EXPECT_TRUE(f.calls[0].silent);
+    EXPECT_EQ(f.calls[0].frames, 500u);
+    EXPECT_FALSE(f.calls[1].silent);
+    EXPECT_EQ(f.calls[1].frames, 500u);
+}
+
+TEST(SilenceDetector, DisabledHandsOverTheWholeBlock)
+{
+    Fixture f;
+    f.detector.setEnabled(false);
+    std::vector<double> left(512, 0.0), right(512, 0.0);
+    f.run(left, right);
+    ASSERT_EQ(f.calls.size(), 1u);
+    EXPECT_FALSE(f.calls[0].silent);
+    EXPECT_EQ(f.calls[0].frames, 512u);
+}
+
+TEST(SilenceDetector, ShortHoldAlternatingSamplesNeverAllocates)
+{
+    // Hold 0: every sample may start a segment; the reservation covers it.
+    TLM0029SilenceDetector d(64, 48000.0, 1);
+    d.setThreshold(-20.0, 0.0);
+    unsigned segments = 0;
+    d.setCallback([&](TLMAudioBuffer<double>&, unsigned, bool) { ++segments; });
+    std::vector<double> x(64);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = (i % 2) ? 1.0 : 0.0;
+    testsignals::View view(x.data(), 64);
+    const size_t capacity = d.segments().capacity();
+    d.process(view.buffer, 64);
+    EXPECT_EQ(segments, 64u);
+    EXPECT_EQ(d.segments().capacity(), capacity);
+}
