@@ -1,9 +1,13 @@
-// Times every variant of the IIR engine against a plain scalar biquad loop
-// (transposed direct form II, one sample at a time through every section) in
-// the same run, for 1 to 8 sections and blocks of 32 to 4096 samples, and
-// prints plain time / variant time. Each figure is the best of several
-// repetitions over the same signal, to keep a shared machine's noise out.
+// Times every variant of the IIR engine against plain scalar loops in the same
+// run and prints plain time / variant time:
+// - biquad cascades against a transposed-direct-form-II loop (one sample at a
+//   time through every section), 1 to 8 sections, blocks of 32 to 4096;
+// - direct-form filters of order 2, 4 and 8 against a transposed direct-form
+//   loop of that order, blocks of 1024 (states from the tests' builder).
+// Each figure is the best of several repetitions over the same signal, to
+// keep a shared machine's noise out.
 #include "IIRTestSupport.h"
+#include "TestStates.h"
 
 #include <algorithm>
 #include <chrono>
@@ -95,12 +99,59 @@ void biquadTable()
     }
 }
 
+/// The baseline for direct forms: y = b0*x + d0, d(i) = b(i+1)*x - a(i+1)*y + d(i+1).
+template <typename T>
+class PlainDirectForm {
+public:
+    PlainDirectForm(const std::vector<T>& b, const std::vector<T>& a) : b_(b), a_(a), d_(b.size(), T(0)) {}
+
+    void process(T* x, int32_t len)
+    {
+        const size_t order = a_.size();
+        for (int32_t n = 0; n < len; ++n) {
+            const T in = x[n];
+            const T y = b_[0] * in + d_[0];
+            for (size_t i = 0; i < order; ++i)
+                d_[i] = b_[i + 1] * in - a_[i] * y + d_[i + 1];
+            x[n] = y;
+        }
+    }
+
+private:
+    std::vector<T> b_, a_, d_;
+};
+
+template <typename T>
+void directFormTable()
+{
+    const std::vector<T> signal = iirtest::noise<T>(kSignal, 3);
+    std::printf("\nDirect-form filters, %s, blocks of 1024: plain scalar loop time / variant time\n",
+                sizeof(T) == 4 ? "float" : "double");
+    std::printf("   order      sse      avx     avx2   avx512\n");
+    for (int order : {2, 4, 8}) {
+        std::mt19937 rng{uint32_t(order)};
+        const auto [b, a] = iirtest::randomDirectForm<T>(order, 0.7, rng);
+        std::printf("%8d", order);
+        for (int v = 0; v < 4; ++v) {
+            PlainDirectForm<T> plain(b, a);
+            const double plainTime = bestTime(signal, 1024, [&](T* x, int32_t len) { plain.process(x, len); });
+            iirtest::DirectFormState<T> state(b, a, iirtest::directMatrixFor(v, order));
+            const double engineTime = bestTime(
+                signal, 1024, [&](T* x, int32_t len) { Api<T>::filter(*kVariants[v], x, len, state.get()); });
+            std::printf(" %8.2f", plainTime / engineTime);
+        }
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main()
 {
     biquadTable<float>();
     biquadTable<double>();
+    directFormTable<float>();
+    directFormTable<double>();
     std::printf("\nK-weighting (two-section float cascade) on 512-sample blocks, target >= 2.00 on avx2_ and avx512_:\n");
     const std::vector<float> signal = iirtest::noise<float>(kSignal, 2);
     for (int v = 0; v < 4; ++v)

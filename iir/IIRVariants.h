@@ -48,11 +48,27 @@ struct IIRMemoryOps {
     int32_t (*fltsMulC_64f)(const double* src, double value, double* dst, int32_t count);
 };
 
+/// The direct-form kernels of one variant, for tests. The passes take
+/// (src, work, len, feed-forward taps, order) and (work, dst, len, recursion
+/// matrix, order); the fused kernels (src, hist, dst, len, state) are null in
+/// sse_.
+struct IIRDirectFormKernels {
+    void (*ownsIIRxAR_32f)(const float* src, float* work, int32_t len, const float* taps, int32_t order);
+    void (*ownsIIRxAR_64f)(const double* src, double* work, int32_t len, const double* taps, int32_t order);
+    void (*ownsIIRyAR_32f)(const float* work, float* dst, int32_t len, const float* matrix, int32_t order);
+    void (*ownsIIRyAR_64f)(const double* work, double* dst, int32_t len, const double* matrix, int32_t order);
+    void (*ownsIIRxyAR_N_32f_avx)(const float* src, const float* hist, float* dst, int32_t len,
+                                  const IIRState_32f* state);
+    void (*ownsIIRxyAR_N_64f_avx)(const double* src, const double* hist, double* dst, int32_t len,
+                                  const IIRState_64f* state);
+};
+
 /// Everything one variant exports.
 struct IIRVariantTable {
     const char* name;  ///< "sse_", "avx_", "avx2_" or "avx512_"
     IIREntryPoints entry;
     IIRMemoryOps memory;
+    IIRDirectFormKernels directForm;
 };
 
 extern const IIRVariantTable iirVariantSse;

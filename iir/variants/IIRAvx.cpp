@@ -16,13 +16,7 @@ constexpr IIRIsa kIsa = IIRIsa::Avx;
 constexpr const char* kName = "avx_";
 
 #include "iir/variants/ArithPlain.inc"
-#include "iir/variants/MemoryCommon.inc"
-#include "iir/variants/MemoryAvx.inc"
-#include "iir/variants/BiquadPasses.inc"
-#include "iir/variants/BiquadOneSampleAvx.inc"
-#include "iir/variants/BiquadState.inc"
-#include "iir/variants/BiquadDriver.inc"
-#include "iir/variants/VariantTable.inc"
+#include "iir/variants/AvxVariantBody.inc"
 
 }  // namespace
 }  // namespace iir_avx

@@ -21,6 +21,19 @@ constexpr const char* kName = "sse_";
 #include "iir/variants/BiquadPasses.inc"
 #include "iir/variants/BiquadOneSampleSse.inc"
 #include "iir/variants/BiquadState.inc"
+#include "iir/variants/DirectFormOneSampleSse.inc"
+#include "iir/variants/DirectFormTwoPass.inc"
+
+/// sse_ filters every direct-form order with the two passes.
+template <typename T, typename State>
+void filterDirectBlock(T* x, int32_t len, State* state)
+{
+    filterDirectTwoPass(x, len, state);
+}
+
+constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f, ownsIIRyAR_32f,
+                                                  ownsIIRyAR_64f, nullptr,        nullptr};
+
 #include "iir/variants/BiquadDriver.inc"
 #include "iir/variants/VariantTable.inc"
 

@@ -245,7 +245,7 @@ std::vector<T> noise(size_t length, uint32_t seed)
 template <typename T>
 bool bitIdentical(const std::vector<T>& a, const std::vector<T>& b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 }  // namespace iirtest
