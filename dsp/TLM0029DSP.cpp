@@ -52,17 +52,6 @@ float crestFactor(float peakDb, float rmsDb) noexcept
     return std::isnan(v) ? kMinusInfF : v;
 }
 
-// The trim gain seen as the long-term meter expects it (ramp, output, vRamp,
-// isEasing) while it advances at the oversampled rate.
-struct OversampledTrim
-{
-    TLMEasingFloat<double>& gain;
-    TLMArray<double>& ramp;
-    double& output;
-
-    void vRamp(unsigned n) noexcept { gain.vRamp(n); }
-    bool isEasing() const noexcept { return gain.isEasing(); }
-};
 } // namespace
 
 TLM0029DSP::TLM0029DSP(unsigned maxBlockSize, double sampleRate, unsigned numInputs, unsigned numOutputs,
@@ -102,7 +91,7 @@ TLM0029DSP::TLM0029DSP(unsigned maxBlockSize, double sampleRate, unsigned numInp
 
     mSilenceDetector.setThreshold(-192.66, 1.0);
     mSilenceDetector.setCallback(
-        [this](double* const* segment, unsigned, unsigned frames, bool silent) { process_post(segment, frames, silent); });
+        [this](TLMAudioBuffer<double>& segment, unsigned frames, bool silent) { process_post(segment, frames, silent); });
 
     mTrimGain = makeGain(mMaxBlockSize, &mSampleRate, mResetter, 6.666666666666667);
     mOversampledTrimGain =
@@ -115,6 +104,7 @@ TLM0029DSP::TLM0029DSP(unsigned maxBlockSize, double sampleRate, unsigned numInp
     mChannelGains.reserve(numOutputs);
     for (unsigned c = 0; c < numOutputs; ++c)
     {
+        mChannelViews.push_back(std::make_unique<TLMAudioBuffer<double>>(mInput, TLMRange<unsigned>{c, c + 1}));
         mRMSCalcs.emplace_back(std::vector<int>{1000, 3000}, 0, sampleRate);
         mWindowedRMS.emplace_back(mMaxBlockSize, 0u, 0, 0, sampleRate);
         mChannelGains.push_back(makeGain(mMaxBlockSize, &mSampleRate, mResetter, 20.0));
@@ -441,8 +431,7 @@ void TLM0029DSP::applyTrimGain(unsigned n) noexcept
 
 void TLM0029DSP::measure(unsigned n, bool firstPiece) noexcept
 {
-    const double* const* channels = mInput.mChannels.data();
-    mAnalyzerShortTerm.process(channels, n);
+    mAnalyzerShortTerm.process(&mInput, n);
     const TLMBS1770::Results r = mAnalyzerShortTerm.getResults();
     auto take = [this](const TLMBS1770::Result& x) { return x.valid ? x.value : mLufsResult.mFloor; };
     mLufsResult.at(Metric::Momentary) = take(r[TLMBS1770::Momentary]);
@@ -456,7 +445,7 @@ void TLM0029DSP::measure(unsigned n, bool firstPiece) noexcept
             w.reset();
     measureRmsAndBalance(n);
 
-    mPeakCalc.process(channels, mInput.mNumChannels, n);
+    mPeakCalc.process(mInput, n);
     const std::vector<float>& peaks = mPeakCalc.getResults();
     mPeakResult.at(Metric::Momentary) = peaks[0];
     mPeakResult.at(Metric::ShortTerm) = peaks[1];
@@ -474,11 +463,11 @@ void TLM0029DSP::measureRmsAndBalance(unsigned n) noexcept
     const unsigned channels = mInput.mNumChannels;
     for (unsigned c = 0; c < channels; ++c)
     {
-        const double* view[] = {mInput.mChannels[c]};
+        const TLMAudioBuffer<double>& view = *mChannelViews[c];
         if (mMetersLive.mValue && n > 0)
-            mWindowedRMS[c].feed(view[0], n);
+            mWindowedRMS[c].feed(view, n);
         mChannelRmsWindowed[c] = static_cast<float>(mWindowedRMS[c].rms());
-        mRMSCalcs[c].process(view, 1, n);
+        mRMSCalcs[c].process(view, n);
         const std::vector<float>& rms = mRMSCalcs[c].getResults();
         mChannelRms1s[c] = rms[0];
         mChannelRms3s[c] = rms[1];
@@ -507,13 +496,13 @@ void TLM0029DSP::measureRmsAndBalance(unsigned n) noexcept
 
 void TLM0029DSP::measureAfterTrim(unsigned n) noexcept
 {
-    mAnalyzerLongTerm.process(mInput.mChannels.data(), n);
+    mAnalyzerLongTerm.process(&mInput, n);
     const TLMBS1770::Results r = mAnalyzerLongTerm.getResults();
     mLufsResult.at(Metric::LongTerm) = r[TLMBS1770::Integrated].valid ? r[TLMBS1770::Integrated].value
                                                                       : mLufsResult.mFloor;
     mLoudnessRange = r[TLMBS1770::LoudnessRange].valid ? r[TLMBS1770::LoudnessRange].value : 0.0f;
 
-    mSilenceDetector.process(mInput.mChannels.data(), n);
+    mSilenceDetector.process(mInput, n);
 
     mCrestFactorResult.at(Metric::LongTerm) =
         crestFactor(mPeakResult.at(Metric::LongTerm), mRmsResult.at(Metric::LongTerm));
@@ -521,10 +510,9 @@ void TLM0029DSP::measureAfterTrim(unsigned n) noexcept
         mTruePeakOver = true;
 }
 
-void TLM0029DSP::process_post(double* const* segment, unsigned frames, bool silent) noexcept
+void TLM0029DSP::process_post(TLMAudioBuffer<double>& segment, unsigned frames, bool silent) noexcept
 {
-    OversampledTrim trim{*mOversampledTrimGain, mOversampledTrimGain->mRamp, mOversampledTrimGain->mOutput};
-    mLongTerm.process(segment, frames, silent, trim);
+    mLongTerm.process(segment, frames, silent, *mOversampledTrimGain);
     mRmsResult.at(Metric::LongTerm) = static_cast<float>(mLongTerm.rmsDb());
     if (mInput.mNumChannels == 2)
         mBalanceResult.at(Metric::LongTerm) = static_cast<float>(mLongTerm.balanceDb());

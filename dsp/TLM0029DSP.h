@@ -142,7 +142,7 @@ public:
     /** Post-trim measurement of one segment of the block (the silence
         detector's closure): long-term RMS, balance, sample and true peak,
         true-peak windows. Audio thread. */
-    void process_post(double* const* segment, unsigned frames, bool silent) noexcept;
+    void process_post(TLMAudioBuffer<double>& segment, unsigned frames, bool silent) noexcept;
 
     /** The trim destination in dB (ln * 8.6858896380650368 in double, as
         float): added to every value measured before the trim. */
@@ -184,6 +184,7 @@ public:
     TLMBS1770::Analyzer<float> mAnalyzerShortTerm;  ///< momentary, short term and their maxima
     TLMBS1770::Analyzer<float> mAnalyzerLongTerm;   ///< integrated and loudness range
     TLM0029LongTermMeter mLongTerm;                 ///< long-term means, converter, true-peak windows
+    std::vector<std::unique_ptr<TLMAudioBuffer<double>>> mChannelViews;  ///< one-channel views of mInput
     std::vector<TLM0029WindowedRMS> mWindowedRMS;   ///< one per channel
     std::vector<TLM0029RMSShortMomCalc> mRMSCalcs;  ///< one per channel, 1 s and 3 s
     std::vector<float> mChannelRms3s;

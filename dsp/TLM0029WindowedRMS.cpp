@@ -1,6 +1,6 @@
 #include "dsp/TLM0029WindowedRMS.h"
 
-#include "accelerate/VDSP.h"
+#include "platform/accelerate/VDSP.h"
 #include "dsp/TLMBesselI0.h"
 #include "vector/vTLM_Arithmetic.h"
 

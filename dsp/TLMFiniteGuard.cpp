@@ -1,6 +1,6 @@
 #include "dsp/TLMFiniteGuard.h"
 
-#include "accelerate/VDSP.h"
+#include "platform/accelerate/VDSP.h"
 #include "vector/vTLM_Statistics.h"
 
 #include <cmath>

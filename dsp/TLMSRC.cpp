@@ -1,6 +1,6 @@
 #include "dsp/TLMSRC.h"
 
-#include "accelerate/VDSP.h"
+#include "platform/accelerate/VDSP.h"
 #include "dsp/TLMBesselI0.h"
 #include "dsp/TLMFiniteGuard.h"
 #include "vector/vTLM_Arithmetic.h"

@@ -1,6 +1,6 @@
 #include "dsp/TLMThresholdProcessor.h"
 
-#include "accelerate/VDSP.h"
+#include "platform/accelerate/VDSP.h"
 
 #include <cmath>
 #include <limits>
