@@ -11,6 +11,8 @@
 #include "dsp/TLM0029DSP.h"
 #include "dsp/TLMPublicDSP.h"
 
+#include "dsp/AudioThreadGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <xmmintrin.h>
@@ -463,4 +465,57 @@ TEST_F (ProcessorAudio, DisplayResetReachesEverySketch)
     EXPECT_EQ (a->resets, 1);
     EXPECT_EQ (b->resets, 1);
     EXPECT_EQ (editor.sketchHost.initializeCount, initialised + 1);
+}
+
+TEST_F (ProcessorAudio, BlocksTakeNoHeapAndNoLockWhileAutomated)
+{
+    KRTAudioProcessorEditor editor (processor); // the tempo messages go out
+    FixedPlayHead head;
+    juce::AudioPlayHead::PositionInfo info;
+    info.setBpm (128.0);
+    info.setIsPlaying (true);
+    head.position = info;
+    processor.setPlayHead (&head);
+    processor.prepareToPlay (48000.0, 512);
+    processor.cpuUsage->enabled = true;
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    auto fill = [&] (int b) {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, 0.3f * std::sin (0.05f * (float) (b * 512 + i) + (float) c));
+    };
+    for (int b = 0; b < 400; ++b) // warm-up: every window fills once
+    {
+        fill (b);
+        processor.processBlock (buffer, midi);
+    }
+    editor.timerCallback();
+
+    const long allocations = tlm_test::audioThreadAllocations();
+    const long locks = tlm_test::audioThreadLocks();
+    for (int b = 0; b < 300; ++b)
+    {
+        fill (b);
+        // Automation from the host, between blocks.
+        setRaw (9, (float) (b % 13) - 6.0f);
+        setRaw (20, (float) ((b / 10) % 2));
+        setRaw (17, (float) ((b / 15) % 2));
+        p (P::ResetMeters).setValue ((float) ((b / 40) % 2));
+        {
+            tlm_test::AudioThreadScope audio;
+            processor.processBlock (buffer, midi);
+            if (b % 20 == 0)
+                processor.processBlockBypassed (buffer, midi);
+        }
+        if (b % 4 == 0)
+            editor.timerCallback(); // the editor drains its queues
+    }
+    EXPECT_EQ (tlm_test::audioThreadAllocations() - allocations, 0);
+    if (tlm_test::locksAreCounted())
+    {
+        EXPECT_EQ (tlm_test::audioThreadLocks() - locks, 0);
+    }
+    processor.setPlayHead (nullptr);
 }
