@@ -30,8 +30,8 @@ double checkedRate(double sampleRate)
     return sampleRate;
 }
 
-// A smoothed gain of the DSP: registered with the resetter, range 1 and a
-// full-range glide of fullRangeSeconds; its first destination is a jump.
+// A smoothed gain of the DSP: registered with the resetter, range 1, covering
+// the full range in 1 / perSecond seconds; its first destination is a jump.
 std::unique_ptr<TLMEasingFloat<double>> makeGain(unsigned frames, const double* rate, TLMResetter& resetter,
                                                  double perSecond)
 {
@@ -97,8 +97,7 @@ TLM0029DSP::TLM0029DSP(unsigned maxBlockSize, double sampleRate, unsigned numInp
     mOversampledTrimGain =
         makeGain(std::max(1u, mLongTerm.oversampledCapacity()), &mOversampledRate, mResetter, 6.666666666666667);
 
-    // Reserved first: every entry registered itself with the resetter and
-    // must stay where it is.
+    // One of each per output channel.
     mWindowedRMS.reserve(numOutputs);
     mRMSCalcs.reserve(numOutputs);
     mChannelGains.reserve(numOutputs);
