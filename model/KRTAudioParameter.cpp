@@ -95,7 +95,7 @@ void KRTAudioParameter::setValue (float normalised)
         return;
     // Links see the value that was stored, so a host value of 0.3 on a switch
     // reads as Off to its followers and to the DSP, as it does to everyone else.
-    lastChange.store ({ TLM0029ParameterFloatValueToPercentage (index, raw), old });
+    lastChange.store ({ toHostValue (index, raw), old });
     for (auto& [id, target] : metaTargets)
         target->handleMetaChange (metaId);
 }

@@ -23,6 +23,19 @@ bool hasNamedChannel (const juce::AudioChannelSet& set)
             return true;
     return false;
 }
+
+// The raw value that the default preset stores for `index`, limited to the
+// range; the table default when there is none.
+float defaultFromPreset (const TLMChecked<KRTPreset>& favorite, std::uint32_t index)
+{
+    if (favorite.isValid())
+    {
+        const auto& values = favorite.get().values;
+        if (index < values.size() && values[index].isValid())
+            return TLM0029LimitValue (index, TLM0029PercentageToRawParameterFloatValue (index, values[index].get()));
+    }
+    return QZ_Parameters[index].defaultValue;
+}
 } // namespace
 
 KRTAudioProcessor::KRTAudioProcessor()
@@ -57,14 +70,7 @@ void KRTAudioProcessor::createParameters()
     const auto favorite = presetController->GetPreset (presetController->favoriteIndex);
     for (std::uint32_t i = 0; i < QZParameterCount; ++i)
     {
-        float start = QZ_Parameters[i].defaultValue;
-        if (favorite.isValid())
-        {
-            const auto& values = favorite.get().values;
-            if (i < values.size() && values[i].isValid())
-                start = TLM0029LimitValue (i, TLM0029PercentageToRawParameterFloatValue (i, values[i].get()));
-        }
-        auto* parameter = new KRTAudioParameter (i, start);
+        auto* parameter = new KRTAudioParameter (i, defaultFromPreset (favorite, i));
         parameters[i] = parameter;
         parameterInterfaces[i] = parameter;
         addParameter (parameter);
@@ -161,16 +167,7 @@ void KRTAudioProcessor::favoritePresetChanged()
 {
     const auto favorite = presetController->GetPreset (presetController->favoriteIndex);
     for (std::uint32_t i = 0; i < QZParameterCount; ++i)
-    {
-        float raw = QZ_Parameters[i].defaultValue;
-        if (favorite.isValid())
-        {
-            const auto& values = favorite.get().values;
-            if (i < values.size() && values[i].isValid())
-                raw = TLM0029PercentageToRawParameterFloatValue (i, values[i].get());
-        }
-        parameters[i]->setDefaultRawValue (raw);
-    }
+        parameters[i]->setDefaultRawValue (defaultFromPreset (favorite, i));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();

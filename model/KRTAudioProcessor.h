@@ -153,7 +153,9 @@ public:
 
     // Editor and state, message thread.
     juce::AudioProcessorEditor* createEditor() override;
+    /** The saved state is not written yet: the block stays empty. */
     void getStateInformation (juce::MemoryBlock& destination) override;
+    /** A saved state is not read yet: nothing changes. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** Takes a reference on the shared drawing data, once per processor. */

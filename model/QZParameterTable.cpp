@@ -292,7 +292,7 @@ QZParameter buildRow (std::uint32_t i)
     row.coarseStep = dsp.coarseStep;
     row.name = id.name;
 
-    static const TLMRGBColor kColors[3][2] = {
+    static constexpr TLMRGBColor kColors[3][2] = {
         { TLMRGB255 (255, 255, 255), TLMRGB255 (255, 255, 255) },
         { TLMRGB255 (105, 77, 128), TLMRGB255 (131, 96, 159) },
         { TLMRGB255 (105, 77, 128), TLMRGB255 (193, 175, 207) },

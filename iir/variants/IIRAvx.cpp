@@ -1,4 +1,4 @@
-// The avx_ variant of the IIR engine: processors with AVX. Compiled with -mavx.
+// The avx_ variant of the IIR engine: processors with AVX, compiled with -mavx.
 // Everything below lives in an anonymous namespace; only the variant's table
 // leaves this translation unit.
 #include <immintrin.h>

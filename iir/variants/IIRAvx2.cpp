@@ -1,4 +1,5 @@
-// The avx2_ variant of the IIR engine: processors with AVX2 and FMA. Compiled with -mavx2 -mfma.
+// The avx2_ variant of the IIR engine: processors with AVX2 and FMA, compiled
+// with -mavx2 -mfma.
 // Everything below lives in an anonymous namespace; only the variant's table
 // leaves this translation unit.
 #include <immintrin.h>

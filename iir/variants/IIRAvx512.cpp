@@ -1,4 +1,5 @@
-// The avx512_ variant of the IIR engine: processors with AVX-512 F, CD, BW, DQ and VL. Compiled with those flags.
+// The avx512_ variant of the IIR engine: processors with AVX-512 F, CD, BW, DQ
+// and VL, compiled with those flags (256-bit operations in EVEX encodings).
 // Everything below lives in an anonymous namespace; only the variant's table
 // leaves this translation unit.
 #include <immintrin.h>

@@ -1,4 +1,5 @@
-// The sse_ variant of the IIR engine: 128-bit SSE code for every processor without usable AVX. Baseline flags (SSE4.1).
+// The sse_ variant of the IIR engine: 128-bit SSE code for every processor
+// without usable AVX, compiled with the baseline flags (SSE4.1).
 // Everything below lives in an anonymous namespace; only the variant's table
 // leaves this translation unit.
 #include <immintrin.h>
