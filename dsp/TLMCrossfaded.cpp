@@ -48,7 +48,7 @@ void TLMCrossfaded<T, S>::startBlock(unsigned n) noexcept
 }
 
 template <typename T, typename S>
-void TLMCrossfaded<T, S>::mix(float* incoming, const float* outgoing, float* dst, unsigned n) noexcept
+void TLMCrossfaded<T, S>::mix(T* incoming, const T* outgoing, T* dst, unsigned n) noexcept
 {
     const T* law = mFade.mRamp.data();
     if (mMode == Mode::EqualPower)
@@ -65,19 +65,19 @@ void TLMCrossfaded<T, S>::mix(float* incoming, const float* outgoing, float* dst
             --k;
         vTLM_vCrossfade(incoming, outgoing, law, dst, k);
         if (dst != incoming)
-            std::memmove(dst + k, incoming + k, sizeof(float) * (n - k));
+            std::memmove(dst + k, incoming + k, sizeof(T) * (n - k));
         return;
     }
     const T r = law[0];
     if (r == T(0))
     {
         if (dst != outgoing)
-            std::memmove(dst, outgoing, sizeof(float) * n);
+            std::memmove(dst, outgoing, sizeof(T) * n);
     }
     else if (r == T(1))
     {
         if (dst != incoming)
-            std::memmove(dst, incoming, sizeof(float) * n);
+            std::memmove(dst, incoming, sizeof(T) * n);
     }
     else
         vTLM_vsCrossfade(incoming, outgoing, r, dst, n);

@@ -40,7 +40,7 @@ public:
         samples; dst may be either source). Where the law has reached 1 the
         incoming samples are copied exactly. In equal-power mode incoming is
         overwritten. */
-    void mix(float* incoming, const float* outgoing, float* dst, unsigned n) noexcept;
+    void mix(T* incoming, const T* outgoing, T* dst, unsigned n) noexcept;
 
     Mode mMode;
     TLMEasingFloat<T> mFade;  ///< the amount of the new state

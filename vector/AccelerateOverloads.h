@@ -49,6 +49,11 @@ inline void vrsum(const float* a, float s, float* c, unsigned n) { vDSP_vrsum(a,
 inline void vrsum(const double* a, double s, double* c, unsigned n) { vDSP_vrsumD(a, 1, &s, c, 1, n); }
 inline void hann(float* c, unsigned n) { vDSP_hann_window(c, n, vDSP_HANN_DENORM); }
 inline void hann(double* c, unsigned n) { vDSP_hann_windowD(c, n, vDSP_HANN_DENORM); }
+/** Linear and quadratic interpolation in table at positions (table length m). */
+inline void vlint(const float* table, const float* b, float* c, unsigned n, vDSP_Length m) { vDSP_vlint(table, b, 1, c, 1, n, m); }
+inline void vlint(const double* table, const double* b, double* c, unsigned n, vDSP_Length m) { vDSP_vlintD(table, b, 1, c, 1, n, m); }
+inline void vqint(const float* table, const float* b, float* c, unsigned n, vDSP_Length m) { vDSP_vqint(table, b, 1, c, 1, n, m); }
+inline void vqint(const double* table, const double* b, double* c, unsigned n, vDSP_Length m) { vDSP_vqintD(table, b, 1, c, 1, n, m); }
 inline void vdist(const float* a, const float* b, float* c, unsigned n) { vDSP_vdist(a, 1, b, 1, c, 1, n); }
 inline void vdist(const double* a, const double* b, double* c, unsigned n) { vDSP_vdistD(a, 1, b, 1, c, 1, n); }
 

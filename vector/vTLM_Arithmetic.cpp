@@ -1,15 +1,12 @@
 #include "vector/vTLM_Arithmetic.h"
 
 #include "vector/AccelerateOverloads.h"
-#include "vector/TLMSIMDWrapper.h"
+#include "vector/vTLM_Internal.h"
+
+using vtlm_detail::kernels;
 
 namespace
 {
-
-const TLMSIMD& kernels()
-{
-    return TLMSIMDWrapper::kernels();
-}
 
 template <typename T>
 void mulOneMinus(const T* a, const T* b, T* dst, unsigned n)

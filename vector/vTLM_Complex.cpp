@@ -1,22 +1,17 @@
 #include "vector/vTLM_Complex.h"
 
 #include "vector/AccelerateOverloads.h"
-#include "vector/TLMSIMDWrapper.h"
-#include "vector/vTLM_Chunks.h"
+#include "vector/vTLM_Internal.h"
 
 #include <cmath>
 #include <cstring>
 
+using vtlm_detail::kernels;
 using vtlm_detail::chunkLength;
 using vtlm_detail::forEachChunk;
 
 namespace
 {
-
-const TLMSIMD& kernels()
-{
-    return TLMSIMDWrapper::kernels();
-}
 
 template <typename T>
 void realToComplex(const T* re, const T* im, TLMComplex<T>* dst, unsigned n)

@@ -1,9 +1,11 @@
 #include "vector/vTLM_DataMovement.h"
 
 #include "platform/accelerate/Accelerate.h"
-#include "vector/TLMSIMDWrapper.h"
+#include "vector/vTLM_Internal.h"
 
 #include <cstring>
+
+using vtlm_detail::kernels;
 
 namespace
 {
@@ -140,15 +142,15 @@ void vTLM_vClr(short* dst, unsigned n) { clearElements(dst, n); }
 void vTLM_vClr(float* dst, int stride, unsigned n) { vDSP_vclr(dst, stride, n); }
 void vTLM_vClr(double* dst, int stride, unsigned n) { vDSP_vclrD(dst, stride, n); }
 
-void vTLM_vFill(float* dst, float value, unsigned n) { TLMSIMDWrapper::kernels().vFill(dst, value, n); }
-void vTLM_vFill(double* dst, double value, unsigned n) { TLMSIMDWrapper::kernels().vFill(dst, value, n); }
+void vTLM_vFill(float* dst, float value, unsigned n) { kernels().vFill(dst, value, n); }
+void vTLM_vFill(double* dst, double value, unsigned n) { kernels().vFill(dst, value, n); }
 void vTLM_vFill(unsigned int* dst, unsigned int value, unsigned n) { fill(dst, value, n); }
 void vTLM_vFill(short* dst, short value, unsigned n) { fill(dst, value, n); }
 void vTLM_vFill(int* dst, int value, unsigned n) { vDSP_vfilli(&value, dst, 1, n); }
 void vTLM_vFill(char* dst, char value, unsigned n) { setBytes(dst, value, n); }
 
-void vTLM_vSwap(float* a, float* b, unsigned n) { TLMSIMDWrapper::kernels().vSwap(a, b, n); }
-void vTLM_vSwap(double* a, double* b, unsigned n) { TLMSIMDWrapper::kernels().vSwap(a, b, n); }
+void vTLM_vSwap(float* a, float* b, unsigned n) { kernels().vSwap(a, b, n); }
+void vTLM_vSwap(double* a, double* b, unsigned n) { kernels().vSwap(a, b, n); }
 
 void vTLM_vReverse(float* srcDst, unsigned n) { vDSP_vrvrs(srcDst, 1, n); }
 void vTLM_vReverse(double* srcDst, unsigned n) { vDSP_vrvrsD(srcDst, 1, n); }

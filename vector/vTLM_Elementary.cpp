@@ -1,17 +1,14 @@
 #include "vector/vTLM_Elementary.h"
 
 #include "vector/AccelerateOverloads.h"
-#include "vector/TLMSIMDWrapper.h"
+#include "vector/vTLM_Internal.h"
 
 #include <cmath>
 
+using vtlm_detail::kernels;
+
 namespace
 {
-
-const TLMSIMD& kernels()
-{
-    return TLMSIMDWrapper::kernels();
-}
 
 // The float constants are the nearest floats of the double ones.
 template <typename T>

@@ -78,6 +78,9 @@ T Transform<Kind, T, Direction>::getScale(Scaling scaling) const
     return reciprocalScale ? reciprocal<T>(mData->length()) : T(1);
 }
 
+// The forward classes' execute is their raw transform; the inverse classes'
+// executeRaw is. Every other form is one of those plus a scaling pass.
+
 template <typename T>
 void Fwd_RtoC<T>::execute(const T* input, T* outRe, T* outIm)
 {
@@ -87,13 +90,13 @@ void Fwd_RtoC<T>::execute(const T* input, T* outRe, T* outIm)
 template <typename T>
 void Fwd_RtoC<T>::executeRaw(const T* input, T* outRe, T* outIm)
 {
-    forwardReal(*this->mData, input, outRe, outIm);
+    execute(input, outRe, outIm);
 }
 
 template <typename T>
 void Fwd_RtoC<T>::executeTrue(const T* input, T* outRe, T* outIm)
 {
-    forwardReal(*this->mData, input, outRe, outIm);
+    execute(input, outRe, outIm);
     scale(outRe, outIm, reciprocal<T>(this->mData->length()), this->mData->length() / 2);
 }
 
@@ -112,20 +115,20 @@ void Fwd_CtoC<T>::execute(const T* inRe, const T* inIm, T* outRe, T* outIm)
 template <typename T>
 void Fwd_CtoC<T>::executeRaw(const T* inRe, const T* inIm, T* outRe, T* outIm)
 {
-    complexTransform(*this->mData, inRe, inIm, outRe, outIm, kFFTDirection_Forward);
+    execute(inRe, inIm, outRe, outIm);
 }
 
 template <typename T>
 void Fwd_CtoC<T>::executeTrue(const T* inRe, const T* inIm, T* outRe, T* outIm)
 {
-    complexTransform(*this->mData, inRe, inIm, outRe, outIm, kFFTDirection_Forward);
+    execute(inRe, inIm, outRe, outIm);
     scale(outRe, outIm, reciprocal<T>(this->mData->length()), this->mData->length());
 }
 
 template <typename T>
 void Inv_CtoC<T>::execute(const T* inRe, const T* inIm, T* outRe, T* outIm)
 {
-    complexTransform(*this->mData, inRe, inIm, outRe, outIm, kFFTDirection_Inverse);
+    executeRaw(inRe, inIm, outRe, outIm);
     scale(outRe, outIm, reciprocal<T>(this->mData->length()), this->mData->length());
 }
 
@@ -138,13 +141,13 @@ void Inv_CtoC<T>::executeRaw(const T* inRe, const T* inIm, T* outRe, T* outIm)
 template <typename T>
 void Inv_CtoC<T>::executeTrue(const T* inRe, const T* inIm, T* outRe, T* outIm)
 {
-    complexTransform(*this->mData, inRe, inIm, outRe, outIm, kFFTDirection_Inverse);
+    executeRaw(inRe, inIm, outRe, outIm);
 }
 
 template <typename T>
 void Inv_CtoR<T>::execute(const T* inRe, const T* inIm, T* output)
 {
-    inverseReal(*this->mData, inRe, inIm, output);
+    executeRaw(inRe, inIm, output);
     const unsigned n = this->mData->length();
     vTLM_vsMul(output, reciprocal<T>(n), output, n);
 }
@@ -158,7 +161,7 @@ void Inv_CtoR<T>::executeRaw(const T* inRe, const T* inIm, T* output)
 template <typename T>
 void Inv_CtoR<T>::executeTrue(const T* inRe, const T* inIm, T* output)
 {
-    inverseReal(*this->mData, inRe, inIm, output);
+    executeRaw(inRe, inIm, output);
 }
 
 template class Transform<DataType::Real, float, 1>;

@@ -1,19 +1,14 @@
 #include "vector/vTLM_Shapes.h"
 
 #include "vector/AccelerateOverloads.h"
-#include "vector/TLMSIMDWrapper.h"
-#include "vector/vTLM_Chunks.h"
+#include "vector/vTLM_Internal.h"
 
+using vtlm_detail::kernels;
 using vtlm_detail::chunkLength;
 using vtlm_detail::forEachChunk;
 
 namespace
 {
-
-const TLMSIMD& kernels()
-{
-    return TLMSIMDWrapper::kernels();
-}
 
 template <typename T>
 constexpr T twoPi();
@@ -31,13 +26,19 @@ constexpr double twoPi<double>()
 // Both functions below form 2 nint(src / 2) in a stack array and combine it
 // with src in their last step, so dst may be the very array src.
 template <typename T>
+void evenMultiple(const T* src, T scale, T* dst, unsigned n) // dst = scale * nint(src / 2)
+{
+    kernels().vsMul(src, T(0.5), dst, n);
+    accel::nint(dst, dst, n);
+    kernels().vsMul(dst, scale, dst, n);
+}
+
+template <typename T>
 void clipMirror(const T* src, T* dst, unsigned n)
 {
     forEachChunk(n, [&](unsigned offset, unsigned count) {
         T folded[chunkLength];
-        kernels().vsMul(src + offset, T(0.5), folded, count);
-        accel::nint(folded, folded, count);
-        kernels().vsMul(folded, T(2), folded, count);
+        evenMultiple(src + offset, T(2), folded, count);
         kernels().vSub(folded, src + offset, folded, count);
         accel::vabs(folded, folded, count);
         accel::copysign(dst + offset, folded, src + offset, count);
@@ -49,9 +50,7 @@ void clipWrapII(const T* src, T* dst, unsigned n)
 {
     forEachChunk(n, [&](unsigned offset, unsigned count) {
         T periods[chunkLength];
-        kernels().vsMul(src + offset, T(0.5), periods, count);
-        accel::nint(periods, periods, count);
-        kernels().vsMul(periods, T(-2), periods, count);
+        evenMultiple(src + offset, T(-2), periods, count);
         kernels().vAdd(periods, src + offset, dst + offset, count);
     });
 }

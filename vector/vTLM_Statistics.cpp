@@ -1,17 +1,14 @@
 #include "vector/vTLM_Statistics.h"
 
 #include "vector/AccelerateOverloads.h"
-#include "vector/TLMSIMDWrapper.h"
+#include "vector/vTLM_Internal.h"
 
 #include <cmath>
 
+using vtlm_detail::kernels;
+
 namespace
 {
-
-const TLMSIMD& kernels()
-{
-    return TLMSIMDWrapper::kernels();
-}
 
 // The searches of vDSP overloaded on the element type.
 struct Largest

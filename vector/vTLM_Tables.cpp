@@ -1,38 +1,26 @@
 #include "vector/vTLM_Tables.h"
 
 #include "vector/AccelerateOverloads.h"
-#include "vector/TLMSIMDWrapper.h"
+#include "vector/vTLM_Internal.h"
 
 #include <stdexcept>
 
+using vtlm_detail::kernels;
+
 namespace
 {
-
-const TLMSIMD& kernels()
-{
-    return TLMSIMDWrapper::kernels();
-}
 
 // The functions take no table length, so the platform routines get the
 // largest one: the caller keeps the positions inside the table.
 constexpr vDSP_Length unboundedTable = 2147483647;
 
-void interpolate(const float* table, const float* positions, float* dst, unsigned n, int type)
+template <typename T>
+void interpolate(const T* table, const T* positions, T* dst, unsigned n, int type)
 {
     if (type == 0)
-        vDSP_vlint(table, positions, 1, dst, 1, n, unboundedTable);
+        accel::vlint(table, positions, dst, n, unboundedTable);
     else if (type == 1)
-        vDSP_vqint(table, positions, 1, dst, 1, n, unboundedTable);
-    else
-        throw std::runtime_error("vTLM_vInterp: Unsupported Type");
-}
-
-void interpolate(const double* table, const double* positions, double* dst, unsigned n, int type)
-{
-    if (type == 0)
-        vDSP_vlintD(table, positions, 1, dst, 1, n, unboundedTable);
-    else if (type == 1)
-        vDSP_vqintD(table, positions, 1, dst, 1, n, unboundedTable);
+        accel::vqint(table, positions, dst, n, unboundedTable);
     else
         throw std::runtime_error("vTLM_vInterp: Unsupported Type");
 }

@@ -162,6 +162,28 @@ template <typename T>
     b.row[1] = {_mm_unpackhi_pd(y0.re, y1.re), _mm_unpackhi_pd(y0.im, y1.im)};
 }
 
+// Appends the twiddles of one pass: for each register of k < count, the real
+// and then the imaginary parts of w^k, w^2k, ... w^(powers k), w = e^(-2 pi i / size).
+template <typename T>
+void appendTwiddles(std::vector<T>& table, std::size_t count, unsigned powers, std::size_t size)
+{
+    constexpr std::size_t lanes = Simd<T>::lanes;
+    for (std::size_t k0 = 0; k0 < count; k0 += lanes)
+        for (std::size_t power = 1; power <= powers; ++power)
+        {
+            T re[lanes], im[lanes];
+            for (std::size_t l = 0; l < lanes; ++l)
+            {
+                long double c, s;
+                unitRoot(power * (k0 + l), size, c, s);
+                re[l] = static_cast<T>(c);
+                im[l] = static_cast<T>(-s);
+            }
+            table.insert(table.end(), re, re + lanes);
+            table.insert(table.end(), im, im + lanes);
+        }
+}
+
 } // namespace
 
 template <typename T>
@@ -185,20 +207,7 @@ FFTPlan<T>::FFTPlan(unsigned maxLog2) : maxLog2_(maxLog2)
     for (std::size_t quarter = lanes; 4 * quarter <= maxSize; quarter *= 4)
     {
         passOffsets_.push_back(passTwiddles_.size());
-        for (std::size_t k0 = 0; k0 < quarter; k0 += lanes)
-            for (std::size_t power = 1; power <= 3; ++power)
-            {
-                T re[lanes], im[lanes];
-                for (std::size_t l = 0; l < lanes; ++l)
-                {
-                    long double c, s;
-                    unitRoot(power * (k0 + l), 4 * quarter, c, s);
-                    re[l] = static_cast<T>(c);
-                    im[l] = static_cast<T>(-s);
-                }
-                passTwiddles_.insert(passTwiddles_.end(), re, re + lanes);
-                passTwiddles_.insert(passTwiddles_.end(), im, im + lanes);
-            }
+        appendTwiddles(passTwiddles_, quarter, 3, 4 * quarter);
     }
 
     // A length whose factors after the first pass are an odd power of two of 8
@@ -211,20 +220,7 @@ FFTPlan<T>::FFTPlan(unsigned maxLog2) : maxLog2_(maxLog2)
             continue;
         const std::size_t n = std::size_t(1) << log2n;
         octaveOffsets_[log2n] = octaveTwiddles_.size();
-        for (std::size_t k0 = 0; k0 < n / 8; k0 += lanes)
-            for (std::size_t power = 1; power <= 7; ++power)
-            {
-                T re[lanes], im[lanes];
-                for (std::size_t l = 0; l < lanes; ++l)
-                {
-                    long double c, s;
-                    unitRoot(power * (k0 + l), n, c, s);
-                    re[l] = static_cast<T>(c);
-                    im[l] = static_cast<T>(-s);
-                }
-                octaveTwiddles_.insert(octaveTwiddles_.end(), re, re + lanes);
-                octaveTwiddles_.insert(octaveTwiddles_.end(), im, im + lanes);
-            }
+        appendTwiddles(octaveTwiddles_, n / 8, 7, n);
     }
 
     if (maxLog2 >= 2 * Simd<T>::log2Lanes)

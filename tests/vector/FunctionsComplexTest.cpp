@@ -53,6 +53,13 @@ void expectNear(const Split<T>& got, const std::vector<ComplexL>& want, double u
     }
 }
 
+template <typename T>
+void expectSame(const Split<T>& got, const Split<T>& want)
+{
+    EXPECT_EQ(got.re, want.re);
+    EXPECT_EQ(got.im, want.im);
+}
+
 const unsigned lengths[] = {0, 1, 3, 4, 5, 17, 300};
 
 TYPED_TEST(FunctionsComplex, LayoutConversionsRoundTripExactly)
@@ -74,10 +81,8 @@ TYPED_TEST(FunctionsComplex, LayoutConversionsRoundTripExactly)
         vTLM_vComplexToReal(values.data(), back.re.data(), back.im.data(), n);
         TLMSplitComplex<T> pair = pairBack.pair();
         vTLM_vComplexToReal(values.data(), &pair, n);
-        EXPECT_EQ(back.re, a.re);
-        EXPECT_EQ(back.im, a.im);
-        EXPECT_EQ(pairBack.re, a.re);
-        EXPECT_EQ(pairBack.im, a.im);
+        expectSame(back, a);
+        expectSame(pairBack, a);
     }
 }
 
@@ -299,13 +304,11 @@ TYPED_TEST(FunctionsComplex, PolarToCartesianInAnyAliasing)
         expectNear(out, want, 4);
         Split<T> rect(n, 13);
         vTLM_vRect(polar.re.data(), polar.im.data(), rect.re.data(), rect.im.data(), n);
-        EXPECT_EQ(rect.re, out.re);
-        EXPECT_EQ(rect.im, out.im);
+        expectSame(rect, out);
         // x over the magnitudes and y over the phases.
         Split<T> inPlace = polar;
         vTLM_vPolarToCart(inPlace.re.data(), inPlace.im.data(), inPlace.re.data(), inPlace.im.data(), n);
-        EXPECT_EQ(inPlace.re, out.re);
-        EXPECT_EQ(inPlace.im, out.im);
+        expectSame(inPlace, out);
     }
 }
 
@@ -329,14 +332,12 @@ TYPED_TEST(FunctionsComplex, ComplexExponential)
         std::vector<T> expSeparate(n);
         vTLM_vExpComplex(inPlace.re.data(), inPlace.im.data(), expSeparate.data(), inPlace.re.data(),
                          inPlace.im.data(), n);
-        EXPECT_EQ(inPlace.re, out.re);
-        EXPECT_EQ(inPlace.im, out.im);
+        expectSame(inPlace, out);
         Split<T> expOverIm = z, separate(n, 16); // e^re over the imaginary parts
         vTLM_vExpComplex(expOverIm.re.data(), expOverIm.im.data(), expOverIm.im.data(), separate.re.data(),
                          separate.im.data(), n);
         EXPECT_EQ(expOverIm.im, expRe);
-        EXPECT_EQ(separate.re, out.re);
-        EXPECT_EQ(separate.im, out.im);
+        expectSame(separate, out);
     }
     const T re[] = {0}, im[] = {T(1.5707963267948966)};
     T expRe[1], outRe[1], outIm[1];

@@ -1,12 +1,21 @@
 #pragma once
-// Internal to the vector library: chunked traversal for the multi-step vTLM_
-// functions that keep intermediate results in stack arrays, so their outputs
-// may be the very same arrays as their inputs and nothing is allocated.
+// Internal to the vector library: what the vTLM_ function sources share. The
+// active kernel object, and chunked traversal for the multi-step functions
+// that keep intermediate results in stack arrays, so their outputs may be the
+// very same arrays as their inputs and nothing is allocated.
+
+#include "vector/TLMSIMDWrapper.h"
 
 #include <algorithm>
 
 namespace vtlm_detail
 {
+
+/** The active kernel object. */
+inline const TLMSIMD& kernels()
+{
+    return TLMSIMDWrapper::kernels();
+}
 
 /** Elements per chunk; a stack array of this many doubles is 2 KiB. */
 constexpr unsigned chunkLength = 256;
