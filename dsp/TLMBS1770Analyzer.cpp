@@ -66,7 +66,6 @@ Analyzer<T>::Analyzer(unsigned numChannels, unsigned maxBlockSize, double sample
                       const std::vector<AnalysisTypes>& types)
     : mNumChannels(numChannels),
       mMaxBlockSize(maxBlockSize),
-      mSampleRate(sampleRate),
       mShortTermLength(roundHalfAway(3.0 * sampleRate)),
       mMomentaryLength(roundHalfAway(0.4 * sampleRate)),
       mHopLength(std::max(1, roundHalfAway(0.1 * sampleRate))),
@@ -207,12 +206,19 @@ double Analyzer<T>::windowPower(int32_t hops) const noexcept
 }
 
 template <typename T>
+double Analyzer<T>::record(AnalysisTypes type, AnalysisTypes maxType, double z) noexcept
+{
+    const double loudness = std::fma(std::log10(z), 10.0, -0.691);
+    mRaw[type] = loudness;
+    if (mTypeEnabled[maxType] && !(mRaw[maxType] >= loudness))
+        mRaw[maxType] = loudness;
+    return loudness;
+}
+
+template <typename T>
 void Analyzer<T>::momentaryStep(double z) noexcept
 {
-    const double m = std::fma(std::log10(z), 10.0, -0.691);
-    mRaw[Momentary] = m;
-    if (mTypeEnabled[MaxMomentary] && !(mRaw[MaxMomentary] >= m))
-        mRaw[MaxMomentary] = m;
+    record(Momentary, MaxMomentary, z);
     if ((mTypeEnabled[Integrated] || mTypeEnabled[IntegratedRelative]) && mGate.add(z))
     {
         mRaw[Integrated] = mGate.integrated();
@@ -223,10 +229,7 @@ void Analyzer<T>::momentaryStep(double z) noexcept
 template <typename T>
 void Analyzer<T>::shortTermStep(double z) noexcept
 {
-    const double s = std::fma(std::log10(z), 10.0, -0.691);
-    mRaw[ShortTerm] = s;
-    if (mTypeEnabled[MaxShortTerm] && !(mRaw[MaxShortTerm] >= s))
-        mRaw[MaxShortTerm] = s;
+    const double s = record(ShortTerm, MaxShortTerm, z);
     if (mTypeEnabled[LoudnessRange])
     {
         mRange.add(static_cast<double>(static_cast<float>(s)));
@@ -237,7 +240,7 @@ void Analyzer<T>::shortTermStep(double z) noexcept
 template <typename T>
 double Analyzer<T>::rawValue(AnalysisTypes type) const noexcept
 {
-    return (type >= 0 && type < AllTypes && mTypeEnabled[type]) ? mRaw[type] : kNaN;
+    return isEnabled(type) ? mRaw[type] : kNaN;
 }
 
 template <typename T>

@@ -85,7 +85,8 @@ public:
         gate and the loudness-range summary; every result becomes invalid. */
     void clear() noexcept;
 
-    bool isEnabled(AnalysisTypes type) const noexcept { return mTypeEnabled[type]; }
+    /** Whether type (0 to 6) was enabled at construction. */
+    bool isEnabled(AnalysisTypes type) const noexcept { return type >= 0 && type < AllTypes && mTypeEnabled[type]; }
     /** Enabled types in ascending order. */
     const std::vector<AnalysisTypes>& types() const noexcept { return mTypes; }
     int32_t shortTermLength() const noexcept { return mShortTermLength; }
@@ -102,12 +103,13 @@ private:
     void accumulate(unsigned offset, unsigned length) noexcept;
     void completeHop() noexcept;
     double windowPower(int32_t hops) const noexcept;
+    /** Stores the loudness of window power z as type and raises maxType. */
+    double record(AnalysisTypes type, AnalysisTypes maxType, double z) noexcept;
     void momentaryStep(double z) noexcept;
     void shortTermStep(double z) noexcept;
 
     unsigned mNumChannels;
     unsigned mMaxBlockSize;
-    double mSampleRate;
     std::array<bool, 7> mTypeEnabled{};
     std::vector<AnalysisTypes> mTypes;
     bool mMomentaryPathOn = false;

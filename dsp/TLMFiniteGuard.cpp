@@ -1,6 +1,5 @@
 #include "dsp/TLMFiniteGuard.h"
 
-#include "platform/accelerate/VDSP.h"
 #include "vector/vTLM_Statistics.h"
 
 #include <cmath>
@@ -42,7 +41,7 @@ double tlmGuardedMaxMagnitude(const double* x, unsigned n) noexcept
     if (n == 0)
         return 0.0;
     double largest = 0.0;
-    vDSP_maxmgvD(x, 1, &largest, n);
+    vTLM_maxMag(x, &largest, n);
     return std::isfinite(largest) ? largest : tlmFiniteMaxMagnitude(x, n);
 }
 

@@ -19,8 +19,8 @@ void tlmZeroNonFinite(float* x, unsigned n) noexcept;
     finite samples instead. */
 double tlmGuardedSumSq(const double* x, unsigned n) noexcept;
 
-/** Largest magnitude of x[0..n-1] (vDSP_maxmgvD); non-finite samples are
-    skipped. 0 for n = 0. */
+/** Largest magnitude of x[0..n-1] through the active kernel set;
+    non-finite samples are skipped. 0 for n = 0. */
 double tlmGuardedMaxMagnitude(const double* x, unsigned n) noexcept;
 
 /** Makes x[0..n-1] finite in place: when the kernel sum of squares is not

@@ -52,8 +52,6 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::setup(unsigned channels, unsigned inCa
         const unsigned g = std::gcd(static_cast<unsigned>(mSourceRate), static_cast<unsigned>(mDestRate));
         mUp = static_cast<unsigned>(std::round(mDestRate / g));
         mDown = static_cast<unsigned>(std::round(mSourceRate / g));
-        mCommonRate = std::trunc(mSourceRate * mDestRate / g);
-        mGcd = g;
     }
     design();
 
@@ -108,7 +106,7 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::design()
         const double sinc = x == 0.0 ? 1.0 : std::sin(kPi * x) / (kPi * x);
         const double t = 2.0 * n / (mTaps - 1) - 1.0;
         const long double window = tlmBesselI0(mBeta * std::sqrt(std::max(0.0, 1.0 - t * t))) / i0Beta;
-        // Reversed order: the dot products below walk the input forwards.
+        // Reversed order: the filters below walk the input forwards.
         mCoefficients.data()[mTaps - 1 - n] = static_cast<Filter>(fc * sinc * static_cast<double>(window));
     }
 }

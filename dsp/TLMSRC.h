@@ -5,10 +5,10 @@
 // downsampling. The product uses it to oversample by an integer factor so that
 // true peaks can be measured.
 //
-// Filtering runs polyphase: output sample j of an integer upsampler by r is the
-// dot product of branch j mod r of the filter with the held input, which is
-// the same sum a convolution of the zero-stuffed input gives without the
-// multiplications by zero. Channel pairs share one pass over the branch.
+// Filtering runs polyphase: the outputs j = q r + p of an integer upsampler by
+// r are one short FIR over q with branch p of the filter (every r-th tap),
+// which is the sum a convolution of the zero-stuffed input gives without the
+// multiplications by zero. Channel pairs share one pass over each branch.
 //
 // The converter keeps the input tail the filter still needs between calls
 // (mHistory samples); it starts with that many zeros, so the first block
@@ -101,8 +101,6 @@ private:
     bool mNonInteger = false;
     unsigned mUp = 1;
     unsigned mDown = 1;
-    double mCommonRate = 0.0;
-    unsigned mGcd = 1;
     double mAttenuation = 120.0;
     double mCutoff = 1.0;
     double mBeta = 12.26526;

@@ -265,3 +265,14 @@ TEST(Analyzer, BlockSplitsGiveTheSameResults)
     for (AnalysisTypes t : {Momentary, ShortTerm, Integrated, LoudnessRange})
         EXPECT_NEAR(big.rawValue(t), small.rawValue(t), 1e-4) << t;
 }
+
+TEST(Analyzer, NoChannelsMeasuresSilence)
+{
+    Analyzer<float> a(0, 512, 48000, {AllTypes});
+    testsignals::View view(0);
+    for (int b = 0; b < 40; ++b)
+        a.process(&view.buffer, 512);
+    EXPECT_TRUE(a.getResults()[Momentary].valid);
+    EXPECT_EQ(a.getResults()[Momentary].value, -std::numeric_limits<float>::infinity());
+    EXPECT_FALSE(a.getResults()[Integrated].valid);
+}

@@ -140,3 +140,33 @@ TEST(LongTermMeter, ResetForgetsEverything)
     EXPECT_EQ(meter.truePeakMomentaryDb(), -std::numeric_limits<float>::infinity());
     EXPECT_EQ(meter.balanceDb(), 0.0);
 }
+
+TEST(LongTermMeter, NonFiniteSamplesCountAsSilence)
+{
+    // A NaN and an infinity in one segment: every long-term value and the
+    // true-peak windows stay those of the same signal with zeros there.
+    auto s = testsignals::steppedSine(48000, 1000, {{-10.0, 0.5}}, 2);
+    auto clean = s;
+    s[0][1000] = std::numeric_limits<double>::quiet_NaN();
+    s[1][2000] = std::numeric_limits<double>::infinity();
+    clean[0][1000] = clean[1][2000] = 0.0;
+    TLM0029LongTermMeter a(2, 512, 48000), b(2, 512, 48000);
+    TrimGain ga(a, 1.0), gb(b, 1.0);
+    feed(a, s, 512, false, ga.gain);
+    feed(b, clean, 512, false, gb.gain);
+    EXPECT_EQ(a.rmsDb(), b.rmsDb());
+    EXPECT_EQ(a.peakDb(), b.peakDb());
+    EXPECT_EQ(a.truePeakDb(), b.truePeakDb());
+    EXPECT_EQ(a.balanceDb(), b.balanceDb());
+    EXPECT_EQ(a.truePeakMomentaryDb(), b.truePeakMomentaryDb());
+}
+
+TEST(LongTermMeter, NoChannels)
+{
+    TLM0029LongTermMeter meter(0, 512, 48000);
+    TrimGain gain(meter, 1.0);
+    testsignals::View view(0);
+    meter.process(view.buffer, 512, false, gain.gain);
+    EXPECT_EQ(meter.truePeakDb(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(meter.rmsDb(), -std::numeric_limits<double>::infinity());
+}
