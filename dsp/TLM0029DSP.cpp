@@ -15,7 +15,6 @@
 
 using namespace TLM0029Units;
 using SharedMeterTypes::DataPoint;
-using SharedMeterTypes::TLMAudioBufferMeter;
 
 namespace
 {

@@ -89,8 +89,6 @@ struct Rig
     /** Runs `seconds` of silence. */
     Signal silence(double seconds) { return run(constant(static_cast<size_t>(seconds * fs), std::vector<float>(dsp->mNumInputs, 0.0f))); }
 
-    float result(const TLM0029DSP::LoudnessResult& r, TLM0029DSP::Metric m) const { return r.at(m); }
-
     std::shared_ptr<TLM0029DSP> dsp;
     TLMPublicDSP holder;
     std::function<void()> afterBlock; ///< run after every block (a display's drain)
