@@ -106,9 +106,6 @@ public:
         lock-free. */
     float rearmPreviousValue() noexcept { return previousValue.exchange (value.load()); }
 
-    /** The raw value the last change replaced. Any thread; lock-free. */
-    float getPreviousRawValue() const noexcept { return previousValue.load(); }
-
     /** Disables the parameter for good (a value that the channel layout forces):
         it then ignores every value set on it. Any thread. */
     void disable() noexcept { enabled.exchange (false); }
