@@ -190,10 +190,10 @@ void KRTAudioProcessor::updateAudioSettings (bool force)
     if (dspHolder != nullptr && dspHolder->mDsp != nullptr)
         meters = dspHolder->mDsp->mMeterMessaging;
 
-    const std::function<void (KRTAudioProcessorEditor*)> render = [settings, meters] (KRTAudioProcessorEditor* e) {
+    const auto render = [settings, meters] (KRTAudioProcessorEditor* e) {
         e->updateAudioSettingsOpenGL (settings, meters);
     };
-    const std::function<void (KRTAudioProcessorEditor*)> timer = [settings] (KRTAudioProcessorEditor* e) {
+    const auto timer = [settings] (KRTAudioProcessorEditor* e) {
         e->audioSettings.params = settings;
         e->audioSettings.received = true;
     };
