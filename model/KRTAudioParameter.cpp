@@ -3,8 +3,7 @@
 #include "QZParameter.h"
 #include "QZText.h"
 #include "TLM0029ParameterConversions.h"
-#include "standin/TLMAbstractDSP.h"
-#include "standin/TLMPublicDSP.h"
+#include "dsp/TLMPublicDSP.h"
 
 #include <cmath>
 
@@ -290,7 +289,7 @@ void KRTAudioParameter::handleMetaChange (std::uint32_t sourceId)
         {
             // Hold the DSP for the call, so a replaced holder cannot take it away.
             if (const auto holder = dspHolder.lock())
-                if (const std::shared_ptr<TLMAbstractDSP> dsp = holder->dsp)
+                if (const std::shared_ptr<TLMAbstractDSP> dsp = holder->mDsp)
                     dsp->handleMetaParameterChange (this, source);
             return;
         }

@@ -98,6 +98,26 @@ public:
         (not-a-number gives the minimum). Message thread. */
     void setDefaultRawValue (float raw);
 
+    // Audio preparation and blocks.
+
+    /** Trigger parameters: stores the current raw value as the previous one and
+        returns the previous value it replaces (one atomic exchange), so each
+        block sees a press that came and went since the last. Audio thread;
+        lock-free. */
+    float rearmPreviousValue() noexcept { return previousValue.exchange (value.load()); }
+
+    /** Disables the parameter for good (a value that the channel layout forces):
+        it then ignores every value set on it. Any thread. */
+    void disable() noexcept { enabled.exchange (false); }
+
+    /** Empties the set of raw values that the channel layout excludes. Message
+        thread, while no block runs. */
+    void clearExcludedValues() { excludedValues.clear(); }
+
+    /** Adds a raw value that the channel layout excludes. Message thread, while
+        no block runs; allocates. */
+    void excludeValue (float raw) { excludedValues.insert (raw); }
+
 private:
     void followSilently (float normalised);
     KRTMetaParameter* firstSourceOfKind (std::int32_t kind) const;

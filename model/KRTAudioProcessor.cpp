@@ -7,7 +7,7 @@
 #include "TLM0029ParameterConversions.h"
 #include "standin/KRTAudioProcessorEditor.h"
 #include "standin/QZDrawingJSON.h"
-#include "standin/TLMPublicDSP.h"
+#include "dsp/TLMPublicDSP.h"
 
 namespace
 {
@@ -148,29 +148,6 @@ bool KRTAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
         return false;
     return hasNamedChannel (in) && hasNamedChannel (out);
 }
-
-void KRTAudioProcessor::prepareToPlay (double, int) {}
-
-void KRTAudioProcessor::releaseResources() {}
-
-void KRTAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    processBlockInternal (buffer, midi, Processing);
-}
-
-void KRTAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    processBlockInternal (buffer, midi, Bypassed);
-}
-
-void KRTAudioProcessor::processBlockInternal (juce::AudioBuffer<float>&, juce::MidiBuffer&, BypassState)
-{
-    processorQueue.drain (this);
-    secondProcessorQueue.drain (this);
-    // The host buffer already holds the input in place: audio passes through.
-}
-
-void KRTAudioProcessor::updateAudioSettings (bool) {}
 
 juce::AudioProcessorEditor* KRTAudioProcessor::createEditor()
 {

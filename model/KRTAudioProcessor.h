@@ -10,6 +10,8 @@
 #include "TLMChecked.h"
 #include "TLMClosureQueue.h"
 
+#include "dsp/TLMAbstractDSP.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -21,6 +23,8 @@
 class KRTAudioProcessorEditor;
 class QZDrawingJSON;
 class TLMPublicDSP;
+template <typename T>
+class TLMAudioBuffer;
 
 /**
  * The plug-in's host-facing processor: one per plug-in instance, created by
@@ -134,18 +138,49 @@ public:
     /** Mono to mono, mono to stereo and stereo to stereo, with named channels. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // Audio.
-    /** Nothing to build yet: audio passes through until the DSP exists. */
+    // Audio (KRTAudioProcessorAudio.cpp).
+
+    /** Builds the DSP holder with the product DSP for the main buses' channel
+        counts, `sampleRate` Hz and blocks of up to `maximumBlockSize` frames,
+        or, when the present holder serves that configuration, only resets it.
+        A full preparation reports the latency, forces the values that the
+        channel layout fixes and sends the audio-settings and DSP-created
+        messages. A DSP that cannot be built for the rate (outside 8000 to
+        1536000 Hz) leaves the plug-in without one: audio then passes through
+        unchanged. Message thread, while no block runs; allocates; never throws. */
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    /** Does nothing: the holder and the buffers live until the next preparation. */
     void releaseResources() override;
+    /** Sends every parameter value again (triggers with the value they held in
+        between), resets the bypass fader and the DSP, and asks the editor to
+        reset its display. Message thread, while no block runs. */
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     /** One block on the audio thread: runs the closures queued for the
-        processor, then passes the audio through. Never allocates or waits. */
+        processor, hands the 40 coerced parameter values (host bypass: "Master
+        On/Off" 0 for this block) and the host's transport to the DSP, runs the
+        DSP on a copy of the input with denormals flushed, measures the CPU
+        figure and copies the result to the host's output. Blocks longer than
+        prepared run in pieces; channels beyond the prepared ones are silent.
+        Without a DSP the input passes through. Never allocates, locks or waits. */
     void processBlockInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, BypassState mode);
-    /** Sends the audio settings to an attached editor (unconditionally when
-        `force`). There are no settings to send before audio preparation exists. */
+    /** Sends the audio settings to the editor's timer and render thread: when
+        `force`, whether or not an editor is attached. Without a DSP the record
+        is all zero and the meter-channel reference empty. Allocates the two
+        messages. */
     void updateAudioSettings (bool force);
+    /** The 40 raw parameter values, each coerced to its range and step grid.
+        Any thread; lock-free. */
+    std::array<float, QZParameterCount> getParameterValues() const;
+
+    /** The DSP's frame-rate code for a host frame rate (base rate in frames per
+        second, pull-down and drop-frame flags); 0 for rates without a code. */
+    static TLMAbstractDSP::KRTFrameRate frameRateCode (int baseRate, bool pullDown, bool drop) noexcept;
+    /** The DSP's channel-type code for a framework channel type number. */
+    static TLMAbstractDSP::KRTChannelType channelTypeCode (int frameworkType) noexcept;
+    /** The DSP's host-format code for the framework's wrapper type. */
+    static TLMAbstractDSP::KRTWrapperType wrapperTypeCode (WrapperType type) noexcept;
 
     // Editor and state, message thread.
     juce::AudioProcessorEditor* createEditor() override;
@@ -165,6 +200,10 @@ public:
 
     // Members, in the order they are built (the editor reaches them directly).
     std::shared_ptr<TLMPublicDSP> dspHolder;
+    /** Copies of the host's input and of the DSP's output, one channel per main
+        bus channel, sized for the largest block of the last full preparation. */
+    std::unique_ptr<TLMAudioBuffer<float>> inputBlockBuffer;
+    std::unique_ptr<TLMAudioBuffer<float>> outputBlockBuffer;
     KRTSignals::Signal<void()> dspCreatedSignal;
     EditorQueue timerQueue { true };
     EditorQueue renderQueue { true };
@@ -185,4 +224,9 @@ public:
 private:
     void createParameters();
     void wireMetaLinks();
+    void readParameterValues (bool bypassed);
+    void sendParameterValues();
+    void sendTransport();
+    void processThroughDSP (juce::AudioBuffer<float>& buffer, unsigned numSamples);
+    void applyLayoutRules (unsigned numInputs, unsigned numOutputs);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include "TLMInlineFunction.h"
+
 #include <utility>
 
 /** Message types of the closure queues between the processor and its editor. */
@@ -17,13 +18,18 @@ struct MessageFifo<T* const>
      */
     struct InterThreadMessage
     {
-        std::function<void (T*)> message;
+        /** Room for the largest closure the processor sends (the audio
+            settings with a weak reference to the meter channel). */
+        static constexpr std::size_t closureCapacity = 96;
+
+        TLMInlineFunction<void (T*), closureCapacity> message;
 
         InterThreadMessage() = default;
 
-        /** Copies the closure. A closure of at most two doubles is stored inline,
-            so copying it allocates nothing. */
-        InterThreadMessage (const std::function<void (T*)>& m) : message (m) {}
+        /** Stores a copy of the closure inside the message: building, copying
+            and assigning messages never allocate. */
+        template <typename F, typename = std::enable_if_t<! std::is_same_v<std::decay_t<F>, InterThreadMessage>>>
+        InterThreadMessage (F&& closure) : message (std::forward<F> (closure)) {}
 
         /** Calls the closure with `owner`; an empty message does nothing. */
         void operator() (T* owner) const

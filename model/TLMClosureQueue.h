@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 /**
  * One closure queue of the processor: a 100-slot ring of closures that run with
@@ -29,15 +28,17 @@ public:
 
     /** Producer: queues `closure` under the attachment rule. Returns false when
         the rule refuses it or the ring is full (the closure is dropped). */
-    bool push (const std::function<void (T*)>& closure)
+    template <typename F>
+    bool push (F&& closure)
     {
         if (pushOnlyWithEditor && ! editorAttached.load())
             return false;
-        return fifo.Push (closure);
+        return fifo.Push (std::forward<F> (closure));
     }
 
     /** Producer: queues `closure` whether or not an editor is attached. */
-    bool pushForced (const std::function<void (T*)>& closure) { return fifo.Push (closure); }
+    template <typename F>
+    bool pushForced (F&& closure) { return fifo.Push (std::forward<F> (closure)); }
 
     /** Consumer: runs every pending closure with `owner`, in push order. */
     void drain (T* owner)

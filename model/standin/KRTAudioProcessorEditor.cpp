@@ -2,10 +2,18 @@
 
 #include "QZProductTables.h"
 
+#include "dsp/MeterMessaging.h"
+
 namespace
 {
 constexpr int kTimerIntervalMs = 16;
+
+void disconnect (const std::shared_ptr<MeterMessaging>& channel)
+{
+    if (channel != nullptr)
+        channel->DisconnectAllSinks();
 }
+} // namespace
 
 KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner), krtProcessor (owner)
@@ -34,14 +42,45 @@ KRTAudioProcessorEditor::~KRTAudioProcessorEditor()
     stopTimer();
     krtProcessor.timerQueue.editorAttached.store (false);
     krtProcessor.renderQueue.editorAttached.store (false);
+    disconnect (meterChannel);
 }
 
 void KRTAudioProcessorEditor::timerCallback()
 {
+    // The marks of the last tick are consumed; this tick's messages set new ones.
+    tempo.clearMarks();
     krtProcessor.timerQueue.drain (this);
+    renderOpenGL();
+}
+
+void KRTAudioProcessorEditor::renderOpenGL()
+{
+    // Without a display the tempo has no one to go to: its marks are consumed.
+    sketchHost.tempo.clearMarks();
+    krtProcessor.renderQueue.drain (this);
 }
 
 void KRTAudioProcessorEditor::dspCreated() {}
+
+void KRTAudioProcessorEditor::updateAudioSettingsOpenGL (TLMSketch::AudioParams params,
+                                                         std::weak_ptr<MeterMessaging> meters)
+{
+    const std::shared_ptr<MeterMessaging> next = meters.lock();
+    disconnect (meterChannel);
+    disconnect (next);
+    meterChannel = next;
+    renderSettings = params;
+    sketchHost.initializeSketch();
+}
+
+void KRTAudioProcessorEditor::resetDisplay()
+{
+    if (sketchHost.current == nullptr)
+        return;
+    for (const auto& sketch : sketchHost.current->sketches)
+        sketch->reset();
+    sketchHost.initializeSketch();
+}
 
 void KRTAudioProcessorEditor::paint (juce::Graphics& g)
 {

@@ -1,7 +1,7 @@
 #include "KRTAudioProcessor.h"
 #include "QZParameter.h"
 #include "TLM0029ParameterConversions.h"
-#include "standin/TLMPublicDSP.h"
+#include "dsp/TLMPublicDSP.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,8 @@ struct HostChanges : juce::AudioProcessorListener
 
 struct RecordingDSP : TLMAbstractDSP
 {
+    RecordingDSP() : TLMAbstractDSP (64, 48000.0, 2, 2, 0, 0) {}
+    void process (TLMAudioBuffer<float>*, TLMAudioBuffer<float>*, TLMAudioBuffer<float>*, unsigned, bool) override {}
     void handleMetaParameterChange (KRTMetaParameter* target, const KRTMetaParameter* source) override
     {
         calls.push_back ({ target->metaId, source->metaId });
@@ -313,9 +315,9 @@ TEST_F (AudioParameter, ApplyTriggersReachTheDSP)
     p (13).setValue (1.0f); // no DSP yet: nothing happens
     p (13).setValue (0.0f);
 
-    auto holder = std::make_shared<TLMPublicDSP>();
     auto dsp = std::make_shared<RecordingDSP>();
-    holder->dsp = dsp;
+    auto holder = std::make_shared<TLMPublicDSP> (dsp, std::vector<TLMAbstractDSP::KRTChannelType> {},
+                                                  TLMAbstractDSP::KRTWrapperType::VST);
     for (auto* parameter : processor.parameters)
         parameter->dspHolder.store (holder);
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
 
 namespace
@@ -56,6 +57,26 @@ TEST (QueueAllocation, ATempoPushAllocatesNothing)
         queue.drain (&editor);
         ASSERT_EQ (allocations.load() - beforeDrain, 0);
         ASSERT_EQ (editor.tempo, tempo);
+    }
+}
+
+TEST (QueueAllocation, AClosureWithLargeCapturesAllocatesNothing)
+{
+    // The audio settings sent to an editor carry a record of several fields and
+    // a weak reference: far more than std::function keeps inline.
+    TLMClosureQueue<Editor> queue (false);
+    Editor editor;
+    auto owner = std::make_shared<int> (7);
+    const std::weak_ptr<int> weak = owner;
+    const std::array<double, 8> record { 1, 2, 3, 4, 5, 6, 7, 8 };
+
+    for (int round = 0; round < 250; ++round)
+    {
+        const long before = allocations.load();
+        ASSERT_TRUE (queue.push ([record, weak] (Editor* e) { e->tempo = record[7] + *weak.lock(); }));
+        queue.drain (&editor);
+        ASSERT_EQ (allocations.load() - before, 0) << "round " << round;
+        ASSERT_EQ (editor.tempo, 15.0);
     }
 }
 

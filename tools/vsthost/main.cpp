@@ -5,9 +5,11 @@
 //   tlm-vsthost run PLUGIN.so [--signal noise|sine] [--level dB] [--seconds s]
 //                   [--rate Hz] [--block frames] [--set "Name=text"]...
 //                   [--apply "Apply Long Term"]
-//       runs a test signal through the plug-in in blocks, optionally pulses a
-//       trigger parameter at the end, and prints what the plug-in reports:
-//       the parameters that changed and the level of its output.
+//       runs a test signal through the plug-in in blocks and prints what the
+//       plug-in reports: the parameters that changed and the level of its
+//       output. With --apply it then presses the trigger (on for one block,
+//       off again) and runs the signal a second time, so the output level
+//       after the correction shows too.
 #include "TestSignal.h"
 #include "VstPlugin.h"
 
@@ -89,6 +91,16 @@ void runBlocks(VstPlugin& plugin, const TestSignal& signal, size_t offset, size_
 
 double toDb(double x) { return x > 0 ? 20.0 * std::log10(x) : -INFINITY; }
 
+void printLevel(const char* title, const OutputLevel& level)
+{
+    std::printf("\n%s:\n", title);
+    for (int c = 0; c < 2; ++c)
+    {
+        const double rms = level.frames > 0 ? std::sqrt(level.sumSquares[c] / static_cast<double>(level.frames)) : 0.0;
+        std::printf("  %-5s peak %7.2f dBFS, RMS %7.2f dBFS\n", c == 0 ? "Left" : "Right", toDb(level.peak[c]), toDb(rms));
+    }
+}
+
 int info(VstPlugin& plugin)
 {
     printIdentity(plugin);
@@ -156,6 +168,7 @@ int run(VstPlugin& plugin, int argc, char** argv)
     OutputLevel out;
     runBlocks(plugin, signal, 0, signal.left.size(), block, out);
 
+    OutputLevel corrected;
     if (! apply.empty())
     {
         const int trigger = plugin.findParam(apply);
@@ -164,13 +177,14 @@ int run(VstPlugin& plugin, int argc, char** argv)
             std::fprintf(stderr, "no parameter \"%s\"\n", apply.c_str());
             return 2;
         }
-        // A press of the trigger: on for one block, then off again.
         OutputLevel ignored;
+        const TestSignal silence;
         plugin.setParameter(trigger, 1.0f);
-        runBlocks(plugin, signal, signal.left.size(), static_cast<size_t>(block), block, ignored);
+        runBlocks(plugin, silence, 0, static_cast<size_t>(block), block, ignored);
         plugin.setParameter(trigger, 0.0f);
-        runBlocks(plugin, signal, signal.left.size(), static_cast<size_t>(block), block, ignored);
-        std::printf("Pressed   \"%s\"\n", apply.c_str());
+        runBlocks(plugin, silence, 0, static_cast<size_t>(block), block, ignored);
+        std::printf("Pressed   \"%s\", then ran the signal again\n", apply.c_str());
+        runBlocks(plugin, signal, 0, signal.left.size(), block, corrected);
     }
     plugin.setActive(false);
 
@@ -186,12 +200,9 @@ int run(VstPlugin& plugin, int argc, char** argv)
     if (! any)
         std::printf("  (none)\n");
 
-    std::printf("\nOutput level measured by the host:\n");
-    for (int c = 0; c < 2; ++c)
-    {
-        const double rms = out.frames > 0 ? std::sqrt(out.sumSquares[c] / static_cast<double>(out.frames)) : 0.0;
-        std::printf("  %-5s peak %7.2f dBFS, RMS %7.2f dBFS\n", c == 0 ? "Left" : "Right", toDb(out.peak[c]), toDb(rms));
-    }
+    printLevel("Output level measured by the host", out);
+    if (! apply.empty())
+        printLevel("Output level after the correction", corrected);
     return 0;
 }
 } // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+// Stand-in for the product display's drawable element until the display
+// exists: the audio-settings record the processor sends and the reset that the
+// display-reset message calls. Replace with the real display.
+
+#include <cstdint>
+
+/** A drawable element of the product display. Render thread. */
+class TLMSketch
+{
+public:
+    /** The audio settings a display is built for. */
+    struct AudioParams
+    {
+        std::uint32_t blockSize = 0;             ///< the DSP's block size, frames
+        std::uint32_t processingBlockSize = 0;   ///< block size over the rate divisor (when not 0)
+        double sampleRate = 0.0;                 ///< the DSP's sample rate, Hz
+        double processingSampleRate = 0.0;       ///< sample rate over the rate divisor (when not 0)
+        std::uint32_t numInputs = 0;             ///< main input channels
+        std::uint32_t numOutputs = 0;            ///< main output channels
+        std::uint32_t latency = 0;               ///< the holder's latency, samples
+    };
+
+    virtual ~TLMSketch() = default;
+
+    /** Forgets what the element shows. */
+    virtual void reset() {}
+};

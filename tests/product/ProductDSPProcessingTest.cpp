@@ -1,0 +1,387 @@
+// Block processing of the product DSP: trim glides, channel operations,
+// meter resets, the metering settings and the meter keys.
+
+#include "ProductRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+using namespace product_test;
+using Metric = TLM0029Metric;
+
+namespace
+{
+constexpr float kMinusInf = -std::numeric_limits<float>::infinity();
+
+// Moves the trim to `fromDb` at once, then asks for `toDb` with the given
+// glide times; returns the trim gain after that block.
+const TLMEasingFloat<double>& trimGlide(Rig& rig, float fromDb, float toDb, float up, float down)
+{
+    rig.glidesOff();
+    rig.set(P::TrimGain, fromDb);
+    rig.silence(0.02);
+    rig.set(P::TrimUpGlide, up);
+    rig.set(P::TrimDownGlide, down);
+    rig.set(P::TrimGain, toDb);
+    rig.run(constant(rig.block, {0.5f, 0.5f}));
+    return *rig.dsp->mTrimGain;
+}
+} // namespace
+
+TEST(ProductTrim, GlideTimes)
+{
+    const struct
+    {
+        float from, to, up, down;
+        double ms; // 0: a jump
+    } cases[] = {
+        {0.0f, 12.0f, 150.0f, 150.0f, 150.0 * 0.7488113641738892}, // 112.3217 ms
+        {-6.02f, 0.0f, 150.0f, 150.0f, 75.0},
+        {0.0f, -6.02f, 150.0f, 150.0f, 75.0},
+        {0.0f, 12.0f, 300.0f, 10.0f, 300.0 * 0.7488113641738892},
+        {0.0f, 12.0f, 10.0f, 150.0f, 0.0},
+        {6.0f, -20.0f, 150.0f, 10.0f, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        Rig rig;
+        const TLMEasingFloat<double>& trim = trimGlide(rig, c.from, c.to, c.up, c.down);
+        const double dest = std::exp(c.to * 0.115129255f);
+        EXPECT_NEAR(trim.mDestination, dest, 1e-6) << c.from << " -> " << c.to;
+        if (c.ms == 0.0)
+        {
+            EXPECT_FALSE(trim.isEasing());
+            EXPECT_EQ(trim.mCurrent, trim.mDestination);
+            continue;
+        }
+        EXPECT_TRUE(trim.isEasing());
+        EXPECT_NEAR(trim.mRampLength, c.ms * 48.0, 1.0) << c.from << " -> " << c.to;
+        // The oversampled copy glides for the same time at its own rate.
+        EXPECT_NEAR(rig.dsp->mOversampledTrimGain->mRampLength, c.ms * 384.0, 8.0);
+    }
+}
+
+TEST(ProductTrim, OutputFollowsTheGlideAndArrives)
+{
+    Rig rig;
+    rig.glidesOff();
+    rig.silence(0.01);
+    rig.set(P::TrimUpGlide, 150.0f);
+    rig.set(P::TrimGain, 12.0f);
+    const Signal out = rig.run(constant(9600, {0.25f, 0.25f}));
+    const size_t arrival = static_cast<size_t>(std::lround(0.1123217 * 48000.0));
+    const float target = 0.25f * std::exp(12.0f * 0.115129255f);
+    EXPECT_LT(out[0][arrival / 2], target * 0.9f);
+    EXPECT_NEAR(out[0][arrival - 1], target, 1e-4f);
+    EXPECT_NEAR(out[0].back(), target, 1e-6f);
+    for (size_t i = 1; i < out[0].size(); ++i)
+        ASSERT_GE(out[0][i], out[0][i - 1]) << "a glide up never turns back, at " << i;
+}
+
+TEST(ProductTrim, MinusNinetySixMutes)
+{
+    Rig rig;
+    MeterSinks sinks(*rig.dsp->mMeterMessaging);
+    rig.glidesOff();
+    rig.set(P::TrimGain, -96.0f);
+    const Signal out = rig.run(constant(1024, {1.0f, -1.0f}));
+    EXPECT_EQ(out[0].back(), 0.0f);
+    EXPECT_EQ(out[1].back(), 0.0f);
+    sinks.drain();
+    EXPECT_EQ(sinks.point[5 * 20 + 2], 1.58489347e-05f);
+}
+
+TEST(ProductChannels, SoloMutePolarityAndMonoSum)
+{
+    // Constant input L = 0.5, R = 0.25 with every glide off.
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<unsigned, float>> settings;
+        float left, right;
+    } cases[] = {
+        {"as is", {}, 0.5f, 0.25f},
+        {"left polarity", {{P::LeftPolarity, 1}}, -0.5f, 0.25f},
+        {"right polarity", {{P::RightPolarity, 1}}, 0.5f, -0.25f},
+        {"right solo", {{P::RightSolo, 1}}, 0.0f, 0.25f},
+        {"left solo", {{P::LeftSolo, 1}}, 0.5f, 0.0f},
+        {"both solos", {{P::LeftSolo, 1}, {P::RightSolo, 1}}, 0.5f, 0.25f},
+        {"left mute", {{P::LeftMute, 1}}, 0.0f, 0.25f},
+        {"soloed and muted", {{P::LeftSolo, 1}, {P::LeftMute, 1}}, 0.0f, 0.0f},
+        {"mute beats both solos", {{P::LeftSolo, 1}, {P::RightSolo, 1}, {P::RightMute, 1}}, 0.5f, 0.0f},
+        {"mono sum", {{P::MonoSum, 1}}, 0.375f, 0.375f},
+        {"polarity into mono sum", {{P::LeftPolarity, 1}, {P::MonoSum, 1}}, -0.125f, -0.125f},
+        {"left trim -6.02", {{P::LeftTrim, -6.02f}}, 0.25f, 0.25f},
+        {"inverted at the trim's gain", {{P::LeftTrim, -6.02f}, {P::LeftPolarity, 1}}, -0.25f, 0.25f},
+    };
+    for (const auto& c : cases)
+    {
+        Rig rig;
+        rig.glidesOff();
+        for (auto [index, value] : c.settings)
+            rig.set(index, value);
+        const Signal out = rig.run(constant(1024, {0.5f, 0.25f}));
+        EXPECT_NEAR(out[0].back(), c.left, 2e-4f) << c.name;
+        EXPECT_NEAR(out[1].back(), c.right, 2e-4f) << c.name;
+        // Immediate: already the first sample of the block carries it.
+        EXPECT_NEAR(out[0].front(), c.left, 2e-4f) << c.name;
+    }
+}
+
+TEST(ProductChannels, MonoInputFeedsBothChannels)
+{
+    Rig rig(256, 48000.0, 1, 2);
+    rig.glidesOff();
+    Signal out = rig.run(constant(512, {0.5f}));
+    EXPECT_EQ(out[0].back(), 0.5f);
+    EXPECT_EQ(out[1].back(), 0.5f);
+    // The holder keeps the right channel's controls off in this layout, so a
+    // left solo silences the right channel.
+    rig.set(P::RightSolo, 1.0f);
+    rig.set(P::LeftSolo, 1.0f);
+    out = rig.run(constant(512, {0.5f}));
+    EXPECT_EQ(out[0].back(), 0.5f);
+    EXPECT_EQ(out[1].back(), 0.0f);
+}
+
+TEST(ProductChannels, ChannelGlideFollowsTheLongerTrimGlide)
+{
+    const struct
+    {
+        float up, down;
+        double ms;
+    } cases[] = {{10, 10, 0.0}, {10, 150, 50.0}, {20, 10, 20.0}, {30, 40, 40.0}};
+    for (const auto& c : cases)
+    {
+        Rig rig;
+        rig.glidesOff();
+        rig.silence(0.01);
+        rig.set(P::TrimUpGlide, c.up);
+        rig.set(P::TrimDownGlide, c.down);
+        rig.set(P::LeftMute, 1.0f);
+        rig.set(P::MonoSum, 1.0f);
+        rig.run(constant(rig.block, {0.5f, 0.5f}));
+        const TLMEasingFloat<double>& left = *rig.dsp->mChannelGains[0];
+        const TLMEasingFloat<double>& mono = *rig.dsp->mMonoFade;
+        if (c.ms == 0.0)
+        {
+            EXPECT_FALSE(left.isEasing()) << c.up << "/" << c.down;
+            EXPECT_EQ(left.mCurrent, 0.0);
+            EXPECT_EQ(mono.mCurrent, 1.0);
+            continue;
+        }
+        EXPECT_NEAR(left.mRampLength, c.ms * 48.0, 1.0) << c.up << "/" << c.down;
+        EXPECT_NEAR(mono.mRampLength, c.ms * 48.0, 1.0) << c.up << "/" << c.down;
+    }
+}
+
+TEST(ProductReset, ResetMetersActsOnTheRisingEdgeOnly)
+{
+    Rig rig;
+    const Signal tone = sine(48000.0, 1000.0, 1.0, {0.1, 0.1});
+    rig.run(tone);
+    ASSERT_GT(rig.dsp->mLufsResult.at(Metric::Momentary), -40.0f);
+
+    rig.set(P::ResetMeters, 1.0f);
+    rig.run(constant(512, {0.0f, 0.0f}));
+    EXPECT_EQ(rig.dsp->mLufsResult.at(Metric::Momentary), kMinusInf) << "cleared when it rose";
+    EXPECT_EQ(rig.dsp->mPeakResult.at(Metric::LongTerm), kMinusInf);
+
+    rig.run(tone); // still held at 1
+    EXPECT_GT(rig.dsp->mLufsResult.at(Metric::Momentary), -40.0f) << "held: no second clear";
+
+    // A press that comes and goes between two blocks still clears.
+    rig.set(P::ResetMeters, 0.0f);
+    rig.run(tone);
+    rig.set(P::ResetMeters, 1.0f);
+    rig.set(P::ResetMeters, 0.0f);
+    rig.run(constant(512, {0.0f, 0.0f}));
+    EXPECT_EQ(rig.dsp->mLufsResult.at(Metric::Momentary), kMinusInf);
+}
+
+TEST(ProductReset, ApplyAndPlaybackClearOnlyWhenAsked)
+{
+    const Signal tone = sine(48000.0, 1000.0, 0.5, {0.1, 0.1});
+    for (bool resetOnApply : {false, true})
+    {
+        Rig rig;
+        rig.set(P::ResetOnApply, resetOnApply ? 1.0f : 0.0f);
+        rig.run(tone);
+        rig.set(P::ApplyMomentary, 1.0f);
+        rig.run(constant(256, {0.0f, 0.0f}));
+        EXPECT_EQ(rig.dsp->mLufsResult.at(Metric::Momentary) == kMinusInf, resetOnApply);
+    }
+    for (bool resetOnPlayback : {false, true})
+    {
+        Rig rig;
+        rig.set(P::ResetOnPlayback, resetOnPlayback ? 1.0f : 0.0f);
+        rig.run(tone);
+        rig.dsp->setIsPlaying(true);
+        rig.run(constant(256, {0.0f, 0.0f}));
+        EXPECT_EQ(rig.dsp->mLufsResult.at(Metric::Momentary) == kMinusInf, resetOnPlayback);
+    }
+    // A host reset clears nothing.
+    Rig rig;
+    rig.run(tone);
+    rig.holder.reset();
+    EXPECT_GT(rig.dsp->mLufsResult.at(Metric::Momentary), -40.0f);
+}
+
+TEST(ProductMetering, PlaybackOnlyMeasuresWhilePlaying)
+{
+    Rig rig;
+    rig.set(P::PlaybackOnly, 1.0f);
+    rig.set(P::ResetOnPlayback, 0.0f);
+    const Signal tone = sine(48000.0, 1000.0, 0.6, {0.1, 0.1});
+    rig.run(tone);
+    EXPECT_EQ(rig.dsp->mLufsResult.at(Metric::Momentary), kMinusInf);
+    EXPECT_TRUE(rig.dsp->mGainToTarget.latestValid()) << "the gain to target is still published";
+    rig.dsp->setIsPlaying(true);
+    rig.run(tone);
+    EXPECT_GT(rig.dsp->mLufsResult.at(Metric::Momentary), -40.0f);
+    rig.dsp->setIsPlaying(false);
+    const float held = rig.dsp->mLufsResult.at(Metric::Momentary);
+    rig.run(constant(48000, {0.0f, 0.0f}));
+    EXPECT_EQ(rig.dsp->mLufsResult.at(Metric::Momentary), held) << "the last values stay";
+}
+
+TEST(ProductMetering, UIOnlyMeasuresWhileADisplayIsAttached)
+{
+    Rig rig;
+    rig.set(P::UIOnly, 1.0f);
+    const Signal tone = sine(48000.0, 1000.0, 0.6, {0.1, 0.1});
+    rig.run(tone);
+    EXPECT_EQ(rig.dsp->mLufsResult.at(Metric::Momentary), kMinusInf);
+    MeterSinks sinks(*rig.dsp->mMeterMessaging);
+    rig.run(tone);
+    EXPECT_GT(rig.dsp->mLufsResult.at(Metric::Momentary), -40.0f);
+}
+
+namespace
+{
+struct PushLog
+{
+    std::vector<std::pair<int, int>> keys;
+    static void record(void* self, int id, int sub) { static_cast<PushLog*>(self)->keys.emplace_back(id, sub); }
+};
+} // namespace
+
+TEST(ProductMeterKeys, PushOrderPerBlock)
+{
+    using Keys = std::vector<std::pair<int, int>>;
+    const Keys loudness{{1, 0}, {1, 1}, {4, 0}, {2, 0}, {6, 0}, {5, 1}};
+    const Keys tail{{5, 2}, {8, 0}, {3, 0}, {5, 0}, {11, 0}};
+    auto expected = [&](bool summary, bool balance) {
+        Keys k = loudness;
+        if (summary)
+            k.push_back({13, 0});
+        if (balance)
+            k.insert(k.end(), {{12, 0}, {10, 0}});
+        k.insert(k.end(), tail.begin(), tail.end());
+        return k;
+    };
+
+    for (unsigned outputs : {1u, 2u})
+        for (float page : {0.0f, 1.0f})
+        {
+            Rig rig(256, 48000.0, outputs, outputs);
+            MeterSinks sinks(*rig.dsp->mMeterMessaging);
+            PushLog log;
+            rig.dsp->setMeterPushObserver(&PushLog::record, &log);
+            rig.set(P::AdvPage, page);
+            rig.run(constant(256, std::vector<float>(outputs, 0.1f)));
+            EXPECT_EQ(log.keys, expected(page == 1.0f, outputs == 2)) << outputs << " outputs, page " << page;
+
+            // Without a metering pass the balance keys stay silent.
+            log.keys.clear();
+            rig.set(P::PlaybackOnly, 1.0f);
+            rig.run(constant(256, std::vector<float>(outputs, 0.1f)));
+            EXPECT_EQ(log.keys, expected(page == 1.0f, false));
+        }
+
+    // Nothing is pushed while no display is attached.
+    Rig rig;
+    PushLog log;
+    rig.dsp->setMeterPushObserver(&PushLog::record, &log);
+    rig.run(constant(512, {0.1f, 0.1f}));
+    EXPECT_TRUE(log.keys.empty());
+}
+
+TEST(ProductMeterKeys, ValuesBeforeAnyMeasurement)
+{
+    Rig rig;
+    MeterSinks sinks(*rig.dsp->mMeterMessaging);
+    rig.run(constant(512, {0.0f, 0.0f}));
+    sinks.drain();
+    EXPECT_EQ(sinks.point[1 * 20 + 0], kMinusInf);
+    EXPECT_EQ(sinks.point[1 * 20 + 1], kMinusInf);
+    EXPECT_EQ(sinks.array[4 * 20][0], kMinusInf);
+    EXPECT_EQ(sinks.array[4 * 20][3], 0.0f) << "Meter Type";
+    EXPECT_EQ(sinks.array[5 * 20 + 1][0], std::numeric_limits<float>::infinity());
+    EXPECT_EQ(sinks.array[5 * 20 + 1][1], 512.0f);
+    EXPECT_EQ(sinks.point[6 * 20], std::numeric_limits<float>::infinity());
+    EXPECT_NEAR(sinks.array[2 * 20][2], 512.0f / 48000.0f, 1e-9f);
+    EXPECT_EQ(sinks.frames[5], 512u);
+    EXPECT_EQ(sinks.frames[11], 512u);
+    EXPECT_EQ(sinks.point[3 * 20], 0.0f);
+}
+
+TEST(ProductMeterKeys, PeakTypeAndSummaryCarryOffsetAndTrim)
+{
+    Rig rig;
+    MeterSinks sinks(*rig.dsp->mMeterMessaging);
+    sinks.follow(rig);
+    rig.glidesOff();
+    rig.set(P::MeterType, 2.0f);
+    rig.set(P::MeteringOffset, 1.5f);
+    rig.set(P::TrimGain, -6.0f);
+    rig.set(P::AdvPage, 1.0f);
+    rig.set(P::MeterMode, 0.0f);
+    rig.run(sine(48000.0, 1000.0, 1.2, {0.5, 0.5}));
+    sinks.drain();
+    const float peak = 20.0f * std::log10(0.5f);
+    // 150 ms peak, measured before the trim: + offset + trim.
+    EXPECT_NEAR(sinks.point[1 * 20 + 0], peak + 1.5f - 6.0f, 0.01f);
+    EXPECT_NEAR(sinks.point[1 * 20 + 1], peak + 1.5f - 6.0f, 0.01f);
+    // Maximum peak, measured after the trim: + offset only.
+    EXPECT_NEAR(sinks.array[8 * 20][0], peak - 6.0f + 1.5f, 0.01f);
+    EXPECT_EQ(sinks.array[8 * 20][1], 0.0f);
+    const std::vector<float>& summary = sinks.array[13 * 20];
+    ASSERT_EQ(summary.size(), 18u);
+    EXPECT_NEAR(summary[6], peak + 1.5f - 6.0f, 0.01f);
+    EXPECT_NEAR(summary[8], peak + 1.5f - 6.0f, 0.01f);
+    EXPECT_NEAR(summary[3], peak + 1.5f - 6.0f, 0.05f) << "the RMS of a sine reads its peak";
+    EXPECT_NEAR(summary[12], std::sqrt(2.0f), 0.01f) << "crest factor of a sine";
+}
+
+TEST(ProductMeterKeys, TruePeakOverLightsUntilCleared)
+{
+    Rig rig;
+    MeterSinks sinks(*rig.dsp->mMeterMessaging);
+    sinks.follow(rig);
+    rig.set(P::MeteringOffset, 1.0f);
+    rig.run(sine(48000.0, 997.0, 0.2, {0.944, 0.944})); // -0.5 dBFS
+    sinks.drain();
+    EXPECT_EQ(sinks.point[3 * 20], 1.0f);
+    rig.run(constant(4800, {0.0f, 0.0f}));
+    sinks.drain();
+    EXPECT_EQ(sinks.point[3 * 20], 1.0f) << "latched";
+    rig.set(P::ResetMeters, 1.0f);
+    rig.run(constant(512, {0.0f, 0.0f}));
+    sinks.drain();
+    EXPECT_EQ(sinks.point[3 * 20], 0.0f);
+}
+
+TEST(ProductMeterKeys, LoudnessRangeInMeterModeFour)
+{
+    Rig rig;
+    MeterSinks sinks(*rig.dsp->mMeterMessaging);
+    rig.set(P::MeterMode, 4.0f);
+    rig.run(constant(512, {0.0f, 0.0f}));
+    sinks.drain();
+    EXPECT_EQ(sinks.array[8 * 20][0], 0.0f) << "0 until the range is valid";
+    EXPECT_EQ(sinks.array[8 * 20][1], 4.0f);
+}
