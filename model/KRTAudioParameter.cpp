@@ -86,11 +86,7 @@ void KRTAudioParameter::setValue (float normalised)
         return;
 
     const float raw = rawFromNormalised (index, normalised);
-    const float old = value.exchange (raw);
-    if (! (old == normalised))
-        previousValue.exchange (old);
-    updated.exchange (true);
-
+    const float old = store (raw);
     if (metaTargets.empty())
         return;
     // Links see the value that was stored, so a host value of 0.3 on a switch
@@ -329,11 +325,18 @@ void KRTAudioParameter::handleMetaChange (std::uint32_t sourceId)
 
 void KRTAudioParameter::followSilently (float normalised)
 {
-    const float raw = rawFromNormalised (index, normalised);
+    store (rawFromNormalised (index, normalised));
+}
+
+// The previous slot keeps the value before the latest change: a host that
+// sends a press twice (1.0, then 0.9, both On) must not hide the press.
+float KRTAudioParameter::store (float raw) noexcept
+{
     const float old = value.exchange (raw);
-    if (! (old == normalised))
+    if (! (old == raw))
         previousValue.exchange (old);
     updated.exchange (true);
+    return old;
 }
 
 void KRTAudioParameter::setDefaultRawValue (float raw)

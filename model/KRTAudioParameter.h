@@ -124,6 +124,9 @@ public:
 
 private:
     void followSilently (float normalised);
+    /** Stores coerced raw value `raw`, marks the parameter updated and returns
+        the raw value it replaced. */
+    float store (float raw) noexcept;
     KRTMetaParameter* firstSourceOfKind (std::int32_t kind) const;
     bool isExcludedIndex (float raw) const;
 

@@ -202,6 +202,16 @@ TEST_F (AudioParameter, ASwitchStoresTheNearestValue)
     EXPECT_EQ (p (17).getRawValue(), 0.0f);
 }
 
+TEST_F (AudioParameter, ATriggerPressSentTwiceStaysAPress)
+{
+    // Reset Meters pressed, then the same press again as a host value that
+    // also stores On: the block still sees the rise from Off.
+    p (11).setValue (1.0f);
+    p (11).setValue (0.9f);
+    EXPECT_EQ (p (11).rearmPreviousValue(), 0.0f);
+    EXPECT_EQ (p (11).rearmPreviousValue(), 1.0f);
+}
+
 TEST_F (AudioParameter, TheEditorSeesEachChangeOnce)
 {
     float value = -1.0f;
