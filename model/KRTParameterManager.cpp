@@ -68,11 +68,6 @@ KRTParameterManager::~KRTParameterManager()
     processor.removeListener (this);
 }
 
-float KRTParameterManager::currentValue (std::uint32_t index) const
-{
-    return processor.parameters.at (index)->getValue();
-}
-
 bool KRTParameterManager::isPresetDirty() const
 {
     const auto controller = presetController.lock();
