@@ -53,11 +53,7 @@ int main()
     });
     const double reference = bestSeconds(3, [&] {
         const reference::Loudness l = reference::measure(signal, kRate);
-        double samplePeak = 0.0;
-        for (const auto& ch : signal)
-            for (double v : ch)
-                samplePeak = std::max(samplePeak, std::fabs(v));
-        referenceSink += l.integrated + l.range + samplePeak + reference::truePeak(signal, 4, 16, 0.0);
+        referenceSink += l.integrated + l.range + reference::samplePeak(signal) + reference::truePeak(signal, 4, 16, 0.0);
     });
 
     std::printf("loudness analysis, stereo 48 kHz, %g s in %u-frame blocks (best of 3)\n", kSeconds, kBlock);

@@ -106,11 +106,7 @@ double referenceSeconds(const reference::Signal& signal, double fs, double& sink
     {
         const auto t0 = Clock::now();
         const reference::Loudness l = reference::measure(signal, fs);
-        double samplePeak = 0.0;
-        for (const auto& channel : signal)
-            for (double v : channel)
-                samplePeak = std::max(samplePeak, std::fabs(v));
-        sink += l.integrated + l.range + samplePeak + reference::truePeak(signal, 8, 16, 0.0);
+        sink += l.integrated + l.range + reference::samplePeak(signal) + reference::truePeak(signal, 8, 16, 0.0);
         best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
     }
     return best;

@@ -1,6 +1,6 @@
 # Compile policy shared by every target.
 #
-# Many results are specified to the bit, so the compiler may not fuse a*b+c
+# Many results must match to the bit, so the compiler may not fuse a*b+c
 # into FMA (-ffp-contract=off) and may not relax IEEE semantics (no fast-math).
 # The baseline instruction set is SSE4.1; wider instruction sets appear only in
 # the kernel translation units that set their own flags on their own files, so

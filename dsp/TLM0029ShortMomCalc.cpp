@@ -22,22 +22,23 @@ int baseMilliseconds(const std::vector<int>& windowsMs)
     return base;
 }
 
-/** Block values of the longest (last) window. */
-unsigned storeCapacity(const std::vector<int>& windowsMs, double rate)
+/** Blocks of blockLength samples in each window. */
+std::vector<int> blockCounts(const std::vector<int>& windowsMs, double rate, int blockLength)
 {
-    const int block = roundHalfAway(baseMilliseconds(windowsMs) / 1000.0 * rate);
-    return static_cast<unsigned>(std::max(1, roundHalfAway(roundHalfAway(windowsMs.back() / 1000.0 * rate) / double(block))));
+    std::vector<int> counts;
+    for (int w : windowsMs)
+        counts.push_back(roundHalfAway(roundHalfAway(w / 1000.0 * rate) / double(blockLength)));
+    return counts;
 }
 } // namespace
 
 TLM0029ShortMomCalc::TLM0029ShortMomCalc(const std::vector<int>& windowsMs, int, double rate)
-    : mStore(storeCapacity(windowsMs, rate))
+    : mResults(windowsMs.size(), 0.0f),
+      mBaseMs(baseMilliseconds(windowsMs)),
+      mBlockLength(roundHalfAway(mBaseMs / 1000.0 * rate)),
+      mBlocksPerWindow(blockCounts(windowsMs, rate, mBlockLength)),
+      mStore(static_cast<unsigned>(std::max(1, mBlocksPerWindow.back())))
 {
-    mBaseMs = baseMilliseconds(windowsMs);
-    mBlockLength = roundHalfAway(mBaseMs / 1000.0 * rate);
-    for (int w : windowsMs)
-        mBlocksPerWindow.push_back(roundHalfAway(roundHalfAway(w / 1000.0 * rate) / double(mBlockLength)));
-    mResults.assign(windowsMs.size(), 0.0f);
 }
 
 void TLM0029ShortMomCalc::process(const TLMAudioBuffer<double>& buffer, unsigned frames) noexcept

@@ -40,13 +40,6 @@ juce::String formatNumber (const char* format, double value)
     return juce::String::formatted (juce::String (format), value);
 }
 
-// The curves meet 0 and 1 only within rounding (Trim Gain at -96 dB gives
-// -1.3e-9); the host is never shown a value outside 0 to 1.
-float toHostValue (std::uint32_t index, float raw)
-{
-    return juce::jlimit (0.0f, 1.0f, TLM0029ParameterFloatValueToPercentage (index, raw));
-}
-
 float withoutNegativeZero (float raw) { return raw == 0.0f ? 0.0f : raw; }
 
 // The coerced raw value of a host value. A host value below 0 or above 1 means
@@ -62,7 +55,7 @@ float rawFromNormalised (std::uint32_t index, float normalised)
 
 KRTAudioParameter::KRTAudioParameter (std::uint32_t i, float startValue)
     : juce::AudioProcessorParameterWithID (juce::ParameterID (juce::String (i)), QZLatin1 (rowOf (i).name)),
-      KRTMetaParameter (i, TLM0029ParameterFloatValueToPercentage (i, startValue)),
+      KRTMetaParameter (i, hostValue (i, startValue)),
       index (i),
       numSteps (std::max (1, (int) rowOf (i).stepCount)),
       excludedIndices (excludedIndicesOf (rowOf (i))),
@@ -75,9 +68,16 @@ KRTAudioParameter::KRTAudioParameter (std::uint32_t i, float startValue)
 
 KRTAudioParameter::~KRTAudioParameter() = default;
 
+// The curves meet 0 and 1 only within rounding (Trim Gain at -96 dB gives
+// -1.3e-9); the host is never shown a value outside 0 to 1.
+float KRTAudioParameter::hostValue (std::uint32_t index, float raw)
+{
+    return juce::jlimit (0.0f, 1.0f, TLM0029ParameterFloatValueToPercentage (index, raw));
+}
+
 float KRTAudioParameter::getValue() const
 {
-    return toHostValue (index, value.load());
+    return hostValue (index, value.load());
 }
 
 void KRTAudioParameter::setValue (float normalised)
@@ -86,23 +86,19 @@ void KRTAudioParameter::setValue (float normalised)
         return;
 
     const float raw = rawFromNormalised (index, normalised);
-    const float old = value.exchange (raw);
-    if (! (old == normalised))
-        previousValue.exchange (old);
-    updated.exchange (true);
-
+    const float old = store (raw);
     if (metaTargets.empty())
         return;
     // Links see the value that was stored, so a host value of 0.3 on a switch
     // reads as Off to its followers and to the DSP, as it does to everyone else.
-    lastChange.store ({ toHostValue (index, raw), old });
+    lastChange.store ({ hostValue (index, raw), old });
     for (auto& [id, target] : metaTargets)
         target->handleMetaChange (metaId);
 }
 
 float KRTAudioParameter::getDefaultValue() const
 {
-    return toHostValue (index, defaultValue.load());
+    return hostValue (index, defaultValue.load());
 }
 
 int KRTAudioParameter::getNumSteps() const { return numSteps; }
@@ -130,11 +126,11 @@ float KRTAudioParameter::getValueForText (const juce::String& text) const
     const auto& texts = rowOf (index).valueStrings;
     for (std::size_t position = 0; position < texts.size(); ++position)
         if (trimmed.equalsIgnoreCase (juce::String::fromUTF8 (texts[position])))
-            return toHostValue (index, (float) position);
+            return hostValue (index, (float) position);
 
     auto characters = text.getCharPointer();
     const auto number = (float) juce::CharacterFunctions::readDoubleValue (characters);
-    return toHostValue (index, TLM0029LimitValue (index, number));
+    return hostValue (index, TLM0029LimitValue (index, number));
 }
 
 bool KRTAudioParameter::isAutomatable() const
@@ -329,11 +325,18 @@ void KRTAudioParameter::handleMetaChange (std::uint32_t sourceId)
 
 void KRTAudioParameter::followSilently (float normalised)
 {
-    const float raw = rawFromNormalised (index, normalised);
+    store (rawFromNormalised (index, normalised));
+}
+
+// The previous slot keeps the value before the latest change: a host that
+// sends a press twice (1.0, then 0.9, both On) must not hide the press.
+float KRTAudioParameter::store (float raw) noexcept
+{
     const float old = value.exchange (raw);
-    if (! (old == normalised))
+    if (! (old == raw))
         previousValue.exchange (old);
     updated.exchange (true);
+    return old;
 }
 
 void KRTAudioParameter::setDefaultRawValue (float raw)

@@ -91,6 +91,10 @@ public:
     /** The parameter index. */
     std::uint32_t getIndex() const noexcept { return index; }
 
+    /** The host (normalised) value of raw value `raw` of row `index`, always
+        within 0 to 1. Any thread; never allocates. */
+    static float hostValue (std::uint32_t index, float raw);
+
     /** The current raw value. Any thread; lock-free. */
     float getRawValue() const noexcept { return value.load(); }
 
@@ -120,6 +124,9 @@ public:
 
 private:
     void followSilently (float normalised);
+    /** Stores coerced raw value `raw`, marks the parameter updated and returns
+        the raw value it replaced. */
+    float store (float raw) noexcept;
     KRTMetaParameter* firstSourceOfKind (std::int32_t kind) const;
     bool isExcludedIndex (float raw) const;
 

@@ -156,7 +156,7 @@ void KRTAudioProcessor::applyLayoutRules (unsigned numInputs, unsigned numOutput
         if (const auto in = row.forcedValuesByLayout.find (numInputs); in != row.forcedValuesByLayout.end())
             if (const auto out = in->second.find (numOutputs); out != in->second.end())
             {
-                parameter.setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (i, out->second));
+                parameter.setValueNotifyingHost (KRTAudioParameter::hostValue (i, out->second));
                 parameter.disable();
             }
         parameter.clearExcludedValues();

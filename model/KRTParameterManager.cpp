@@ -68,11 +68,6 @@ KRTParameterManager::~KRTParameterManager()
     processor.removeListener (this);
 }
 
-float KRTParameterManager::currentValue (std::uint32_t index) const
-{
-    return processor.parameters.at (index)->getValue();
-}
-
 bool KRTParameterManager::isPresetDirty() const
 {
     const auto controller = presetController.lock();
@@ -117,8 +112,7 @@ void KRTParameterManager::followRule (std::uint32_t index, float own, std::uint3
     const float allowed = TLM0029CoerceValue (dependent, ruleCandidate (QZ_Parameters.at (index), own, other));
     if (allowed != other)
     {
-        processor.parameters.at (dependent)->setValueNotifyingHost (
-            TLM0029ParameterFloatValueToPercentage (dependent, allowed));
+        processor.parameters.at (dependent)->setValueNotifyingHost (KRTAudioParameter::hostValue (dependent, allowed));
         return;
     }
 
@@ -126,7 +120,7 @@ void KRTParameterManager::followRule (std::uint32_t index, float own, std::uint3
     // dependent's own rule.
     const float reverse = TLM0029CoerceValue (index, ruleCandidate (QZ_Parameters.at (dependent), other, own));
     if (reverse != own)
-        processor.parameters.at (index)->setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (index, reverse));
+        processor.parameters.at (index)->setValueNotifyingHost (KRTAudioParameter::hostValue (index, reverse));
 }
 
 void KRTParameterManager::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) {}

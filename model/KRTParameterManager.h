@@ -105,7 +105,6 @@ public:
     ABState abState = A;
 
 private:
-    float currentValue (std::uint32_t index) const;
     bool isPresetDirty() const;
     bool hasDependentGesture (int index) const noexcept;
     void setDependentGesture (int index, bool on) noexcept;

@@ -228,11 +228,9 @@ void KRTPresetController::applyValues (const KRTPreset& preset)
         auto* parameter = processor->parameters[i];
         if (locked[i] || parameter == nullptr || i >= preset.values.size() || ! preset.values[i].isValid())
             continue;
-        const auto& row = QZ_Parameters[i];
-        const float lowest = TLM0029ParameterFloatValueToPercentage (i, row.minimum);
-        const float highest = TLM0029ParameterFloatValueToPercentage (i, row.maximum);
-        parameter->setValueNotifyingHost (std::clamp (preset.values[i].get(), std::min (lowest, highest),
-                                                      std::max (lowest, highest)));
+        // The host only ever sees 0 to 1; the stored value of a curve's end
+        // may lie a rounding error outside.
+        parameter->setValueNotifyingHost (std::clamp (preset.values[i].get(), 0.0f, 1.0f));
     }
 }
 

@@ -1,5 +1,5 @@
 // FIR design, FFT convolution and the multichannel biquad block.
-#include "AudioThreadGuard.h"
+#include "common/TestCounters.h"
 
 #include "dsp/TLMBiquadM.h"
 #include "dsp/TLMConv.h"

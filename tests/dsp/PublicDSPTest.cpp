@@ -1,7 +1,7 @@
 // The DSP holder: the mono-layout forcing of parameters, the fixed block
 // order, chunking of long host blocks, re-use versus rebuild, and the audio
 // path's freedom from allocations and locks.
-#include "AudioThreadGuard.h"
+#include "common/TestCounters.h"
 #include "RecordingDSP.h"
 
 #include "dsp/MeterMessaging.h"
@@ -269,7 +269,7 @@ TEST(PublicDSP, TheAudioPathNeitherAllocatesNorLocksAfterPreparation)
     EXPECT_GT(delivered, 0);
 
     // The counters do count: an allocation and a lock inside the scope show
-    // up, and outside sanitizer builds so does an aligned array.
+    // up, and where C allocations are counted so does an aligned array.
     std::mutex mutex;
     {
         tlm_test::AudioThreadScope audio;
@@ -280,6 +280,9 @@ TEST(PublicDSP, TheAudioPathNeitherAllocatesNorLocksAfterPreparation)
     if (tlm_test::locksAreCounted())
     {
         EXPECT_EQ(locksBefore + 1, tlm_test::audioThreadLocks());
+    }
+    if (tlm_test::cAllocationsAreCounted())
+    {
         {
             tlm_test::AudioThreadScope audio;
             TLMArray<float> aligned(16);

@@ -3,7 +3,7 @@
 // the independent reference meter of the loudness tests; channel operations
 // and bypass; and the audio thread's freedom from heap and locks.
 
-#include "AudioThreadCounters.h"
+#include "common/TestCounters.h"
 #include "VstPlugin.h"
 
 #include "loudness/ReferenceMeter.h"
@@ -256,8 +256,8 @@ TEST(AudioPath, AudioThreadTakesNoHeapAndNoLockWhileAutomated)
     std::vector<float> inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock);
     float* inputs[] = {inL.data(), inR.data()};
     float* outputs[] = {outL.data(), outR.data()};
-    const long allocations = e2e::audioAllocations();
-    const long locks = e2e::audioLocks();
+    const long allocations = tlm_test::audioThreadAllocations();
+    const long locks = tlm_test::audioThreadLocks();
     const int blocks = 600;
     for (int b = 0; b < blocks; ++b)
     {
@@ -272,16 +272,16 @@ TEST(AudioPath, AudioThreadTakesNoHeapAndNoLockWhileAutomated)
         if (b % 50 == 0)
             session.plugin->setParameter(session.index("Apply Long Term"), (b / 50) % 2 == 0 ? 1.0f : 0.0f);
 
-        e2e::AudioScope audio;
+        tlm_test::AudioThreadScope audio;
         session.plugin->process(inputs, outputs, kBlock);
     }
-    EXPECT_EQ(e2e::audioAllocations() - allocations, 0);
-    if (e2e::locksAreCounted())
+    EXPECT_EQ(tlm_test::audioThreadAllocations() - allocations, 0);
+    if (tlm_test::locksAreCounted())
     {
         // The framework's VST2 wrapper holds the processor's callback lock
         // around every block (uncontended: only suspending the plug-in takes
         // it too); the plug-in's own code takes none.
-        EXPECT_EQ(e2e::audioLocks() - locks, blocks);
-        EXPECT_EQ(e2e::audioMutexCount(), 1u);
+        EXPECT_EQ(tlm_test::audioThreadLocks() - locks, blocks);
+        EXPECT_EQ(tlm_test::audioThreadMutexCount(), 1u);
     }
 }

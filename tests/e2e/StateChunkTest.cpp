@@ -78,8 +78,12 @@ TEST(StateChunk, RoundTripsEveryParameter)
             announced.insert(event.index);
     const auto defaults = parameterValues(*openPlugin());
     for (int i = 0; i < 40; ++i)
+    {
         if (defaults[static_cast<size_t>(i)] != values[static_cast<size_t>(i)])
+        {
             EXPECT_EQ(announced.count(i), 1u) << "parameter " << i;
+        }
+    }
 }
 
 TEST(StateChunk, DamagedChunkChangesNothing)

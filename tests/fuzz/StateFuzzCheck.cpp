@@ -3,7 +3,6 @@
 #include "TLM0029ParameterConversions.h"
 
 #include <climits>
-#include <cmath>
 
 namespace
 {
@@ -21,8 +20,9 @@ std::string checkParameters (const KRTAudioProcessor& processor)
         const auto index = parameter->getIndex();
         const float value = parameter->getValue();
         const float raw = parameter->getRawValue();
-        // The Trim Gain mapping gives -1.3e-9 at its minimum: allow rounding.
-        if (! std::isfinite (value) || value < -1e-6f || value > 1.0f + 1e-6f)
+        // The host sees 0 to 1 exactly, also where a curve's end rounds outside
+        // (Trim Gain at -Inf gives -1.3e-9).
+        if (! (value >= 0.0f && value <= 1.0f))
             return "parameter " + std::to_string (index) + " has normalised value " + std::to_string (value);
         if (TLM0029CoerceValue (index, raw) != raw)
             return "parameter " + std::to_string (index) + " is off its grid at " + std::to_string (raw);

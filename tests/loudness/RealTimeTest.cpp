@@ -4,7 +4,7 @@
 
 #include "MeteringChain.h"
 
-#include "AudioThreadGuard.h"
+#include "common/TestCounters.h"
 
 #include <gtest/gtest.h>
 

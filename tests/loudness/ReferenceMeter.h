@@ -180,6 +180,16 @@ inline double besselI0(double x)
     return sum;
 }
 
+/** Largest sample magnitude over all channels. */
+inline double samplePeak(const Signal& signal)
+{
+    double peak = 0.0;
+    for (const auto& channel : signal)
+        for (double v : channel)
+            peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
 /** Largest magnitude of the signal interpolated by factor with a windowed
     sinc of halfLength input samples on each side (Kaiser, beta 10). Only
     neighbourhoods of samples at or above candidate times the sample peak are
@@ -201,17 +211,14 @@ inline double truePeak(const Signal& signal, int factor = 32, int halfLength = 6
             const double window = std::fabs(r) >= 1.0 ? 0.0 : besselI0(beta * std::sqrt(1.0 - r * r)) / besselI0(beta);
             kernel[f][k] = sinc * window;
         }
-    double samplePeak = 0.0;
-    for (const auto& channel : signal)
-        for (double v : channel)
-            samplePeak = std::max(samplePeak, std::fabs(v));
-    double peak = samplePeak;
+    const double largestSample = samplePeak(signal);
+    double peak = largestSample;
     for (const auto& channel : signal)
     {
         const long n = static_cast<long>(channel.size());
         for (long i = 0; i < n; ++i)
         {
-            if (std::fabs(channel[i]) < candidate * samplePeak)
+            if (std::fabs(channel[i]) < candidate * largestSample)
                 continue;
             // Points between samples i-1 .. i+1 (only after i when every
             // sample is a candidate, so no point is interpolated twice).

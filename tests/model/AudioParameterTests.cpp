@@ -173,6 +173,25 @@ TEST_F (AudioParameter, HostValuesAtTheEnds)
     EXPECT_EQ (p (9).getValue(), 0.0f);
     EXPECT_EQ (p (1).getText (1e30f, 24), "0.0 LUFS");
     EXPECT_EQ (p (37).getText (-kInf, 24), "Off");
+    p (9).setDefaultRawValue (-96.0f);
+    EXPECT_EQ (p (9).getDefaultValue(), 0.0f);
+}
+
+TEST_F (AudioParameter, APresetAtTheEndOfACurveReachesTheHostWithinZeroAndOne)
+{
+    // The preset stores the curve's value for Trim Gain at -Inf, -1.3e-9.
+    KRTPreset preset;
+    preset.values.resize (QZParameterCount);
+    preset.values[9] = normalised (9, -96.0f);
+    processor.presetController->presets.push_back (preset);
+    p (9).setValue (0.5f);
+    HostChanges host;
+    processor.addListener (&host);
+    processor.presetController->SetCurrentSelection (0, KRTPresetController::Quiet, true);
+    processor.removeListener (&host);
+    ASSERT_EQ (host.changes.size(), 1u);
+    EXPECT_EQ (host.changes.front(), std::make_pair (9, 0.0f));
+    EXPECT_EQ (p (9).getRawValue(), -96.0f);
 }
 
 TEST_F (AudioParameter, ASwitchStoresTheNearestValue)
@@ -181,6 +200,16 @@ TEST_F (AudioParameter, ASwitchStoresTheNearestValue)
     EXPECT_EQ (p (17).getRawValue(), 1.0f);
     p (17).setValue (0.3f);
     EXPECT_EQ (p (17).getRawValue(), 0.0f);
+}
+
+TEST_F (AudioParameter, ATriggerPressSentTwiceStaysAPress)
+{
+    // Reset Meters pressed, then the same press again as a host value that
+    // also stores On: the block still sees the rise from Off.
+    p (11).setValue (1.0f);
+    p (11).setValue (0.9f);
+    EXPECT_EQ (p (11).rearmPreviousValue(), 0.0f);
+    EXPECT_EQ (p (11).rearmPreviousValue(), 1.0f);
 }
 
 TEST_F (AudioParameter, TheEditorSeesEachChangeOnce)

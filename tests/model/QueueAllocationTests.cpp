@@ -1,35 +1,19 @@
-// Pushes from the audio thread must not allocate. This executable replaces the
-// global operator new to count allocations, so it is kept apart from the other
-// model tests.
+// Pushes from the audio thread must not allocate. The test counters replace
+// the allocation functions of the whole executable, so these tests are kept
+// apart from the other model tests.
 #include "TLMClosureQueue.h"
+#include "common/TestCounters.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <array>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 
 namespace
 {
-std::atomic<long> allocations { 0 };
-}
+using tlm_test::processAllocations;
 
-void* operator new (std::size_t size)
-{
-    allocations.fetch_add (1);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-
-namespace
-{
 struct Editor
 {
     double tempo = 0.0;
@@ -47,15 +31,15 @@ TEST (QueueAllocation, ATempoPushAllocatesNothing)
     {
         const double beat = block * 0.5;
         const double tempo = 120.0 + block;
-        const long before = allocations.load();
+        const long before = processAllocations();
         const bool pushed = queue.push ([beat, tempo] (Editor* e) { e->tempo = tempo + 0.0 * beat; });
-        const long during = allocations.load() - before;
+        const long during = processAllocations() - before;
         ASSERT_TRUE (pushed);
         ASSERT_EQ (during, 0) << "block " << block;
 
-        const long beforeDrain = allocations.load();
+        const long beforeDrain = processAllocations();
         queue.drain (&editor);
-        ASSERT_EQ (allocations.load() - beforeDrain, 0);
+        ASSERT_EQ (processAllocations() - beforeDrain, 0);
         ASSERT_EQ (editor.tempo, tempo);
     }
 }
@@ -72,19 +56,19 @@ TEST (QueueAllocation, AClosureWithLargeCapturesAllocatesNothing)
 
     for (int round = 0; round < 250; ++round)
     {
-        const long before = allocations.load();
+        const long before = processAllocations();
         ASSERT_TRUE (queue.push ([record, weak] (Editor* e) { e->tempo = record[7] + *weak.lock(); }));
         queue.drain (&editor);
-        ASSERT_EQ (allocations.load() - before, 0) << "round " << round;
+        ASSERT_EQ (processAllocations() - before, 0) << "round " << round;
         ASSERT_EQ (editor.tempo, 15.0);
     }
 }
 
 TEST (QueueAllocation, TheCounterSeesAllocations)
 {
-    const long before = allocations.load();
+    const long before = processAllocations();
     std::function<void (Editor*)> large = [big = std::array<double, 8> {}] (Editor* e) { e->tempo = big[0]; };
     EXPECT_TRUE (large);
-    EXPECT_EQ (allocations.load() - before, 1);
+    EXPECT_EQ (processAllocations() - before, 1);
 }
 } // namespace

@@ -148,8 +148,8 @@ TEST (PreferenceStore, ProcessesSharingADomainKeepEachOthersKeys)
 
 TEST (PreferenceStore, CorruptFileReadsEmptyAndIsKeptAside)
 {
-    for (const std::string corrupt : { std::string ("{\"DarkMode\": 1,"), std::string ("[1, 2]"),
-                                       std::string (100000, '[') })
+    for (const std::string& corrupt : { std::string ("{\"DarkMode\": 1,"), std::string ("[1, 2]"),
+                                        std::string (100000, '[') })
     {
         TempHome home;
         const auto file = home.preferenceFile ("com.tallowmere");

@@ -194,7 +194,9 @@ TEST (PresetSaving, FailuresLeaveTheUserFileAndTheListAsTheyWere)
         EXPECT_FALSE (controller.UpdatePresetSettings (listed.front() == "s-1" ? "nothing" : "u-a", "", sampleValues()));
         EXPECT_EQ (readFile (rig.home.userFile()), c.userText);
         if (c.defaultFails)
+        {
             EXPECT_FALSE (controller.SetFavoritePreset ((unsigned) controller.presets.size() - 1));
+        }
 
         EXPECT_EQ (readFile (rig.home.userFile()), c.userText);
         EXPECT_EQ (rig.uuids(), listed);

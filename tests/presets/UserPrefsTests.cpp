@@ -127,7 +127,9 @@ TEST (UserPrefs, AdvancedPaneFallsBackToTheMakerWideDomain)
         const auto product = domainOnDisk (home, kProduct);
         EXPECT_EQ (product.contains ("AlwaysOpenAdvPane"), c.writtenToProduct);
         if (c.writtenToProduct)
+        {
             EXPECT_EQ (product.at ("AlwaysOpenAdvPane"), 0);
+        }
         // The maker-wide value itself is never repaired by the product.
         EXPECT_EQ (domainOnDisk (home, kMaker).value ("AlwaysOpenAdvPane", json()), c.makerValue);
     }

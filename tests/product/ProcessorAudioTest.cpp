@@ -11,7 +11,7 @@
 #include "dsp/TLM0029DSP.h"
 #include "dsp/TLMPublicDSP.h"
 
-#include "dsp/AudioThreadGuard.h"
+#include "common/TestCounters.h"
 
 #include <gtest/gtest.h>
 

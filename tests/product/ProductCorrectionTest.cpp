@@ -1,5 +1,5 @@
 // Gain to target, balance correction and the Apply triggers of the product
-// DSP, with the worked values of their specification.
+// DSP, checked against values worked out by hand.
 
 #include "ProductRig.h"
 

@@ -4,7 +4,7 @@
 
 #include "ProductRig.h"
 
-#include "dsp/AudioThreadGuard.h"
+#include "common/TestCounters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The vTLM_FFT transforms: accuracy against a long-double DFT at every length
 // from 2 to 65536, the packed layout, the scaling of each form and getScale,
 // round trips, in-place use, length checks, and no allocation while executing.
-#include "AllocationCounter.h"
 #include "common/ReferenceDFT.h"
+#include "common/TestCounters.h"
 #include "vector/vTLM_FFT.h"
 
 #include <gtest/gtest.h>
@@ -316,7 +316,7 @@ TYPED_TEST(FFT, ExecutingAllocatesNothing)
         Fwd_CtoC<T> cf(n);
         Inv_CtoC<T> ci(n);
         std::vector<T> x = randomSignal<T>(n, n), y(n), re(n), im(n);
-        const long before = tlm_test::allocationCount();
+        const long before = tlm_test::processAllocations();
         rf.execute(x.data(), re.data(), im.data());
         rf.executeRaw(x.data(), re.data(), im.data());
         rf.executeTrue(x.data(), re.data(), im.data());
@@ -330,13 +330,13 @@ TYPED_TEST(FFT, ExecutingAllocatesNothing)
         ci.execute(re.data(), im.data(), x.data(), y.data());
         ci.executeRaw(x.data(), y.data(), x.data(), y.data());
         ci.executeTrue(re.data(), im.data(), x.data(), y.data());
-        const long during = tlm_test::allocationCount() - before;
+        const long during = tlm_test::processAllocations() - before;
         EXPECT_EQ(during, 0) << "n " << n;
     }
     // The counter does see allocations.
-    const long before = tlm_test::allocationCount();
+    const long before = tlm_test::processAllocations();
     Fwd_RtoC<T> another(8);
-    EXPECT_GT(tlm_test::allocationCount(), before);
+    EXPECT_GT(tlm_test::processAllocations(), before);
 }
 
 } // namespace
