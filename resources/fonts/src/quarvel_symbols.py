@@ -80,7 +80,7 @@ def target(s):
     s.disc(CX, CY, 90)
     for a in range(0, 360, 90):
         u, v = math.cos(math.radians(a)), math.sin(math.radians(a))
-        s.line(CX + u * 170, CY + v * 170, CX + u * 420, CY + v * 420)
+        s.line(CX + u * 170, CY + v * 170, CX + u * 390, CY + v * 390)
 
 
 @glyph("F", 0x46)
