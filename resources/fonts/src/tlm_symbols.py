@@ -457,11 +457,12 @@ def increment(s, w=420):
 
 @glyph("flat", 0x266D)
 def flat(s):
-    x = 80
-    s.line(x, AT, x, B)
-    cx, cy, rx, ry = x + 110, 200, 130, 150
-    start = (cx + rx * math.cos(math.radians(140)), cy + ry * math.sin(math.radians(140)))
-    s.path(*start).arc(cx, cy, rx, ry, 140, -75).line(x, B).end()
+    # A narrow bowl leaning on the stem and running into it at the foot.
+    x, w = 80, 70
+    s.line(x, AT, x, B, width=w)
+    cx, cy, rx, ry = x + 60, 250, 120, 120
+    start = (cx + rx * math.cos(math.radians(150)), cy + ry * math.sin(math.radians(150)))
+    s.path(*start, width=w).arc(cx, cy, rx, ry, 150, -45).line(x, B).end()
 
 
 @glyph("sharp", 0x266F)
