@@ -46,7 +46,7 @@ def sketch(g):
     return s
 
 
-def spacing(s):
+def ink_bounds(s):
     """Ink extent of a sketch (None when it has no ink)."""
     pen = BoundsPen(None)
     s.draw(pen)
@@ -58,7 +58,7 @@ def layout(source):
     glyphs = []
     for g in source.GLYPHS:
         s = sketch(g)
-        bounds = spacing(s)
+        bounds = ink_bounds(s)
         if bounds is None:
             glyphs.append((g, s, 0, g.advance))
             continue
@@ -94,8 +94,50 @@ def feature_text(names):
     return "\n".join(lines) + "\n"
 
 
-def common_tables(fb, source, cmap, metrics, names):
-    fb.setupCharacterMap(cmap)
+def truetype_outlines(fb, glyphs, metrics):
+    pen = TTGlyphPen(None)
+    notdef(pen, reverse=True)
+    outlines = {".notdef": pen.glyph()}
+    for g, s, shift, _ in glyphs:
+        pen = TTGlyphPen(None)
+        s.draw(pen, dx=shift, reverse=True)  # TrueType fills clockwise
+        outlines[g.name] = pen.glyph()
+    fb.setupGlyf(outlines)
+    glyf = fb.font["glyf"]
+    for g, _, _, advance in glyphs:
+        outline = glyf[g.name]
+        if outline.numberOfContours > 0:
+            # Strokes overlap at their joins; tell renderers so.
+            outline.flags[0] |= 0x40
+            outline.recalcBounds(glyf)
+        metrics[g.name] = (advance, getattr(outline, "xMin", 0))
+
+
+def cff_outlines(fb, glyphs, metrics, names):
+    pen = T2CharStringPen(500, None)
+    notdef(pen, reverse=False)
+    charstrings = {".notdef": pen.getCharString()}
+    for g, s, shift, advance in glyphs:
+        pen = T2CharStringPen(advance, None)
+        s.draw(pen, dx=shift)
+        charstrings[g.name] = pen.getCharString()
+        bounds = ink_bounds(s)
+        metrics[g.name] = (advance, round(bounds[0]) + shift if bounds else 0)
+    fb.setupCFF(names["psName"], {"FullName": names["fullName"], "version": "1.000"}, charstrings, {})
+
+
+def build(source, ttf, names, path, features=False):
+    """Writes one font: TrueType outlines when `ttf`, else CFF."""
+    glyphs = layout(source)
+    order = [".notdef"] + [g.name for g, _, _, _ in glyphs]
+    metrics = {".notdef": (500, 50)}
+    fb = FontBuilder(1000, isTTF=ttf)
+    fb.setupGlyphOrder(order)
+    if ttf:
+        truetype_outlines(fb, glyphs, metrics)
+    else:
+        cff_outlines(fb, glyphs, metrics, names)
+    fb.setupCharacterMap({g.code: g.name for g, _, _, _ in glyphs if g.code is not None})
     fb.setupHorizontalMetrics(metrics)
     fb.setupHorizontalHeader(ascent=source.ASCENDER, descent=source.DESCENDER)
     fb.setupNameTable(names, mac=False)
@@ -105,46 +147,6 @@ def common_tables(fb, source, cmap, metrics, names):
                 achVendID="TLM ", fsType=0)
     fb.setupPost()
     fb.updateHead(created=TIMESTAMP, modified=TIMESTAMP, fontRevision=1.0)
-
-
-def build(source, ttf, names, path, features=False):
-    glyphs = layout(source)
-    order = [".notdef"] + [g.name for g, _, _, _ in glyphs]
-    cmap = {g.code: g.name for g, _, _, _ in glyphs if g.code is not None}
-    metrics = {".notdef": (500, 50)}
-    fb = FontBuilder(1000, isTTF=ttf)
-    fb.setupGlyphOrder(order)
-    if ttf:
-        pen = TTGlyphPen(None)
-        notdef(pen, reverse=True)
-        outlines = {".notdef": pen.glyph()}
-        for g, s, shift, advance in glyphs:
-            pen = TTGlyphPen(None)
-            s.draw(pen, dx=shift, reverse=True)  # TrueType fills clockwise
-            outlines[g.name] = pen.glyph()
-        fb.setupGlyf(outlines)
-        glyf = fb.font["glyf"]
-        for g, s, shift, advance in glyphs:
-            outline = glyf[g.name]
-            if outline.numberOfContours > 0:
-                # Strokes overlap at their joins; tell renderers so.
-                outline.flags[0] |= 0x40
-                outline.recalcBounds(glyf)
-            metrics[g.name] = (advance, getattr(outline, "xMin", 0))
-    else:
-        charstrings = {}
-        pen = T2CharStringPen(500, None)
-        notdef(pen, reverse=False)
-        charstrings[".notdef"] = pen.getCharString()
-        for g, s, shift, advance in glyphs:
-            pen = T2CharStringPen(advance, None)
-            s.draw(pen, dx=shift)
-            charstrings[g.name] = pen.getCharString()
-            bounds = spacing(s)
-            metrics[g.name] = (advance, round(bounds[0]) + shift if bounds else 0)
-        fb.setupCFF(names["psName"], {"FullName": names["fullName"], "version": "1.000"},
-                    charstrings, {})
-    common_tables(fb, source, cmap, metrics, names)
     if features:
         fb.addOpenTypeFeatures(feature_text(set(order)))
     fb.font.recalcTimestamp = False

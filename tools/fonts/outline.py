@@ -181,14 +181,10 @@ class Path:
         self.sketch._stroke(self.segments, self.width, self.cap, closed=False)
 
     def close(self):
-        """Finishes a closed path; the last segment must come back to the start."""
-        if math.hypot(self.current[0] - self.start[0], self.current[1] - self.start[1]) > 2.0:
-            self.line(*self._inverse(self.start))
+        """Finishes a closed path, with a line back to the start if needed."""
+        if math.hypot(self.current[0] - self.start[0], self.current[1] - self.start[1]) > 0.5:
+            self.segments.append(_Line(self.current, self.start))
         self.sketch._stroke(self.segments, self.width, self.cap, closed=True)
-
-    def _inverse(self, p):
-        m = self.sketch.transform
-        return ((p[0] - m.dx) / m.sx, (p[1] - m.dy) / m.sy)
 
 
 class Sketch:
