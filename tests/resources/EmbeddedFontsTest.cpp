@@ -159,17 +159,20 @@ TEST(EmbeddedFonts, NamesTablesAndOutlineFormat)
     {
         const EmbeddedFont& font;
         const char* version;
+        const char* postscript;
         std::set<std::string> tables;
         std::vector<std::pair<unsigned, std::string>> names;
     };
     const Case cases[] = {
         {EmbeddedFonts::tlmNumbersCompressed,
          "\x00\x01\x00\x00",
+         "TlmSymbols-Regular",
          {"GSUB", "OS/2", "cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post"},
          {{1, "Tlm Symbols"}, {2, "Regular"}, {6, "TlmSymbols-Regular"}, {16, "Tlm Numbers"},
           {17, "Compressed Regular"}}},
         {EmbeddedFonts::tlmPluginSymbols,
          "OTTO",
+         "QuarvelSymbols-Regular",
          {"CFF ", "OS/2", "cmap", "head", "hhea", "hmtx", "maxp", "name", "post"},
          {{1, "Quarvel Symbols"}, {2, "Regular"}, {6, "QuarvelSymbols-Regular"}, {16, ""}}},
     };
@@ -182,7 +185,7 @@ TEST(EmbeddedFonts, NamesTablesAndOutlineFormat)
         ASSERT_NE(face.get(), nullptr);
         for (const auto& [id, expected] : c.names)
             EXPECT_EQ(face.name(id), expected) << "name " << id;
-        EXPECT_STREQ(FT_Get_Postscript_Name(face.get()), c.names[2].second.c_str());
+        EXPECT_STREQ(FT_Get_Postscript_Name(face.get()), c.postscript);
     }
 }
 
