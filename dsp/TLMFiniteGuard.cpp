@@ -13,6 +13,15 @@ double tlmFiniteSumSq(const double* x, unsigned n) noexcept
     return sum;
 }
 
+double tlmFiniteSumSq(const float* x, unsigned n) noexcept
+{
+    double sum = 0.0;
+    for (unsigned i = 0; i < n; ++i)
+        if (std::isfinite(x[i]))
+            sum += static_cast<double>(x[i]) * x[i];
+    return sum;
+}
+
 double tlmFiniteMaxMagnitude(const double* x, unsigned n) noexcept
 {
     double largest = 0.0;

@@ -44,7 +44,9 @@ Signal programme(double fs, double seconds)
 }
 
 /** Runs the programme through a DSP prepared for `prepared` frames, with the
-    host blocks `blocks` hands out (until the signal ends). */
+    host blocks `blocks` hands out (until the signal ends), then one common
+    64-frame block of silence: a block publishes the long-term values of the
+    blocks before it, so every run ends on the same block. */
 Published publish(double fs, const Signal& in, unsigned prepared, const std::function<unsigned()>& blocks)
 {
     Rig rig(prepared, fs);
@@ -68,8 +70,10 @@ Published publish(double fs, const Signal& in, unsigned prepared, const std::fun
             op[c] = out[c].data() + start;
         }
         rig.holder.processBlock(ip.data(), 2, op.data(), n);
+        sinks.drain(); // as a display does, so every ring keeps its newest value
         start += n;
     }
+    rig.run(constant(64, {0.0f, 0.0f}));
     sinks.drain();
     Published p{sinks.point, sinks.array, {}, {}};
     EXPECT_TRUE(rig.dsp->mGainToTarget.read(p.gain));
