@@ -311,3 +311,24 @@ TEST(ProductApply, MutedChannelsNeverDriveTheTrimsToTheirFloor)
     EXPECT_NEAR(left.lastRaw(), 0.0f, 1e-4f);
     EXPECT_NEAR(right.lastRaw(), 0.0f, 1e-4f);
 }
+
+TEST(ProductApply, RmsMomentaryWorksWithoutADisplay)
+{
+    // No display attached: the windowed RMS still measures for the gain to
+    // target. A 1 kHz sine at 0.1 peak reads -20 dB (with the sqrt(2) of a
+    // sine); target RMS -24 gives -4 dB, and "Apply Momentary" sets it.
+    Rig rig;
+    rig.set(P::MeterType, 1.0f);
+    rig.set(P::MeasurementWindow, 0.0f);
+    rig.set(P::TargetRms, -24.0f);
+    rig.run(sine(48000.0, 1000.0, 0.5, {0.1, 0.1}), 2048);
+    TLM0029DSP::GainToTarget::Record r{};
+    ASSERT_TRUE(rig.dsp->mGainToTarget.read(r));
+    EXPECT_NEAR(r[0], -4.0f, 0.11f);
+    EXPECT_EQ(r[1], 0.0f);
+    Trigger apply(P::ApplyMomentary);
+    FakeParameter trim(P::TrimGain);
+    rig.dsp->handleMetaParameterChange(&trim, &apply);
+    ASSERT_EQ(trim.values.size(), 1u);
+    EXPECT_NEAR(trim.lastRaw(), -4.0f, 0.11f);
+}
