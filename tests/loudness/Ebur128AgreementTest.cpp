@@ -61,12 +61,7 @@ void add(ebur128_state* st, const TLMAudioBuffer<double>& block, unsigned n)
 /** A noise whose level steps every 1.5 s. */
 testsignals::Signal noiseSteps(double fs)
 {
-    testsignals::Signal s = testsignals::noise(fs, 6.0, 1.0, 2, 11);
-    const double levels[] = {0.3, 0.05, 0.15, 0.02};
-    for (auto& ch : s)
-        for (size_t i = 0; i < ch.size(); ++i)
-            ch[i] *= levels[(i / static_cast<size_t>(1.5 * fs)) % 4];
-    return s;
+    return testsignals::steppedNoise(fs, 6.0, 1.5, 11);
 }
 
 struct LoudnessSignal
