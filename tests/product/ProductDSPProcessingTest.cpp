@@ -411,29 +411,37 @@ TEST(ProductChannels, MonoSumFadeIsContinuousToItsEnd)
 
 TEST(ProductMetering, TruePeakWindowsFollowATrimMovedWhileMeteringIsSkipped)
 {
-    // Playback Only with the transport stopped: the trim moves from -12 dB to
-    // 0 dB without a metering pass. Once playing, the true-peak windows read
-    // the signal before the trim (-6.02 dBTP), not 12 dB more.
-    for (const char* skip : {"playback only", "ui only"})
+    // Measured at -12 dB trim, then metering stops (transport stopped with
+    // Playback Only, or the window closed with UI Only) and the trim moves to
+    // 0 dB. Once metering resumes, the true-peak windows read the signal
+    // before the trim (-6.02 dBTP), not 12 dB more.
+    for (const bool playbackOnly : {true, false})
     {
+        const char* skip = playbackOnly ? "playback only" : "ui only";
         Rig rig;
         rig.set(P::TrimUpGlide, 150.0f);
         rig.set(P::TrimDownGlide, 150.0f);
-        const bool playbackOnly = skip[0] == 'p';
         rig.set(playbackOnly ? P::PlaybackOnly : P::UIOnly, 1.0f);
         rig.set(P::ResetOnPlayback, 0.0f);
         rig.set(P::TrimGain, -12.0f);
-        rig.dsp->setIsPlaying(!playbackOnly);
-        const Signal tone = sine(48000.0, 997.0, 0.5, {0.5, 0.5});
+        auto display = std::make_unique<MeterSinks>(*rig.dsp->mMeterMessaging);
+        rig.dsp->setIsPlaying(true);
+        const Signal tone = sine(48000.0, 1000.0, 0.5, {0.5, 0.5}); // whole cycles: runs join seamlessly
         rig.run(tone);
+        ASSERT_NEAR(rig.dsp->mTruePeakResult.at(Metric::Momentary), -6.02f, 0.05f) << skip;
+
+        if (playbackOnly)
+            rig.dsp->setIsPlaying(false);
+        else
+            rig.dsp->mMeterMessaging->DisconnectAllSinks();
         rig.set(P::TrimGain, 0.0f);
         rig.run(tone); // the trim glides to 0 dB meanwhile
-        std::unique_ptr<MeterSinks> display;
+
         if (playbackOnly)
             rig.dsp->setIsPlaying(true);
         else
             display = std::make_unique<MeterSinks>(*rig.dsp->mMeterMessaging);
-        rig.run(sine(48000.0, 997.0, 0.3, {0.5, 0.5}));
+        rig.run(sine(48000.0, 1000.0, 0.3, {0.5, 0.5}));
         EXPECT_NEAR(rig.dsp->mTruePeakResult.at(Metric::Momentary), -6.02f, 0.05f) << skip;
         EXPECT_NEAR(rig.dsp->mTruePeakResult.at(Metric::ShortTerm), -6.02f, 0.05f) << skip;
     }
