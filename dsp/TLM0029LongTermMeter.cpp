@@ -14,10 +14,7 @@ constexpr double kMinusInf = -std::numeric_limits<double>::infinity();
 constexpr double kDbPerNeper = 8.685889638065037; // 20 / ln 10
 /** -96 dB: the quietest trim; below it the trim reads as a gain of 0. */
 constexpr double kTrimFloor = 1.5848931924611134e-05;
-} // namespace
 
-namespace
-{
 /** The standard rate closest (by ratio) to a host rate. */
 double nearestStandardRate(double sampleRate) noexcept
 {

@@ -4,16 +4,10 @@
 
 #include <cmath>
 
-double tlmFiniteSumSq(const double* x, unsigned n) noexcept
+namespace
 {
-    double sum = 0.0;
-    for (unsigned i = 0; i < n; ++i)
-        if (std::isfinite(x[i]))
-            sum += x[i] * x[i];
-    return sum;
-}
-
-double tlmFiniteSumSq(const float* x, unsigned n) noexcept
+template <typename T>
+double finiteSumSq(const T* x, unsigned n) noexcept
 {
     double sum = 0.0;
     for (unsigned i = 0; i < n; ++i)
@@ -21,6 +15,11 @@ double tlmFiniteSumSq(const float* x, unsigned n) noexcept
             sum += static_cast<double>(x[i]) * x[i];
     return sum;
 }
+} // namespace
+
+double tlmFiniteSumSq(const double* x, unsigned n) noexcept { return finiteSumSq(x, n); }
+
+double tlmFiniteSumSq(const float* x, unsigned n) noexcept { return finiteSumSq(x, n); }
 
 double tlmFiniteMaxMagnitude(const double* x, unsigned n) noexcept
 {
