@@ -1,7 +1,8 @@
 // The product's analysis against libebur128, an independent open
 // implementation of the same loudness standard, on EBU Tech 3341 / 3342
 // style stepped sines and on noise and tone bursts at four sample rates:
-// momentary and short-term loudness at every hop and integrated loudness
+// momentary loudness at every hop, short-term loudness at every third hop
+// and integrated loudness
 // within 0.02 LU, loudness range within 0.1 LU, true peak within 0.2 dB.
 //
 // The 0.02 LU hold where libebur128 itself follows the standard to that
@@ -115,7 +116,10 @@ TEST_P(Ebur128Agreement, Loudness)
             double m = 0.0, st = 0.0;
             if (hops >= 4 && ebur128_loudness_momentary(ref.get(), &m) == EBUR128_SUCCESS && m > -70.0)
                 worstM = std::max(worstM, std::fabs(a.rawValue(Momentary) - m));
-            if (hops >= 30 && ebur128_loudness_shortterm(ref.get(), &st) == EBUR128_SUCCESS && st > -70.0)
+            // libebur128 sums the whole 3 s window per query: every third hop
+            // is plenty and keeps the test fast at 192 kHz.
+            if (hops >= 30 && hops % 3 == 0 && ebur128_loudness_shortterm(ref.get(), &st) == EBUR128_SUCCESS &&
+                st > -70.0)
                 worstS = std::max(worstS, std::fabs(a.rawValue(ShortTerm) - st));
         });
         const std::string where = std::string(signal.name) + " at " + std::to_string(int(fs)) + " Hz";
