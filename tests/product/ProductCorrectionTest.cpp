@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace product_test;
