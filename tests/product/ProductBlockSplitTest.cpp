@@ -115,23 +115,30 @@ void expectSame(const Published& a, const Published& b, const std::string& where
 }
 } // namespace
 
-TEST(ProductBlockSplit, PublishedValuesDoNotDependOnTheHostBlockSize)
+class ProductBlockSplit : public ::testing::TestWithParam<double>
 {
+};
+
+TEST_P(ProductBlockSplit, PublishedValuesDoNotDependOnTheHostBlockSize)
+{
+    const double fs = GetParam();
     const unsigned seed = std::random_device{}();
     std::cout << "random splits, seed " << seed << "\n";
-    for (double fs : {44100.0, 48000.0})
-    {
-        const Signal in = programme(fs, 3.4);
-        const unsigned whole = static_cast<unsigned>(in[0].size());
-        const Published reference = publish(fs, in, 64, [] { return 64u; });
-        ASSERT_TRUE(std::isfinite(reference.array.at(13 * 20)[3])) << "the windowed RMS reads a value";
+    const Signal in = programme(fs, 3.4);
+    const unsigned whole = static_cast<unsigned>(in[0].size());
+    const Published reference = publish(fs, in, 64, [] { return 64u; });
+    ASSERT_TRUE(std::isfinite(reference.array.at(13 * 20)[3])) << "the windowed RMS reads a value";
 
-        std::ostringstream where;
-        where << fs << " Hz, ";
-        expectSame(reference, publish(fs, in, whole, [whole] { return whole; }), where.str() + "one block");
-        expectSame(reference, publish(fs, in, 2048, [] { return 2048u; }), where.str() + "2048-frame blocks");
-        std::mt19937 rng(seed);
-        std::uniform_int_distribution<unsigned> size(1, 4096);
-        expectSame(reference, publish(fs, in, 4096, [&] { return size(rng); }), where.str() + "random blocks");
-    }
+    std::ostringstream where;
+    where << fs << " Hz, ";
+    expectSame(reference, publish(fs, in, whole, [whole] { return whole; }), where.str() + "one block");
+    expectSame(reference, publish(fs, in, 2048, [] { return 2048u; }), where.str() + "2048-frame blocks");
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<unsigned> size(1, 4096);
+    expectSame(reference, publish(fs, in, 4096, [&] { return size(rng); }), where.str() + "random blocks");
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, ProductBlockSplit, ::testing::Values(44100.0, 48000.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return std::to_string(static_cast<int>(info.param));
+                         });
