@@ -170,7 +170,7 @@ void TLM0029DSP::process(TLMAudioBuffer<float>* input, TLMAudioBuffer<float>* ou
     const TLMAudioBuffer<float>& in = input != nullptr ? *input : mNoInput;
     if (n <= mMaxBlockSize)
     {
-        processPiece(in, *output, 0, n);
+        processPiece(in, *output, n);
         return;
     }
     // A block longer than the DSP was built for runs in pieces of the
@@ -186,7 +186,7 @@ void TLM0029DSP::process(TLMAudioBuffer<float>* input, TLMAudioBuffer<float>* ou
         for (unsigned c = 0; c < mOutputPiece.mNumChannels; ++c)
             mOutputPiece.mChannels[c] = output->mChannels[c] + offset;
         mOutputPiece.mNumFrames = piece;
-        processPiece(mInputPiece, mOutputPiece, offset, piece);
+        processPiece(mInputPiece, mOutputPiece, piece);
     }
 }
 
@@ -302,7 +302,7 @@ void TLM0029DSP::applyChannelGainChanges() noexcept
             gain((leftSolo && !rightSolo) || isOn(RightMute), value(RightTrim), isOn(RightPolarity)));
 }
 
-void TLM0029DSP::processPiece(const TLMAudioBuffer<float>& input, TLMAudioBuffer<float>& output, unsigned offset,
+void TLM0029DSP::processPiece(const TLMAudioBuffer<float>& input, TLMAudioBuffer<float>& output,
                               unsigned n) noexcept
 {
     // Input copy: one channel feeds every channel; channels the input lacks
@@ -323,7 +323,12 @@ void TLM0029DSP::processPiece(const TLMAudioBuffer<float>& input, TLMAudioBuffer
 
     const bool metering = !(isOn(PlaybackOnly) && !mIsPlaying.mValue) && !(isOn(UIOnly) && !live());
     if (metering)
-        measure(n, offset == 0);
+        measure(n);
+    else
+        // The oversampled trim advances in the true-peak measurement; without
+        // it, it must still follow the trim so that the windows divide the
+        // right gain out once metering resumes.
+        mOversampledTrimGain->vRamp(n * mLongTerm.factor());
 
     const int meterType = static_cast<int>(value(MeterType));
     switch (meterType)
@@ -396,12 +401,12 @@ void TLM0029DSP::applyMonoSum(unsigned n) noexcept
     if (sources > 1)
         vTLM_vsMul(mix, 1.0 / sources, mix, n);
 
+    // While the fade runs, also in the block in which it arrives, every
+    // sample follows its ramp; only a fade at rest at 1 is a plain copy.
     for (unsigned c = 0; c < mInput.mNumChannels; ++c)
     {
         double* x = mInput.mChannels[c];
-        if (fade.mOutput == 1.0)
-            vTLM_vCopy(mix, x, n);
-        else if (fade.isEasing())
+        if (fade.isEasing())
             vTLM_vCrossfade(mix, x, fade.mRamp.data(), x, n);
         else if (const double v = fade.mRamp.data()[0]; v == 1.0)
             vTLM_vCopy(mix, x, n);
@@ -427,7 +432,7 @@ void TLM0029DSP::applyTrimGain(unsigned n) noexcept
 // ---------------------------------------------------------------------------
 // Measurement before the trim gain
 
-void TLM0029DSP::measure(unsigned n, bool firstPiece) noexcept
+void TLM0029DSP::measure(unsigned n) noexcept
 {
     mAnalyzerShortTerm.process(&mInput, n);
     const TLMBS1770::Results r = mAnalyzerShortTerm.getResults();
@@ -437,10 +442,6 @@ void TLM0029DSP::measure(unsigned n, bool firstPiece) noexcept
     mLufsResult.at(Metric::MaxMomentary) = take(r[TLMBS1770::MaxMomentary]);
     mLufsResult.at(Metric::MaxShortTerm) = take(r[TLMBS1770::MaxShortTerm]);
 
-    // A display that attached or went away restarts the windowed RMS.
-    if (firstPiece && mMetersLive.mChanged)
-        for (TLM0029WindowedRMS& w : mWindowedRMS)
-            w.reset();
     measureRmsAndBalance(n);
 
     mPeakCalc.process(mInput, n);
@@ -462,8 +463,9 @@ void TLM0029DSP::measureRmsAndBalance(unsigned n) noexcept
     for (unsigned c = 0; c < channels; ++c)
     {
         const TLMAudioBuffer<double>& view = *mChannelViews[c];
-        if (mMetersLive.mValue && n > 0)
-            mWindowedRMS[c].feed(view, n);
+        // Fed in every metering pass: the gain to target of the RMS type
+        // reads it as much as a display does.
+        mWindowedRMS[c].feed(view, n);
         mChannelRmsWindowed[c] = static_cast<float>(mWindowedRMS[c].rms());
         mRMSCalcs[c].process(view, n);
         const std::vector<float>& rms = mRMSCalcs[c].getResults();

@@ -214,14 +214,13 @@ private:
             mPushObserver(mPushObserverContext, id, sub);
     }
 
-    void processPiece(const TLMAudioBuffer<float>& input, TLMAudioBuffer<float>& output, unsigned offset,
-                      unsigned n) noexcept;
+    void processPiece(const TLMAudioBuffer<float>& input, TLMAudioBuffer<float>& output, unsigned n) noexcept;
     void reactToParameters() noexcept;
     void applyTrimGainChange() noexcept;
     void applyChannelGainChanges() noexcept;
     void applyChannelGains(unsigned n) noexcept;
     void applyMonoSum(unsigned n) noexcept;
-    void measure(unsigned n, bool firstPiece) noexcept;
+    void measure(unsigned n) noexcept;
     void measureRmsAndBalance(unsigned n) noexcept;
     void balanceCorrection(unsigned n) noexcept;
     void applyTrimGain(unsigned n) noexcept;

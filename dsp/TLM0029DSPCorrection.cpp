@@ -36,15 +36,24 @@ TLM0029Metric windowMetric(float window) noexcept
     }
 }
 
-// The gain to target as a trim value: floored to the 0.1 dB grid (toward
-// minus infinity, in single precision), -0 as +0, within the trim's range
-// -96..24 dB (a NaN ends at -96). An infinite gain (nothing measured yet)
-// keeps the present trim.
-float trimFromDelta(float delta, float presentTrim) noexcept
+// The gain to target as a trim value on the 0.1 dB grid, -0 as +0, within
+// the trim's range -96..24 dB (a NaN ends at -96). An infinite gain (nothing
+// measured yet) keeps the present trim.
+//
+// Targets and loudness readings are themselves on the grid, but only up to
+// the rounding of their float values, so their difference can land an ulp
+// below a grid step. A difference within the rounding of its operands
+// (magnitude: the sum of their magnitudes) of a step is that step; any other
+// difference floors to the step below, so the trim never overshoots the
+// target by more than that rounding.
+float trimFromDelta(float delta, float operandMagnitude, float presentTrim) noexcept
 {
     if (std::isinf(delta))
         return presentTrim;
-    float h = std::floor(delta / 0.1f) * 0.1f;
+    const float steps = delta / 0.1f;
+    const float nearest = std::nearbyint(steps);
+    const float rounding = (operandMagnitude + std::fabs(delta)) * 4.0f * std::numeric_limits<float>::epsilon() / 0.1f;
+    float h = (std::fabs(steps - nearest) <= rounding ? nearest : std::floor(steps)) * 0.1f;
     if (h == 0.0f)
         h = 0.0f;
     if (!(h > -96.0f))
@@ -66,7 +75,8 @@ void TLM0029DSP::process_loudness_meter(LoudnessResult result, float target, uns
     // the trim that reaches the target; the long-term value is measured after
     // it, so the present trim is added back.
     const float dPrime = window == 2.0f ? d + g : d;
-    mGainToTarget.publish({trimFromDelta(dPrime, g), window});
+    const float magnitude = std::fabs(target) + std::fabs(measured) + (window == 2.0f ? std::fabs(g) : 0.0f);
+    mGainToTarget.publish({trimFromDelta(dPrime, magnitude, g), window});
 
     if (!live())
         return;

@@ -4,6 +4,7 @@
 #include "vector/vTLM_Arithmetic.h"
 #include "vector/vTLM_DataMovement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,14 +14,30 @@ constexpr double kMinusInf = -std::numeric_limits<double>::infinity();
 constexpr double kDbPerNeper = 8.685889638065037; // 20 / ln 10
 /** -96 dB: the quietest trim; below it the trim reads as a gain of 0. */
 constexpr double kTrimFloor = 1.5848931924611134e-05;
+
+/** The standard rate closest (by ratio) to a host rate. */
+double nearestStandardRate(double sampleRate) noexcept
+{
+    static constexpr double kStandard[] = {8000,   11025,  16000,  22050,  24000,   32000,   44100,  48000,  88200,
+                                           96000,  176400, 192000, 352800, 384000,  705600,  768000, 1411200, 1536000};
+    double best = kStandard[0];
+    for (double rate : kStandard)
+        if (std::fabs(std::log(sampleRate / rate)) < std::fabs(std::log(sampleRate / best)))
+            best = rate;
+    return best;
+}
 } // namespace
 
 unsigned TLM0029LongTermMeter::oversamplingFactor(double sampleRate) noexcept
 {
     if (!(sampleRate > 0.0))
         return 1;
-    unsigned k = static_cast<unsigned>(std::floor(44100.0 / sampleRate * 8.0));
-    while (sampleRate * k < 352800.0)
+    // A rate that is not a whole number of hertz is a standard rate a little
+    // off (a host's measured clock); it keeps that rate's factor, so the
+    // converter stays an integer upsampler instead of a huge rational one.
+    const double rate = sampleRate == std::floor(sampleRate) ? sampleRate : nearestStandardRate(sampleRate);
+    unsigned k = static_cast<unsigned>(std::floor(44100.0 / rate * 8.0));
+    while (rate * k < 352800.0)
         ++k;
     return std::max(k, 1u);
 }
@@ -34,7 +51,9 @@ TLM0029LongTermMeter::TLM0029LongTermMeter(unsigned numChannels, unsigned maxBlo
       mPiece(numChannels),
       mTruePeakCalc({150, 1000}, 0, sampleRate * mFactor)
 {
-    mSRC.setup(numChannels, maxBlockSize, sampleRate, mOversampledRate);
+    // The converter works on whole hertz: from the floored rate to exactly k
+    // times it, so a fractional host rate still converts by the integer k.
+    mSRC.setup(numChannels, maxBlockSize, sampleRate, std::floor(sampleRate) * mFactor);
     mOversampled.alloc(std::max(1u, mSRC.outputCapacity()));
     reset();
 }

@@ -35,7 +35,9 @@ public:
     TLM0029LongTermMeter(unsigned numChannels, unsigned maxBlockSize, double sampleRate);
 
     /** Oversampling factor for true peak: floor(44100 / fs * 8), raised until
-        fs * k >= 352800 (so ceil(352800 / fs) up to 352800 Hz, 1 above). */
+        fs * k >= 352800 (so ceil(352800 / fs) up to 352800 Hz, 1 above). A
+        rate that is not a whole number takes the factor of the nearest
+        standard rate (44100.5 Hz: 8, as 44100 Hz). */
     static unsigned oversamplingFactor(double sampleRate) noexcept;
 
     /** Measures frames frames of segment (numChannels channels). silent: a

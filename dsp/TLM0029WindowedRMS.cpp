@@ -47,7 +47,9 @@ void TLM0029WindowedRMS::feed(const TLMAudioBuffer<double>& view, unsigned frame
         mPosition += static_cast<int>(m);
         if (mPosition == mHop)
         {
-            if (remaining <= static_cast<unsigned>(mHop))
+            // Only the last hop this call completes is evaluated: an earlier
+            // one would be replaced before anyone reads it.
+            if (remaining - m < static_cast<unsigned>(mHop))
             {
                 const double* oldest = mSquares.mChannelData[0].data() + mSquares.mReadPos;
                 vTLM_vMul(mWeights.data(), oldest, squares, window);

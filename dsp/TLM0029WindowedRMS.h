@@ -19,11 +19,10 @@ public:
     TLM0029WindowedRMS(const TLM0029WindowedRMS&) = default;
 
     /** Appends frames samples of the first channel of view (frames <=
-        maxBlockSize). The value is refreshed
-        at most once per call, from the last 300 ms at the end of a completed
-        hop, and only when no more than one hop remained before that hop
-        (a later hop of the same call would refresh it again). Non-finite
-        samples count as silence. */
+        maxBlockSize). Afterwards the value is that of the last 300 ms at the
+        end of the last completed hop, however the samples were split into
+        calls (it is computed once per call, for the last hop the call
+        completes). Non-finite samples count as silence. */
     void feed(const TLMAudioBuffer<double>& view, unsigned frames) noexcept;
 
     /** Back to a window of zeros at the start of a hop. */

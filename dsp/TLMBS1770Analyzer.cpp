@@ -162,9 +162,12 @@ void Analyzer<T>::accumulate(unsigned offset, unsigned length) noexcept
 {
     for (unsigned c = 0; c < mNumChannels; ++c)
     {
+        const T* x = mWork.mChannels[c] + offset;
         T sum = 0;
-        vTLM_sumSq(mWork.mChannels[c] + offset, &sum, length);
-        mHopSum[c] += static_cast<double>(sum);
+        vTLM_sumSq(x, &sum, length);
+        // Squares of samples above about 1.8e19 overflow single precision;
+        // such a chunk is summed again in double, where they cannot.
+        mHopSum[c] += std::isfinite(sum) ? static_cast<double>(sum) : tlmFiniteSumSq(x, length);
     }
 }
 

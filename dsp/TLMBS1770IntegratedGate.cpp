@@ -7,11 +7,16 @@
 namespace
 {
 // Block loudness from -70 LUFS (the absolute gate) to +30 LUFS in 0.01 LU
-// steps; louder blocks share the top bin (their powers are still summed
-// exactly, only the gate's resolution there is coarser).
+// steps, then on to +830 LUFS in 0.1 LU steps: every finite power that
+// samples within single-precision range can give after the trims has a bin
+// of its own, so a block far above full scale is gated as finely as its
+// neighbours need (the top bin only collects what lies beyond).
 constexpr double kFloorLufs = -70.0;
 constexpr double kBinsPerLu = 100.0;
-constexpr int kBins = 10000;
+constexpr int kFineBins = 10000;
+constexpr double kCoarseFloorLufs = 30.0;
+constexpr double kCoarseBinsPerLu = 10.0;
+constexpr int kBins = kFineBins + 8000;
 } // namespace
 
 namespace TLMBS1770
@@ -29,7 +34,9 @@ double blockLoudness(double z) { return std::fma(std::log10(z), 10.0, -0.691); }
 int IntegratedGate::binOf(double z) const noexcept
 {
     const double lufs = blockLoudness(z);
-    const double bin = std::floor((lufs - kFloorLufs) * kBinsPerLu);
+    const double bin = lufs < kCoarseFloorLufs
+                           ? std::floor((lufs - kFloorLufs) * kBinsPerLu)
+                           : kFineBins + std::floor((lufs - kCoarseFloorLufs) * kCoarseBinsPerLu);
     return static_cast<int>(std::clamp(bin, 0.0, double(kBins - 1)));
 }
 

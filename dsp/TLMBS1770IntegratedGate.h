@@ -1,12 +1,13 @@
 #pragma once
 // Gated integrated loudness over a whole measurement of any length in bounded
 // memory. Every 400 ms block power above the absolute gate (-70 LUFS) is
-// counted in a histogram of 0.01 LU bins that keeps, per bin, the number of
+// counted in a histogram of 0.01 LU bins (0.1 LU above +30 LUFS, which only
+// samples far beyond full scale reach) that keeps, per bin, the number of
 // blocks and the sum of their powers. The relative gate is 10 dB below the
 // mean power of all counted blocks; the integrated loudness is the mean power
 // of the blocks above it. Bins wholly above the gate count whole, the bin that
 // holds the gate counts when its mean power lies above it, so only blocks
-// within 0.01 LU of the gate can be misplaced. Powers are summed in double, so
+// within one bin of the gate can be misplaced. Powers are summed in double, so
 // a day of blocks (864000) keeps every block's weight.
 //
 // Threads: audio thread only. Construction allocates; add, clear and the
@@ -20,7 +21,7 @@ namespace TLMBS1770
 class IntegratedGate
 {
 public:
-    /** Empty histogram; allocates about 120 kB, or nothing when not enabled
+    /** Empty histogram; allocates about 216 kB, or nothing when not enabled
         (then add must not be called). */
     explicit IntegratedGate(bool enabled = true);
 

@@ -4,14 +4,22 @@
 
 #include <cmath>
 
-double tlmFiniteSumSq(const double* x, unsigned n) noexcept
+namespace
+{
+template <typename T>
+double finiteSumSq(const T* x, unsigned n) noexcept
 {
     double sum = 0.0;
     for (unsigned i = 0; i < n; ++i)
         if (std::isfinite(x[i]))
-            sum += x[i] * x[i];
+            sum += static_cast<double>(x[i]) * x[i];
     return sum;
 }
+} // namespace
+
+double tlmFiniteSumSq(const double* x, unsigned n) noexcept { return finiteSumSq(x, n); }
+
+double tlmFiniteSumSq(const float* x, unsigned n) noexcept { return finiteSumSq(x, n); }
 
 double tlmFiniteMaxMagnitude(const double* x, unsigned n) noexcept
 {

@@ -8,6 +8,10 @@
 /** Sum of the squares of the finite samples of x[0..n-1], in double. */
 double tlmFiniteSumSq(const double* x, unsigned n) noexcept;
 
+/** Sum of the squares of the finite samples of x[0..n-1], in double (no
+    square of a finite float overflows there). */
+double tlmFiniteSumSq(const float* x, unsigned n) noexcept;
+
 /** Largest magnitude among the finite samples of x[0..n-1]; 0 when none. */
 double tlmFiniteMaxMagnitude(const double* x, unsigned n) noexcept;
 

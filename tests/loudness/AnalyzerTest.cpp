@@ -1,9 +1,11 @@
 #include "LoudnessTestSignals.h"
+#include "ReferenceMeter.h"
 
 #include "dsp/TLMBS1770Analyzer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -252,6 +254,31 @@ TEST(Analyzer, NonFiniteSampleDoesNotOutliveItsBlock)
     {
         EXPECT_TRUE(std::isfinite(a.rawValue(t))) << t;
         EXPECT_EQ(a.rawValue(t), b.rawValue(t)) << t;
+    }
+}
+
+TEST(Analyzer, HugeFiniteSamplesGiveFiniteCorrectValues)
+{
+    // One sample far above full scale in a -20 dBFS tone: the squares
+    // overflow single precision, the loudness does not.
+    for (double huge : {1e20, 1e30})
+    {
+        auto s = testsignals::steppedSine(48000, 1000, {{-20.0, 4.0}}, 2);
+        s[0][24000] = huge;
+        const reference::Loudness ref = reference::measure(s, 48000);
+        Analyzer<float> a(2, 512, 48000, {AllTypes});
+        testsignals::forEachBlock(s, 512, [&](const TLMAudioBuffer<double>& v, unsigned n) { a.process(&v, n); });
+        const double maxM = *std::max_element(ref.momentary.begin(), ref.momentary.end());
+        const double maxS = *std::max_element(ref.shortTerm.begin(), ref.shortTerm.end());
+        EXPECT_NEAR(a.rawValue(MaxMomentary), maxM, 0.05) << huge;
+        EXPECT_NEAR(a.rawValue(MaxShortTerm), maxS, 0.05) << huge;
+        EXPECT_NEAR(a.rawValue(Integrated), ref.integrated, 0.05) << huge;
+        EXPECT_NEAR(a.rawValue(Momentary), ref.momentary.back(), 0.05) << huge;
+        // The range of so lopsided a signal depends on how the percentiles
+        // rank a handful of gated values; it must simply be a number.
+        const Results r = a.getResults();
+        EXPECT_TRUE(r[LoudnessRange].valid) << huge;
+        EXPECT_TRUE(std::isfinite(r[LoudnessRange].value)) << huge;
     }
 }
 

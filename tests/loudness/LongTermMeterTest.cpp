@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using testsignals::TrimGain;
 
@@ -30,6 +31,42 @@ TEST(LongTermMeter, OversamplingFactorTable)
         EXPECT_EQ(TLM0029LongTermMeter::oversamplingFactor(row.rate), row.factor) << row.rate;
     EXPECT_THROW(TLM0029LongTermMeter(2, 512, 7999), std::runtime_error);
     EXPECT_NO_THROW(TLM0029LongTermMeter(2, 512, 1536000));
+}
+
+TEST(LongTermMeter, FractionalRatesKeepTheFactorOfTheNearestStandardRate)
+{
+    // A host clock a little off its nominal rate must not change the factor
+    // nor turn the integer upsampler into a rational one.
+    const struct
+    {
+        double rate;
+        unsigned factor;
+    } table[] = {{44100.5, 8},  {44099.5, 8},  {47999.9, 8},   {48000.25, 8},  {88199.5, 4},  {96000.5, 4},
+                 {176400.5, 2}, {191999.5, 2}, {22050.5, 16},  {8000.5, 45},   {352800.5, 1}, {1535999.5, 1}};
+    for (const auto& row : table)
+    {
+        EXPECT_EQ(TLM0029LongTermMeter::oversamplingFactor(row.rate), row.factor) << row.rate;
+        const TLM0029LongTermMeter meter(2, 512, row.rate);
+        EXPECT_EQ(meter.factor(), row.factor) << row.rate;
+        EXPECT_EQ(meter.oversampledRate(), row.rate * row.factor) << row.rate;
+        if (row.factor > 1)
+        {
+            EXPECT_EQ(meter.converter().mode(), (TLMSRC<double, float, true>::Up)) << row.rate;
+            EXPECT_EQ(meter.converter().ratio(), double(row.factor)) << row.rate;
+            EXPECT_LT(meter.converter().taps(), 1000u) << row.rate;
+        }
+    }
+}
+
+TEST(LongTermMeter, QuarterRateSineAt45DegreesAtAFractionalRate)
+{
+    const double fs = 44100.5;
+    TLM0029LongTermMeter meter(2, 512, fs);
+    TrimGain gain(meter, 1.0);
+    const auto s = testsignals::steppedSine(fs, fs / 4.0, {{0.0, 1.0}}, 2, 45.0, 0.01);
+    feed(meter, s, 512, false, gain.gain);
+    EXPECT_NEAR(meter.peakDb(), -3.01, 0.005);
+    EXPECT_NEAR(meter.truePeakDb(), 0.0, 0.005);
 }
 
 TEST(LongTermMeter, QuarterRateSineAt45Degrees)
@@ -100,18 +137,26 @@ TEST(LongTermMeter, ZeroTrimAndGlideFromZeroStayFinite)
     TLM0029LongTermMeter muted(2, 512, 48000);
     TrimGain zero(muted, 0.0);
     feed(muted, s, 512, false, zero.gain);
-    EXPECT_FALSE(std::isnan(muted.truePeakMomentaryDb()));
-    EXPECT_FALSE(std::isinf(muted.truePeakMomentaryDb()) && muted.truePeakMomentaryDb() > 0);
+    // Nothing of the signal before a gain of 0 can be recovered: the windows
+    // read silence, never NaN or +inf.
+    EXPECT_EQ(muted.truePeakMomentaryDb(), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(muted.truePeakShortTermDb(), -std::numeric_limits<float>::infinity());
 
     // A glide from 0 to 1 over 100 ms (the signal itself need not follow it).
     TLM0029LongTermMeter gliding(2, 512, 48000);
     TrimGain glide(gliding, 0.0);
     glide.gain.mRatePerSample = 10.0 / gliding.oversampledRate();
     glide.gain.setDestWithMinPerc(1.0);
+    unsigned frames = 0;
     testsignals::forEachBlock(s, 512, [&](const TLMAudioBuffer<double>& v, unsigned n) {
         gliding.process(v, n, false, glide.gain);
-        EXPECT_TRUE(std::isfinite(gliding.truePeakMomentaryDb()) || gliding.truePeakMomentaryDb() < 0);
-        EXPECT_FALSE(std::isnan(gliding.truePeakShortTermDb()));
+        // The gain leaves -96 dB within the first oversampled samples, so
+        // from the first completed 25 ms window block on the windows hold a
+        // recoverable level.
+        if ((frames += n) < 1200)
+            return;
+        EXPECT_TRUE(std::isfinite(gliding.truePeakMomentaryDb())) << gliding.truePeakMomentaryDb();
+        EXPECT_TRUE(std::isfinite(gliding.truePeakShortTermDb())) << gliding.truePeakShortTermDb();
     });
     EXPECT_NEAR(gliding.truePeakMomentaryDb(), -1.0, 0.05);
 }

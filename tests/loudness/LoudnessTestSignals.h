@@ -76,6 +76,19 @@ inline Signal noise(double fs, double seconds, double amplitude, unsigned channe
     return s;
 }
 
+/** Stereo noise() whose level steps every stepSeconds through the
+    amplitudes 0.3, 0.05, 0.15, 0.02, so the windows and gates have something
+    to follow. */
+inline Signal steppedNoise(double fs, double seconds, double stepSeconds, unsigned seed)
+{
+    Signal s = noise(fs, seconds, 1.0, 2, seed);
+    const double levels[] = {0.3, 0.05, 0.15, 0.02};
+    for (auto& ch : s)
+        for (size_t i = 0; i < ch.size(); ++i)
+            ch[i] *= levels[(i / static_cast<size_t>(stepSeconds * fs)) % 4];
+    return s;
+}
+
 /** noise() low-passed at cutoff * fs (a 255-tap Hann-windowed sinc), the
     content a true-peak meter's interpolation filter is meant to pass. */
 inline Signal bandLimitedNoise(double fs, double seconds, double amplitude, unsigned channels, unsigned seed,

@@ -23,14 +23,7 @@ struct Signal
 
 testsignals::Signal noiseSignal(double fs)
 {
-    // Noise whose level steps every 5 s, so the windows and gates have
-    // something to follow.
-    testsignals::Signal s = testsignals::noise(fs, 20.0, 1.0, 2, 5);
-    const double levels[] = {0.3, 0.05, 0.15, 0.02};
-    for (auto& ch : s)
-        for (size_t i = 0; i < ch.size(); ++i)
-            ch[i] *= levels[(i / static_cast<size_t>(5 * fs)) % 4];
-    return s;
+    return testsignals::steppedNoise(fs, 20.0, 5.0, 5);
 }
 
 testsignals::Signal burstSignal(double fs)

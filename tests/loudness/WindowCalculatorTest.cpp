@@ -121,21 +121,49 @@ TEST(WindowedRMS, KaiserWeightsAndFullScaleSine)
     EXPECT_EQ(w.rms(), 0.0);
 }
 
-TEST(WindowedRMS, RefreshesOncePerCallAtTheEndOfACompletedHop)
+TEST(WindowedRMS, RefreshesAtTheLastCompletedHopOfACall)
 {
     TLM0029WindowedRMS w(4096, 0, 0, 0, 48000);
     std::vector<double> ones(4096, 1.0);
-    // Two whole hops from position 0: refreshed once, at the end of the second.
+    // Two whole hops from position 0: the value is that of the second hop.
     testsignals::View view(ones.data(), 4096);
     w.feed(view.buffer, 2 * 1200);
     const double afterTwo = w.rms();
     EXPECT_GT(afterTwo, 0.0);
     EXPECT_EQ(w.position(), 0);
 
-    // A hop and one sample from position 0 completes a hop without
-    // refreshing (more than a hop remained before it).
+    // A hop and one sample from position 0 refreshes at the completed hop
+    // and leaves the extra sample in the next one.
     TLM0029WindowedRMS v(4096, 0, 0, 0, 48000);
     v.feed(view.buffer, 1201);
-    EXPECT_EQ(v.rms(), 0.0);
+    EXPECT_GT(v.rms(), 0.0);
     EXPECT_EQ(v.position(), 1);
+}
+
+TEST(WindowedRMS, HostBlocksLongerThanAHopGiveTheSameValues)
+{
+    // 2048-frame blocks at 44.1 kHz (hop 1103) never end within a hop of
+    // where they started; the value must still follow every hop.
+    const auto s = testsignals::noise(44100, 1.0, 0.5, 1, 3);
+    TLM0029WindowedRMS reference(1, 0, 0, 0, 44100);
+    std::vector<double> expected;
+    testsignals::forEachBlock(s, 1, [&](const TLMAudioBuffer<double>& v, unsigned n) {
+        reference.feed(v, n);
+        if (reference.position() == 0)
+            expected.push_back(reference.rms());
+    });
+    for (unsigned block : {64u, 1103u, 1104u, 2048u, 4096u})
+    {
+        TLM0029WindowedRMS w(block, 0, 0, 0, 44100);
+        size_t frames = 0;
+        testsignals::forEachBlock(s, block, [&](const TLMAudioBuffer<double>& v, unsigned n) {
+            w.feed(v, n);
+            frames += n;
+            const size_t hops = frames / 1103;
+            if (hops == 0)
+                EXPECT_EQ(w.rms(), 0.0) << block;
+            else
+                EXPECT_NEAR(w.rms(), expected[hops - 1], 1e-12 * expected[hops - 1]) << block << " at " << frames;
+        });
+    }
 }

@@ -6,10 +6,14 @@
 #include "model/KRTMetaParameter.h"
 #include "model/TLM0029ParameterConversions.h"
 
+#include "dsp/TLMBS1770Analyzer.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace product_test;
@@ -103,6 +107,46 @@ TEST(ProductGainToTarget, WorkedValues)
         CorrectionRig rig(-96.0f);
         EXPECT_EQ(rig.gainToTarget(-kInf, -23.0f, 0.0f), -kInf) << "muted trim, momentary";
         EXPECT_EQ(rig.gainToTarget(-kInf, -23.0f, 2.0f), -96.0f) << "muted trim, long term";
+    }
+}
+
+TEST(ProductGainToTarget, GridReadingsGiveTheirExactStep)
+{
+    // Readings arrive rounded to 0.1 dB, so target minus reading is a whole
+    // number of steps up to the rounding of the float operands; the gain must
+    // be that step, not the one below it.
+    for (float target : {-23.0f, -16.0f, -14.1f, -30.0f})
+    {
+        CorrectionRig rig;
+        int wrong = 0;
+        for (int tenths = -960; tenths <= 240; ++tenths)
+        {
+            const int targetTenths = static_cast<int>(std::lround(target * 10.0f));
+            const float reading = TLMBS1770::roundToTenth(static_cast<float>(targetTenths - tenths) / 10.0f);
+            const float expected = std::clamp(static_cast<float>(tenths) * 0.1f, -96.0f, 24.0f);
+            const float got = rig.gainToTarget(reading, target, 0.0f);
+            if (std::fabs(got - expected) > 1e-5f)
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "target " << target;
+    }
+}
+
+TEST(ProductGainToTarget, NeverOvershootsTheTarget)
+{
+    // Off-grid readings floor to the step below: reading + gain stays at or
+    // below the target (within the float rounding of the operands) and less
+    // than one step short of it.
+    CorrectionRig rig;
+    std::mt19937 rng(14);
+    std::uniform_real_distribution<float> readings(-46.0f, 0.0f); // gains within the trim range
+    for (int i = 0; i < 2000; ++i)
+    {
+        const float reading = readings(rng);
+        const float gain = rig.gainToTarget(reading, -23.0f, 1.0f);
+        const double reached = static_cast<double>(reading) + gain;
+        EXPECT_LE(reached, -23.0 + 1e-4) << reading;
+        EXPECT_GT(reached, -23.0 - 0.1 - 1e-4) << reading;
     }
 }
 
@@ -266,4 +310,25 @@ TEST(ProductApply, MutedChannelsNeverDriveTheTrimsToTheirFloor)
     ASSERT_EQ(left.values.size(), 1u);
     EXPECT_NEAR(left.lastRaw(), 0.0f, 1e-4f);
     EXPECT_NEAR(right.lastRaw(), 0.0f, 1e-4f);
+}
+
+TEST(ProductApply, RmsMomentaryWorksWithoutADisplay)
+{
+    // No display attached: the windowed RMS still measures for the gain to
+    // target. A 1 kHz sine at 0.1 peak reads -20 dB (with the sqrt(2) of a
+    // sine); target RMS -24 gives -4 dB, and "Apply Momentary" sets it.
+    Rig rig;
+    rig.set(P::MeterType, 1.0f);
+    rig.set(P::MeasurementWindow, 0.0f);
+    rig.set(P::TargetRms, -24.0f);
+    rig.run(sine(48000.0, 1000.0, 0.5, {0.1, 0.1}), 2048);
+    TLM0029DSP::GainToTarget::Record r{};
+    ASSERT_TRUE(rig.dsp->mGainToTarget.read(r));
+    EXPECT_NEAR(r[0], -4.0f, 0.11f);
+    EXPECT_EQ(r[1], 0.0f);
+    Trigger apply(P::ApplyMomentary);
+    FakeParameter trim(P::TrimGain);
+    rig.dsp->handleMetaParameterChange(&trim, &apply);
+    ASSERT_EQ(trim.values.size(), 1u);
+    EXPECT_NEAR(trim.lastRaw(), -4.0f, 0.11f);
 }

@@ -3,8 +3,11 @@
 
 #include "ProductRig.h"
 
+#include "loudness/ReferenceMeter.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -384,4 +387,166 @@ TEST(ProductMeterKeys, LoudnessRangeInMeterModeFour)
     sinks.drain();
     EXPECT_EQ(sinks.array[8 * 20][0], 0.0f) << "0 until the range is valid";
     EXPECT_EQ(sinks.array[8 * 20][1], 4.0f);
+}
+
+TEST(ProductChannels, MonoSumFadeIsContinuousToItsEnd)
+{
+    // L = 1, R = 0: the left output fades from 1 to the mix 0.5 over 50 ms.
+    // Every sample step stays within a few times the glide's mean slope, also
+    // in the block in which the fade arrives.
+    Rig rig;
+    rig.set(P::TrimUpGlide, 150.0f);
+    rig.set(P::TrimDownGlide, 150.0f);
+    rig.run(constant(1024, {1.0f, 0.0f}));
+    rig.set(P::MonoSum, 1.0f);
+    const Signal out = rig.run(constant(48000 / 10, {1.0f, 0.0f}));
+    const float meanSlope = 0.5f / (0.05f * 48000.0f);
+    float largestStep = 0.0f;
+    for (size_t i = 1; i < out[0].size(); ++i)
+        largestStep = std::max(largestStep, std::fabs(out[0][i] - out[0][i - 1]));
+    EXPECT_LT(largestStep, 4.0f * meanSlope);
+    EXPECT_NEAR(out[0].back(), 0.5f, 1e-6f);
+    EXPECT_NEAR(out[1].back(), 0.5f, 1e-6f);
+}
+
+TEST(ProductMetering, TruePeakWindowsFollowATrimMovedWhileMeteringIsSkipped)
+{
+    // Measured at -12 dB trim, then metering stops (transport stopped with
+    // Playback Only, or the window closed with UI Only) and the trim moves to
+    // 0 dB. Once metering resumes, the true-peak windows read the signal
+    // before the trim (-6.02 dBTP), not 12 dB more.
+    for (const bool playbackOnly : {true, false})
+    {
+        const char* skip = playbackOnly ? "playback only" : "ui only";
+        Rig rig;
+        rig.set(P::TrimUpGlide, 150.0f);
+        rig.set(P::TrimDownGlide, 150.0f);
+        rig.set(playbackOnly ? P::PlaybackOnly : P::UIOnly, 1.0f);
+        rig.set(P::ResetOnPlayback, 0.0f);
+        rig.set(P::TrimGain, -12.0f);
+        auto display = std::make_unique<MeterSinks>(*rig.dsp->mMeterMessaging);
+        rig.dsp->setIsPlaying(true);
+        const Signal tone = sine(48000.0, 1000.0, 0.5, {0.5, 0.5}); // whole cycles: runs join seamlessly
+        rig.run(tone);
+        ASSERT_NEAR(rig.dsp->mTruePeakResult.at(Metric::Momentary), -6.02f, 0.05f) << skip;
+
+        if (playbackOnly)
+            rig.dsp->setIsPlaying(false);
+        else
+            rig.dsp->mMeterMessaging->DisconnectAllSinks();
+        rig.set(P::TrimGain, 0.0f);
+        rig.run(tone); // the trim glides to 0 dB meanwhile
+
+        if (playbackOnly)
+            rig.dsp->setIsPlaying(true);
+        else
+            display = std::make_unique<MeterSinks>(*rig.dsp->mMeterMessaging);
+        rig.run(sine(48000.0, 1000.0, 0.3, {0.5, 0.5}));
+        EXPECT_NEAR(rig.dsp->mTruePeakResult.at(Metric::Momentary), -6.02f, 0.05f) << skip;
+        EXPECT_NEAR(rig.dsp->mTruePeakResult.at(Metric::ShortTerm), -6.02f, 0.05f) << skip;
+    }
+}
+
+TEST(ProductMetering, HugeFiniteSampleKeepsEveryValueFinite)
+{
+    // A 1 kHz tone at -20 dBFS with one sample of 1e20 on the left: the
+    // windows that hold it read very loud but finite, the maxima and the
+    // integrated loudness stay finite and the range valid, and once the
+    // sample has left the windows they read what the tone alone reads.
+    const double fs = 48000.0;
+    Signal tone = sine(fs, 1000.0, 4.0, {0.1, 0.1});
+    Signal spiked = tone;
+    spiked[0][static_cast<size_t>(fs / 2)] = 1e20f;
+
+    Rig clean, rig;
+    MeterSinks cleanSinks(*clean.dsp->mMeterMessaging), sinks(*rig.dsp->mMeterMessaging);
+    for (Rig* r : {&clean, &rig})
+    {
+        r->set(P::AdvPage, 1.0f);
+        r->set(P::MeterMode, 4.0f);
+    }
+    clean.run(tone);
+    rig.run(spiked);
+    cleanSinks.drain();
+    sinks.drain();
+
+    const TLM0029DSP& dsp = *rig.dsp;
+    // 1e40 (the square) over a 400 ms or 3 s window, K-weighted: well above
+    // +300 LUFS.
+    EXPECT_TRUE(std::isfinite(dsp.mLufsResult.at(Metric::MaxMomentary)));
+    EXPECT_GT(dsp.mLufsResult.at(Metric::MaxMomentary), 300.0f);
+    EXPECT_TRUE(std::isfinite(dsp.mLufsResult.at(Metric::MaxShortTerm)));
+    EXPECT_GT(dsp.mLufsResult.at(Metric::MaxShortTerm), 290.0f);
+    EXPECT_TRUE(std::isfinite(dsp.mLufsResult.at(Metric::LongTerm)));
+    EXPECT_GT(dsp.mLufsResult.at(Metric::LongTerm), 290.0f) << "the integrated power holds the sample";
+    EXPECT_NEAR(dsp.mPeakResult.at(Metric::LongTerm), 400.0f, 0.01f);
+    EXPECT_TRUE(dsp.mAnalyzerLongTerm.getResults()[TLMBS1770::LoudnessRange].valid);
+
+    // And they are the values an independent double-precision meter reads.
+    reference::Signal in(2);
+    for (size_t c = 0; c < 2; ++c)
+        in[c].assign(spiked[c].begin(), spiked[c].end());
+    const reference::Loudness ref = reference::measure(in, fs);
+    EXPECT_NEAR(dsp.mLufsResult.at(Metric::LongTerm), ref.integrated, 0.1);
+    EXPECT_NEAR(dsp.mLufsResult.at(Metric::MaxMomentary),
+                *std::max_element(ref.momentary.begin(), ref.momentary.end()), 0.1);
+    EXPECT_NEAR(dsp.mLufsResult.at(Metric::MaxShortTerm),
+                *std::max_element(ref.shortTerm.begin(), ref.shortTerm.end()), 0.1);
+    for (Metric m : {Metric::Momentary, Metric::ShortTerm})
+        EXPECT_EQ(dsp.mLufsResult.at(m), clean.dsp->mLufsResult.at(m)) << static_cast<int>(m);
+    for (float v : sinks.array[13 * 20])
+        EXPECT_FALSE(std::isnan(v) || v == std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isfinite(sinks.array[8 * 20][0])) << "loudness range";
+}
+
+TEST(ProductMeterKeys, SummarySlotsInOrder)
+{
+    // Every result holds a value of its own (no measurement runs: Playback
+    // Only with the transport stopped), so a slot that shows the wrong one,
+    // or misses the offset or the trim, fails.
+    Rig rig;
+    MeterSinks sinks(*rig.dsp->mMeterMessaging);
+    rig.glidesOff();
+    rig.set(P::PlaybackOnly, 1.0f);
+    rig.set(P::TrimGain, -6.0f);
+    rig.set(P::MeteringOffset, 0.25f);
+    rig.set(P::AdvPage, 1.0f);
+    rig.silence(0.02);
+    TLM0029DSP& dsp = *rig.dsp;
+    // Steps of 1.3 never bridge the offset (0.25) or the offset plus trim
+    // (-5.75), so no two slots can show the same number by accident.
+    float next = -60.0f;
+    auto fill = [&next](TLM0029LoudnessResult& r, std::initializer_list<Metric> metrics) {
+        for (Metric m : metrics)
+            r.at(m) = (next += 1.3f);
+    };
+    const auto windows = {Metric::Momentary, Metric::ShortTerm, Metric::LongTerm};
+    fill(dsp.mLufsResult, {Metric::Momentary, Metric::ShortTerm, Metric::LongTerm, Metric::MaxMomentary,
+                           Metric::MaxShortTerm});
+    fill(dsp.mRmsResult, windows);
+    fill(dsp.mPeakResult, windows);
+    fill(dsp.mTruePeakResult, windows);
+    fill(dsp.mCrestFactorResult, windows);
+    dsp.mLoudnessRange = 7.5f;
+    rig.run(constant(512, {0.0f, 0.0f}));
+    sinks.drain();
+
+    const float off = 0.25f, g = dsp.trimDestinationDb();
+    ASSERT_NEAR(g, -6.0f, 1e-4f);
+    auto& L = dsp.mLufsResult;
+    auto& R = dsp.mRmsResult;
+    auto& P = dsp.mPeakResult;
+    auto& T = dsp.mTruePeakResult;
+    auto& C = dsp.mCrestFactorResult;
+    const float expected[18] = {
+        L.at(Metric::Momentary) + off + g,    L.at(Metric::ShortTerm) + off + g, L.at(Metric::LongTerm) + off,
+        R.at(Metric::Momentary) + off + g,    R.at(Metric::ShortTerm) + off + g, R.at(Metric::LongTerm) + off,
+        P.at(Metric::Momentary) + off + g,    P.at(Metric::ShortTerm) + off + g, P.at(Metric::LongTerm) + off,
+        T.at(Metric::Momentary) + off + g,    T.at(Metric::ShortTerm) + off + g, T.at(Metric::LongTerm) + off,
+        C.at(Metric::Momentary),              C.at(Metric::ShortTerm),           C.at(Metric::LongTerm),
+        L.at(Metric::MaxMomentary) + off + g, L.at(Metric::MaxShortTerm) + off + g, 7.5f};
+    const std::vector<float>& summary = sinks.array[13 * 20];
+    ASSERT_EQ(summary.size(), 18u);
+    for (size_t i = 0; i < 18; ++i)
+        EXPECT_FLOAT_EQ(summary[i], expected[i]) << "slot " << i;
 }
