@@ -17,6 +17,7 @@
 #include "dsp/TLMAudioBuffer.h"
 #include "dsp/TLMRealtimeCircBuffer.h"
 
+#include <algorithm>
 #include <vector>
 
 class TLM0029ShortMomCalc
@@ -38,6 +39,23 @@ public:
         always covers exactly blockLength() consecutive samples, across calls.
         Non-finite samples count as silence. */
     void process(const TLMAudioBuffer<double>& buffer, unsigned frames) noexcept;
+
+    /** As process, with the value of each span [offset, offset + length) of
+        the frames given by spanValue(offset, length) (a callable returning
+        double) instead of read from a buffer: for a caller that measures the
+        spans itself. */
+    template <typename SpanValue>
+    void processSpans(unsigned frames, SpanValue&& spanValue) noexcept
+    {
+        unsigned position = 0;
+        while (position < frames)
+        {
+            const unsigned room = static_cast<unsigned>(mBlockLength - mPartialCount);
+            const unsigned length = std::min(frames - position, room);
+            storeSpan(spanValue(position, length), length);
+            position += length;
+        }
+    }
 
     /** Zeroes the store and moves its write position back to the start; the
         partial block in progress is kept. */
@@ -61,7 +79,8 @@ protected:
     std::vector<float> mResults;
 
 private:
-    void processSpan(const TLMAudioBuffer<double>& buffer, unsigned offset, unsigned length) noexcept;
+    /** Combines a span's value into the block in progress. */
+    void storeSpan(double value, unsigned length) noexcept;
 
     int mBaseMs = 25;
     int mBlockLength = 0;
