@@ -63,13 +63,20 @@ void TLM0029ShortMomCalc::storeSpan(double value, unsigned length) noexcept
         return;
     }
     mStore.write(value);
+    mStoreChanged = true;
     mPartialCount = 0;
 }
 
-void TLM0029ShortMomCalc::reset() noexcept { mStore.clear(); }
+void TLM0029ShortMomCalc::reset() noexcept
+{
+    mStore.clear();
+    mStoreChanged = true;
+}
 
 const std::vector<float>& TLM0029RMSShortMomCalc::getResults()
 {
+    if (!takeStoreChange())
+        return mResults;
     for (size_t w = 0; w < mResults.size(); ++w)
     {
         const unsigned a = static_cast<unsigned>(blocksPerWindow()[w]);
@@ -97,6 +104,8 @@ double TLM0029RMSShortMomCalc::calculateValueToStore(const TLMAudioBuffer<double
 
 const std::vector<float>& TLM0029PeakShortMomCalc::getResults()
 {
+    if (!takeStoreChange())
+        return mResults;
     for (size_t w = 0; w < mResults.size(); ++w)
     {
         const unsigned a = static_cast<unsigned>(blocksPerWindow()[w]);

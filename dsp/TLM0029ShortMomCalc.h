@@ -72,6 +72,15 @@ protected:
     virtual double calculateValueToStore(const TLMAudioBuffer<double>& buffer, unsigned offset,
                                          unsigned length) const noexcept = 0;
 
+    /** True once after each change of the stored block values (and at
+        first): the results only change with them. */
+    bool takeStoreChange() noexcept
+    {
+        const bool changed = mStoreChanged;
+        mStoreChanged = false;
+        return changed;
+    }
+
     /** The newest count block values (count <= store capacity), oldest first. */
     const double* newestValues(unsigned count) noexcept { return mStore.getHead(count); }
 
@@ -86,6 +95,7 @@ private:
     int mBlockLength = 0;
     std::vector<int> mBlocksPerWindow;
     int mPartialCount = 0;
+    bool mStoreChanged = true;
     TLMRealtimeCircBufferContiguous<double> mStore; // the longest window's block values
 };
 
