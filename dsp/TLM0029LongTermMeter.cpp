@@ -117,30 +117,25 @@ void TLM0029LongTermMeter::measureLongTerm(const TLMAudioBuffer<double>& segment
     mPeakDb = std::max(mPeakDb, std::log(largest) * kDbPerNeper);
 }
 
-double TLM0029LongTermMeter::largestMagnitude(unsigned c, unsigned from, unsigned to, unsigned t) const noexcept
+template <typename Run>
+void TLM0029LongTermMeter::forEachRun(unsigned c, unsigned from, unsigned to, unsigned t, Run&& run) const noexcept
 {
     if (!mPhased)
-        return tlmGuardedMaxMagnitude(mOversampled.mChannels[c] + from, to - from);
+    {
+        run(mOversampled.mChannels[c] + from, to - from, from, 1u);
+        return;
+    }
     // Phase p holds the samples j = q r + p, q < t / r, as one run.
     const unsigned r = mFactor;
     const unsigned steps = t / r;
     const float* phases = mSRC.phaseOutput(c);
-    double largest = 0.0;
     for (unsigned p = 0; p < r; ++p)
     {
         const unsigned first = from > p ? (from - p + r - 1) / r : 0u;
         const unsigned end = to > p ? (to - p + r - 1) / r : 0u;
         if (end > first)
-            largest = std::max(largest, tlmGuardedMaxMagnitude(phases + p * steps + first, end - first));
+            run(phases + p * steps + first, end - first, first * r + p, r);
     }
-    return largest;
-}
-
-double TLM0029LongTermMeter::oversampledSample(unsigned c, unsigned j, unsigned t) const noexcept
-{
-    if (!mPhased)
-        return mOversampled.mChannels[c][j];
-    return mSRC.phaseOutput(c)[(j % mFactor) * (t / mFactor) + j / mFactor];
 }
 
 void TLM0029LongTermMeter::measureTruePeak(unsigned t, bool silent, const TLMEasingFloat<double>& trimGain) noexcept
@@ -159,7 +154,9 @@ void TLM0029LongTermMeter::measureTruePeak(unsigned t, bool silent, const TLMEas
         const unsigned to = from + length;
         double largest = 0.0;
         for (unsigned c = 0; c < mNumChannels; ++c)
-            largest = std::max(largest, largestMagnitude(c, from, to, t));
+            forEachRun(c, from, to, t, [&](const auto* x, unsigned n, unsigned, unsigned) {
+                largest = std::max(largest, tlmGuardedMaxMagnitude(x, n));
+            });
         longTerm = std::max(longTerm, largest);
         if (!easing)
         {
@@ -170,13 +167,15 @@ void TLM0029LongTermMeter::measureTruePeak(unsigned t, bool silent, const TLMEas
         // While the trim glides, each sample is divided by its own gain.
         double window = 0.0;
         for (unsigned c = 0; c < mNumChannels; ++c)
-            for (unsigned j = from; j < to; ++j)
-                if (ramp[j] >= kTrimFloor)
-                {
-                    const double x = std::fabs(oversampledSample(c, j, t) / ramp[j]);
-                    if (std::isfinite(x) && x > window)
-                        window = x;
-                }
+            forEachRun(c, from, to, t, [&](const auto* x, unsigned n, unsigned j, unsigned step) {
+                for (unsigned i = 0; i < n; ++i, j += step)
+                    if (ramp[j] >= kTrimFloor)
+                    {
+                        const double v = std::fabs(x[i] / ramp[j]);
+                        if (std::isfinite(v) && v > window)
+                            window = v;
+                    }
+            });
         return window;
     });
     if (!silent)

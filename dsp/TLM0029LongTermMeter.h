@@ -74,11 +74,11 @@ public:
 
 private:
     void measureLongTerm(const TLMAudioBuffer<double>& segment, unsigned frames) noexcept;
-    /** Largest finite magnitude of oversampled samples [from, to) of channel
-        c, of a block of t samples. */
-    double largestMagnitude(unsigned c, unsigned from, unsigned to, unsigned t) const noexcept;
-    /** Oversampled sample j of channel c, of a block of t samples. */
-    double oversampledSample(unsigned c, unsigned j, unsigned t) const noexcept;
+    /** Hands the oversampled samples [from, to) of channel c, of a block of
+        t samples, to run(samples, count, first index, index step) as
+        contiguous runs (one per phase when the output is phase by phase). */
+    template <typename Run>
+    void forEachRun(unsigned c, unsigned from, unsigned to, unsigned t, Run&& run) const noexcept;
     void measureTruePeak(unsigned t, bool silent, const TLMEasingFloat<double>& trimGain) noexcept;
 
     struct MeanSquare
