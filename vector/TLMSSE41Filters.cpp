@@ -137,17 +137,20 @@ void filterOutputs(const T* const (&src)[C], std::ptrdiff_t step, Taps<T, Backwa
 }
 
 /** Source samples src[k * step + p] for the kL outputs k0 .. k0 + kL - 1,
-    lane l holding output k0 + l. */
-template <typename T>
+    lane l holding output k0 + l (Contiguous: step is 1). */
+template <typename T, bool Contiguous>
 Vec<T> outputLanes(const T* src, std::ptrdiff_t step, unsigned k0, unsigned p)
 {
-    const T* s = src + std::ptrdiff_t(k0) * step + p;
-    if (step == 1)
-        return load(s, Unaligned{});
-    if constexpr (sizeof(T) == 4)
-        return _mm_setr_ps(s[0], s[step], s[2 * step], s[3 * step]);
+    if constexpr (Contiguous)
+        return load(src + k0 + p, Unaligned{});
     else
-        return _mm_setr_pd(s[0], s[step]);
+    {
+        const T* s = src + std::ptrdiff_t(k0) * step + p;
+        if constexpr (sizeof(T) == 4)
+            return _mm_setr_ps(s[0], s[step], s[2 * step], s[3 * step]);
+        else
+            return _mm_setr_pd(s[0], s[step]);
+    }
 }
 
 /** For each of C channels: dst[c][k] = sum over p < P of src[c][k * step + p]
@@ -158,7 +161,7 @@ Vec<T> outputLanes(const T* src, std::ptrdiff_t step, unsigned k0, unsigned p)
     all of them, so no horizontal sum is needed; the outputs after the last
     whole vector are summed one at a time in the same order, which gives the
     same bits. All loads are unaligned. */
-template <typename T, unsigned C>
+template <typename T, unsigned C, bool Contiguous>
 void decimate(const T* const (&src)[C], std::ptrdiff_t step, const T* f, unsigned P, T* const (&dst)[C],
               unsigned N)
 {
@@ -178,7 +181,7 @@ void decimate(const T* const (&src)[C], std::ptrdiff_t step, const T* f, unsigne
             for (unsigned c = 0; c < C; ++c)
 #pragma GCC unroll 8
                 for (unsigned g = 0; g < kG; ++g)
-                    acc[c][g] = add(acc[c][g], mul(outputLanes(src[c], step, k0 + g * kL, p), t));
+                    acc[c][g] = add(acc[c][g], mul(outputLanes<T, Contiguous>(src[c], step, k0 + g * kL, p), t));
         }
 #pragma GCC unroll 8
         for (unsigned c = 0; c < C; ++c)
@@ -202,6 +205,17 @@ void decimate(const T* const (&src)[C], std::ptrdiff_t step, const T* f, unsigne
                 sum = sum + s[p] * f[p];
             dst[c][k] = sum;
         }
+}
+
+/** decimate with the step known to be 1 where it is (the polyphase branches
+    of an upsampler), so that the loads are plain offsets. */
+template <typename T, unsigned C>
+void decimate(const T* const (&src)[C], int factor, const T* f, unsigned P, T* const (&dst)[C], unsigned N)
+{
+    if (factor == 1)
+        decimate<T, C, true>(src, 1, f, P, dst, N);
+    else
+        decimate<T, C, false>(src, factor, f, P, dst, N);
 }
 
 /** Correlation (filter stride >= 0) or convolution (filter stride < 0, f at
