@@ -189,7 +189,8 @@ void decimate(const T* const (&src)[C], std::ptrdiff_t step, const T* f, unsigne
             for (unsigned g = 0; g < kG; ++g)
                 store(dst[c] + k0 + g * kL, acc[c][g], Unaligned{});
     };
-    // Four accumulators per channel hide the latency of the additions.
+    // Eight vectors of outputs in flight (for one or two channels) hide the
+    // latency of the additions.
     constexpr unsigned kWide = C == 1 ? 8u : 4u;
     unsigned k = 0;
     for (; k + kWide * kL <= N; k += kWide * kL)
