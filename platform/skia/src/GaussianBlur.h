@@ -1,0 +1,23 @@
+#pragma once
+// Gaussian blur of 8-bit alpha masks.
+
+#include <cstdint>
+#include <vector>
+
+namespace sk_cairo
+{
+
+/// Blurs an A8 buffer in place with a separable gaussian of standard
+/// deviations (sigmaX, sigmaY) in pixels. Weights are sampled at whole
+/// pixels out to 3 sigma and normalised, so the total alpha is kept (up to
+/// rounding, whose error is carried along each row) when the buffer has room
+/// for the spread; pixels beyond the buffer count as 0. A sigma below 0.05 leaves that axis unchanged.
+/// Allocates a float buffer of the mask's size (reused through `scratch`).
+void gaussianBlurA8(uint8_t* pixels, int width, int height, int stride, double sigmaX, double sigmaY,
+                    std::vector<float>& scratch);
+
+/// The blur's reach in pixels for a sigma: pixels further than this from a
+/// shape receive nothing.
+int gaussianReach(double sigma);
+
+} // namespace sk_cairo
