@@ -31,49 +31,76 @@ std::vector<float> kernel(double sigma)
 int gaussianReach(double sigma) { return sigma < kMinSigma ? 0 : int(std::ceil(3 * sigma)); }
 
 void gaussianBlurA8(uint8_t* pixels, int width, int height, int stride, double sigmaX, double sigmaY,
-                    std::vector<float>& scratch)
+                    BlurScratch& scratch)
 {
     if (width <= 0 || height <= 0) return;
-    scratch.assign(size_t(width) * size_t(height), 0.0f);
     const std::vector<float> kx = kernel(std::max(sigmaX, 0.0));
     const std::vector<float> ky = kernel(std::max(sigmaY, 0.0));
     const int rx = int(kx.size() / 2), ry = int(ky.size() / 2);
+    const size_t w = size_t(width);
+    scratch.values.resize(w * size_t(height));
+    scratch.runs.assign(w, 0);
+    float* values = scratch.values.data();
 
-    // Horizontal pass into floats: scatter each non-zero pixel (masks are mostly empty).
+    // Horizontal pass into floats. A window whose bytes are all equal gives
+    // that byte: `same` counts equal neighbours to the left of the window's
+    // right end, so the window is constant when it reaches 2 rx.
     for (int y = 0; y < height; ++y)
     {
         const uint8_t* src = pixels + size_t(y) * size_t(stride);
-        float* dst = scratch.data() + size_t(y) * size_t(width);
+        float* dst = values + size_t(y) * w;
+        int same = 0;
+        for (int e = 1; e < std::min(rx, width); ++e) same = src[e] == src[e - 1] ? same + 1 : 0;
         for (int x = 0; x < width; ++x)
         {
-            if (!src[x]) continue;
-            const float v = src[x];
-            const int from = std::max(0, x - rx), to = std::min(width - 1, x + rx);
-            for (int t = from; t <= to; ++t) dst[t] += v * kx[size_t(t - x + rx)];
+            const int e = x + rx;   // right end of the window
+            if (e < width && e > 0) same = src[e] == src[e - 1] ? same + 1 : 0;
+            if (x - rx >= 0 && e < width && same >= 2 * rx)
+            {
+                dst[x] = src[x];
+                continue;
+            }
+            const int from = std::max(0, x - rx), to = std::min(width - 1, e);
+            float sum = 0;
+            for (int t = from; t <= to; ++t) sum += src[t] * kx[size_t(t - x + rx)];
+            dst[x] = sum;
         }
     }
-    // Vertical pass back into bytes, one column strip at a time through a row buffer.
-    std::vector<float> acc(static_cast<size_t>(width));
+
+    // Vertical pass back into bytes, the same way down each column
+    // (`same` per column, for the row at the window's bottom). Rounding each
+    // faint tail pixel to 0 would lose a few percent of the total; carrying
+    // the rounding error along the row keeps it.
+    int32_t* same = scratch.runs.data();
+    for (int e = 1; e < std::min(ry, height); ++e)
+        for (size_t x = 0; x < w; ++x) same[x] = values[size_t(e) * w + x] == values[size_t(e - 1) * w + x] ? same[x] + 1 : 0;
     for (int y = 0; y < height; ++y)
     {
-        std::fill(acc.begin(), acc.end(), 0.0f);
-        const int from = std::max(0, y - ry), to = std::min(height - 1, y + ry);
-        for (int s = from; s <= to; ++s)
+        const int e = y + ry;
+        if (e < height && e > 0)
         {
-            const float w = ky[size_t(s - y + ry)];
-            const float* row = scratch.data() + size_t(s) * size_t(width);
-            for (int x = 0; x < width; ++x) acc[size_t(x)] += row[x] * w;
+            const float* row = values + size_t(e) * w;
+            const float* above = row - w;
+            for (size_t x = 0; x < w; ++x) same[x] = row[x] == above[x] ? same[x] + 1 : 0;
         }
-        // Rounding each faint tail pixel to 0 would lose a few percent of the
-        // total; carrying the rounding error along the row keeps it.
+        const bool inside = y - ry >= 0 && e < height;
+        const int from = std::max(0, y - ry), to = std::min(height - 1, e);
         uint8_t* dst = pixels + size_t(y) * size_t(stride);
         float carry = 0;
-        for (int x = 0; x < width; ++x)
+        for (size_t x = 0; x < w; ++x)
         {
-            const float v = acc[size_t(x)] + carry;
-            const float out = std::clamp(std::round(v), 0.0f, 255.0f);
-            carry = v - out;
-            dst[x] = uint8_t(out);
+            if (inside && same[x] >= 2 * ry)
+            {
+                // A constant window holds a whole byte value: it stays, and so does the carry.
+                dst[x] = uint8_t(values[size_t(y) * w + x]);
+                continue;
+            }
+            float sum = 0;   // summed apart from the carry, so pixels do not wait on each other
+            for (int s = from; s <= to; ++s) sum += values[size_t(s) * w + x] * ky[size_t(s - y + ry)];
+            const float v = sum + carry;
+            const float rounded = std::clamp(std::floor(v + 0.5f), 0.0f, 255.0f);
+            carry = v - rounded;
+            dst[x] = uint8_t(rounded);
         }
     }
 }

@@ -107,7 +107,7 @@ SkRect clipExtents(cairo_t* cr)
 } // namespace
 
 SkCanvas::SkCanvas(cairo_surface_t* target, SkISize size, GrRecordingContext* context)
-    : cr_(cairo_create(target)), size_(size), context_(context)
+    : cr_(cairo_create(target)), size_(size), context_(context), scratch_(std::make_unique<BlurScratch>())
 {
 }
 
@@ -233,7 +233,7 @@ void SkCanvas::drawDropShadow(cairo_pattern_t* content, const DropShadowFilter& 
             unsigned char* out = dst + size_t(y + ry) * size_t(dstStride) + size_t(rx);
             for (int x = 0; x < gw; ++x) out[x] = uint8_t(row[x] >> 24);
         }
-        gaussianBlurA8(dst, gw + 2 * rx, gh + 2 * ry, dstStride, sx, sy, scratch_);
+        gaussianBlurA8(dst, gw + 2 * rx, gh + 2 * ry, dstStride, sx, sy, *scratch_);
         cairo_surface_mark_dirty(mask);
         setSourceColor(cr_, shadow.color());
         cairo_mask_surface(cr_, mask, -ox - rx + offset.fX, -oy - ry + offset.fY);
@@ -510,7 +510,7 @@ void SkCanvas::drawThroughMask(const SkPath& shape, const SkPaint& paint, SkScal
 
     unsigned char* data = cairo_image_surface_get_data(mask);
     const int stride = cairo_image_surface_get_stride(mask);
-    if (sigma > 0) gaussianBlurA8(data, area.width(), area.height(), stride, sx, sy, scratch_);
+    if (sigma > 0) gaussianBlurA8(data, area.width(), area.height(), stride, sx, sy, *scratch_);
     if (alpha < 1)
     {
         const unsigned a = unsigned(std::lround(alpha * 255));

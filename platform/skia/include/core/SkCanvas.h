@@ -8,12 +8,13 @@
 #include "include/core/SkRRect.h"
 #include "include/core/SkSize.h"
 
+#include <memory>
 #include <vector>
 
 struct _cairo;
 struct _cairo_pattern;
 class GrRecordingContext;
-namespace sk_cairo { class DropShadowFilter; }
+namespace sk_cairo { class DropShadowFilter; struct BlurScratch; }
 
 /// Set operation of a clip with the current clip.
 enum class SkClipOp
@@ -158,5 +159,5 @@ private:
     GrRecordingContext* context_;
     SkMatrix ctm_;
     std::vector<SavedState> stack_;
-    std::vector<float> scratch_;   // blur buffer, reused between draws
+    std::unique_ptr<sk_cairo::BlurScratch> scratch_;   // blur buffers, reused between draws
 };
