@@ -174,6 +174,29 @@ TEST_P(CanvasPixels, HairlineIsOneDevicePixelWide)
     EXPECT_EQ(rows, s);
 }
 
+TEST_P(CanvasPixels, StrokeAndFillCoversOnceAndInverseFillsPaintTheOutside)
+{
+    Raster r(16, 16, s);
+    SkPaint both(0x80FF0000);
+    both.setStyle(SkPaint::kStrokeAndFill_Style);
+    both.setStrokeWidth(2);
+    r.canvas->drawRect(SkRect::MakeXYWH(4, 4, 8, 8), both);
+    EXPECT_EQ(r.bytes(3 * s, 3 * s), kHalfRedBytes) << "stroke only";
+    EXPECT_EQ(r.bytes(4 * s, 4 * s), kHalfRedBytes) << "stroke over fill, blended once";
+    EXPECT_EQ(r.bytes(8 * s, 8 * s), kHalfRedBytes) << "fill only";
+    EXPECT_EQ(r.bytes(2 * s, 2 * s), kClear);
+
+    Raster inv(16, 16, s);
+    SkPath outside;
+    outside.addRect(SkRect::MakeXYWH(4, 4, 8, 8));
+    outside.setFillType(SkPathFillType::kInverseWinding);
+    inv.canvas->drawPath(outside, SkPaint(kRed));
+    EXPECT_EQ(inv.bytes(0, 0), kRedBytes);
+    EXPECT_EQ(inv.bytes(4 * s - 1, 8 * s), kRedBytes);
+    EXPECT_EQ(inv.bytes(4 * s, 4 * s), kClear);
+    EXPECT_EQ(inv.bytes(12 * s - 1, 12 * s - 1), kClear);
+}
+
 TEST_P(CanvasPixels, PointsAreSquaresOrCirclesOfTheStrokeWidth)
 {
     Raster r(16, 16, s);
