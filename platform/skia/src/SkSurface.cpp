@@ -106,7 +106,7 @@ sk_sp<SkImage> SkSurface::makeImageSnapshot()
     }
     unsigned char* dst = cairo_image_surface_get_data(copy);
     const int dstStride = cairo_image_surface_get_stride(copy);
-    for (int y = 0; y < height_; ++y)
+    for (int y = 0; width_ > 0 && y < height_; ++y)
         std::memcpy(dst + size_t(y) * size_t(dstStride), static_cast<const uint8_t*>(pixels_) + size_t(y) * rowBytes_,
                     size_t(width_) * 4);
     cairo_surface_mark_dirty(copy);
