@@ -56,6 +56,12 @@ TEST(Path, BuildsContoursAndBounds)
     EXPECT_EQ(p.points()[4], SkPoint::Make(0, 0));
     EXPECT_EQ(p.getBounds(), SkRect::MakeLTRB(0, 0, 10, 10));
 
+    SkPath weights;
+    weights.moveTo(0, 0).conicTo(5, 5, 10, 0, 1).conicTo(5, 5, 0, 0, -1).conicTo(5, 5, 0, 0, 0);
+    EXPECT_EQ(weights.verbs()[1], SkPathVerb::kQuad) << "weight 1 is a quadratic";
+    EXPECT_EQ(weights.verbs()[2], SkPathVerb::kLine) << "negative weight: a line";
+    EXPECT_EQ(weights.verbs()[3], SkPathVerb::kLine);
+
     SkPath circle;
     circle.addCircle(10, 10, 5);
     EXPECT_EQ(circle.getBounds(), SkRect::MakeLTRB(5, 5, 15, 15));

@@ -481,10 +481,12 @@ void SkCanvas::drawThroughMask(const SkPath& shape, const SkPaint& paint, SkScal
     {
         SkRect bounds = ctm_.mapRect(shape.getBounds());
         const double maxScale = std::max(scales.fX, scales.fY);
+        // A stroke reaches half its width times the miter limit (at least the
+        // square cap's diagonal) beyond the path.
         const double strokeReach = !stroke ? 0
                                  : paint.getStrokeWidth() == 0
                                      ? 1
-                                     : 0.5 * paint.getStrokeWidth() * std::max(paint.getStrokeMiter(), 1.0f) * maxScale;
+                                     : 0.5 * paint.getStrokeWidth() * std::max(paint.getStrokeMiter(), 1.5f) * maxScale;
         bounds.outset(SkScalar(strokeReach + rx + 1), SkScalar(strokeReach + ry + 1));
         if (!region.intersect(bounds)) return;
     }

@@ -102,6 +102,8 @@ SkPath& SkPath::quadTo(SkScalar x1, SkScalar y1, SkScalar x2, SkScalar y2)
 
 SkPath& SkPath::conicTo(SkScalar x1, SkScalar y1, SkScalar x2, SkScalar y2, SkScalar w)
 {
+    // A weight of zero or less has no curve between the ends; NaN stays and marks the path not finite.
+    if (w <= 0) return lineTo(x2, y2);
     if (w == 1) return quadTo(x1, y1, x2, y2);
     injectMoveIfNeeded();
     verbs_.push_back(SkPathVerb::kConic);

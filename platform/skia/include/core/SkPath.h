@@ -77,7 +77,8 @@ public:
     SkPath& quadTo(SkScalar x1, SkScalar y1, SkScalar x2, SkScalar y2);
     SkPath& quadTo(SkPoint p1, SkPoint p2) { return quadTo(p1.fX, p1.fY, p2.fX, p2.fY); }
     /// Conic (rational quadratic) of weight w: w = 1 is a quadratic, w < 1 an
-    /// elliptic arc (sqrt(0.5) for a quarter circle), w > 1 a hyperbola.
+    /// elliptic arc (sqrt(0.5) for a quarter circle), w > 1 a hyperbola;
+    /// w <= 0 adds a line to (x2, y2).
     SkPath& conicTo(SkScalar x1, SkScalar y1, SkScalar x2, SkScalar y2, SkScalar w);
     SkPath& conicTo(SkPoint p1, SkPoint p2, SkScalar w) { return conicTo(p1.fX, p1.fY, p2.fX, p2.fY, w); }
     SkPath& cubicTo(SkScalar x1, SkScalar y1, SkScalar x2, SkScalar y2, SkScalar x3, SkScalar y3);
