@@ -8,12 +8,11 @@ namespace sk_cairo
 namespace
 {
 
-/// One contour: its verbs and points, and whether it is made of lines only.
+/// One contour: as a path of its own, its points, and whether it is made of lines only.
 struct Contour
 {
-    std::vector<SkPathVerb> verbs;
+    SkPath path;
     std::vector<SkPoint> points;
-    std::vector<SkScalar> weights;
     bool linesOnly = true;
     bool closed = false;
 };
@@ -21,41 +20,23 @@ struct Contour
 std::vector<Contour> splitContours(const SkPath& path)
 {
     std::vector<Contour> contours;
-    size_t pi = 0, wi = 0;
+    const SkPoint* p = path.points().data();
+    const SkScalar* w = path.conicWeights().data();
     for (SkPathVerb verb : path.verbs())
     {
         if (verb == SkPathVerb::kMove) contours.emplace_back();
         Contour& c = contours.back();
-        c.verbs.push_back(verb);
-        const int count = verb == SkPathVerb::kMove || verb == SkPathVerb::kLine ? 1
-                        : verb == SkPathVerb::kCubic                             ? 3
-                        : verb == SkPathVerb::kClose                             ? 0
-                                                                                 : 2;
-        c.points.insert(c.points.end(), path.points().begin() + long(pi), path.points().begin() + long(pi + count));
-        pi += size_t(count);
-        if (verb == SkPathVerb::kConic) c.weights.push_back(path.conicWeights()[wi++]);
-        if (verb != SkPathVerb::kMove && verb != SkPathVerb::kLine && verb != SkPathVerb::kClose) c.linesOnly = false;
-        if (verb == SkPathVerb::kClose) c.closed = true;
-    }
-    return contours;
-}
-
-void copyContour(const Contour& c, SkPath& dst)
-{
-    size_t pi = 0, wi = 0;
-    for (SkPathVerb verb : c.verbs)
-    {
-        const SkPoint* p = c.points.data() + pi;
         switch (verb)
         {
-        case SkPathVerb::kMove: dst.moveTo(p[0]); pi += 1; break;
-        case SkPathVerb::kLine: dst.lineTo(p[0]); pi += 1; break;
-        case SkPathVerb::kQuad: dst.quadTo(p[0], p[1]); pi += 2; break;
-        case SkPathVerb::kConic: dst.conicTo(p[0], p[1], c.weights[wi++]); pi += 2; break;
-        case SkPathVerb::kCubic: dst.cubicTo(p[0], p[1], p[2]); pi += 3; break;
-        case SkPathVerb::kClose: dst.close(); break;
+        case SkPathVerb::kMove: c.path.moveTo(p[0]); c.points.push_back(p[0]); p += 1; break;
+        case SkPathVerb::kLine: c.path.lineTo(p[0]); c.points.push_back(p[0]); p += 1; break;
+        case SkPathVerb::kQuad: c.path.quadTo(p[0], p[1]); c.linesOnly = false; p += 2; break;
+        case SkPathVerb::kConic: c.path.conicTo(p[0], p[1], *w++); c.linesOnly = false; p += 2; break;
+        case SkPathVerb::kCubic: c.path.cubicTo(p[0], p[1], p[2]); c.linesOnly = false; p += 3; break;
+        case SkPathVerb::kClose: c.path.close(); c.closed = true; break;
         }
     }
+    return contours;
 }
 
 SkPoint towards(SkPoint from, SkPoint to, SkScalar radius)
@@ -81,7 +62,7 @@ SkPath CornerEffect::apply(const SkPath& src) const
         if (c.closed && v.size() > 1 && v.front() == v.back()) v.pop_back();
         if (!c.linesOnly || v.size() < 3)
         {
-            copyContour(c, dst);
+            dst.addPath(c.path);
             continue;
         }
         const size_t n = v.size();
