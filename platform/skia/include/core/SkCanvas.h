@@ -30,8 +30,8 @@ enum class SkClipOp
 /// widths, the transform) draws nothing; such values never reach the
 /// rasteriser. A canvas over a zero-size surface draws nothing.
 ///
-/// Threads: one thread at a time (the render thread). Drawing allocates
-/// only for layers, blurs and shadows.
+/// Threads: one thread at a time (the render thread). Drawing allocates:
+/// shapes become paths, and layers, blurs and shadows take pixel buffers.
 class SkCanvas
 {
 public:

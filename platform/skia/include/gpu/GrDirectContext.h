@@ -23,8 +23,8 @@ public:
     ~GrDirectContext() override;
 
     /// A context for the GL context current on this thread; null when none is
-    /// current or its version is below 3.2. Never draws nothing silently: a
-    /// caller given null draws into memory instead.
+    /// current or its version is below 3.2, which tells the caller to draw
+    /// into memory instead (nothing is skipped silently).
     static sk_sp<GrDirectContext> MakeGL();
 
     GrDirectContext* asDirectContext() override { return this; }
