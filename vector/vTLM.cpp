@@ -46,7 +46,7 @@ TLMSIMD* vTLM_createKernels(int level, bool fma)
     if (level >= 9 && fma)
         return new TLMAVX512F();
     if (level >= 8)
-        return fma ? static_cast<TLMSIMD*>(new TLMAVX2FMA()) : new TLMAVX();
+        return fma ? createTLMAVX2FMA() : new TLMAVX();
     if (level == 7)
         return fma ? static_cast<TLMSIMD*>(new TLMAVXFMA()) : new TLMAVX();
     if (level >= 5)

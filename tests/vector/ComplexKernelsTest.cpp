@@ -11,18 +11,6 @@ namespace
 {
 template <typename T> constexpr bool kIsFloat = std::is_same<T, float>::value;
 
-template <typename T>
-const TLMComplex<T>* complexArray(const T* p)
-{
-    return reinterpret_cast<const TLMComplex<T>*>(p);
-}
-
-template <typename T>
-TLMComplex<T>* complexArray(T* p)
-{
-    return reinterpret_cast<TLMComplex<T>*>(p);
-}
-
 /** The real and imaginary parts of a * b. */
 template <typename T>
 void product(T ar, T ai, T br, T bi, T& re, T& im)
@@ -31,10 +19,6 @@ void product(T ar, T ai, T br, T bi, T& re, T& im)
     im = ar * bi + ai * br;
 }
 
-std::size_t twice(unsigned n)
-{
-    return 2 * std::size_t(n);
-}
 
 template <typename T>
 std::vector<Case<T>> complexCases()
