@@ -542,6 +542,22 @@ void product(T xr, T xi, T yr, T yi, T& re, T& im)
 }
 
 template <typename T>
+void accumulateSplit(T xr, T xi, T yr, T yi, T& zr, T& zi)
+{
+    const T re = fma(xr, yr, -fma(xi, yi, -zr));
+    zi = fma(xr, yi, fma(xi, yr, zi));
+    zr = re;
+}
+
+template <typename T>
+void accumulateTail(T xr, T xi, T yr, T yi, T& zr, T& zi)
+{
+    const T re = fma(-xi, yi, fma(xr, yr, zr));
+    zi = fma(xr, yi, fma(xi, yr, zi));
+    zr = re;
+}
+
+template <typename T>
 std::vector<Case<T>> complexCases()
 {
     std::vector<Case<T>> cases;
@@ -594,6 +610,64 @@ std::vector<Case<T>> complexCases()
     };
     interleaved.aliases = {{2, 0}, {2, 1}};
     cases.push_back(interleaved);
+
+    // Accumulating forms: the split main loops round the real part as
+    // fma(xr, yr, -fma(xi, yi, -zr)), the interleaved main loop adds z to the
+    // rounded product, and every tail rounds fma(-xi, yi, fma(xr, yr, zr)).
+    Case<T> interleavedAdd = interleaved;
+    interleavedAdd.name = "zvMulAdd_complexValues";
+    interleavedAdd.args[2] = inOut<T>(general<T>(), twice);
+    interleavedAdd.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
+        k.zvMulAdd(complexArray(a[0]), complexArray(a[1]), complexArray(a[2]), n);
+    };
+    interleavedAdd.reference = [](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, kS1<T>);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            T* z = a[2] + 2 * i;
+            const T *x = a[0] + 2 * i, *y = a[1] + 2 * i;
+            if (i < blocks)
+            {
+                T re, im;
+                product(x[0], x[1], y[0], y[1], re, im);
+                z[0] = re + z[0];
+                z[1] = im + z[1];
+            }
+            else
+                accumulateTail(x[0], x[1], y[0], y[1], z[0], z[1]);
+        }
+    };
+    interleavedAdd.aliases = {};
+    cases.push_back(interleavedAdd);
+
+    Case<T> splitAdd;
+    splitAdd.name = "zvMulAdd_split";
+    splitAdd.args = {input<T>(), input<T>(), input<T>(), input<T>(), inOut<T>(), inOut<T>()};
+    splitAdd.run = [](const TLMSIMD& k, T* const* a, unsigned n) { k.zvMulAdd(a[0], a[1], a[2], a[3], a[4], a[5], n); };
+    splitAdd.reference = [](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, 8);
+        for (unsigned i = 0; i < n; ++i)
+            (i < blocks ? accumulateSplit<T> : accumulateTail<T>)(a[0][i], a[1][i], a[2][i], a[3][i], a[4][i], a[5][i]);
+    };
+    cases.push_back(splitAdd);
+
+    Case<T> twoProducts;
+    twoProducts.name = "zvMulAdd2";
+    twoProducts.args = {input<T>(), input<T>(), input<T>(), input<T>(), input<T>(),
+                        input<T>(), inOut<T>(), inOut<T>(), inOut<T>(), inOut<T>()};
+    twoProducts.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
+        k.zvMulAdd2(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], n);
+    };
+    twoProducts.reference = [](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, kS1<T>);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            auto form = i < blocks ? accumulateSplit<T> : accumulateTail<T>;
+            form(a[0][i], a[1][i], a[4][i], a[5][i], a[6][i], a[7][i]);
+            form(a[2][i], a[3][i], a[4][i], a[5][i], a[8][i], a[9][i]);
+        }
+    };
+    cases.push_back(twoProducts);
     return cases;
 }
 
