@@ -23,6 +23,7 @@ namespace
 #include "vector/wide/Reductions.inc"
 #include "vector/wide/Complex.inc"
 #include "vector/wide/Filters.inc"
+#include "vector/wide/Tables.inc"
 #include "vector/wide/Kernels256.inc"
 } // namespace
 } // namespace tlm_avx2fma

@@ -671,12 +671,30 @@ std::vector<Case<T>> complexCases()
     return cases;
 }
 
+/** Look-ups fused throughout: p = fma(x, s, o), points fma(f, slope, base),
+    the parabola as fma(0.5, s, -u) with s = fma(f2 - f, A[k-1],
+    (f2 + f) A[k+1]) and u = fma(f2, A[k], -A[k]). */
+template <typename T>
+std::vector<Case<T>> tableCases()
+{
+    TableRules<T> rules;
+    rules.position = [](T x, T scale, T offset) { return fma(x, scale, offset); };
+    rules.line = [](T f, T slope, T base) { return fma(f, slope, base); };
+    rules.parabola = [](const T* A, int k, T f) {
+        const T f2 = f * f;
+        const T s = fma(f2 - f, A[k - 1], (f2 + f) * A[k + 1]);
+        const T u = fma(f2, A[k], -A[k]);
+        return fma(T(0.5), s, -u);
+    };
+    return tableLookUpCases(rules);
+}
+
 template <typename T>
 std::vector<Case<T>> allCases()
 {
     std::vector<Case<T>> cases;
     for (auto table : {setIndependentCases<T>(), reductionCases<T>(), arithmeticCases<T>(), shapeCases<T>(),
-                       filterCases<T>(), complexCases<T>()})
+                       filterCases<T>(), complexCases<T>(), tableCases<T>()})
         for (auto& c : table)
             cases.push_back(std::move(c));
     return cases;

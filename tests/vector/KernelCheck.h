@@ -208,6 +208,19 @@ Case<T> elementwise(std::string name, Run<T> run, Form form, std::function<T(Rng
     single operations, sign bits, fixed-direction roundings, fill, clear and
     swap); the float and double forms. */
 template <typename T> std::vector<Case<T>> setIndependentCases();
+/** How a kernel set rounds its table look-ups: the position x * scale +
+    offset, a point on a line base + slope * f, and the parabola through
+    A[k-1], A[k], A[k+1] at k + x. */
+template <typename T>
+struct TableRules
+{
+    std::function<T(T x, T scale, T offset)> position;
+    std::function<T(T f, T slope, T base)> line;
+    std::function<T(const T* A, int k, T x)> parabola;
+};
+/** vInterpQuad, vTabi and vTabiExtrp (several table lengths, both ends hit,
+    an empty table) with the given rounding rules. */
+template <typename T> std::vector<Case<T>> tableLookUpCases(const TableRules<T>& rules);
 /** The integer forms of vsAdd and vsMul, which wrap modulo 2^32. */
 std::vector<Case<int>> wrappingIntegerCases();
 

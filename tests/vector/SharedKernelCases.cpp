@@ -1,6 +1,7 @@
 // Cases whose per-element results every kernel set shares to the bit: plain
 // single operations, sign-bit operations, roundings with a fixed direction,
-// data movement and the wrapping integer forms. Each kernel set's test runs
+// data movement and the wrapping integer forms; and the table look-ups, whose
+// rounding each set gives as a few rules. Each kernel set's test runs
 // them against its own object.
 
 #include "KernelCheck.h"
@@ -83,8 +84,98 @@ std::vector<Case<T>> setIndependentCases()
     return cases;
 }
 
+template <typename T>
+std::vector<Case<T>> tableLookUpCases(const TableRules<T>& rules)
+{
+    std::vector<Case<T>> cases;
+
+    constexpr unsigned kQuadTable = 40;
+    Case<T> quad;
+    quad.name = "vInterpQuad";
+    quad.args = {input<T>(finite<T>(), [](unsigned) { return std::size_t(kQuadTable); }),
+                 input<T>(within<T>(T(-2), T(kQuadTable - 1.5))), output<T>()};
+    quad.run = [](const TLMSIMD& k, T* const* a, unsigned n) { k.vInterpQuad(a[0], a[1], a[2], n); };
+    quad.reference = [rules](T* const* a, unsigned n) {
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const T b = a[1][i];
+            const int k = std::isnan(b) || b < T(1) ? 1 : int(b);
+            a[2][i] = rules.parabola(a[0], k, b - T(k));
+        }
+    };
+    quad.aliases = {{2, 1}};
+    cases.push_back(quad);
+
+    // Look-ups at q = x * scale + offset for several table lengths; sources
+    // span both ends of the table and hit 0 and M - 1 exactly.
+    struct LookUp
+    {
+        unsigned length;
+        bool extrapolate;
+        T scale, offset;
+    };
+    const LookUp lookUps[] = {{1, false, T(3), T(-1)},    {2, false, T(1), T(0)},      {3, false, T(2), T(0)},
+                              {17, false, T(16), T(0)},   {17, false, T(2.5), T(-1.25)}, {2, true, T(1), T(0)},
+                              {3, true, T(2), T(0)},      {17, true, T(16), T(0)},     {17, true, T(2.5), T(-1.25)}};
+    for (const LookUp& l : lookUps)
+    {
+        Case<T> c;
+        c.name = std::string(l.extrapolate ? "vTabiExtrp_" : "vTabi_") + std::to_string(l.length) + "_entries" +
+                 (l.offset != T(0) ? "_offset" : "");
+        c.args = {input<T>(within<T>(T(-0.5), T(1.5))),
+                  input<T>(finite<T>(), [m = l.length](unsigned) { return std::size_t(m); }), output<T>()};
+        c.run = [l](const TLMSIMD& k, T* const* a, unsigned n) {
+            if (l.extrapolate)
+                k.vTabiExtrp(a[0], l.scale, l.offset, a[1], l.length, a[2], n);
+            else
+                k.vTabi(a[0], l.scale, l.offset, a[1], l.length, a[2], n);
+        };
+        c.reference = [l, rules](T* const* a, unsigned n) {
+            const T* t = a[1];
+            const unsigned last = l.length - 1;
+            const T top = T(last);
+            const T dl = l.length >= 2 ? t[1] - t[0] : T(0);
+            const T du = l.length >= 2 ? t[last] - t[last - 1] : T(0);
+            for (unsigned i = 0; i < n; ++i)
+            {
+                const T q = rules.position(a[0][i], l.scale, l.offset);
+                if (q < T(0) || std::isnan(q))
+                    a[2][i] = l.extrapolate ? rules.line(q, dl, t[0]) : t[0];
+                else if (q >= top)
+                    a[2][i] = l.extrapolate ? rules.line(q - top, du, t[last]) : t[last];
+                else
+                {
+                    const unsigned k = unsigned(q);
+                    a[2][i] = rules.line(q - T(k), t[k + 1] - t[k], t[k]);
+                }
+            }
+        };
+        c.aliases = {{2, 0}};
+        cases.push_back(c);
+    }
+
+    // An empty table is never read; the look-up writes zeros.
+    for (const bool extrapolate : {false, true})
+    {
+        Case<T> empty;
+        empty.name = extrapolate ? "vTabiExtrp_emptyTable" : "vTabi_emptyTable";
+        empty.args = {input<T>(), input<T>(finite<T>(), [](unsigned) { return std::size_t(0); }), output<T>()};
+        empty.run = [extrapolate](const TLMSIMD& k, T* const* a, unsigned n) {
+            if (extrapolate)
+                k.vTabiExtrp(a[0], T(1), T(0), a[1], 0, a[2], n);
+            else
+                k.vTabi(a[0], T(1), T(0), a[1], 0, a[2], n);
+        };
+        empty.reference = [](T* const* a, unsigned n) { std::fill(a[2], a[2] + n, T(0)); };
+        cases.push_back(empty);
+    }
+    return cases;
+}
+
 template std::vector<Case<float>> setIndependentCases<float>();
 template std::vector<Case<double>> setIndependentCases<double>();
+template std::vector<Case<float>> tableLookUpCases<float>(const TableRules<float>&);
+template std::vector<Case<double>> tableLookUpCases<double>(const TableRules<double>&);
 
 std::vector<Case<int>> wrappingIntegerCases()
 {
