@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -254,6 +255,34 @@ TEST_F(Avx2FmaWorkedValues, SelectionRulesOfTheVectorInstructions)
     EXPECT_EQ(tri[0], 2.0f);
     k->vTriNorm(odd.data(), tri.data(), 1);
     EXPECT_EQ(tri[0], 0.0f);
+}
+
+TEST_F(Avx2FmaWorkedValues, IntegerByRealTruncatesInVectorsAndOneByOne)
+{
+    // 40 elements: vectors of 32 (float) or 16 (double) factors, then singles.
+    const int values[] = {3, -3, 2147483647, 7};
+    std::vector<int> a(40), d(40), dd(40);
+    std::vector<float> b(40);
+    std::vector<double> bd(40);
+    for (unsigned i = 0; i < 40; ++i)
+    {
+        a[i] = values[i % 4];
+        b[i] = i % 4 < 2 ? 0.5f : i % 4 == 2 ? 1.0f : std::numeric_limits<float>::quiet_NaN();
+        bd[i] = b[i];
+    }
+    k->vMul(a.data(), b.data(), d.data(), 40);
+    k->vMul(a.data(), bd.data(), dd.data(), 40);
+    for (unsigned i = 0; i < 40; ++i)
+    {
+        // 2147483647 rounds up to 2^31 as a float: out of range.
+        const int wantFloat[] = {1, -1, INT_MIN, INT_MIN};
+        const int wantDouble[] = {1, -1, 2147483647, INT_MIN};
+        EXPECT_EQ(d[i], wantFloat[i % 4]) << i;
+        EXPECT_EQ(dd[i], wantDouble[i % 4]) << i;
+    }
+    // In place over the integers: element by element, the same values.
+    k->vMul(a.data(), b.data(), a.data(), 40);
+    EXPECT_EQ(a, d);
 }
 
 TEST_F(Avx2FmaWorkedValues, ControlWordKeepsEveryOtherBit)

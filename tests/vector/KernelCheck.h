@@ -205,8 +205,8 @@ Case<T> elementwise(std::string name, Run<T> run, Form form, std::function<T(Rng
 // ---- Cases every kernel set shares -----------------------------------------
 
 /** Element-wise cases whose results every kernel set gives to the bit (plain
-    single operations, sign bits, fixed-direction roundings, fill, clear and
-    swap); the float and double forms. */
+    single operations, sign bits, fixed-direction roundings, fill, clear,
+    swap and de-interleaving); the float and double forms. */
 template <typename T> std::vector<Case<T>> setIndependentCases();
 /** How a kernel set rounds its table look-ups: the position x * scale +
     offset, a point on a line base + slope * f, and the parabola through
