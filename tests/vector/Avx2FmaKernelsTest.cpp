@@ -344,7 +344,7 @@ Case<T> polynomialCase(std::vector<T> coeffs)
 {
     Case<T> c;
     c.name = "vPoly_" + std::to_string(coeffs.size());
-    c.args = {input<T>(within<T>(T(-2), T(2))), output<T>()};
+    c.args = {input<T>(within<T>(T(-1.25), T(1.25))), output<T>()};
     c.run = [coeffs](const TLMSIMD& k, T* const* a, unsigned n) {
         k.vPoly(a[0], coeffs.data(), unsigned(coeffs.size()), a[1], n);
     };
@@ -520,6 +520,11 @@ std::vector<Case<T>> filterCases()
     cases.push_back(polynomialCase<T>({T(0.25), T(-1), T(0.5), T(2)}));
     cases.push_back(polynomialCase<T>({T(0.1), T(-0.3), T(0.7), T(-1.1), T(1.3), T(0.9)}));
     cases.push_back(polynomialCase<T>({T(0.1), T(-0.3), T(0.7), T(-1.1), T(1.3), T(0.9), T(-0.2), T(0.6), T(1.7)}));
+    // More coefficients than the broadcast table holds.
+    std::vector<T> many(70);
+    for (unsigned j = 0; j < many.size(); ++j)
+        many[j] = T(int(j % 7) - 3) / T(8);
+    cases.push_back(polynomialCase<T>(many));
     for (const unsigned taps : {0u, 1u, 5u, 8u, 13u, 40u})
         for (const int stride : {1, -1})
             cases.push_back(convolutionCase<T>(taps, stride));

@@ -136,9 +136,11 @@ std::vector<Case<T>> tableLookUpCases(const TableRules<T>& rules)
         bool extrapolate;
         T scale, offset;
     };
-    const LookUp lookUps[] = {{1, false, T(3), T(-1)},    {2, false, T(1), T(0)},      {3, false, T(2), T(0)},
-                              {17, false, T(16), T(0)},   {17, false, T(2.5), T(-1.25)}, {2, true, T(1), T(0)},
-                              {3, true, T(2), T(0)},      {17, true, T(16), T(0)},     {17, true, T(2.5), T(-1.25)}};
+    const LookUp lookUps[] = {{1, false, T(3), T(-1)},     {2, false, T(1), T(0)},
+                              {3, false, T(2), T(0)},      {17, false, T(16), T(0)},
+                              {17, false, T(2.5), T(-1.25)}, {1, true, T(3), T(-1)},
+                              {2, true, T(1), T(0)},       {3, true, T(2), T(0)},
+                              {17, true, T(16), T(0)},     {17, true, T(2.5), T(-1.25)}};
     for (const LookUp& l : lookUps)
     {
         Case<T> c;
