@@ -706,29 +706,33 @@ std::vector<Case<T>> allCases()
 }
 
 
-class Avx2FmaFloat : public ::testing::TestWithParam<Case<float>> {};
-class Avx2FmaDouble : public ::testing::TestWithParam<Case<double>> {};
-class Avx2FmaInt : public ::testing::TestWithParam<Case<int>> {};
-
-#define TLM_REQUIRE_AVX2FMA()                                                                                    \
-    if (!processorRunsAvx2Fma())                                                                               \
-    GTEST_SKIP() << "this processor cannot run the AVX2+FMA kernel set"
+/** Skips, with a message, where the processor cannot run the set. */
+template <typename T>
+class Avx2FmaKernels : public ::testing::TestWithParam<Case<T>>
+{
+protected:
+    void SetUp() override
+    {
+        if (!processorRunsAvx2Fma())
+            GTEST_SKIP() << "this processor cannot run the AVX2+FMA kernel set";
+    }
+};
+class Avx2FmaFloat : public Avx2FmaKernels<float> {};
+class Avx2FmaDouble : public Avx2FmaKernels<double> {};
+class Avx2FmaInt : public Avx2FmaKernels<int> {};
 
 TEST_P(Avx2FmaFloat, MatchModel)
 {
-    TLM_REQUIRE_AVX2FMA();
     check(avx2Fma(), GetParam());
 }
 
 TEST_P(Avx2FmaDouble, MatchModel)
 {
-    TLM_REQUIRE_AVX2FMA();
     check(avx2Fma(), GetParam());
 }
 
 TEST_P(Avx2FmaInt, MatchModel)
 {
-    TLM_REQUIRE_AVX2FMA();
     check(avx2Fma(), GetParam());
 }
 } // namespace
