@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <typeindex>
 #include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -257,11 +258,13 @@ TEST(KernelClasses, AlignmentAndLanes)
         std::shared_ptr<TLMSIMD> kernels;
         unsigned alignment, floatLanes, doubleLanes;
     };
-    const Expected table[] = {{std::make_shared<TLMSSE41>(), 16, 4, 2},
-                              {std::make_shared<TLMAVX>(), 32, 8, 4},
-                              {std::make_shared<TLMAVXFMA>(), 32, 8, 4},
-                              {std::shared_ptr<TLMSIMD>(createTLMAVX2FMA()), 32, 8, 4},
-                              {std::make_shared<TLMAVX512F>(), 64, 16, 8}};
+    std::vector<Expected> table = {{std::make_shared<TLMSSE41>(), 16, 4, 2},
+                                   {std::make_shared<TLMAVX>(), 32, 8, 4},
+                                   {std::make_shared<TLMAVXFMA>(), 32, 8, 4},
+                                   {std::make_shared<TLMAVX512F>(), 64, 16, 8}};
+    // The AVX2+FMA set's queries are its own code, compiled for AVX2.
+    if (TLMCPUDetect::instrset_detect() >= 8 && TLMCPUDetect::hasFMA(TLMCPUDetect::processor()))
+        table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVX2FMA()), 32, 8, 4});
     alignas(64) double buffer[16] = {};
     for (const Expected& e : table)
     {
