@@ -312,6 +312,29 @@ std::vector<Case<T>> shapeCases()
             const T u = s2 * x;
             return (s1 + s1) * std::fabs(nearestAway(u) - u);
         }));
+    // Main loop max(x, 0) and a difference; tail by the sign of x.
+    for (const bool magnitude : {true, false})
+    {
+        Case<T> split;
+        split.name = magnitude ? "vSignSplit_magnitude" : "vSignSplit_signed";
+        split.args = {input<T>(), output<T>(), output<T>()};
+        split.run = [magnitude](const TLMSIMD& k, T* const* a, unsigned n) {
+            k.vSignSplit(a[0], a[1], a[2], n, magnitude);
+        };
+        split.reference = [magnitude](T* const* a, unsigned n) {
+            const unsigned blocks = blocked(n, 4 * kWide<T>);
+            for (unsigned i = 0; i < n; ++i)
+            {
+                const T x = a[0][i];
+                const T p = i < blocks ? maxOf(x, T(0)) : x < T(0) ? T(0) : x;
+                a[2][i] = i < blocks ? (magnitude ? p - x : x - p) : x < T(0) ? (magnitude ? -x : x) : T(0);
+                a[1][i] = p;
+            }
+        };
+        split.aliases = {{2, 0}}; // the negative part may overwrite the source
+        cases.push_back(split);
+    }
+
     // The main loop rounds x + 0.5 down, the tail rounds x half away from
     // zero: values just below one half, and odd integers where adding one half
     // rounds, tell them apart.
