@@ -86,12 +86,16 @@ std::vector<TLMChecked<float>> readValues (const json& preset)
         const auto member = stored->find (std::to_string (i));
         if (member == stored->end() || ! member->is_number())
             continue;
+        // Every number is kept. One beyond the float range stands for that
+        // end; one where the parameter's curve has no finite value (a glide
+        // time below its "Off" end) is held as the nearer end of the range,
+        // which applying it would set anyway.
         const auto number = member->get<double>();
-        if (! (std::fabs (number) <= FLT_MAX))
-            continue;
-        const float normalised = TLM0029ParameterFloatValueToPercentage (i, (float) number);
-        if (std::isfinite (normalised))
-            values[i].set (normalised);
+        const float raw = number > FLT_MAX ? INFINITY : (number < -FLT_MAX ? -INFINITY : (float) number);
+        float normalised = TLM0029ParameterFloatValueToPercentage (i, raw);
+        if (! std::isfinite (normalised))
+            normalised = TLM0029ParameterFloatValueToPercentage (i, TLM0029LimitValue (i, raw));
+        values[i].set (normalised);
     }
     return values;
 }

@@ -62,8 +62,9 @@ struct Listing
  * section with at least one listed preset as a header, the presets in flat
  * order. A preset with a "channels" list of pairs is listed only when one pair
  * equals `layout` (main input, main output channel counts). Values become
- * normalised; a value that is not a number (or not finite as a 32-bit float)
- * leaves that parameter out.
+ * normalised; a value that is not a JSON number leaves that parameter out,
+ * and a number where the parameter's curve has no finite value is held as the
+ * nearer end of the parameter's range.
  *
  * A file whose structure is wrong (a section or preset that is not an object,
  * a missing or mistyped required member) throws; the sections completed

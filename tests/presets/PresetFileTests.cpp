@@ -148,8 +148,11 @@ TEST (PresetFile, WrongTypesLeaveOutOnlyThatValue)
             EXPECT_EQ (values[i].get(), TLM0029ParameterFloatValueToPercentage (5, 2.0f));
         else if (i == 1)
             EXPECT_EQ (values[i].get(), TLM0029ParameterFloatValueToPercentage (1, -23.5f));
+        else if (i == 37)
+            EXPECT_EQ (values[i].get(), TLM0029ParameterFloatValueToPercentage (37, 10000.0f))
+                << "a number beyond a float is kept as the end of the range";
         else
-            EXPECT_FALSE (values[i].isValid()) << "strings, booleans, null, arrays, objects, numbers beyond a float "
+            EXPECT_FALSE (values[i].isValid()) << "strings, booleans, null, arrays, objects "
                                                    "and keys other than 0 to 39 give no value";
     }
     for (const int p : { 1, 2 })
