@@ -79,16 +79,20 @@ nlohmann::json makePreset (const juce::String& name, const juce::String& note, c
                            const juce::String& uuid, const std::array<float, QZParameterCount>& rawValues);
 
 /**
- * Puts `preset` (made by makePreset) into a user document: replaces the
- * entry with the same non-empty "uuid" in any section, otherwise the first
- * entry of the first section with the same "name", otherwise appends it to the
- * first section. A missing or empty root, "QV3W" or "sections" gets the
- * user-section template ("section" "User", "about" "User presets. Hooray!\n",
- * "presets" []) as first section. Throws std::runtime_error when the root,
- * "QV3W", the first section (objects), "sections" or the first section's
- * "presets" (arrays) has another type; the document is then to be discarded.
+ * Puts `preset` (made by makePreset) into a user document and returns the
+ * uuid it is stored under. It replaces the entry with the same non-empty
+ * "uuid" and the same "name" in any section, otherwise the first entry of the
+ * first section with the same "name", otherwise appends it to the first
+ * section; an entry of the same uuid under another name (a preset renamed
+ * since) is never replaced. When another entry keeps the preset's uuid, the
+ * preset gets a new one from `random`, so no uuid is written twice. A missing
+ * or empty root, "QV3W" or "sections" gets the user-section template
+ * ("section" "User", "about" "User presets. Hooray!\n", "presets" []) as
+ * first section. Throws std::runtime_error when the root, "QV3W", the first
+ * section (objects), "sections" or the first section's "presets" (arrays) has
+ * another type; the document is then to be discarded.
  */
-void putPreset (nlohmann::json& root, nlohmann::json preset);
+std::string putPreset (nlohmann::json& root, nlohmann::json preset, juce::Random& random);
 
 /** Sets "QV3W"."favorite" to `uuid`, creating the objects when missing or
     null; throws std::runtime_error when one has another type. */
