@@ -1,0 +1,190 @@
+// Every variant against the scalar model of the engine's arithmetic, bit for
+// bit: biquad cascades through the entry points (both kernels, the edge
+// outputs and the delay line around the passes, block boundaries), the
+// direct-form-I biquad kind, and the direct-form passes. Random data, call
+// lengths 1 to 1500, arrays at a 64-byte boundary and one sample past it.
+#include "IIRTestSupport.h"
+#include "ScalarModel.h"
+#include "TestStates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+using namespace iirtest;
+
+namespace {
+
+constexpr int32_t kMaxLength = 1500;
+constexpr int32_t kOffsets[] = {0, 1};
+
+/// Every length from 1 to 72 (all remainders of the four- and eight-wide
+/// loops around the kernel switches), every tenth length to 1500, and the
+/// lengths around the driver's block of 1024.
+std::vector<int32_t> callLengths()
+{
+    std::vector<int32_t> lengths;
+    for (int32_t len = 1; len <= 72; ++len)
+        lengths.push_back(len);
+    for (int32_t len = 73; len <= kMaxLength; len += 10)
+        lengths.push_back(len);
+    for (int32_t len = 1012; len <= 1040; ++len)
+        lengths.push_back(len);
+    lengths.push_back(kMaxLength);
+    return lengths;
+}
+
+/// Index of the first sample whose bits differ, or -1.
+template <typename T>
+int32_t firstDifference(const T* a, const T* b, int32_t len)
+{
+    for (int32_t i = 0; i < len; ++i)
+        if (std::memcmp(a + i, b + i, sizeof(T)) != 0)
+            return i;
+    return -1;
+}
+
+/// Two 64-byte-aligned arrays of the same layout: the engine's and the model's.
+template <typename T>
+struct Arrays {
+    explicit Arrays(size_t count) : engine(sizeof(T) * (count + 16)), model(sizeof(T) * (count + 16)) {}
+    T* engineAt(int32_t offset) const { return reinterpret_cast<T*>(engine.data()) + offset; }
+    T* modelAt(int32_t offset) const { return reinterpret_cast<T*>(model.data()) + offset; }
+    /// Copies `input` into both arrays at `offset`.
+    void fill(const std::vector<T>& input, int32_t offset) const
+    {
+        std::copy(input.begin(), input.end(), engineAt(offset));
+        std::copy(input.begin(), input.end(), modelAt(offset));
+    }
+    AlignedBuffer engine;
+    AlignedBuffer model;
+};
+
+template <typename T>
+class BitExactModel : public ::testing::Test {};
+
+using Precisions = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(BitExactModel, Precisions);
+
+TYPED_TEST(BitExactModel, BiquadCascadesMatchTheModel)
+{
+    using T = TypeParam;
+    const std::vector<int32_t> lengths = callLengths();
+    Arrays<T> arrays(static_cast<size_t>(kMaxLength));
+    // One and three sections: three also ends the paired float one-sample
+    // kernel with a single section.
+    for (const int n : {1, 3}) {
+        std::mt19937 rng(uint32_t(700 + n));
+        const std::vector<T> taps = randomTaps<T>(n, rng);
+        for (int v = 0; v < 4; ++v) {
+            for (const int32_t offset : kOffsets) {
+                BiquadState<T> state(*kVariants[v], taps);
+                ASSERT_EQ(state.status(), 0);
+                std::vector<T> delay(size_t(2 * n), T(0));
+                std::vector<T> engineDelay(size_t(2 * n));
+                uint32_t seed = 1;
+                for (const int32_t len : lengths) {
+                    arrays.fill(noise<T>(size_t(len), seed++), offset);
+                    T* x = arrays.engineAt(offset);
+                    T* y = arrays.modelAt(offset);
+                    ASSERT_EQ(Api<T>::filter(*kVariants[v], x, len, state.get()), 0);
+                    model::biquadFilter<T>(model::arithmeticOf(v), *state.get(), y, len, delay);
+                    ASSERT_EQ(Api<T>::getDly(*kVariants[v], state.get(), engineDelay.data()), 0);
+                    std::ostringstream where;
+                    where << variantName(v) << ", " << n << " sections, offset " << offset << ", call of " << len;
+                    ASSERT_EQ(firstDifference(x, y, len), -1) << where.str();
+                    ASSERT_EQ(firstDifference(engineDelay.data(), delay.data(), 2 * n), -1) << where.str();
+                }
+            }
+        }
+    }
+}
+
+TEST(BitExactModelDirectFormI, BiquadsMatchTheModel)
+{
+    const std::vector<int32_t> lengths = callLengths();
+    Arrays<float> arrays(static_cast<size_t>(kMaxLength));
+    std::mt19937 rng(710);
+    const std::vector<float> taps = randomTaps<float>(2, rng);
+    for (int v = 0; v < 4; ++v) {
+        for (const int32_t offset : kOffsets) {
+            const DirectFormIBiquad state(taps);
+            const std::vector<float> normalised(state.get()->taps, state.get()->taps + 10);
+            std::vector<float> delay(state.get()->delayLine, state.get()->delayLine + 8);
+            uint32_t seed = 1;
+            for (const int32_t len : lengths) {
+                arrays.fill(noise<float>(size_t(len), seed++), offset);
+                float* x = arrays.engineAt(offset);
+                float* y = arrays.modelAt(offset);
+                ASSERT_EQ(kVariants[v]->entry.fltsIIR_32f_I(x, len, state.get()), 0);
+                model::directFormIFilter(v, normalised, y, len, delay);
+                ASSERT_EQ(firstDifference(x, y, len), -1) << variantName(v) << ", offset " << offset << ", call of " << len;
+                ASSERT_EQ(firstDifference(state.get()->delayLine, delay.data(), 8), -1) << variantName(v) << ", call of " << len;
+            }
+        }
+    }
+}
+
+TYPED_TEST(BitExactModel, DirectFormPassesMatchTheModel)
+{
+    using T = TypeParam;
+    const std::vector<int32_t> lengths = callLengths();
+    constexpr int32_t kMaxOrder = 12;
+    Arrays<T> src(static_cast<size_t>(kMaxLength + kMaxOrder));
+    Arrays<T> dst(static_cast<size_t>(kMaxLength + kMaxOrder));
+    AlignedBuffer engineWork(sizeof(T) * kMaxLength);
+    AlignedBuffer modelWork(sizeof(T) * kMaxLength);
+    T* const ew = reinterpret_cast<T*>(engineWork.data());
+    T* const mw = reinterpret_cast<T*>(modelWork.data());
+    // Orders 0 to 3 have their own feed-forward loops; from 4 on the taps go
+    // four per step with 1 to 3 or none left; 1 to 4 and 5 on differ in the
+    // recursive pass.
+    for (int32_t N = 0; N <= kMaxOrder; ++N) {
+        std::mt19937 rng(uint32_t(720 + N));
+        const auto [b, a] = randomDirectForm<T>(N, 0.9, rng);
+        const DirectFormState<T> state(b, a, DirectMatrix::Recursion);
+        const T* ff = state.get()->feedForwardTaps;
+        const T* matrix = state.get()->recursionMatrix;
+        for (int v = 0; v < 4; ++v) {
+            const IIRDirectFormKernels& kernels = kVariants[v]->directForm;
+            const auto feedForward = [&](const T* s, T* w, int32_t len) {
+                if constexpr (sizeof(T) == 4)
+                    kernels.ownsIIRxAR_32f(s, w, len, ff, N);
+                else
+                    kernels.ownsIIRxAR_64f(s, w, len, ff, N);
+            };
+            const auto recursive = [&](const T* w, T* d, int32_t len) {
+                if constexpr (sizeof(T) == 4)
+                    kernels.ownsIIRyAR_32f(w, d, len, matrix, N);
+                else
+                    kernels.ownsIIRyAR_64f(w, d, len, matrix, N);
+            };
+            for (const int32_t offset : kOffsets) {
+                uint32_t seed = 1;
+                for (const int32_t len : lengths) {
+                    std::ostringstream where;
+                    where << variantName(v) << ", order " << N << ", offset " << offset << ", " << len << " sums";
+                    const std::vector<T> input = noise<T>(size_t(len + N), seed++);
+                    std::copy(input.begin(), input.end(), src.engineAt(offset));
+                    feedForward(src.engineAt(offset), ew, len);
+                    model::feedForwardAR(src.engineAt(offset), mw, len, ff, N);
+                    ASSERT_EQ(firstDifference(ew, mw, len), -1) << "feed-forward pass, " << where.str();
+                    if (N == 0)
+                        continue;
+
+                    // The recursion from N earlier outputs over the sums just made.
+                    T* x = dst.engineAt(offset);
+                    T* y = dst.modelAt(offset);
+                    std::copy(input.begin(), input.begin() + N, x);
+                    std::copy(input.begin(), input.begin() + N, y);
+                    recursive(mw, x, len);
+                    model::recursiveAR(mw, y, len, matrix, N);
+                    ASSERT_EQ(firstDifference(x, y, len + N), -1) << "recursive pass, " << where.str();
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// A scalar model of the engine's arithmetic, operation for operation: every
+// product and sum is rounded in the grouping the engine's contract fixes, and
+// a fused multiply-add (std::fma) stands wherever the contract fuses. The
+// tests compare the variants with it bit for bit, so a regrouped sum, an edge
+// output computed without its fused step or the 16-byte-aligned double loop
+// losing its own grouping shows at once.
+//
+// Built, like everything here, with -ffp-contract=off: the compiler must not
+// fuse what the model keeps apart.
+#include "IIRTestSupport.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace iirtest::model {
+
+/// How a variant rounds where the variants differ.
+enum class Arithmetic {
+    Sse,    ///< sse_: rounded steps; one-sample kernels read the one-sample taps
+    Avx,    ///< avx_: rounded steps; one-sample kernels read the normalised taps
+    Fused,  ///< avx2_ and avx512_: fused edge outputs and one-sample kernels
+};
+
+/// The arithmetic of variant index 0 .. 3.
+Arithmetic arithmeticOf(int variantIndex);
+
+/// fltsIIR_32f_I / fltsIIR_64f_I on a biquad cascade: filters `x` in place
+/// with the coefficient arrays of `state` (only read) and the model's own
+/// delay line `delay` (two values per section, updated). Blocks of 1024; the
+/// one-sample kernel for blocks of at most four samples per section, else the
+/// two passes per section with the edge outputs and delay values around them.
+/// The 16-byte alignment of `x` selects the double feed-forward grouping.
+template <typename T>
+void biquadFilter(Arithmetic arithmetic, const typename Api<T>::State& state, T* x, int32_t len,
+                  std::vector<T>& delay);
+
+/// fltsIIR_32f_I on the direct-form-I biquad kind: normalised taps B0 B1 B2
+/// A1 A2 and delay x2 x1 y2 y1 per section, in the variant's order
+/// (`variantIndex` 0 .. 3: avx2_ and avx512_ group differently).
+void directFormIFilter(int variantIndex, const std::vector<float>& normalisedTaps, float* x, int32_t len,
+                       std::vector<float>& delay);
+
+/// The direct-form feed-forward pass ownsIIRxAR: work[j] = sum of
+/// bm * src[j + N - m], `ff` holding each tap repeated over 16 bytes.
+template <typename T>
+void feedForwardAR(const T* src, T* work, int32_t len, const T* ff, int32_t order);
+
+/// The direct-form recursive pass ownsIIRyAR: dst[N + j] from dst[0 .. N-1]
+/// and work[j] through the recursion matrix (columns of four).
+template <typename T>
+void recursiveAR(const T* work, T* dst, int32_t len, const T* matrix, int32_t order);
+
+}  // namespace iirtest::model
