@@ -1,8 +1,9 @@
 // Every variant against the scalar model of the engine's arithmetic, bit for
 // bit: biquad cascades through the entry points (both kernels, the edge
 // outputs and the delay line around the passes, block boundaries), the
-// direct-form-I biquad kind, and the direct-form passes. Random data, call
-// lengths 1 to 1500, arrays at a 64-byte boundary and one sample past it.
+// direct-form-I biquad kind, the direct-form passes and the fused
+// direct-form kernels. Random data, call lengths 1 to 1500, arrays at a
+// 64-byte boundary and one sample past it.
 #include "IIRTestSupport.h"
 #include "ScalarModel.h"
 #include "TestStates.h"
@@ -181,6 +182,40 @@ TYPED_TEST(BitExactModel, DirectFormPassesMatchTheModel)
                     recursive(mw, x, len);
                     model::recursiveAR(mw, y, len, matrix, N);
                     ASSERT_EQ(firstDifference(x, y, len + N), -1) << "recursive pass, " << where.str();
+                }
+            }
+        }
+    }
+}
+
+TYPED_TEST(BitExactModel, FusedDirectFormKernelsMatchTheModel)
+{
+    using T = TypeParam;
+    const std::vector<int32_t> lengths = callLengths();
+    Arrays<T> dst(static_cast<size_t>(kMaxLength));
+    AlignedBuffer source(sizeof(T) * (kMaxLength + 16));
+    for (int32_t N = 1; N <= kIIRFusedMaxOrder; ++N) {
+        std::mt19937 rng(uint32_t(740 + N));
+        const auto [b, a] = randomDirectForm<T>(N, 0.9, rng);
+        const DirectFormState<T> state(b, a, DirectMatrix::Fused);
+        const std::vector<T> history = noise<T>(size_t(N), 99);
+        for (int v = 1; v < 4; ++v) {
+            const IIRDirectFormKernels& kernels = kVariants[v]->directForm;
+            for (const int32_t offset : kOffsets) {
+                uint32_t seed = 1;
+                for (const int32_t len : lengths) {
+                    const std::vector<T> input = noise<T>(size_t(len + N), seed++);
+                    T* src = reinterpret_cast<T*>(source.data()) + offset;
+                    std::copy(input.begin(), input.end(), src);
+                    T* x = dst.engineAt(offset);
+                    T* y = dst.modelAt(offset);
+                    if constexpr (sizeof(T) == 4)
+                        kernels.ownsIIRxyAR_N_32f_avx(src, history.data(), x, len, state.get());
+                    else
+                        kernels.ownsIIRxyAR_N_64f_avx(src, history.data(), x, len, state.get());
+                    model::fusedAR(v > 1, src, history.data(), y, len, *state.get());
+                    ASSERT_EQ(firstDifference(x, y, len), -1)
+                        << variantName(v) << ", order " << N << ", offset " << offset << ", " << len << " outputs";
                 }
             }
         }

@@ -289,11 +289,49 @@ void recursiveAR(const T* work, T* dst, int32_t len, const T* matrix, int32_t N)
     }
 }
 
+template <typename T>
+void fusedAR(bool fused, const T* src, const T* hist, T* dst, int32_t len, const typename Api<T>::State& state)
+{
+    const int32_t N = state.delayLength;
+    if (N < 1 || N > 8)
+        return;
+    constexpr int32_t P = sizeof(T) == 4 ? 8 : 4;
+    const auto start = (reinterpret_cast<uintptr_t>(state.recursionMatrix) + 63) & ~uintptr_t(63);
+    const T* const matrix = reinterpret_cast<const T*>(start);
+    const T* const feedback = matrix + 8 * (N + 8);
+    const auto mulAdd = [fused](T a, T b, T c) { return fused ? std::fma(a, b, c) : a * b + c; };
+
+    std::vector<T> history(hist, hist + N);
+    std::vector<T> in(size_t(N + P));
+    T out[P];
+    for (int32_t g = 0; g < len; g += P) {
+        const int32_t r = len - g < P ? len - g : P;
+        for (int32_t k = 0; k < N + P; ++k)
+            in[size_t(k)] = k < N + r ? src[g + k] : T(0);
+        for (int32_t j = 0; j < P; ++j) {
+            T inputs[2] = {in[0] * matrix[j], in[1] * matrix[8 + j]};
+            for (int32_t k = 2; k < N + P; ++k)
+                inputs[k % 2] = mulAdd(in[size_t(k)], matrix[8 * k + j], inputs[k % 2]);
+            T past[2] = {history[0] * feedback[j], N > 1 ? history[1] * feedback[8 + j] : T(0)};
+            for (int32_t m = 2; m < N; ++m)
+                past[m % 2] = mulAdd(history[size_t(m)], feedback[8 * m + j], past[m % 2]);
+            out[j] = N == 1 ? (inputs[0] + inputs[1]) + past[0] : (inputs[0] + inputs[1]) + (past[0] + past[1]);
+        }
+        for (int32_t j = 0; j < r; ++j)
+            dst[g + j] = out[j];
+        // The next group's history: the last N of the history and these outputs.
+        history.insert(history.end(), out, out + P);
+        history.erase(history.begin(), history.end() - N);
+    }
+}
+
 template void biquadFilter<float>(Arithmetic, const IIRState_32f&, float*, int32_t, std::vector<float>&);
 template void biquadFilter<double>(Arithmetic, const IIRState_64f&, double*, int32_t, std::vector<double>&);
 template void feedForwardAR<float>(const float*, float*, int32_t, const float*, int32_t);
 template void feedForwardAR<double>(const double*, double*, int32_t, const double*, int32_t);
 template void recursiveAR<float>(const float*, float*, int32_t, const float*, int32_t);
 template void recursiveAR<double>(const double*, double*, int32_t, const double*, int32_t);
+template void fusedAR<float>(bool, const float*, const float*, float*, int32_t, const IIRState_32f&);
+template void fusedAR<double>(bool, const double*, const double*, double*, int32_t, const IIRState_64f&);
 
 }  // namespace iirtest::model

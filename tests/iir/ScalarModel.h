@@ -51,4 +51,16 @@ void feedForwardAR(const T* src, T* work, int32_t len, const T* ff, int32_t orde
 template <typename T>
 void recursiveAR(const T* work, T* dst, int32_t len, const T* matrix, int32_t order);
 
+/// The fused direct-form kernel ownsIIRxyAR_N (orders 1 to 8; others write
+/// nothing): groups of P outputs (8 floats, 4 doubles) from the N + P inputs
+/// src[g ..] and the N outputs before them, through the fused block matrix
+/// that starts at the state's recursion-matrix field aligned up to 64 bytes.
+/// The inputs' products go alternately into two partial sums and the
+/// history's into two more (one at order 1), each started by a plain
+/// product; then (inputs) + (history). `fused` (avx2_, avx512_) makes every
+/// later product a fused multiply-add. A last partial group counts its missing
+/// inputs as 0 and stores only its outputs.
+template <typename T>
+void fusedAR(bool fused, const T* src, const T* hist, T* dst, int32_t len, const typename Api<T>::State& state);
+
 }  // namespace iirtest::model
