@@ -84,9 +84,20 @@ TYPED_TEST(BitExactModel, BiquadCascadesMatchTheModel)
                 ASSERT_EQ(state.status(), 0);
                 std::vector<T> delay(size_t(2 * n), T(0));
                 std::vector<T> engineDelay(size_t(2 * n));
+                // From rest, signed zeros first: the sign of every zero
+                // result must come out as the model's too.
+                std::vector<std::vector<T>> inputs;
+                for (const int32_t len : {3, 12, 40, 1030}) {
+                    inputs.emplace_back(size_t(len), T(0));
+                    for (int32_t i = 0; i < len; i += 3)
+                        inputs.back()[size_t(i)] = T(-0.0);
+                }
                 uint32_t seed = 1;
-                for (const int32_t len : lengths) {
-                    arrays.fill(noise<T>(size_t(len), seed++), offset);
+                for (const int32_t len : lengths)
+                    inputs.push_back(noise<T>(size_t(len), seed++));
+                for (const std::vector<T>& input : inputs) {
+                    const int32_t len = int32_t(input.size());
+                    arrays.fill(input, offset);
                     T* x = arrays.engineAt(offset);
                     T* y = arrays.modelAt(offset);
                     ASSERT_EQ(Api<T>::filter(*kVariants[v], x, len, state.get()), 0);
