@@ -20,20 +20,34 @@ namespace {
 constexpr int32_t kMaxLength = 1500;
 constexpr int32_t kOffsets[] = {0, 1};
 
-/// Every length from 1 to 72 (all remainders of the four- and eight-wide
-/// loops around the kernel switches), every tenth length to 1500, and the
-/// lengths around the driver's block of 1024.
-std::vector<int32_t> callLengths()
+/// Every length from 1 to 72 (all remainders of the four-, eight- and
+/// sixteen-wide loops, and the kernel switches of short cascades), then every
+/// `step`-th length to 1500; with `blockEdges`, also every length around the
+/// driver's block of 1024.
+std::vector<int32_t> callLengths(int32_t step, bool blockEdges)
 {
     std::vector<int32_t> lengths;
     for (int32_t len = 1; len <= 72; ++len)
         lengths.push_back(len);
-    for (int32_t len = 73; len <= kMaxLength; len += 10)
+    for (int32_t len = 72 + step; len < kMaxLength; len += step)
         lengths.push_back(len);
-    for (int32_t len = 1012; len <= 1040; ++len)
-        lengths.push_back(len);
+    if (blockEdges)
+        for (int32_t len = 1012; len <= 1040; ++len)
+            lengths.push_back(len);
     lengths.push_back(kMaxLength);
     return lengths;
+}
+
+/// Lengths for the driver, whose blocks of 1024 split the longer calls.
+std::vector<int32_t> driverLengths()
+{
+    return callLengths(10, true);
+}
+
+/// Lengths for the passes and kernels called directly: no blocks there.
+std::vector<int32_t> kernelLengths()
+{
+    return callLengths(47, false);
 }
 
 /// Index of the first sample whose bits differ, or -1.
@@ -71,7 +85,7 @@ TYPED_TEST_SUITE(BitExactModel, Precisions);
 TYPED_TEST(BitExactModel, BiquadCascadesMatchTheModel)
 {
     using T = TypeParam;
-    const std::vector<int32_t> lengths = callLengths();
+    const std::vector<int32_t> lengths = driverLengths();
     Arrays<T> arrays(static_cast<size_t>(kMaxLength));
     // One and three sections: three also ends the paired float one-sample
     // kernel with a single section.
@@ -115,7 +129,7 @@ TYPED_TEST(BitExactModel, BiquadCascadesMatchTheModel)
 
 TEST(BitExactModelDirectFormI, BiquadsMatchTheModel)
 {
-    const std::vector<int32_t> lengths = callLengths();
+    const std::vector<int32_t> lengths = driverLengths();
     Arrays<float> arrays(static_cast<size_t>(kMaxLength));
     std::mt19937 rng(710);
     const std::vector<float> taps = randomTaps<float>(2, rng);
@@ -141,14 +155,11 @@ TEST(BitExactModelDirectFormI, BiquadsMatchTheModel)
 TYPED_TEST(BitExactModel, DirectFormPassesMatchTheModel)
 {
     using T = TypeParam;
-    const std::vector<int32_t> lengths = callLengths();
+    const std::vector<int32_t> lengths = kernelLengths();
     constexpr int32_t kMaxOrder = 12;
-    Arrays<T> src(static_cast<size_t>(kMaxLength + kMaxOrder));
+    AlignedBuffer source(sizeof(T) * (kMaxLength + kMaxOrder + 16));
     Arrays<T> dst(static_cast<size_t>(kMaxLength + kMaxOrder));
-    AlignedBuffer engineWork(sizeof(T) * kMaxLength);
-    AlignedBuffer modelWork(sizeof(T) * kMaxLength);
-    T* const ew = reinterpret_cast<T*>(engineWork.data());
-    T* const mw = reinterpret_cast<T*>(modelWork.data());
+    Arrays<T> work(static_cast<size_t>(kMaxLength));
     // Orders 0 to 3 have their own feed-forward loops; from 4 on the taps go
     // four per step with 1 to 3 or none left; 1 to 4 and 5 on differ in the
     // recursive pass.
@@ -158,40 +169,38 @@ TYPED_TEST(BitExactModel, DirectFormPassesMatchTheModel)
         const DirectFormState<T> state(b, a, DirectMatrix::Recursion);
         const T* ff = state.get()->feedForwardTaps;
         const T* matrix = state.get()->recursionMatrix;
-        for (int v = 0; v < 4; ++v) {
-            const IIRDirectFormKernels& kernels = kVariants[v]->directForm;
-            const auto feedForward = [&](const T* s, T* w, int32_t len) {
-                if constexpr (sizeof(T) == 4)
-                    kernels.ownsIIRxAR_32f(s, w, len, ff, N);
-                else
-                    kernels.ownsIIRxAR_64f(s, w, len, ff, N);
-            };
-            const auto recursive = [&](const T* w, T* d, int32_t len) {
-                if constexpr (sizeof(T) == 4)
-                    kernels.ownsIIRyAR_32f(w, d, len, matrix, N);
-                else
-                    kernels.ownsIIRyAR_64f(w, d, len, matrix, N);
-            };
-            for (const int32_t offset : kOffsets) {
-                uint32_t seed = 1;
-                for (const int32_t len : lengths) {
+        for (const int32_t offset : kOffsets) {
+            uint32_t seed = 1;
+            for (const int32_t len : lengths) {
+                const std::vector<T> input = noise<T>(size_t(len + N), seed++);
+                T* const src = reinterpret_cast<T*>(source.data()) + offset;
+                std::copy(input.begin(), input.end(), src);
+                T* const modelWork = work.modelAt(0);
+                model::feedForwardAR(src, modelWork, len, ff, N);
+                // The recursion from N earlier outputs over the sums just made.
+                T* const y = dst.modelAt(offset);
+                std::copy(input.begin(), input.begin() + N, y);
+                if (N > 0)
+                    model::recursiveAR(modelWork, y, len, matrix, N);
+
+                for (int v = 0; v < 4; ++v) {
                     std::ostringstream where;
                     where << variantName(v) << ", order " << N << ", offset " << offset << ", " << len << " sums";
-                    const std::vector<T> input = noise<T>(size_t(len + N), seed++);
-                    std::copy(input.begin(), input.end(), src.engineAt(offset));
-                    feedForward(src.engineAt(offset), ew, len);
-                    model::feedForwardAR(src.engineAt(offset), mw, len, ff, N);
-                    ASSERT_EQ(firstDifference(ew, mw, len), -1) << "feed-forward pass, " << where.str();
+                    const IIRDirectFormKernels& kernels = kVariants[v]->directForm;
+                    T* const engineWork = work.engineAt(0);
+                    if constexpr (sizeof(T) == 4)
+                        kernels.ownsIIRxAR_32f(src, engineWork, len, ff, N);
+                    else
+                        kernels.ownsIIRxAR_64f(src, engineWork, len, ff, N);
+                    ASSERT_EQ(firstDifference(engineWork, modelWork, len), -1) << "feed-forward pass, " << where.str();
                     if (N == 0)
                         continue;
-
-                    // The recursion from N earlier outputs over the sums just made.
-                    T* x = dst.engineAt(offset);
-                    T* y = dst.modelAt(offset);
+                    T* const x = dst.engineAt(offset);
                     std::copy(input.begin(), input.begin() + N, x);
-                    std::copy(input.begin(), input.begin() + N, y);
-                    recursive(mw, x, len);
-                    model::recursiveAR(mw, y, len, matrix, N);
+                    if constexpr (sizeof(T) == 4)
+                        kernels.ownsIIRyAR_32f(modelWork, x, len, matrix, N);
+                    else
+                        kernels.ownsIIRyAR_64f(modelWork, x, len, matrix, N);
                     ASSERT_EQ(firstDifference(x, y, len + N), -1) << "recursive pass, " << where.str();
                 }
             }
@@ -202,30 +211,34 @@ TYPED_TEST(BitExactModel, DirectFormPassesMatchTheModel)
 TYPED_TEST(BitExactModel, FusedDirectFormKernelsMatchTheModel)
 {
     using T = TypeParam;
-    const std::vector<int32_t> lengths = callLengths();
-    Arrays<T> dst(static_cast<size_t>(kMaxLength));
+    const std::vector<int32_t> lengths = kernelLengths();
     AlignedBuffer source(sizeof(T) * (kMaxLength + 16));
+    Arrays<T> dst(static_cast<size_t>(kMaxLength));
+    AlignedBuffer fusedModel(sizeof(T) * (kMaxLength + 16));
     for (int32_t N = 1; N <= kIIRFusedMaxOrder; ++N) {
         std::mt19937 rng(uint32_t(740 + N));
         const auto [b, a] = randomDirectForm<T>(N, 0.9, rng);
         const DirectFormState<T> state(b, a, DirectMatrix::Fused);
         const std::vector<T> history = noise<T>(size_t(N), 99);
-        for (int v = 1; v < 4; ++v) {
-            const IIRDirectFormKernels& kernels = kVariants[v]->directForm;
-            for (const int32_t offset : kOffsets) {
-                uint32_t seed = 1;
-                for (const int32_t len : lengths) {
-                    const std::vector<T> input = noise<T>(size_t(len + N), seed++);
-                    T* src = reinterpret_cast<T*>(source.data()) + offset;
-                    std::copy(input.begin(), input.end(), src);
-                    T* x = dst.engineAt(offset);
-                    T* y = dst.modelAt(offset);
+        for (const int32_t offset : kOffsets) {
+            uint32_t seed = 1;
+            for (const int32_t len : lengths) {
+                const std::vector<T> input = noise<T>(size_t(len + N), seed++);
+                T* const src = reinterpret_cast<T*>(source.data()) + offset;
+                std::copy(input.begin(), input.end(), src);
+                // avx_ rounds every product and sum; avx2_ and avx512_ fuse.
+                T* const rounded = dst.modelAt(offset);
+                T* const fused = reinterpret_cast<T*>(fusedModel.data()) + offset;
+                model::fusedAR(false, src, history.data(), rounded, len, *state.get());
+                model::fusedAR(true, src, history.data(), fused, len, *state.get());
+                for (int v = 1; v < 4; ++v) {
+                    const IIRDirectFormKernels& kernels = kVariants[v]->directForm;
+                    T* const x = dst.engineAt(offset);
                     if constexpr (sizeof(T) == 4)
                         kernels.ownsIIRxyAR_N_32f_avx(src, history.data(), x, len, state.get());
                     else
                         kernels.ownsIIRxyAR_N_64f_avx(src, history.data(), x, len, state.get());
-                    model::fusedAR(v > 1, src, history.data(), y, len, *state.get());
-                    ASSERT_EQ(firstDifference(x, y, len), -1)
+                    ASSERT_EQ(firstDifference(x, v == 1 ? rounded : fused, len), -1)
                         << variantName(v) << ", order " << N << ", offset " << offset << ", " << len << " outputs";
                 }
             }
