@@ -76,6 +76,15 @@ struct Arrays {
     AlignedBuffer model;
 };
 
+/// Copies `values` into `buffer` from element `offset` on; returns where.
+template <typename T>
+T* placed(const AlignedBuffer& buffer, const std::vector<T>& values, int32_t offset)
+{
+    T* const start = reinterpret_cast<T*>(buffer.data()) + offset;
+    std::copy(values.begin(), values.end(), start);
+    return start;
+}
+
 template <typename T>
 class BitExactModel : public ::testing::Test {};
 
@@ -173,8 +182,7 @@ TYPED_TEST(BitExactModel, DirectFormPassesMatchTheModel)
             uint32_t seed = 1;
             for (const int32_t len : lengths) {
                 const std::vector<T> input = noise<T>(size_t(len + N), seed++);
-                T* const src = reinterpret_cast<T*>(source.data()) + offset;
-                std::copy(input.begin(), input.end(), src);
+                T* const src = placed(source, input, offset);
                 T* const modelWork = work.modelAt(0);
                 model::feedForwardAR(src, modelWork, len, ff, N);
                 // The recursion from N earlier outputs over the sums just made.
@@ -224,8 +232,7 @@ TYPED_TEST(BitExactModel, FusedDirectFormKernelsMatchTheModel)
             uint32_t seed = 1;
             for (const int32_t len : lengths) {
                 const std::vector<T> input = noise<T>(size_t(len + N), seed++);
-                T* const src = reinterpret_cast<T*>(source.data()) + offset;
-                std::copy(input.begin(), input.end(), src);
+                T* const src = placed(source, input, offset);
                 // avx_ rounds every product and sum; avx2_ and avx512_ fuse.
                 T* const rounded = dst.modelAt(offset);
                 T* const fused = reinterpret_cast<T*>(fusedModel.data()) + offset;
