@@ -38,17 +38,21 @@ TEST (AtomicWeakPtr, ReplacedWhileAnotherThreadLocks)
     TLMAtomicWeakPtr<int> reference;
     reference.store (targets[0]);
 
+    std::atomic<bool> started { false };
     std::atomic<bool> done { false };
     int seen = 0;
     bool ordered = true;
     std::thread reader ([&] {
         while (! done.load())
         {
+            started.store (true);
             const auto target = reference.lock();
             ordered = ordered && target != nullptr && *target >= seen;
             seen = target != nullptr ? *target : seen;
         }
     });
+    while (! started.load())
+        std::this_thread::yield();
     for (int i = 1; i < kTargets; ++i)
         reference.store (targets[(std::size_t) i]);
     done.store (true);
