@@ -6,6 +6,11 @@
 // output computed without its fused step or the 16-byte-aligned double loop
 // losing its own grouping shows at once.
 //
+// Where the grouping is the engine's own choice (a four-tap step of the
+// direct-form feed-forward pass from order 4, a step of the direct-form
+// recursive pass, the partial sums of the fused kernels), the model follows
+// the choice the engine documents.
+//
 // Built, like everything here, with -ffp-contract=off: the compiler must not
 // fuse what the model keeps apart.
 #include "IIRTestSupport.h"
