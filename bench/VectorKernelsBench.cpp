@@ -1,10 +1,14 @@
-// The SSE4.1 kernels the system leans on against the plain scalar loops they
-// replace, compiled without auto-vectorisation, measured in one run at
-// n = 64, 512 and 4096 with aligned and misaligned (one element off) arrays.
-// Prints nanoseconds per call and the speed-up (scalar time / kernel time).
+// The kernels the system leans on, in the SSE4.1 and the AVX2+FMA sets,
+// against the plain scalar loops they replace (compiled without
+// auto-vectorisation), measured in one run at n = 64, 512 and 4096 with
+// aligned and misaligned (one element off) arrays. Prints nanoseconds per call
+// and the speed-ups AVX2+FMA / SSE4.1 and SSE4.1 / scalar (time ratios). The
+// AVX2+FMA column is left out on a processor that cannot run it.
 //
 // Run: build/bench/vector_kernels_bench
 
+#include "vector/TLMAVX2FMA.h"
+#include "vector/TLMCPUDetect.h"
 #include "vector/TLMSSE41.h"
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,12 @@ TLM_SCALAR void scalarScale(const float* src, float s, float* dst, unsigned n)
 {
     for (unsigned i = 0; i < n; ++i)
         dst[i] = src[i] * s;
+}
+
+TLM_SCALAR void scalarMul(const float* a, const float* b, float* dst, unsigned n)
+{
+    for (unsigned i = 0; i < n; ++i)
+        dst[i] = a[i] * b[i];
 }
 
 TLM_SCALAR void scalarMulAdd(const float* a, const float* b, const float* c, float* dst, unsigned n)
@@ -170,12 +181,19 @@ std::size_t filtered(unsigned n)
 
 int main()
 {
-    const TLMSSE41 sse41;
-    const TLMSIMD& kernels = sse41; // called through the interface, as the library does
+    // Called through the interface, as the library does.
+    const std::unique_ptr<TLMSIMD> sse41(new TLMSSE41());
+    const bool avx2Runs =
+        TLMCPUDetect::instrset_detect() >= 8 && TLMCPUDetect::hasFMA(TLMCPUDetect::processor());
+    const std::unique_ptr<TLMSIMD> avx2(avx2Runs ? createTLMAVX2FMA() : nullptr);
+    if (!avx2Runs)
+        std::printf("This processor cannot run the AVX2+FMA set: SSE4.1 against scalar only.\n");
 
     const Subject subjects[] = {
         {"vsMul", 2, same, [](const TLMSIMD& k, const Arrays& a, unsigned n) { k.vsMul(a[0], 0.7f, a[1], n); },
          [](const Arrays& a, unsigned n) { scalarScale(a[0], 0.7f, a[1], n); }},
+        {"vMul", 3, same, [](const TLMSIMD& k, const Arrays& a, unsigned n) { k.vMul(a[0], a[1], a[2], n); },
+         [](const Arrays& a, unsigned n) { scalarMul(a[0], a[1], a[2], n); }},
         {"vMulAdd", 4, same,
          [](const TLMSIMD& k, const Arrays& a, unsigned n) { k.vMulAdd(a[0], a[1], a[2], a[3], n); },
          [](const Arrays& a, unsigned n) { scalarMulAdd(a[0], a[1], a[2], a[3], n); }},
@@ -196,17 +214,19 @@ int main()
          [](const Arrays& a, unsigned n) { scalarDownsample2(a[0], a[1], kFactor, a[2], kTaps, a[3], a[4], n); }},
     };
 
-    std::printf("%-28s %6s %-10s %12s %12s %9s\n", "kernel (float)", "n", "arrays", "scalar ns", "SSE4.1 ns",
-                "speed-up");
+    std::printf("%-28s %6s %-10s %10s %10s %10s %12s %12s\n", "kernel (float)", "n", "arrays", "scalar ns",
+                "SSE4.1 ns", "AVX2 ns", "AVX2/SSE4.1", "SSE4.1/scalar");
     for (const Subject& s : subjects)
         for (const unsigned n : {64u, 512u, 4096u})
             for (const unsigned offset : {0u, 1u})
             {
                 const Arrays arrays(s.arrays, s.length(n), offset);
                 const double scalar = nanosecondsPerCall([&] { s.scalar(arrays, n); });
-                const double kernel = nanosecondsPerCall([&] { s.kernel(kernels, arrays, n); });
-                std::printf("%-28s %6u %-10s %12.1f %12.1f %8.2fx\n", s.name, n, offset ? "misaligned" : "aligned",
-                            scalar, kernel, scalar / kernel);
+                const double base = nanosecondsPerCall([&] { s.kernel(*sse41, arrays, n); });
+                const double wide = avx2 ? nanosecondsPerCall([&] { s.kernel(*avx2, arrays, n); }) : 0.0;
+                std::printf("%-28s %6u %-10s %10.1f %10.1f %10.1f %11.2fx %11.2fx\n", s.name, n,
+                            offset ? "misaligned" : "aligned", scalar, base, wide, avx2 ? base / wide : 0.0,
+                            scalar / base);
             }
     return 0;
 }

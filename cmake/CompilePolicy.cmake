@@ -27,6 +27,10 @@ add_compile_options(
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG -fno-omit-frame-pointer")
 
 if(TLM_SANITIZE)
+  # Sanitizer builds only run the tests: -O1 with line tables keeps their
+  # reports readable and compiles in about half the time of -O2 -g.
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG -fno-omit-frame-pointer")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG -fno-omit-frame-pointer")
   add_compile_options(-fsanitize=${TLM_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${TLM_SANITIZE})
 endif()

@@ -157,11 +157,18 @@ juce::String KRTAudioParameter::getStringValueRepresentation (float raw, bool, K
          + getSuffixForValue (index, raw, HostText);
 }
 
+bool KRTAudioParameter::isFlaggedIndex (const std::vector<bool>& flags, float raw)
+{
+    // Bound the index that is read, not the raw value: 2.5 rounds to 3.
+    const float nearest = std::round (raw);
+    if (! (nearest >= 0.0f) || ! (nearest < (float) flags.size()))
+        return false;
+    return flags[(std::size_t) nearest];
+}
+
 bool KRTAudioParameter::isExcludedIndex (float raw) const
 {
-    if (! excludedIndices.has_value() || ! (raw > -0.5f) || ! (raw < (float) excludedIndices->size()))
-        return false;
-    return (*excludedIndices)[(std::size_t) std::round (raw)];
+    return excludedIndices.has_value() && isFlaggedIndex (*excludedIndices, raw);
 }
 
 bool KRTAudioParameter::isValueAllowed (float raw) const

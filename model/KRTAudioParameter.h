@@ -73,6 +73,11 @@ public:
     /** Whether raw value `raw` may be chosen in the current channel layout. */
     bool isValueAllowed (float raw) const;
 
+    /** Whether the index nearest to raw value `raw` (ties away from zero) is
+        one of `flags` and set there; not-a-number and indices outside the
+        flags are not. Any thread; never allocates. */
+    static bool isFlaggedIndex (const std::vector<bool>& flags, float raw);
+
     /** The value text of raw value `raw` of row `index`, by the first rule that
         gives one: translated value text, value text, value label, frequency,
         time, number. A position past the value texts falls through to the

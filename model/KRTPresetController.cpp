@@ -326,11 +326,21 @@ bool KRTPresetController::SetFavoritePreset (const juce::String& uuid, bool make
 bool KRTPresetController::SavePreset (juce::String name, juce::String note, juce::String url, juce::String uuid,
                                       std::array<float, QZParameterCount> rawValues)
 {
+    return saveIntoUserFile (name, note, url, uuid, rawValues).isNotEmpty();
+}
+
+juce::String KRTPresetController::saveIntoUserFile (const juce::String& name, const juce::String& note,
+                                                    const juce::String& url, const juce::String& uuid,
+                                                    const std::array<float, QZParameterCount>& rawValues)
+{
     const auto layout = mainBusLayout();
     const auto preset = KRTPresetFile::makePreset (name, note, url, uuid, rawValues);
+    juce::Random random;
+    random.setSeedRandomly();
+    juce::String written;
     const auto result = KRTPresetFile::changeFile (
         userFileWriter (resolvePath ({ User, userPresetPath })), [&] (nlohmann::json& root) {
-            KRTPresetFile::putPreset (root, preset);
+            written = juce::String::fromUTF8 (KRTPresetFile::putPreset (root, preset, random).c_str());
             // Never write a change that the next reading would not show, for
             // example into a file whose earlier part is faulty.
             KRTPresetFile::Listing check;
@@ -342,22 +352,22 @@ bool KRTPresetController::SavePreset (juce::String name, juce::String note, juce
             {
             }
             const bool listed = std::any_of (check.presets.begin(), check.presets.end(), [&] (const KRTPreset& p) {
-                return p.uuid == uuid && p.name == name;
+                return p.uuid == written && p.name == name;
             });
             if (! listed)
                 throw std::runtime_error ("the user preset file has a fault that would hide the preset");
             return true;
         });
     if (! result.succeeded())
-        return false;
+        return {};
 
     ReparseCurrentFiles();
-    const auto index = findUUID (uuid);
+    const auto index = findUUID (written);
     if (index.isValid())
         SetCurrentSelection (index.get(), Broadcast, true);
     isDirty = false;
     dirtyChanged (false);
-    return index.isValid();
+    return index.isValid() ? written : juce::String();
 }
 
 juce::String KRTPresetController::SaveCurrent (juce::String name, juce::String note, juce::String url,
@@ -365,8 +375,7 @@ juce::String KRTPresetController::SaveCurrent (juce::String name, juce::String n
 {
     juce::Random random;
     random.setSeedRandomly();
-    const auto uuid = KRTPresetFile::makeUuid (random);
-    return SavePreset (name, note, url, uuid, rawValues) ? uuid : juce::String();
+    return saveIntoUserFile (name, note, url, KRTPresetFile::makeUuid (random), rawValues);
 }
 
 bool KRTPresetController::ReplacePreset (juce::String uuid, juce::String name, juce::String note, juce::String url,

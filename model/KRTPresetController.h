@@ -121,21 +121,23 @@ public:
     /**
      * Writes a preset with these texts and raw values (display units, in
      * parameter order) into the user file, re-reads both files and selects it.
-     * It replaces the user preset with the same uuid wherever it is, else the
-     * first preset of that name in the first user section, else it is added
-     * to that section (which is created when the file has none). Refused when
-     * the file would not list the preset afterwards. True when the preset is
-     * listed and selected.
+     * It replaces the user preset with the same uuid and name wherever it is,
+     * else the first preset of that name in the first user section, else it
+     * is added to that section (which is created when the file has none); a
+     * preset renamed since it took the uuid is never replaced, and the saved
+     * preset takes a new uuid when another user preset keeps this one.
+     * Refused when the file would not list the preset afterwards. True when
+     * the preset is listed and selected.
      */
     bool SavePreset (juce::String name, juce::String note, juce::String url, juce::String uuid,
                      std::array<float, QZParameterCount> rawValues);
 
-    /** SavePreset under a new random version-4 uuid; returns that uuid, or an
+    /** SavePreset under a new random version-4 uuid; returns the uuid, or an
         empty text when saving failed. */
     juce::String SaveCurrent (juce::String name, juce::String note, juce::String url,
                               std::array<float, QZParameterCount> rawValues);
 
-    /** SavePreset with these texts, keeping `uuid`. */
+    /** SavePreset with these texts and `uuid`. */
     bool ReplacePreset (juce::String uuid, juce::String name, juce::String note, juce::String url,
                         std::array<float, QZParameterCount> rawValues);
 
@@ -175,4 +177,8 @@ private:
     TLMChecked<std::uint32_t> findUUID (const juce::String& uuid) const;
     std::uint32_t firstFactoryIndex() const;
     void applyValues (const KRTPreset& preset);
+    /** SavePreset; returns the uuid the preset was saved under, or an empty
+        text when it was not saved or is not listed. */
+    juce::String saveIntoUserFile (const juce::String& name, const juce::String& note, const juce::String& url,
+                                   const juce::String& uuid, const std::array<float, QZParameterCount>& rawValues);
 };

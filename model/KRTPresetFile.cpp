@@ -86,12 +86,16 @@ std::vector<TLMChecked<float>> readValues (const json& preset)
         const auto member = stored->find (std::to_string (i));
         if (member == stored->end() || ! member->is_number())
             continue;
+        // Every number is kept. One beyond the float range stands for that
+        // end; one where the parameter's curve has no finite value (a glide
+        // time below its "Off" end) is held as the nearer end of the range,
+        // which applying it would set anyway.
         const auto number = member->get<double>();
-        if (! (std::fabs (number) <= FLT_MAX))
-            continue;
-        const float normalised = TLM0029ParameterFloatValueToPercentage (i, (float) number);
-        if (std::isfinite (normalised))
-            values[i].set (normalised);
+        const float raw = number > FLT_MAX ? INFINITY : (number < -FLT_MAX ? -INFINITY : (float) number);
+        float normalised = TLM0029ParameterFloatValueToPercentage (i, raw);
+        if (! std::isfinite (normalised))
+            normalised = TLM0029ParameterFloatValueToPercentage (i, TLM0029LimitValue (i, raw));
+        values[i].set (normalised);
     }
     return values;
 }
@@ -211,7 +215,25 @@ json makePreset (const juce::String& name, const juce::String& note, const juce:
              { "uuid", toStd (uuid) }, { "values", std::move (values) } };
 }
 
-void putPreset (json& root, json preset)
+namespace
+{
+bool hasMember (const json& entry, const char* key, const json& value)
+{
+    return entry.is_object() && entry.contains (key) && entry[key] == value;
+}
+
+// Every preset entry of the document, section by section.
+template <typename Visit>
+void forEachEntry (json& sections, Visit&& visit)
+{
+    for (auto& section : sections)
+        if (section.is_object() && section.contains ("presets") && section["presets"].is_array())
+            for (auto& entry : section["presets"])
+                visit (entry);
+}
+} // namespace
+
+std::string putPreset (json& root, json preset, juce::Random& random)
 {
     auto& plugin = asObject (asObject (root, "the root")[pluginKey], pluginKey);
     auto& sections = plugin["sections"];
@@ -223,18 +245,16 @@ void putPreset (json& root, json preset)
     if (sections.empty())
         sections.push_back (userSectionTemplate());
 
-    // The preset's identity is its uuid: the entry that has it is replaced
-    // wherever it is, so an update never lands on another preset of that name.
-    const auto& uuid = preset["uuid"];
-    if (! uuid.get_ref<const std::string&>().empty())
-        for (auto& section : sections)
-            if (section.is_object() && section.contains ("presets") && section["presets"].is_array())
-                for (auto& entry : section["presets"])
-                    if (entry.is_object() && entry.contains ("uuid") && entry["uuid"] == uuid)
-                    {
-                        entry = std::move (preset);
-                        return;
-                    }
+    // The entry with the preset's uuid is replaced wherever it is, so an update
+    // never lands on another preset of that name; but only while it still has
+    // the name: a preset the user renamed since is another preset now.
+    const auto uuid = preset["uuid"].get<std::string>();
+    json* target = nullptr;
+    if (! uuid.empty())
+        forEachEntry (sections, [&] (json& entry) {
+            if (target == nullptr && hasMember (entry, "uuid", uuid) && hasMember (entry, "name", preset["name"]))
+                target = &entry;
+        });
 
     auto& presets = asObject (sections.front(), "the first section")["presets"];
     if (presets.is_null())
@@ -242,12 +262,23 @@ void putPreset (json& root, json preset)
     if (! presets.is_array())
         throw std::runtime_error ("\"presets\" of the first section is not an array");
     for (auto& entry : presets)
-        if (entry.is_object() && entry.contains ("name") && entry["name"] == preset["name"])
-        {
-            entry = std::move (preset);
-            return;
-        }
-    presets.push_back (std::move (preset));
+        if (target == nullptr && hasMember (entry, "name", preset["name"]))
+            target = &entry;
+
+    bool duplicate = false;
+    if (! uuid.empty())
+        forEachEntry (sections, [&] (json& entry) {
+            duplicate = duplicate || (&entry != target && hasMember (entry, "uuid", uuid));
+        });
+    if (duplicate)
+        preset["uuid"] = toStd (makeUuid (random));
+    auto written = preset["uuid"].get<std::string>();
+
+    if (target != nullptr)
+        *target = std::move (preset);
+    else
+        presets.push_back (std::move (preset));
+    return written;
 }
 
 void setFavorite (json& root, const juce::String& uuid)

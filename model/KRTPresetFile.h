@@ -62,8 +62,9 @@ struct Listing
  * section with at least one listed preset as a header, the presets in flat
  * order. A preset with a "channels" list of pairs is listed only when one pair
  * equals `layout` (main input, main output channel counts). Values become
- * normalised; a value that is not a number (or not finite as a 32-bit float)
- * leaves that parameter out.
+ * normalised; a value that is not a JSON number leaves that parameter out,
+ * and a number where the parameter's curve has no finite value is held as the
+ * nearer end of the parameter's range.
  *
  * A file whose structure is wrong (a section or preset that is not an object,
  * a missing or mistyped required member) throws; the sections completed
@@ -78,16 +79,20 @@ nlohmann::json makePreset (const juce::String& name, const juce::String& note, c
                            const juce::String& uuid, const std::array<float, QZParameterCount>& rawValues);
 
 /**
- * Puts `preset` (made by makePreset) into a user document: replaces the
- * entry with the same non-empty "uuid" in any section, otherwise the first
- * entry of the first section with the same "name", otherwise appends it to the
- * first section. A missing or empty root, "QV3W" or "sections" gets the
- * user-section template ("section" "User", "about" "User presets. Hooray!\n",
- * "presets" []) as first section. Throws std::runtime_error when the root,
- * "QV3W", the first section (objects), "sections" or the first section's
- * "presets" (arrays) has another type; the document is then to be discarded.
+ * Puts `preset` (made by makePreset) into a user document and returns the
+ * uuid it is stored under. It replaces the entry with the same non-empty
+ * "uuid" and the same "name" in any section, otherwise the first entry of the
+ * first section with the same "name", otherwise appends it to the first
+ * section; an entry of the same uuid under another name (a preset renamed
+ * since) is never replaced. When another entry keeps the preset's uuid, the
+ * preset gets a new one from `random`, so no uuid is written twice. A missing
+ * or empty root, "QV3W" or "sections" gets the user-section template
+ * ("section" "User", "about" "User presets. Hooray!\n", "presets" []) as
+ * first section. Throws std::runtime_error when the root, "QV3W", the first
+ * section (objects), "sections" or the first section's "presets" (arrays) has
+ * another type; the document is then to be discarded.
  */
-void putPreset (nlohmann::json& root, nlohmann::json preset);
+std::string putPreset (nlohmann::json& root, nlohmann::json preset, juce::Random& random);
 
 /** Sets "QV3W"."favorite" to `uuid`, creating the objects when missing or
     null; throws std::runtime_error when one has another type. */

@@ -1,11 +1,14 @@
 #pragma once
-// TLMAVX2FMA: the kernel set for AVX2 with FMA3: 32-byte alignment,
-// 8 float and 4 double lanes. Created by the load-time choice when the
-// processor's level and FMA flag select it. Until its own kernels are written
-// it computes with the SSE4.1 kernels.
+// TLMAVX2FMA: the kernel set for processors with AVX2 and FMA3: 32-byte
+// alignment, 8 float and 4 double lanes, 256-bit vectors, products fused with
+// the following sum where its contract says so. The class and all its code
+// live in one translation unit compiled with -mavx2 -mfma and are local to it;
+// only the factory below leaves it.
 
-#include "vector/TLMSSE41Delegate.h"
+#include "vector/TLMSIMD.h"
 
-class TLMAVX2FMA final : public TLMSSE41Delegate<32, 8, 4>
-{
-};
+/** Creates a TLMAVX2FMA kernel object (plain heap allocation; deleting it
+    through the TLMSIMD pointer releases it). Its operations may be called only
+    on a processor with AVX2 and FMA enabled by the operating system; creating
+    and destroying it is safe anywhere. */
+TLMSIMD* createTLMAVX2FMA();

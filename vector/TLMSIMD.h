@@ -278,6 +278,15 @@ public:
                            const double* xRe, const double* xIm, double* dst1Re, double* dst1Im, double* dst2Re,
                            double* dst2Im, unsigned n) const noexcept = 0;
 
-    /** Destroying the object through a TLMSIMD pointer releases it. */
-    virtual ~TLMSIMD() = default;
+    /** Destroying the object through a TLMSIMD pointer releases it. Defined
+        out of line, in baseline code: an inline destructor (and the vtable it
+        anchors) would be emitted by every kernel translation unit too, and the
+        linker could keep a copy compiled for a wider instruction set. */
+    virtual ~TLMSIMD();
+
+protected:
+    /** Out of line for the same reason as the destructor. */
+    TLMSIMD() noexcept;
+    TLMSIMD(const TLMSIMD&) = delete;
+    TLMSIMD& operator=(const TLMSIMD&) = delete;
 };

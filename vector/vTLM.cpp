@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace
@@ -24,11 +26,35 @@ bool processorHasFMA(int level)
     return level >= 7 && TLMCPUDetect::hasFMA(TLMCPUDetect::processor());
 }
 
+/** For tests: TLM_KERNEL_SET in the environment (sse41, avx, avxfma, avx2fma
+    or avx512f) installs that kernel set instead of the load-time choice, so
+    that whole test programs, and the plug-in loaded by the end-to-end tests,
+    run with each set in turn. A set this processor cannot run, or any other
+    value, leaves the load-time choice. */
+void installForcedKernelSet()
+{
+    const char* name = std::getenv("TLM_KERNEL_SET");
+    if (name == nullptr)
+        return;
+    struct Set
+    {
+        const char* name;
+        int level;
+        bool fma;
+    };
+    static const Set sets[] = {
+        {"sse41", 5, false}, {"avx", 7, false}, {"avxfma", 7, true}, {"avx2fma", 8, true}, {"avx512f", 9, true}};
+    for (const Set& set : sets)
+        if (std::strcmp(name, set.name) == 0 && (!set.fma || processorHasFMA(TLMCPUDetect::instrset_detect())))
+            vTLM_vSSETestInit(set.level, set.fma);
+}
+
 struct LoadTimeChoice
 {
     LoadTimeChoice()
     {
         wrapper.mSIMD = vTLM_chooseKernels(TLMCPUDetect::instrset_detect(), TLMCPUDetect::processor());
+        installForcedKernelSet();
     }
 };
 __attribute__((init_priority(101))) LoadTimeChoice loadTimeChoice;
@@ -46,7 +72,7 @@ TLMSIMD* vTLM_createKernels(int level, bool fma)
     if (level >= 9 && fma)
         return new TLMAVX512F();
     if (level >= 8)
-        return fma ? static_cast<TLMSIMD*>(new TLMAVX2FMA()) : new TLMAVX();
+        return fma ? createTLMAVX2FMA() : new TLMAVX();
     if (level == 7)
         return fma ? static_cast<TLMSIMD*>(new TLMAVXFMA()) : new TLMAVX();
     if (level >= 5)

@@ -78,9 +78,9 @@ FakeCpu FakeCpu::with(std::initializer_list<Feature> features, uint64_t xcr0)
 
 FakeCpu& FakeCpu::otherVendor()
 {
-    leaf0.ebx = 0x68747541u;  // "Auth"
-    leaf0.edx = 0x69746E65u;  // "enti"
-    leaf0.ecx = 0x444D4163u;  // "cAMD"
+    leaf0.ebx = 0x68747541u;
+    leaf0.edx = 0x69746E65u;
+    leaf0.ecx = 0x444D4163u;
     return *this;
 }
 

@@ -13,7 +13,7 @@ enum class Feature { SSE, SSE2, SSE3, SSSE3, SSE41, SSE42, MOVBE, AVX, FMA, AVX2
                      AVX512F, AVX512CD, AVX512ER, AVX512PF, AVX512BW, AVX512DQ, AVX512VL };
 
 struct FakeCpu {
-    FltCpuidRegs leaf0{7, 0x756E6547u, 0x6C65746Eu, 0x49656E69u};  // "GenuineIntel", highest leaf 7
+    FltCpuidRegs leaf0{7, 0x756E6547u, 0x6C65746Eu, 0x49656E69u};  // reference vendor, highest leaf 7
     FltCpuidRegs leaf1{};
     FltCpuidRegs leaf2{};
     FltCpuidRegs leaf7{};
@@ -30,7 +30,7 @@ struct FakeCpu {
 
     /// A processor with MMX, the given features, OSXSAVE when xcr0 is not 0.
     static FakeCpu with(std::initializer_list<Feature> features, uint64_t xcr0 = 0xE7);
-    /// Changes the vendor string to "AuthenticAMD".
+    /// Changes the vendor registers to those of another vendor.
     FakeCpu& otherVendor();
 };
 

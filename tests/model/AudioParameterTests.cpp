@@ -232,6 +232,22 @@ TEST_F (AudioParameter, AllowedValues)
     EXPECT_FALSE (p (5).isValueAllowed (4.0f));
 }
 
+TEST (AudioParameterFlags, TheNearestIndexMustLieWithinTheFlags)
+{
+    // Three flags, 0 and 2 set; the storage past them holds set bits, as a
+    // shrunk bit vector keeps them, so a read past the end shows.
+    std::vector<bool> flags (64, true);
+    flags.resize (3);
+    flags[1] = false;
+    const std::pair<float, bool> cases[] = {
+        { -0.6f, false }, { -0.4f, true }, { 0.0f, true },   { 0.5f, false }, { 1.49f, false },
+        { 1.5f, true },   { 2.0f, true },  { 2.49f, true },  { 2.5f, false }, { 2.99f, false },
+        { 3.0f, false },  { 1e30f, false }, { kInf, false }, { -kInf, false }, { kNaN, false },
+    };
+    for (const auto& [raw, flagged] : cases)
+        EXPECT_EQ (KRTAudioParameter::isFlaggedIndex (flags, raw), flagged) << raw;
+}
+
 TEST_F (AudioParameter, HostFacingProperties)
 {
     EXPECT_EQ (p (1).getNumSteps(), 481);

@@ -29,23 +29,33 @@ TEST (ClosureQueues, HoldAtMostNinetyNine)
         ASSERT_TRUE (queue.push (record (i))) << i;
     EXPECT_FALSE (queue.push (record (99)));
 
-    // One drained closure makes room for one more.
-    TLMAtomicFIFO<Queue::Message> fifo (100);
-    for (int i = 0; i < 99; ++i)
-        ASSERT_TRUE (fifo.Push (record (i)));
-    int drained = 0;
-    fifo.Drain ([&] (const Queue::Message& m) {
-        if (drained++ == 0)
-            m (&owner);
-    });
-    EXPECT_EQ (owner.ran, std::vector<int> { 0 });
-    for (int i = 0; i < 99; ++i)
-        ASSERT_TRUE (fifo.Push (record (i)));
-    EXPECT_FALSE (fifo.Push (record (0)));
+    queue.drain (&owner);
+    EXPECT_EQ (owner.ran.size(), 99u);
+    EXPECT_EQ (owner.ran.back(), 98);
+}
+
+TEST (ClosureQueues, OneDrainedClosureMakesRoomForOneMore)
+{
+    // While the second closure runs, the drain has taken exactly one closure
+    // off the full ring: one push fits, the next does not.
+    Queue queue (false);
+    Owner owner;
+    std::vector<bool> pushes;
+    ASSERT_TRUE (queue.push (record (0)));
+    ASSERT_TRUE (queue.push ([&] (Owner* o) {
+        o->ran.push_back (1);
+        pushes.push_back (queue.push (record (99)));
+        pushes.push_back (queue.push (record (100)));
+    }));
+    for (int i = 2; i < 99; ++i)
+        ASSERT_TRUE (queue.push (record (i))) << i;
+    ASSERT_FALSE (queue.push (record (-1)));
 
     queue.drain (&owner);
-    EXPECT_EQ (owner.ran.size(), 100u);
-    EXPECT_EQ (owner.ran.back(), 98);
+    EXPECT_EQ (pushes, (std::vector<bool> { true, false }));
+    ASSERT_EQ (owner.ran.size(), 100u) << "the closure pushed during the drain runs in it";
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ (owner.ran[(std::size_t) i], i);
 }
 
 TEST (ClosureQueues, IndicesWrapAndOrderHolds)

@@ -148,8 +148,11 @@ TEST (PresetFile, WrongTypesLeaveOutOnlyThatValue)
             EXPECT_EQ (values[i].get(), TLM0029ParameterFloatValueToPercentage (5, 2.0f));
         else if (i == 1)
             EXPECT_EQ (values[i].get(), TLM0029ParameterFloatValueToPercentage (1, -23.5f));
+        else if (i == 37)
+            EXPECT_EQ (values[i].get(), TLM0029ParameterFloatValueToPercentage (37, 10000.0f))
+                << "a number beyond a float is kept as the end of the range";
         else
-            EXPECT_FALSE (values[i].isValid()) << "strings, booleans, null, arrays, objects, numbers beyond a float "
+            EXPECT_FALSE (values[i].isValid()) << "strings, booleans, null, arrays, objects "
                                                    "and keys other than 0 to 39 give no value";
     }
     for (const int p : { 1, 2 })
@@ -210,7 +213,9 @@ TEST (PresetFile, MigrationCopiesTheOldKeyByteExactly)
 TEST (PresetFile, WriterFormat)
 {
     json root;
-    KRTPresetFile::putPreset (root, KRTPresetFile::makePreset (juce::String::fromUTF8 ("Mix \"A\"\t\xc3\xa9"), "", "u", "id-1", someRawValues()));
+    juce::Random random;
+    KRTPresetFile::putPreset (root, KRTPresetFile::makePreset (juce::String::fromUTF8 ("Mix \"A\"\t\xc3\xa9"), "", "u", "id-1", someRawValues()),
+                              random);
     const auto expected = newUserFileText ("\"Mix \\\"A\\\"\\t\xc3\xa9\"", "\"\"", "\"u\"", "\"id-1\"",
                                            { { 1, "-23.100000381469727" }, { 37, "150.0" }, { 9, "-0.5" } });
     EXPECT_EQ (KRTPresetFile::serialise (root), expected);
@@ -219,41 +224,65 @@ TEST (PresetFile, WriterFormat)
                "{\n    \"0029\": -23.0,\n    \"a\": [],\n    \"b\": {}\n}");
 }
 
-TEST (PresetFile, PutPresetReplacesByUuidThenByNameInTheFirstSection)
+TEST (PresetFile, PutPresetReplacesByUuidAndNameThenByNameInTheFirstSection)
 {
     auto root = json::parse (R"({"QV3W": {"favorite": "x", "sections": [
         {"section": "First", "presets": [{"name": "Same", "uuid": "u-1"}, {"name": "Same", "uuid": "u-2"}]},
         {"section": "Second", "presets": [{"name": "Elsewhere", "uuid": "u-3"}]}]}})");
     const std::array<float, QZParameterCount> zeros {};
+    juce::Random random (15);
+    auto put = [&] (const char* name, const char* note, const char* uuid) {
+        return KRTPresetFile::putPreset (root, KRTPresetFile::makePreset (name, note, "", uuid, zeros), random);
+    };
     auto entry = [&] (int section, int index) { return root["QV3W"]["sections"][section]["presets"][index]; };
+    auto first = [&] { return root["QV3W"]["sections"][0]["presets"]; };
 
-    // Same uuid in the second section: updated in place there.
-    KRTPresetFile::putPreset (root, KRTPresetFile::makePreset ("Renamed", "n", "", "u-3", zeros));
-    EXPECT_EQ (entry (1, 0)["name"], "Renamed");
+    // Same uuid and name in the second section: updated in place there.
+    EXPECT_EQ (put ("Elsewhere", "n", "u-3"), "u-3");
+    EXPECT_EQ (entry (1, 0)["note"], "n");
     // Same uuid as the second "Same": that one is updated, not the first of that name.
-    KRTPresetFile::putPreset (root, KRTPresetFile::makePreset ("Same", "changed", "", "u-2", zeros));
+    EXPECT_EQ (put ("Same", "changed", "u-2"), "u-2");
     EXPECT_EQ (entry (0, 0)["note"], nullptr);
     EXPECT_EQ (entry (0, 1)["note"], "changed");
+
+    // The uuid of a preset under another name (renamed since): that preset
+    // stays, and the new one is added under a new uuid.
+    const auto renamed = entry (1, 0);
+    const auto added = put ("Renamed", "", "u-3");
+    EXPECT_TRUE (std::regex_match (added, std::regex (kUuidForm))) << added;
+    EXPECT_EQ (entry (1, 0), renamed);
+    ASSERT_EQ (first().size(), 3u);
+    EXPECT_EQ (entry (0, 2)["name"], "Renamed");
+    EXPECT_EQ (entry (0, 2)["uuid"], added);
+
     // A new uuid with a name of the first section replaces the first entry of that name.
-    KRTPresetFile::putPreset (root, KRTPresetFile::makePreset ("Same", "new", "", "u-9", zeros));
+    EXPECT_EQ (put ("Same", "new", "u-9"), "u-9");
     EXPECT_EQ (entry (0, 0)["uuid"], "u-9");
     EXPECT_EQ (entry (0, 1)["uuid"], "u-2");
+    // Replacing by name never writes a uuid that another entry keeps.
+    const auto replaced = put ("Same", "by name", "u-3");
+    EXPECT_NE (replaced, "u-3");
+    EXPECT_EQ (entry (0, 0)["note"], "by name");
+    EXPECT_EQ (entry (0, 0)["uuid"], replaced);
+    EXPECT_EQ (entry (1, 0), renamed);
+
     // The name of a preset in another section does not count: appended to the first.
-    KRTPresetFile::putPreset (root, KRTPresetFile::makePreset ("Renamed", "", "", "u-10", zeros));
-    EXPECT_EQ (root["QV3W"]["sections"][0]["presets"].size(), 3u);
+    EXPECT_EQ (put ("Elsewhere", "", "u-10"), "u-10");
+    EXPECT_EQ (first().size(), 4u);
     EXPECT_EQ (root["QV3W"]["favorite"], "x");
 }
 
 TEST (PresetFile, PutPresetMakesAReadableFileOrRefuses)
 {
     const std::array<float, QZParameterCount> zeros {};
+    juce::Random random;
     for (const char* text : { "null", "{}", R"({"QV3W": null})", R"({"QV3W": {"sections": []}})",
                               R"({"QV3W": {"sections": null, "favorite": "f"}})",
                               R"({"QV3W": {"sections": [{"section": "S", "presets": null}]}})" })
     {
         SCOPED_TRACE (text);
         auto root = json::parse (text);
-        KRTPresetFile::putPreset (root, KRTPresetFile::makePreset ("P", "", "", "p-1", zeros));
+        EXPECT_EQ (KRTPresetFile::putPreset (root, KRTPresetFile::makePreset ("P", "", "", "p-1", zeros), random), "p-1");
         KRTPresetFile::Listing listing;
         KRTPresetFile::read (root, User, kStereo, listing);
         ASSERT_EQ (listing.presets.size(), 1u);
@@ -265,7 +294,7 @@ TEST (PresetFile, PutPresetMakesAReadableFileOrRefuses)
     {
         SCOPED_TRACE (text);
         auto root = json::parse (text);
-        EXPECT_THROW (KRTPresetFile::putPreset (root, KRTPresetFile::makePreset ("P", "", "", "p-1", zeros)),
+        EXPECT_THROW (KRTPresetFile::putPreset (root, KRTPresetFile::makePreset ("P", "", "", "p-1", zeros), random),
                       std::runtime_error);
     }
 }

@@ -128,6 +128,51 @@ TEST (PresetSaving, UpdateAndReplaceKeepTheIdentity)
     EXPECT_EQ (readFile (rig.home.userFile()), before);
 }
 
+TEST (PresetSaving, ReplacingNeverOverwritesARenamedPreset)
+{
+    // A user file of one "User" section, as the writer prints it, holding
+    // the given presets (each the JSON texts of name, note, url and uuid).
+    const auto userFile = [] (const std::vector<std::array<std::string, 4>>& presets, const std::string& values) {
+        std::string text = "{\n    \"QV3W\": {\n        \"sections\": [\n            {\n"
+                           "                \"about\": \"User presets. Hooray!\\n\",\n"
+                           "                \"presets\": [\n";
+        for (std::size_t i = 0; i < presets.size(); ++i)
+            text += "                    {\n"
+                    "                        \"name\": " + presets[i][0] + ",\n"
+                    "                        \"note\": " + presets[i][1] + ",\n"
+                    "                        \"url\": " + presets[i][2] + ",\n"
+                    "                        \"uuid\": " + presets[i][3] + ",\n"
+                    "                        \"values\": " + values + "\n"
+                    "                    }" + (i + 1 < presets.size() ? ",\n" : "\n");
+        return text + "                ],\n                \"section\": \"User\"\n            }\n        ]\n    }\n}";
+    };
+    const auto values = valuesObject (6, { { 1, "-23.100000381469727" }, { 37, "150.0" }, { 24, "1.25" } });
+
+    PresetRig rig (kFactory);
+    auto& c = rig.controller();
+
+    // Replacing the factory preset "Start" makes a user copy with its uuid.
+    ASSERT_TRUE (c.ReplacePreset ("s-1", "Start", "copy", "u1", sampleValues()));
+    ASSERT_EQ (readFile (rig.home.userFile()), userFile ({ { "\"Start\"", "\"copy\"", "\"u1\"", "\"s-1\"" } }, values));
+
+    // The user renames the copy in the preset browser, which rewrites the file.
+    const auto renamed = userFile ({ { "\"Renamed copy\"", "\"copy\"", "\"u1\"", "\"s-1\"" } }, values);
+    writeFile (rig.home.userFile(), renamed);
+    c.ReparseCurrentFiles();
+
+    // Replacing "Start" again adds a preset under a new uuid and keeps the
+    // renamed one byte for byte.
+    ASSERT_TRUE (c.ReplacePreset ("s-1", "Start", "again", "u2", sampleValues()));
+    const auto added = c.presets[c.currentSelection.get()].uuid.toStdString();
+    EXPECT_TRUE (std::regex_match (added, std::regex (kUuidForm))) << added;
+    EXPECT_EQ (readFile (rig.home.userFile()),
+               userFile ({ { "\"Renamed copy\"", "\"copy\"", "\"u1\"", "\"s-1\"" },
+                           { "\"Start\"", "\"again\"", "\"u2\"", "\"" + added + "\"" } },
+                         values));
+    EXPECT_EQ (rig.uuids(), (std::vector<std::string> { "s-1", added, "s-1", "s-2" }));
+    EXPECT_EQ (c.presets[c.currentSelection.get()].name, "Start");
+}
+
 TEST (PresetSaving, DefaultPresetIsRecordedInTheUserFile)
 {
     PresetRig rig (kFactory, kUser);
@@ -241,8 +286,9 @@ TEST (PresetSaving, ConcurrentSavesKeepBothPresets)
             {
                 const auto name = "P" + std::to_string (p) + "-" + std::to_string (k);
                 const auto preset = KRTPresetFile::makePreset (name, "", "", "id-" + name, sampleValues());
+                juce::Random random (p);
                 const auto result = KRTPresetFile::changeFile (writer, [&] (json& root) {
-                    KRTPresetFile::putPreset (root, preset);
+                    KRTPresetFile::putPreset (root, preset, random);
                     return true;
                 });
                 ok = ok && result.outcome == tlm::os::SafeFileWriter::Result::Written;

@@ -15,6 +15,7 @@ constexpr int kResetMeters = 11;
 constexpr int kApplyMomentary = 12;
 constexpr int kLeftTrim = 24;
 constexpr int kTrimUpGlideTime = 37;
+constexpr int kTrimDownGlideTime = 38;
 
 const char* const kPresets = R"({"QV3W": {"favorite": "s-1", "sections": [
   {"section": "S", "presets": [
@@ -76,6 +77,27 @@ TEST (PresetSelection, StoredValuesBeyondTheRangeAreLimited)
     EXPECT_EQ (rig.raw (kTrimGain), 24.0f);
     EXPECT_FALSE (rig.controller().IsValueDirty (kTargetLUFS, normalised (kTargetLUFS, -48.0f)))
         << "the stored -60 coerces to -48";
+}
+
+TEST (PresetSelection, NumbersWhereACurveHasNoValueAreLimitedToo)
+{
+    // Glide times below their "Off" end and numbers beyond the float range
+    // have no normalised value of their own; they still set the parameter,
+    // to the nearer end of its range, and leave the preset unmodified.
+    PresetRig rig (R"({"QV3W": {"sections": [{"section": "S", "presets": [
+        {"name": "Start", "uuid": "s-1", "values": {}},
+        {"name": "Off the curves", "uuid": "s-5", "values": {"37": 0, "38": 5, "1": 1e39, "9": -1e39}}]}]}})");
+    rig.setRaw (kTrimUpGlideTime, 500.0f);
+    rig.setRaw (kTrimDownGlideTime, 800.0f);
+    rig.setRaw (kTargetLUFS, -30.0f);
+    rig.setRaw (kTrimGain, 3.0f);
+    ASSERT_TRUE (rig.controller().SetCurrentSelection ("s-5"));
+    EXPECT_EQ (rig.raw (kTrimUpGlideTime), 10.0f);
+    EXPECT_EQ (rig.raw (kTrimDownGlideTime), 10.0f);
+    EXPECT_EQ (rig.raw (kTargetLUFS), 0.0f);
+    EXPECT_EQ (rig.raw (kTrimGain), -96.0f);
+    rig.controller().PossibleDirtyChange ({}, {});
+    EXPECT_FALSE (rig.controller().isDirty);
 }
 
 TEST (PresetSelection, ModifiedMarkFollowsEdits)

@@ -185,11 +185,33 @@ TEST_F (ParameterManagerTest, PresetChangeIsOneStepOfItsOwn)
     EXPECT_EQ (valuesOf (processor), afterGesture);
     undo.redo();
     EXPECT_EQ (valuesOf (processor), afterPreset);
+}
 
-    // The next gesture opens a new step too, however soon it ends.
-    nowMs += 100;
-    userSets (kLeftTrim, 0.1f);
-    EXPECT_EQ (steps(), 3u);
+TEST_F (ParameterManagerTest, GestureSoonAfterAPresetChangeJoinsItsStep)
+{
+    // Milliseconds from the preset change to the end of the next gesture ->
+    // steps in the history: within 0.5 s of the step's creation it joins.
+    const std::pair<std::int64_t, std::size_t> cases[] = { { 100, 1 }, { 499, 1 }, { 500, 2 }, { 900, 2 } };
+    for (const auto& [delay, expected] : cases)
+    {
+        KRTAudioProcessor fresh;
+        fresh.undoManager.clockMs = [this] { return nowMs; };
+        const auto before = valuesOf (fresh);
+
+        nowMs = 1'000'000;
+        fresh.parameterManager.PresetChangeStart ("old");
+        fresh.parameters[kTrimGain]->setValueNotifyingHost (0.6f);
+        fresh.parameterManager.PresetChangeEnd ("new");
+        const auto afterPreset = valuesOf (fresh);
+        nowMs += delay;
+        fresh.parameters[kLeftTrim]->beginChangeGesture();
+        fresh.parameters[kLeftTrim]->setValueNotifyingHost (0.1f);
+        fresh.parameters[kLeftTrim]->endChangeGesture();
+
+        ASSERT_EQ (fresh.undoManager.actionSets.size(), expected) << delay << " ms";
+        fresh.undoManager.undo();
+        EXPECT_EQ (valuesOf (fresh), expected == 1 ? before : afterPreset) << delay << " ms";
+    }
 }
 
 TEST_F (ParameterManagerTest, ABOnAFreshManager)

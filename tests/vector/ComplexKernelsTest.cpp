@@ -11,18 +11,6 @@ namespace
 {
 template <typename T> constexpr bool kIsFloat = std::is_same<T, float>::value;
 
-template <typename T>
-const TLMComplex<T>* complexArray(const T* p)
-{
-    return reinterpret_cast<const TLMComplex<T>*>(p);
-}
-
-template <typename T>
-TLMComplex<T>* complexArray(T* p)
-{
-    return reinterpret_cast<TLMComplex<T>*>(p);
-}
-
 /** The real and imaginary parts of a * b. */
 template <typename T>
 void product(T ar, T ai, T br, T bi, T& re, T& im)
@@ -31,10 +19,6 @@ void product(T ar, T ai, T br, T bi, T& re, T& im)
     im = ar * bi + ai * br;
 }
 
-std::size_t twice(unsigned n)
-{
-    return 2 * std::size_t(n);
-}
 
 template <typename T>
 std::vector<Case<T>> complexCases()
@@ -122,26 +106,6 @@ std::vector<Case<T>> complexCases()
     cases.push_back(mulAdd2);
 
     // Interleaved forms, on arrays of 2n values.
-    for (const bool asComplex : {false, true})
-    {
-        Case<T> toReal;
-        toReal.name = asComplex ? "vComplexToReal_complexValues" : "vComplexToReal_interleaved";
-        toReal.args = {input<T>(general<T>(), twice), output<T>(), output<T>()};
-        toReal.run = [asComplex](const TLMSIMD& k, T* const* a, unsigned n) {
-            if (asComplex)
-                k.vComplexToReal(complexArray(a[0]), a[1], a[2], n);
-            else
-                k.vComplexToReal(a[0], a[1], a[2], n);
-        };
-        toReal.reference = [](T* const* a, unsigned n) {
-            for (unsigned i = 0; i < n; ++i)
-            {
-                a[1][i] = a[0][2 * i];
-                a[2][i] = a[0][2 * i + 1];
-            }
-        };
-        cases.push_back(toReal);
-    }
 
     Case<T> interleavedMul;
     interleavedMul.name = "zvMul_complexValues";

@@ -6,11 +6,16 @@
 // the destination being one of the sources. Memory around the destination
 // must stay untouched and n = 0 must write nothing.
 
+#include "vector/TLMAVX2FMA.h"
+#include "vector/TLMSIMDWrapper.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <typeinfo>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +24,16 @@ namespace fncheck
 {
 
 using Real = long double;
+
+/** True when the active kernel set is the AVX2+FMA set, whose threshold,
+    clipping and NaN rules differ from the SSE4.1 set's in a few places (the
+    other sets repeat the SSE4.1 results). */
+inline bool activeKernelsAreAvx2Fma()
+{
+    static const std::unique_ptr<TLMSIMD> sample(createTLMAVX2FMA());
+    const TLMSIMD& active = TLMSIMDWrapper::kernels();
+    return typeid(active) == typeid(*sample);
+}
 
 /** Lengths every element-wise function is run over. */
 inline const std::vector<unsigned>& lengths()

@@ -151,9 +151,13 @@ TYPED_TEST(FunctionsShapes, Thresholds)
     vTLM_vThreshold(src, T(1), out, 2, false);
     EXPECT_EQ(std::vector<T>(out, out + 2), (std::vector<T>{1, 2}));
 
+    // The float function compares src >= threshold itself; the double one is
+    // the active kernel's rule: src > threshold in the SSE4.1 set, src >=
+    // threshold in the AVX2+FMA set.
     const T atThreshold[] = {T(0.5)};
     vTLM_vThreshSignedConst(atThreshold, T(0.5), T(3), out, 1);
-    EXPECT_EQ(out[0], sizeof(T) == sizeof(float) ? T(3) : T(-3)) << "float: src >= threshold; double: the kernel's rule";
+    const bool equalGivesC = sizeof(T) == sizeof(float) || fncheck::activeKernelsAreAvx2Fma();
+    EXPECT_EQ(out[0], equalGivesC ? T(3) : T(-3));
 }
 
 TYPED_TEST(FunctionsShapes, BiasedSquareNarrowsAndWidens)

@@ -118,7 +118,9 @@ std::vector<unsigned> defaultLengths()
     std::vector<unsigned> lengths;
     for (unsigned n = 0; n <= 40; ++n)
         lengths.push_back(n);
-    lengths.push_back(1001);
+    // Around the steps of four 16- and 32-byte vectors, and a long odd count.
+    for (unsigned n : {63u, 64u, 65u, 95u, 96u, 97u, 1001u})
+        lengths.push_back(n);
     return lengths;
 }
 } // namespace

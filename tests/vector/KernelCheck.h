@@ -2,7 +2,7 @@
 // A table-driven checker for the block kernels: each kernel is described once
 // as a Case (its array arguments, how to call it, and a scalar reference
 // written from its contract), and one generic check runs every case over
-// lengths 0 to 40 and a large odd length, with every array aligned, every
+// lengths 0 to 40, around 64 and 96, and a large odd length, with every array aligned, every
 // array one element off, and each array alone one element off, then with
 // each permitted destination aliasing its source. Results must match the
 // reference to the bit (any NaN matches any NaN); memory around every array
@@ -56,7 +56,7 @@ struct Case
     std::function<void(T* const* arrays, unsigned n)> reference;
     /** (destination, source) argument pairs that may name one array. */
     std::vector<std::pair<int, int>> aliases;
-    /** Lengths to run; empty: 0 .. 40 and 1001. */
+    /** Lengths to run; empty: 0 .. 40, 63 .. 65, 95 .. 97 and 1001. */
     std::vector<unsigned> lengths;
 };
 
@@ -200,5 +200,45 @@ template <typename T, std::size_t NIn, typename Form>
 Case<T> elementwise(std::string name, Run<T> run, Form form, std::function<T(Rng&)> values = general<T>())
 {
     return elementwise<T, NIn>(std::move(name), std::move(run), 1, form, form, std::move(values));
+}
+
+// ---- Cases every kernel set shares -----------------------------------------
+
+/** Element-wise cases whose results every kernel set gives to the bit (plain
+    single operations, sign bits, fixed-direction roundings, fill, clear,
+    swap and de-interleaving); the float and double forms. */
+template <typename T> std::vector<Case<T>> setIndependentCases();
+/** How a kernel set rounds its table look-ups: the position x * scale +
+    offset, a point on a line base + slope * f, and the parabola through
+    A[k-1], A[k], A[k+1] at k + x. */
+template <typename T>
+struct TableRules
+{
+    std::function<T(T x, T scale, T offset)> position;
+    std::function<T(T f, T slope, T base)> line;
+    std::function<T(const T* A, int k, T x)> parabola;
+};
+/** vInterpQuad, vTabi and vTabiExtrp (several table lengths, both ends hit,
+    an empty table) with the given rounding rules. */
+template <typename T> std::vector<Case<T>> tableLookUpCases(const TableRules<T>& rules);
+/** The integer forms of vsAdd and vsMul, which wrap modulo 2^32. */
+std::vector<Case<int>> wrappingIntegerCases();
+
+/** An interleaved array of T viewed as complex values. */
+template <typename T>
+TLMComplex<T>* complexArray(T* p)
+{
+    return reinterpret_cast<TLMComplex<T>*>(p);
+}
+template <typename T>
+const TLMComplex<T>* complexArray(const T* p)
+{
+    return reinterpret_cast<const TLMComplex<T>*>(p);
+}
+
+/** Length of an interleaved array of n complex values. */
+inline std::size_t twice(unsigned n)
+{
+    return 2 * std::size_t(n);
 }
 } // namespace kernelcheck

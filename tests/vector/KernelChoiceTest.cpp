@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <typeindex>
 #include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -59,6 +60,13 @@ public:
 std::type_index classOf(const TLMSIMD& k)
 {
     return std::type_index(typeid(k));
+}
+
+/** The class of the AVX2+FMA set, which only its factory can name. */
+std::type_index avx2FmaClass()
+{
+    static const std::unique_ptr<TLMSIMD> sample(createTLMAVX2FMA());
+    return classOf(*sample);
 }
 
 TEST(CPUDetect, EveryLevelFromItsOwnFlags)
@@ -121,7 +129,7 @@ TEST(LoadTimeChoice, ClassForEveryLevelAndFmaFlag)
         std::type_index kernelClass;
     };
     const Expected table[] = {
-        {9, true, typeid(TLMAVX512F)}, {9, false, typeid(TLMAVX)}, {8, true, typeid(TLMAVX2FMA)},
+        {9, true, typeid(TLMAVX512F)}, {9, false, typeid(TLMAVX)}, {8, true, avx2FmaClass()},
         {8, false, typeid(TLMAVX)},    {7, true, typeid(TLMAVXFMA)}, {7, false, typeid(TLMAVX)},
         {6, true, typeid(TLMSSE41)},   {6, false, typeid(TLMSSE41)}, {5, true, typeid(TLMSSE41)},
         {5, false, typeid(TLMSSE41)},
@@ -250,11 +258,13 @@ TEST(KernelClasses, AlignmentAndLanes)
         std::shared_ptr<TLMSIMD> kernels;
         unsigned alignment, floatLanes, doubleLanes;
     };
-    const Expected table[] = {{std::make_shared<TLMSSE41>(), 16, 4, 2},
-                              {std::make_shared<TLMAVX>(), 32, 8, 4},
-                              {std::make_shared<TLMAVXFMA>(), 32, 8, 4},
-                              {std::make_shared<TLMAVX2FMA>(), 32, 8, 4},
-                              {std::make_shared<TLMAVX512F>(), 64, 16, 8}};
+    std::vector<Expected> table = {{std::make_shared<TLMSSE41>(), 16, 4, 2},
+                                   {std::make_shared<TLMAVX>(), 32, 8, 4},
+                                   {std::make_shared<TLMAVXFMA>(), 32, 8, 4},
+                                   {std::make_shared<TLMAVX512F>(), 64, 16, 8}};
+    // The AVX2+FMA set's queries are its own code, compiled for AVX2.
+    if (TLMCPUDetect::instrset_detect() >= 8 && TLMCPUDetect::hasFMA(TLMCPUDetect::processor()))
+        table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVX2FMA()), 32, 8, 4});
     alignas(64) double buffer[16] = {};
     for (const Expected& e : table)
     {

@@ -17,92 +17,14 @@ namespace
 template <typename T>
 std::vector<Case<T>> tableCases()
 {
-    std::vector<Case<T>> cases;
-
-    constexpr unsigned kQuadTable = 40;
-    Case<T> quad;
-    quad.name = "vInterpQuad";
-    quad.args = {input<T>(finite<T>(), [](unsigned) { return std::size_t(kQuadTable); }),
-                 input<T>(within<T>(T(-2), T(kQuadTable - 1.5))), output<T>()};
-    quad.run = [](const TLMSIMD& k, T* const* a, unsigned n) { k.vInterpQuad(a[0], a[1], a[2], n); };
-    quad.reference = [](T* const* a, unsigned n) {
-        const T* A = a[0];
-        for (unsigned i = 0; i < n; ++i)
-        {
-            const T b = a[1][i];
-            const int k = std::isnan(b) || b < T(1) ? 1 : int(b);
-            const T x = b - T(k);
-            const T x2 = x * x;
-            a[2][i] = A[k] * (T(1) - x2) + T(0.5) * ((x2 + x) * A[k + 1] + (x2 - x) * A[k - 1]);
-        }
+    TableRules<T> rules;
+    rules.position = [](T x, T scale, T offset) { return x * scale + offset; };
+    rules.line = [](T f, T slope, T base) { return base + slope * f; };
+    rules.parabola = [](const T* A, int k, T x) {
+        const T x2 = x * x;
+        return A[k] * (T(1) - x2) + T(0.5) * ((x2 + x) * A[k + 1] + (x2 - x) * A[k - 1]);
     };
-    quad.aliases = {{2, 1}};
-    cases.push_back(quad);
-
-    // Look-ups at q = x * scale + offset for several table lengths; sources
-    // span both ends of the table and hit 0 and M - 1 exactly.
-    struct LookUp
-    {
-        unsigned length;
-        bool extrapolate;
-        T scale, offset;
-    };
-    const LookUp lookUps[] = {{1, false, T(3), T(-1)},    {2, false, T(1), T(0)},      {3, false, T(2), T(0)},
-                              {17, false, T(16), T(0)},   {17, false, T(2.5), T(-1.25)}, {2, true, T(1), T(0)},
-                              {3, true, T(2), T(0)},      {17, true, T(16), T(0)},     {17, true, T(2.5), T(-1.25)}};
-    for (const LookUp& l : lookUps)
-    {
-        Case<T> c;
-        c.name = std::string(l.extrapolate ? "vTabiExtrp_" : "vTabi_") + std::to_string(l.length) + "_entries" +
-                 (l.offset != T(0) ? "_offset" : "");
-        c.args = {input<T>(within<T>(T(-0.5), T(1.5))),
-                  input<T>(finite<T>(), [m = l.length](unsigned) { return std::size_t(m); }), output<T>()};
-        c.run = [l](const TLMSIMD& k, T* const* a, unsigned n) {
-            if (l.extrapolate)
-                k.vTabiExtrp(a[0], l.scale, l.offset, a[1], l.length, a[2], n);
-            else
-                k.vTabi(a[0], l.scale, l.offset, a[1], l.length, a[2], n);
-        };
-        c.reference = [l](T* const* a, unsigned n) {
-            const T* t = a[1];
-            const unsigned last = l.length - 1;
-            const T top = T(last);
-            const T dl = l.length >= 2 ? t[1] - t[0] : T(0);
-            const T du = l.length >= 2 ? t[last] - t[last - 1] : T(0);
-            for (unsigned i = 0; i < n; ++i)
-            {
-                const T q = a[0][i] * l.scale + l.offset;
-                if (q < T(0) || std::isnan(q))
-                    a[2][i] = l.extrapolate ? t[0] + q * dl : t[0];
-                else if (q >= top)
-                    a[2][i] = l.extrapolate ? t[last] + (q - top) * du : t[last];
-                else
-                {
-                    const unsigned k = unsigned(q);
-                    a[2][i] = t[k] + (t[k + 1] - t[k]) * (q - T(k));
-                }
-            }
-        };
-        c.aliases = {{2, 0}};
-        cases.push_back(c);
-    }
-
-    // An empty table is never read; the look-up writes zeros.
-    for (const bool extrapolate : {false, true})
-    {
-        Case<T> empty;
-        empty.name = extrapolate ? "vTabiExtrp_emptyTable" : "vTabi_emptyTable";
-        empty.args = {input<T>(), input<T>(finite<T>(), [](unsigned) { return std::size_t(0); }), output<T>()};
-        empty.run = [extrapolate](const TLMSIMD& k, T* const* a, unsigned n) {
-            if (extrapolate)
-                k.vTabiExtrp(a[0], T(1), T(0), a[1], 0, a[2], n);
-            else
-                k.vTabi(a[0], T(1), T(0), a[1], 0, a[2], n);
-        };
-        empty.reference = [](T* const* a, unsigned n) { std::fill(a[2], a[2] + n, T(0)); };
-        cases.push_back(empty);
-    }
-    return cases;
+    return tableLookUpCases(rules);
 }
 
 template <typename T>

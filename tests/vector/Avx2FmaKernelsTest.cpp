@@ -1,0 +1,765 @@
+// The AVX2+FMA kernel set against its own scalar model: the same checker as
+// the SSE4.1 set (every length, offset and permitted alias, bit for bit), with
+// references that repeat this set's steps, fused products, reciprocal
+// estimates, lane-sum trees and main-loop/tail split. Kernels this set hands
+// to the baseline set are checked against the SSE4.1 references elsewhere.
+// Skipped, with a message, on a processor without AVX2 and FMA.
+
+#include "KernelCheck.h"
+
+#include "vector/TLMAVX2FMA.h"
+#include "vector/TLMCPUDetect.h"
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+using namespace kernelcheck;
+
+namespace
+{
+template <typename T> constexpr bool kIsFloat = std::is_same<T, float>::value;
+/** Lanes of one 32-byte vector. */
+template <typename T> constexpr unsigned kWide = 32 / sizeof(T);
+/** Steps of one, two and four vectors. */
+template <typename T> constexpr unsigned kS1 = kWide<T>;
+template <typename T> constexpr unsigned kS2 = 2 * kWide<T>;
+
+bool processorRunsAvx2Fma()
+{
+    const int level = TLMCPUDetect::instrset_detect();
+    return level >= 8 && TLMCPUDetect::hasFMA(TLMCPUDetect::processor());
+}
+
+const TLMSIMD& avx2Fma()
+{
+    static const std::unique_ptr<TLMSIMD> kernels(createTLMAVX2FMA());
+    return *kernels;
+}
+
+template <typename T>
+T fma(T p, T q, T r)
+{
+    return std::fma(p, q, r);
+}
+
+/** Lane sums in the set's tree: ((v0 + v1) + (v2 + v3)) + ((v4 + v5) +
+    (v6 + v7)) for 8 lanes, (v0 + v1) + (v2 + v3) for 4. */
+template <typename T>
+T tree(const T* v)
+{
+    if constexpr (kWide<T> == 8)
+        return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
+    else
+        return (v[0] + v[1]) + (v[2] + v[3]);
+}
+
+enum class Order
+{
+    TailLast, ///< ((A2 + A3) + A1) + A0 before a tail
+    TailFirst ///< ((A0 + A1) + A2) + A3 before a tail
+};
+
+/** A fused sum of term(i) = (x, y) over K accumulators of one vector each,
+    met lane by lane, summed by the tree, plus a scalar tail. */
+template <typename T, unsigned K, typename Term>
+T fusedSum(unsigned n, Order order, Term term)
+{
+    constexpr unsigned kL = kWide<T>;
+    const unsigned blocks = blocked(n, K * kL);
+    std::array<std::array<T, kL>, K> acc{};
+    for (unsigned i = 0; i < blocks; ++i)
+    {
+        const auto [x, y] = term(i);
+        T& a = acc[(i / kL) % K][i % kL];
+        a = fma(x, y, a);
+    }
+    const bool withTail = blocks != n;
+    T v[kL];
+    for (unsigned l = 0; l < kL; ++l)
+    {
+        if constexpr (K == 2)
+            v[l] = acc[0][l] + acc[1][l];
+        else if (!withTail)
+            v[l] = (acc[0][l] + acc[2][l]) + (acc[1][l] + acc[3][l]);
+        else if (order == Order::TailLast)
+            v[l] = ((acc[2][l] + acc[3][l]) + acc[1][l]) + acc[0][l];
+        else
+            v[l] = ((acc[0][l] + acc[1][l]) + acc[2][l]) + acc[3][l];
+    }
+    if (!withTail)
+        return tree(v);
+    T t = 0;
+    for (unsigned i = blocks; i < n; ++i)
+    {
+        const auto [x, y] = term(i);
+        t = fma(x, y, t);
+    }
+    return tree(v) + t;
+}
+
+template <typename T>
+T sumOfSquares(const T* x, unsigned n)
+{
+    return fusedSum<T, 4>(n, Order::TailLast, [x](unsigned i) { return std::pair<T, T>(x[i], x[i]); });
+}
+
+template <typename T>
+std::vector<Case<T>> reductionCases()
+{
+    constexpr unsigned kDot = kIsFloat<T> ? 2 : 4;
+    std::vector<Case<T>> cases;
+    auto reduction = [](std::string name, unsigned sources, unsigned results, Run<T> run,
+                        std::function<void(T* const*, unsigned)> ref) {
+        Case<T> c;
+        c.name = std::move(name);
+        for (unsigned k = 0; k < sources; ++k)
+            c.args.push_back(input<T>(general<T>()));
+        for (unsigned k = 0; k < results; ++k)
+            c.args.push_back(output<T>(one));
+        c.run = std::move(run);
+        c.reference = std::move(ref);
+        return c;
+    };
+    cases.push_back(reduction(
+        "mean", 1, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.mean(a[0], a[1], n); },
+        [](T* const* a, unsigned n) {
+            const unsigned blocks = blocked(n, kWide<T>);
+            T lanes[kWide<T>] = {};
+            for (unsigned i = 0; i < blocks; ++i)
+                lanes[i % kWide<T>] = lanes[i % kWide<T>] + a[0][i];
+            T sum = tree(lanes);
+            for (unsigned i = blocks; i < n; ++i)
+                sum = sum + a[0][i];
+            a[1][0] = sum / static_cast<T>(n);
+        }));
+    cases.push_back(reduction(
+        "sumSq", 1, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.sumSq(a[0], a[1], n); },
+        [](T* const* a, unsigned n) { a[1][0] = sumOfSquares(a[0], n); }));
+    cases.push_back(reduction(
+        "meanSq", 1, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.meanSq(a[0], a[1], n); },
+        [](T* const* a, unsigned n) { a[1][0] = sumOfSquares(a[0], n) / static_cast<T>(n); }));
+    cases.push_back(reduction(
+        "dotProduct", 2, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.dotProduct(a[0], a[1], a[2], n); },
+        [](T* const* a, unsigned n) {
+            a[2][0] = fusedSum<T, kDot>(n, Order::TailLast, [a](unsigned i) { return std::pair<T, T>(a[0][i], a[1][i]); });
+        }));
+    cases.push_back(reduction(
+        "dotProduct2", 3, 2,
+        [](const TLMSIMD& k, T* const* a, unsigned n) { k.dotProduct2(a[0], a[1], a[2], a[3], a[4], n); },
+        [](T* const* a, unsigned n) {
+            a[3][0] = fusedSum<T, kDot>(n, Order::TailFirst, [a](unsigned i) { return std::pair<T, T>(a[0][i], a[2][i]); });
+            a[4][0] = fusedSum<T, kDot>(n, Order::TailFirst, [a](unsigned i) { return std::pair<T, T>(a[1][i], a[2][i]); });
+        }));
+    return cases;
+}
+
+/** p / q from the reciprocal estimate r of q, with one fused correction. */
+float estimatedQuotient(float p, float q)
+{
+    const float r = reciprocalEstimate(q);
+    const float y = p * r;
+    return fma(-r, fma(q, y, -p), y);
+}
+
+template <typename T>
+std::vector<Case<T>> arithmeticCases()
+{
+    std::vector<Case<T>> cases;
+    const T s = T(1.75);
+    const unsigned divisionBlock = kIsFloat<T> ? kS1<T> : 1;
+    auto division = [](T p, T q) {
+        if constexpr (kIsFloat<T>)
+            return estimatedQuotient(p, q);
+        else
+            return p / q;
+    };
+    cases.push_back(elementwise<T, 1>(
+        "svDiv", [s](const TLMSIMD& k, T* const* a, unsigned n) { k.svDiv(s, a[0], a[1], n); }, divisionBlock,
+        [s, division](T x) { return division(s, x); }, [s](T x) { return s / x; }));
+    cases.push_back(elementwise<T, 2>(
+        "vDiv", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vDiv(a[0], a[1], a[2], n); }, divisionBlock,
+        division, [](T x, T y) { return x / y; }));
+    cases.push_back(elementwise<T, 1>(
+        "vRec", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vRec(a[0], a[1], n); }, divisionBlock,
+        [](T x) {
+            if constexpr (kIsFloat<T>)
+            {
+                const T r = reciprocalEstimate(x);
+                return fma(-fma(x, r, T(-1)), r, r);
+            }
+            else
+                return T(1) / x;
+        },
+        [](T x) { return T(1) / x; }));
+    // The tail divides its first element when it has an odd count and
+    // multiplies the others by the rounded reciprocal.
+    for (const T divisor : {T(1.75), T(3), T(0), std::numeric_limits<T>::infinity()})
+    {
+        Case<T> c;
+        c.name = "vsDiv_by" + std::to_string(int(std::fmin(divisor, T(99))));
+        c.args = {input<T>(), output<T>()};
+        c.run = [divisor](const TLMSIMD& k, T* const* a, unsigned n) { k.vsDiv(a[0], divisor, a[1], n); };
+        c.reference = [divisor](T* const* a, unsigned n) {
+            const unsigned blocks = blocked(n, kS1<T>);
+            for (unsigned i = 0; i < blocks; ++i)
+            {
+                if constexpr (kIsFloat<T>)
+                    a[1][i] = estimatedQuotient(a[0][i], divisor);
+                else
+                    a[1][i] = a[0][i] / divisor;
+            }
+            unsigned i = blocks;
+            if ((n - blocks) % 2 == 1)
+            {
+                a[1][i] = a[0][i] / divisor;
+                ++i;
+            }
+            for (const T w = T(1) / divisor; i < n; ++i)
+                a[1][i] = a[0][i] * w;
+        };
+        c.aliases = {{1, 0}};
+        cases.push_back(c);
+    }
+
+    cases.push_back(elementwise<T, 3>(
+        "vAddMul", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vAddMul(a[0], a[1], a[2], a[3], n); },
+        [](T x, T y, T z) { return (x + y) * z; }));
+    cases.push_back(elementwise<T, 3>(
+        "vMulAdd", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulAdd(a[0], a[1], a[2], a[3], n); },
+        [](T x, T y, T z) { return fma(x, y, z); }));
+    cases.push_back(elementwise<T, 3>(
+        "vMulMul", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulMul(a[0], a[1], a[2], a[3], n); },
+        [](T x, T y, T z) { return (x * y) * z; }));
+    cases.push_back(elementwise<T, 3>(
+        "vMulSub", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulSub(a[0], a[1], a[2], a[3], n); },
+        [](T x, T y, T z) { return fma(x, y, -z); }));
+    cases.push_back(elementwise<T, 3>(
+        "vSubMul", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vSubMul(a[0], a[1], a[2], a[3], n); },
+        [](T x, T y, T z) { return (x - y) * z; }));
+    cases.push_back(elementwise<T, 4>(
+        "vMulMulAdd", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulMulAdd(a[0], a[1], a[2], a[3], a[4], n); },
+        kS1<T>, [](T x, T y, T z, T w) { return fma(x, y, z * w); }, [](T x, T y, T z, T w) { return fma(z, w, x * y); }));
+    cases.push_back(elementwise<T, 4>(
+        "vMulMulSub", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulMulSub(a[0], a[1], a[2], a[3], a[4], n); },
+        [](T x, T y, T z, T w) { return fma(x, y, -(z * w)); }));
+
+    const T s1 = T(-1.25), s2 = T(0.375);
+    cases.push_back(elementwise<T, 1>("vsAdd", [s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vsAdd(a[0], s2, a[1], n); },
+                                      [s2](T x) { return s2 + x; }));
+    cases.push_back(elementwise<T, 1>("vsMul", [s1](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMul(a[0], s1, a[1], n); },
+                                      [s1](T x) { return s1 * x; }));
+    cases.push_back(elementwise<T, 2>(
+        "vsMulAdd", [s1](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMulAdd(a[0], s1, a[1], a[2], n); },
+        [s1](T x, T y) { return fma(x, s1, y); }));
+    cases.push_back(elementwise<T, 1>(
+        "vsMulsAdd", [s1, s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMulsAdd(a[0], s1, s2, a[1], n); },
+        [s1, s2](T x) { return fma(x, s1, s2); }));
+    cases.push_back(elementwise<T, 2>(
+        "vsMulsMulAdd",
+        [s1, s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMulsMulAdd(a[0], s1, a[1], s2, a[2], n); }, kS1<T>,
+        [s1, s2](T x, T y) { return fma(x, s1, y * s2); }, [s1, s2](T x, T y) { return fma(y, s2, x * s1); }));
+    cases.push_back(elementwise<T, 2>(
+        "vSubsMul", [s1](const TLMSIMD& k, T* const* a, unsigned n) { k.vSubsMul(a[0], a[1], s1, a[2], n); },
+        [s1](T x, T y) { return (x - y) * s1; }));
+    cases.push_back(elementwise<T, 3>(
+        "vCrossfade", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vCrossfade(a[0], a[1], a[2], a[3], n); },
+        kS2<T>, [](T x, T y, T t) { return fma(-y, t, fma(x, t, y)); }, [](T x, T y, T t) { return fma(x - y, t, y); }));
+
+    return cases;
+}
+
+/** max(p, q) and min(p, q) by the vector instructions' rule: the second
+    operand wins on NaN and on equal values. */
+template <typename T> T maxOf(T p, T q) { return p > q ? p : q; }
+template <typename T> T minOf(T p, T q) { return p < q ? p : q; }
+
+template <typename T>
+T nearestAway(T x)
+{
+    const T t = std::trunc(x);
+    return std::fabs(x - t) >= T(0.5) ? t + std::copysign(T(1), x) : t;
+}
+
+template <typename T>
+std::vector<Case<T>> shapeCases()
+{
+    std::vector<Case<T>> cases;
+    cases.push_back(elementwise<T, 2>("vMax", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMax(a[0], a[1], a[2], n); },
+                                      [](T x, T y) { return maxOf(x, y); }));
+    cases.push_back(elementwise<T, 2>(
+        "vMaxMag", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMaxMag(a[0], a[1], a[2], n); },
+        [](T x, T y) { return maxOf(std::fabs(x), std::fabs(y)); }));
+    for (const auto& [lo, hi, label] : {std::tuple<T, T, const char*>{T(-1.5), T(2.25), "vClip"},
+                                        std::tuple<T, T, const char*>{T(1), T(-1), "vClip_reversedRange"}})
+        cases.push_back(elementwise<T, 1>(
+            label, [lo = lo, hi = hi](const TLMSIMD& k, T* const* a, unsigned n) { k.vClip(a[0], lo, hi, a[1], n); },
+            [lo = lo, hi = hi](T x) { return minOf(maxOf(lo, x), hi); }));
+    const T t = T(0.5), c = T(2.5);
+    cases.push_back(elementwise<T, 1>(
+        "vThreshold", [t](const TLMSIMD& k, T* const* a, unsigned n) { k.vThreshold(a[0], t, a[1], n); },
+        [t](T x) { return maxOf(t, x); }));
+    cases.push_back(elementwise<T, 1>(
+        "vThreshSignedConst",
+        [t, c](const TLMSIMD& k, T* const* a, unsigned n) { k.vThreshSignedConst(a[0], t, c, a[1], n); },
+        [t, c](T x) { return x >= t ? c : -c; }));
+    const T s1 = T(1.5), s2 = T(0.8);
+    cases.push_back(elementwise<T, 1>(
+        "vTri", [s1, s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vTri(a[0], s1, s2, a[1], n); },
+        [s1, s2](T x) {
+            const T u = s2 * x;
+            return (s1 + s1) * std::fabs(nearestAway(u) - u);
+        }));
+    // Main loop max(x, 0) and a difference; tail by the sign of x.
+    for (const bool magnitude : {true, false})
+    {
+        Case<T> split;
+        split.name = magnitude ? "vSignSplit_magnitude" : "vSignSplit_signed";
+        split.args = {input<T>(), output<T>(), output<T>()};
+        split.run = [magnitude](const TLMSIMD& k, T* const* a, unsigned n) {
+            k.vSignSplit(a[0], a[1], a[2], n, magnitude);
+        };
+        split.reference = [magnitude](T* const* a, unsigned n) {
+            const unsigned blocks = blocked(n, 4 * kWide<T>);
+            for (unsigned i = 0; i < n; ++i)
+            {
+                const T x = a[0][i];
+                const T p = i < blocks ? maxOf(x, T(0)) : x < T(0) ? T(0) : x;
+                a[2][i] = i < blocks ? (magnitude ? p - x : x - p) : x < T(0) ? (magnitude ? -x : x) : T(0);
+                a[1][i] = p;
+            }
+        };
+        split.aliases = {{2, 0}}; // the negative part may overwrite the source
+        cases.push_back(split);
+    }
+
+    // The main loop rounds x + 0.5 down, the tail rounds x half away from
+    // zero: values just below one half, and odd integers where adding one half
+    // rounds, tell them apart.
+    const T justBelowHalf = std::nextafter(T(0.5), T(0));
+    const T oddLarge = kIsFloat<T> ? T(8388609.0f) : T(4503599627370497.0);
+    for (const bool rounding : {false, true})
+        cases.push_back(elementwise<T, 1>(
+            rounding ? "vTriNorm_rounding" : "vTriNorm",
+            [](const TLMSIMD& k, T* const* a, unsigned n) { k.vTriNorm(a[0], a[1], n); }, kS1<T>,
+            [](T x) {
+                const T d = x - std::floor(x + T(0.5));
+                return std::fabs(d + d);
+            },
+            [](T x) {
+                const T d = nearestAway(x) - x;
+                return std::fabs(d + d);
+            },
+            rounding ? std::function<T(Rng&)>([justBelowHalf, oddLarge](Rng& rng) {
+                const T v[] = {justBelowHalf, -justBelowHalf, oddLarge, -oddLarge, T(2.5), T(-0.5)};
+                return v[std::uniform_int_distribution<int>(0, 5)(rng)];
+            })
+                     : general<T>()));
+    return cases;
+}
+
+/** The polynomial by ascending powers; the tail groups four products at a
+    time after (N - 1) mod 4 single steps. */
+template <typename T>
+Case<T> polynomialCase(std::vector<T> coeffs)
+{
+    Case<T> c;
+    c.name = "vPoly_" + std::to_string(coeffs.size());
+    c.args = {input<T>(within<T>(T(-1.25), T(1.25))), output<T>()};
+    c.run = [coeffs](const TLMSIMD& k, T* const* a, unsigned n) {
+        k.vPoly(a[0], coeffs.data(), unsigned(coeffs.size()), a[1], n);
+    };
+    c.reference = [coeffs](T* const* a, unsigned n) {
+        const unsigned count = unsigned(coeffs.size());
+        const T* cf = coeffs.data();
+        const unsigned blocks = blocked(n, kS1<T>);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const T x = a[0][i];
+            if (count == 0 || count == 1)
+            {
+                a[1][i] = count == 0 ? T(0) : cf[0];
+                continue;
+            }
+            T acc = cf[count - 1], p = x;
+            unsigned j = count - 1;
+            const unsigned single = i < blocks ? count - 1 : (count - 1) % 4;
+            for (unsigned k = 0; k < single; ++k)
+            {
+                --j;
+                acc = fma(p, cf[j], acc);
+                p = p * x;
+            }
+            for (; j >= 4; j -= 4)
+            {
+                const T p1 = p * x, p2 = p1 * x, p3 = p2 * x;
+                acc = acc + ((cf[j - 4] * p3 + cf[j - 2] * p1) + (cf[j - 3] * p2 + cf[j - 1] * p));
+                p = p3 * x;
+            }
+            a[1][i] = acc;
+        }
+    };
+    c.aliases = {{1, 0}};
+    return c;
+}
+
+/** Correlation (stride 1) or convolution (stride -1, the filter named by its
+    last tap): block outputs sum tap blocks lane by lane and meet in the tree,
+    then add the remaining taps; the outputs after the last block are
+    sequential fused sums. */
+template <typename T>
+Case<T> convolutionCase(unsigned taps, int stride)
+{
+    Case<T> c;
+    c.name = "vConv_" + std::to_string(taps) + (stride < 0 ? "_backwards" : "_forwards");
+    c.args = {input<T>(finite<T>(), [taps](unsigned n) { return std::size_t(n + taps); }),
+              input<T>(finite<T>(), [taps](unsigned) { return std::size_t(taps); }), output<T>()};
+    c.run = [stride, taps](const TLMSIMD& k, T* const* a, unsigned n) {
+        const T* f = stride < 0 ? a[1] + taps - 1 : a[1];
+        k.vConv(a[0], 1, f, stride, a[2], 1, n, taps);
+    };
+    c.reference = [stride, taps](T* const* a, unsigned n) {
+        auto tap = [&](unsigned j) { return stride < 0 ? a[1][taps - 1 - j] : a[1][j]; };
+        constexpr unsigned kL = kWide<T>;
+        const unsigned blockOutputs = blocked(n, kL), blockTaps = blocked(taps, kL);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            T s = 0;
+            unsigned from = 0;
+            if (i < blockOutputs)
+            {
+                T lanes[kL] = {};
+                for (unsigned j = 0; j < blockTaps; ++j)
+                    lanes[j % kL] = fma(tap(j), a[0][i + j], lanes[j % kL]);
+                s = tree(lanes);
+                from = blockTaps;
+            }
+            for (unsigned j = from; j < taps; ++j)
+                s = fma(tap(j), a[0][i + j], s);
+            a[2][i] = s;
+        }
+    };
+    c.lengths = {0, 1, 7, 8, 9, 16, 17, 33, 64, 65};
+    return c;
+}
+
+/** Decimation of one or two sources with factor D: groups of L outputs sum
+    taps lane by lane and meet in the tree, then add the remaining taps; the
+    outputs after the last group use K accumulators of L lanes (met
+    accumulator by accumulator, then Hk = Ck + C(k+4), (H0 + H2) + (H1 + H3)
+    for float and (C0 + C2) + (C1 + C3) for double) from `from` taps on. */
+template <typename T>
+T decimatedRemainder(const T* x, const T* h, unsigned taps, unsigned K, unsigned from)
+{
+    constexpr unsigned kL = kWide<T>;
+    T s = 0;
+    unsigned j = 0;
+    if (taps >= from)
+    {
+        std::vector<std::array<T, kL>> acc(K, std::array<T, kL>{});
+        const unsigned blocks = blocked(taps, K * kL);
+        for (; j < blocks; ++j)
+        {
+            T& a = acc[(j / kL) % K][j % kL];
+            a = fma(h[j], x[j], a);
+        }
+        T cl[kL];
+        for (unsigned l = 0; l < kL; ++l)
+        {
+            cl[l] = acc[0][l];
+            for (unsigned m = 1; m < K; ++m)
+                cl[l] = cl[l] + acc[m][l];
+        }
+        if constexpr (kL == 8)
+        {
+            T hk[4];
+            for (unsigned k = 0; k < 4; ++k)
+                hk[k] = cl[k] + cl[k + 4];
+            s = (hk[0] + hk[2]) + (hk[1] + hk[3]);
+        }
+        else
+            s = (cl[0] + cl[2]) + (cl[1] + cl[3]);
+    }
+    for (; j < taps; ++j)
+        s = fma(h[j], x[j], s);
+    return s;
+}
+
+template <typename T>
+Case<T> decimationCase(unsigned sources, int factor, unsigned taps)
+{
+    constexpr unsigned kL = kWide<T>;
+    Case<T> c;
+    c.name = std::string(sources == 2 ? "vDownsample2_" : "vDownsample_") + std::to_string(factor) + "_" +
+             std::to_string(taps);
+    auto sourceLength = [factor, taps](unsigned n) { return std::size_t(n * unsigned(factor) + taps); };
+    for (unsigned s = 0; s < sources; ++s)
+        c.args.push_back(input<T>(finite<T>(), sourceLength));
+    c.args.push_back(input<T>(finite<T>(), [taps](unsigned) { return std::size_t(taps); }));
+    for (unsigned s = 0; s < sources; ++s)
+        c.args.push_back(output<T>());
+    c.run = [sources, factor, taps](const TLMSIMD& k, T* const* a, unsigned n) {
+        if (sources == 2)
+            k.vDownsample2(a[0], a[1], factor, a[2], taps, a[3], a[4], n);
+        else
+            k.vDownsample(a[0], factor, a[1], taps, a[2], n);
+    };
+    const unsigned K = kIsFloat<T> && sources == 2 ? 2 : 4;
+    const unsigned from = kIsFloat<T> && sources == 1 ? 32 : 16;
+    c.reference = [sources, factor, taps, K, from](T* const* a, unsigned n) {
+        const T* h = a[sources];
+        const unsigned groups = blocked(n, kL), blockTaps = blocked(taps, kL);
+        for (unsigned s = 0; s < sources; ++s)
+            for (unsigned i = 0; i < n; ++i)
+            {
+                const T* x = a[s] + std::size_t(i) * unsigned(factor);
+                T& out = a[sources + 1 + s][i];
+                if (i >= groups)
+                {
+                    out = decimatedRemainder(x, h, taps, K, from);
+                    continue;
+                }
+                T lanes[kL] = {};
+                for (unsigned j = 0; j < blockTaps; ++j)
+                    lanes[j % kL] = fma(h[j], x[j], lanes[j % kL]);
+                T sum = tree(lanes);
+                for (unsigned j = blockTaps; j < taps; ++j)
+                    sum = fma(h[j], x[j], sum);
+                out = sum;
+            }
+    };
+    c.lengths = {0, 1, 3, 4, 7, 8, 9, 12, 17, 33};
+    return c;
+}
+
+template <typename T>
+std::vector<Case<T>> filterCases()
+{
+    std::vector<Case<T>> cases;
+    cases.push_back(polynomialCase<T>({}));
+    cases.push_back(polynomialCase<T>({T(1.5)}));
+    cases.push_back(polynomialCase<T>({T(0.25), T(-1), T(0.5), T(2)}));
+    cases.push_back(polynomialCase<T>({T(0.1), T(-0.3), T(0.7), T(-1.1), T(1.3), T(0.9)}));
+    cases.push_back(polynomialCase<T>({T(0.1), T(-0.3), T(0.7), T(-1.1), T(1.3), T(0.9), T(-0.2), T(0.6), T(1.7)}));
+    // More coefficients than the broadcast table holds.
+    std::vector<T> many(70);
+    for (unsigned j = 0; j < many.size(); ++j)
+        many[j] = T(int(j % 7) - 3) / T(8);
+    cases.push_back(polynomialCase<T>(many));
+    for (const unsigned taps : {0u, 1u, 5u, 8u, 13u, 40u})
+        for (const int stride : {1, -1})
+            cases.push_back(convolutionCase<T>(taps, stride));
+    for (const unsigned sources : {1u, 2u})
+        for (const unsigned taps : {0u, 3u, 8u, 15u, 16u, 31u, 32u, 47u})
+            cases.push_back(decimationCase<T>(sources, 2, taps));
+    cases.push_back(decimationCase<T>(1, 4, 40));
+    cases.push_back(decimationCase<T>(2, 3, 40));
+    return cases;
+}
+
+
+/** The complex product, never conjugated, with one product of each part
+    rounded on its own and the other fused. */
+template <typename T>
+void product(T xr, T xi, T yr, T yi, T& re, T& im)
+{
+    re = fma(xr, yr, -(xi * yi));
+    im = fma(xr, yi, xi * yr);
+}
+
+template <typename T>
+void accumulateSplit(T xr, T xi, T yr, T yi, T& zr, T& zi)
+{
+    const T re = fma(xr, yr, -fma(xi, yi, -zr));
+    zi = fma(xr, yi, fma(xi, yr, zi));
+    zr = re;
+}
+
+template <typename T>
+void accumulateTail(T xr, T xi, T yr, T yi, T& zr, T& zi)
+{
+    const T re = fma(-xi, yi, fma(xr, yr, zr));
+    zi = fma(xr, yi, fma(xi, yr, zi));
+    zr = re;
+}
+
+template <typename T>
+std::vector<Case<T>> complexCases()
+{
+    std::vector<Case<T>> cases;
+    auto split = [](std::string name, Run<T> run, auto form) {
+        Case<T> c;
+        c.name = std::move(name);
+        c.args = {input<T>(), input<T>(), input<T>(), input<T>(), output<T>(), output<T>()};
+        c.run = std::move(run);
+        c.reference = [form](T* const* a, unsigned n) {
+            for (unsigned i = 0; i < n; ++i)
+                form(a[0][i], a[1][i], a[2][i], a[3][i], a[4][i], a[5][i]);
+        };
+        c.aliases = {{4, 0}, {5, 1}, {4, 2}, {5, 3}};
+        return c;
+    };
+    cases.push_back(split(
+        "zvAdd", [](const TLMSIMD& k, T* const* a, unsigned n) { k.zvAdd(a[0], a[1], a[2], a[3], a[4], a[5], n); },
+        [](T ar, T ai, T br, T bi, T& re, T& im) {
+            re = br + ar;
+            im = bi + ai;
+        }));
+    cases.push_back(split(
+        "zvMul_split",
+        [](const TLMSIMD& k, T* const* a, unsigned n) {
+            const TLMSplitComplex<T> x{a[0], a[1]}, y{a[2], a[3]}, d{a[4], a[5]};
+            k.zvMul(&x, &y, &d, n);
+        },
+        product<T>));
+    Case<T> inPlace;
+    inPlace.name = "zvMul_splitInPlace";
+    inPlace.args = {inOut<T>(), inOut<T>(), input<T>(), input<T>()};
+    inPlace.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
+        const TLMSplitComplex<T> srcDst{a[0], a[1]}, src{a[2], a[3]};
+        k.zvMul(&srcDst, &src, n);
+    };
+    inPlace.reference = [](T* const* a, unsigned n) {
+        for (unsigned i = 0; i < n; ++i)
+            product(a[0][i], a[1][i], a[2][i], a[3][i], a[0][i], a[1][i]);
+    };
+    cases.push_back(inPlace);
+    Case<T> interleaved;
+    interleaved.name = "zvMul_complexValues";
+    interleaved.args = {input<T>(general<T>(), twice), input<T>(general<T>(), twice), output<T>(twice)};
+    interleaved.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
+        k.zvMul(complexArray(a[0]), complexArray(a[1]), complexArray(a[2]), n);
+    };
+    interleaved.reference = [](T* const* a, unsigned n) {
+        for (unsigned i = 0; i < n; ++i)
+            product(a[0][2 * i], a[0][2 * i + 1], a[1][2 * i], a[1][2 * i + 1], a[2][2 * i], a[2][2 * i + 1]);
+    };
+    interleaved.aliases = {{2, 0}, {2, 1}};
+    cases.push_back(interleaved);
+
+    // Accumulating forms: the split main loops round the real part as
+    // fma(xr, yr, -fma(xi, yi, -zr)), the interleaved main loop adds z to the
+    // rounded product, and every tail rounds fma(-xi, yi, fma(xr, yr, zr)).
+    Case<T> interleavedAdd = interleaved;
+    interleavedAdd.name = "zvMulAdd_complexValues";
+    interleavedAdd.args[2] = inOut<T>(general<T>(), twice);
+    interleavedAdd.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
+        k.zvMulAdd(complexArray(a[0]), complexArray(a[1]), complexArray(a[2]), n);
+    };
+    interleavedAdd.reference = [](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, kS1<T>);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            T* z = a[2] + 2 * i;
+            const T *x = a[0] + 2 * i, *y = a[1] + 2 * i;
+            if (i < blocks)
+            {
+                T re, im;
+                product(x[0], x[1], y[0], y[1], re, im);
+                z[0] = re + z[0];
+                z[1] = im + z[1];
+            }
+            else
+                accumulateTail(x[0], x[1], y[0], y[1], z[0], z[1]);
+        }
+    };
+    interleavedAdd.aliases = {};
+    cases.push_back(interleavedAdd);
+
+    Case<T> splitAdd;
+    splitAdd.name = "zvMulAdd_split";
+    splitAdd.args = {input<T>(), input<T>(), input<T>(), input<T>(), inOut<T>(), inOut<T>()};
+    splitAdd.run = [](const TLMSIMD& k, T* const* a, unsigned n) { k.zvMulAdd(a[0], a[1], a[2], a[3], a[4], a[5], n); };
+    splitAdd.reference = [](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, 8);
+        for (unsigned i = 0; i < n; ++i)
+            (i < blocks ? accumulateSplit<T> : accumulateTail<T>)(a[0][i], a[1][i], a[2][i], a[3][i], a[4][i], a[5][i]);
+    };
+    cases.push_back(splitAdd);
+
+    Case<T> twoProducts;
+    twoProducts.name = "zvMulAdd2";
+    twoProducts.args = {input<T>(), input<T>(), input<T>(), input<T>(), input<T>(),
+                        input<T>(), inOut<T>(), inOut<T>(), inOut<T>(), inOut<T>()};
+    twoProducts.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
+        k.zvMulAdd2(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], n);
+    };
+    twoProducts.reference = [](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, kS1<T>);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            auto form = i < blocks ? accumulateSplit<T> : accumulateTail<T>;
+            form(a[0][i], a[1][i], a[4][i], a[5][i], a[6][i], a[7][i]);
+            form(a[2][i], a[3][i], a[4][i], a[5][i], a[8][i], a[9][i]);
+        }
+    };
+    cases.push_back(twoProducts);
+    return cases;
+}
+
+/** Look-ups fused throughout: p = fma(x, s, o), points fma(f, slope, base),
+    the parabola as fma(0.5, s, -u) with s = fma(f2 - f, A[k-1],
+    (f2 + f) A[k+1]) and u = fma(f2, A[k], -A[k]). */
+template <typename T>
+std::vector<Case<T>> tableCases()
+{
+    TableRules<T> rules;
+    rules.position = [](T x, T scale, T offset) { return fma(x, scale, offset); };
+    rules.line = [](T f, T slope, T base) { return fma(f, slope, base); };
+    rules.parabola = [](const T* A, int k, T f) {
+        const T f2 = f * f;
+        const T s = fma(f2 - f, A[k - 1], (f2 + f) * A[k + 1]);
+        const T u = fma(f2, A[k], -A[k]);
+        return fma(T(0.5), s, -u);
+    };
+    return tableLookUpCases(rules);
+}
+
+template <typename T>
+std::vector<Case<T>> allCases()
+{
+    std::vector<Case<T>> cases;
+    for (auto table : {setIndependentCases<T>(), reductionCases<T>(), arithmeticCases<T>(), shapeCases<T>(),
+                       filterCases<T>(), complexCases<T>(), tableCases<T>()})
+        for (auto& c : table)
+            cases.push_back(std::move(c));
+    return cases;
+}
+
+
+/** Skips, with a message, where the processor cannot run the set. */
+template <typename T>
+class Avx2FmaKernels : public ::testing::TestWithParam<Case<T>>
+{
+protected:
+    void SetUp() override
+    {
+        if (!processorRunsAvx2Fma())
+            GTEST_SKIP() << "this processor cannot run the AVX2+FMA kernel set";
+    }
+};
+class Avx2FmaFloat : public Avx2FmaKernels<float> {};
+class Avx2FmaDouble : public Avx2FmaKernels<double> {};
+class Avx2FmaInt : public Avx2FmaKernels<int> {};
+
+TEST_P(Avx2FmaFloat, MatchModel)
+{
+    check(avx2Fma(), GetParam());
+}
+
+TEST_P(Avx2FmaDouble, MatchModel)
+{
+    check(avx2Fma(), GetParam());
+}
+
+TEST_P(Avx2FmaInt, MatchModel)
+{
+    check(avx2Fma(), GetParam());
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Avx2Fma, Avx2FmaFloat, ::testing::ValuesIn(allCases<float>()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Avx2Fma, Avx2FmaDouble, ::testing::ValuesIn(allCases<double>()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Avx2Fma, Avx2FmaInt, ::testing::ValuesIn(wrappingIntegerCases()), CaseName());
