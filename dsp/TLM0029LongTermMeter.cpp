@@ -54,7 +54,8 @@ TLM0029LongTermMeter::TLM0029LongTermMeter(unsigned numChannels, unsigned maxBlo
     // The converter works on whole hertz: from the floored rate to exactly k
     // times it, so a fractional host rate still converts by the integer k.
     mSRC.setup(numChannels, maxBlockSize, sampleRate, std::floor(sampleRate) * mFactor);
-    mOversampled.alloc(std::max(1u, mSRC.outputCapacity()));
+    mPhased = mSRC.mode() == TLMSRC<double, float, true>::Up && mSRC.ratio() == std::floor(mSRC.ratio());
+    mOversampled.alloc(mPhased ? 1u : std::max(1u, mSRC.outputCapacity()));
     reset();
 }
 
@@ -70,15 +71,11 @@ void TLM0029LongTermMeter::process(const TLMAudioBuffer<double>& segment, unsign
         for (unsigned c = 0; c < mNumChannels; ++c)
             mPiece.mChannels[c] = segment.mChannels[c] + done;
         mPiece.mNumFrames = piece;
-        const unsigned t = oversample(mPiece, piece, silent);
+        const unsigned t = mPhased ? mSRC.upsamplePhases(mPiece, piece) : mSRC.processSrc(mPiece, piece, mOversampled);
         if (t > 0)
         {
             trimGain.vRamp(t);
-            removeTrim(trimGain.mRamp.data(), trimGain.mOutput, trimGain.isEasing(), t);
-            mTruePeakCalc.process(mOversampled, t);
-            const std::vector<float>& windows = mTruePeakCalc.getResults();
-            mTruePeakMomentary = windows[0];
-            mTruePeakShortTerm = windows[1];
+            measureTruePeak(t, silent, trimGain);
         }
         done += piece;
     }
@@ -120,32 +117,70 @@ void TLM0029LongTermMeter::measureLongTerm(const TLMAudioBuffer<double>& segment
     mPeakDb = std::max(mPeakDb, std::log(largest) * kDbPerNeper);
 }
 
-unsigned TLM0029LongTermMeter::oversample(const TLMAudioBuffer<double>& piece, unsigned frames, bool silent) noexcept
+template <typename Run>
+void TLM0029LongTermMeter::forEachRun(unsigned c, unsigned from, unsigned to, unsigned t, Run&& run) const noexcept
 {
-    const unsigned t = mSRC.processSrc(piece, frames, mOversampled);
-    if (t > 0 && !silent)
+    if (!mPhased)
     {
-        double largest = 0.0;
-        for (unsigned c = 0; c < mNumChannels; ++c)
-            largest = std::max(largest, tlmGuardedMaxMagnitude(mOversampled.mChannels[c], t));
-        mTruePeakDb = std::max(mTruePeakDb, std::log(largest) * kDbPerNeper);
+        run(mOversampled.mChannels[c] + from, to - from, from, 1u);
+        return;
     }
-    return t;
+    // Phase p holds the samples j = q r + p, q < t / r, as one run.
+    const unsigned r = mFactor;
+    const unsigned steps = t / r;
+    const float* phases = mSRC.phaseOutput(c);
+    for (unsigned p = 0; p < r; ++p)
+    {
+        const unsigned first = from > p ? (from - p + r - 1) / r : 0u;
+        const unsigned end = to > p ? (to - p + r - 1) / r : 0u;
+        if (end > first)
+            run(phases + p * steps + first, end - first, first * r + p, r);
+    }
 }
 
-void TLM0029LongTermMeter::removeTrim(const double* ramp, double value, bool easing, unsigned frames) noexcept
+void TLM0029LongTermMeter::measureTruePeak(unsigned t, bool silent, const TLMEasingFloat<double>& trimGain) noexcept
 {
-    for (unsigned c = 0; c < mNumChannels; ++c)
-    {
-        double* x = mOversampled.mChannels[c];
-        if (easing)
+    const double* ramp = trimGain.mRamp.data();
+    const double value = trimGain.mOutput;
+    const bool easing = trimGain.isEasing();
+    double longTerm = 0.0;
+    // One pass over the oversampled block: each span that the windows store
+    // as one value yields its largest magnitude, which serves the long-term
+    // true peak as it is and the windows with the trim divided out. A steady
+    // trim is divided out of the span's largest magnitude: scaling by a
+    // positive constant keeps the order of magnitudes, so that is the
+    // largest of the scaled samples, to the bit.
+    mTruePeakCalc.processSpans(t, [&](unsigned from, unsigned length) {
+        const unsigned to = from + length;
+        double largest = 0.0;
+        for (unsigned c = 0; c < mNumChannels; ++c)
+            forEachRun(c, from, to, t, [&](const auto* x, unsigned n, unsigned, unsigned) {
+                largest = std::max(largest, tlmGuardedMaxMagnitude(x, n));
+            });
+        longTerm = std::max(longTerm, largest);
+        if (!easing)
         {
-            for (unsigned i = 0; i < frames; ++i)
-                x[i] = ramp[i] >= kTrimFloor ? x[i] / ramp[i] : 0.0;
+            if (!(value >= kTrimFloor))
+                return 0.0;
+            return value != 1.0 ? largest * (1.0 / value) : largest;
         }
-        else if (!(value >= kTrimFloor))
-            vTLM_vClr(x, frames);
-        else if (value != 1.0)
-            vTLM_vsMul(x, 1.0 / value, x, frames);
-    }
+        // While the trim glides, each sample is divided by its own gain.
+        double window = 0.0;
+        for (unsigned c = 0; c < mNumChannels; ++c)
+            forEachRun(c, from, to, t, [&](const auto* x, unsigned n, unsigned j, unsigned step) {
+                for (unsigned i = 0; i < n; ++i, j += step)
+                    if (ramp[j] >= kTrimFloor)
+                    {
+                        const double v = std::fabs(x[i] / ramp[j]);
+                        if (std::isfinite(v) && v > window)
+                            window = v;
+                    }
+            });
+        return window;
+    });
+    if (!silent)
+        mTruePeakDb = std::max(mTruePeakDb, std::log(longTerm) * kDbPerNeper);
+    const std::vector<float>& windows = mTruePeakCalc.getResults();
+    mTruePeakMomentary = windows[0];
+    mTruePeakShortTerm = windows[1];
 }

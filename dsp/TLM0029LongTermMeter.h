@@ -74,8 +74,12 @@ public:
 
 private:
     void measureLongTerm(const TLMAudioBuffer<double>& segment, unsigned frames) noexcept;
-    unsigned oversample(const TLMAudioBuffer<double>& piece, unsigned frames, bool silent) noexcept;
-    void removeTrim(const double* ramp, double value, bool easing, unsigned frames) noexcept;
+    /** Hands the oversampled samples [from, to) of channel c, of a block of
+        t samples, to run(samples, count, first index, index step) as
+        contiguous runs (one per phase when the output is phase by phase). */
+    template <typename Run>
+    void forEachRun(unsigned c, unsigned from, unsigned to, unsigned t, Run&& run) const noexcept;
+    void measureTruePeak(unsigned t, bool silent, const TLMEasingFloat<double>& trimGain) noexcept;
 
     struct MeanSquare
     {
@@ -95,7 +99,8 @@ private:
     float mTruePeakMomentary;
     float mTruePeakShortTerm;
     TLMSRC<double, float, true> mSRC;
-    TLMAudioBuffer<double> mOversampled;
+    bool mPhased = false; // an integer upsampler: its float output is read phase by phase
+    TLMAudioBuffer<double> mOversampled; // the copy when the rate needs no oversampling
     TLMAudioBuffer<double> mPiece; // a view of the part of a segment being converted
     TLM0029PeakShortMomCalc mTruePeakCalc;
 };

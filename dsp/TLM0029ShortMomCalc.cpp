@@ -43,19 +43,13 @@ TLM0029ShortMomCalc::TLM0029ShortMomCalc(const std::vector<int>& windowsMs, int,
 
 void TLM0029ShortMomCalc::process(const TLMAudioBuffer<double>& buffer, unsigned frames) noexcept
 {
-    unsigned position = 0;
-    while (position < frames)
-    {
-        const unsigned room = static_cast<unsigned>(mBlockLength - mPartialCount);
-        const unsigned length = std::min(frames - position, room);
-        processSpan(buffer, position, length);
-        position += length;
-    }
+    processSpans(frames, [&](unsigned offset, unsigned length) {
+        return calculateValueToStore(buffer, offset, length);
+    });
 }
 
-void TLM0029ShortMomCalc::processSpan(const TLMAudioBuffer<double>& buffer, unsigned offset, unsigned length) noexcept
+void TLM0029ShortMomCalc::storeSpan(double value, unsigned length) noexcept
 {
-    double value = calculateValueToStore(buffer, offset, length);
     int total = static_cast<int>(length);
     if (mPartialCount > 0)
     {
@@ -69,13 +63,20 @@ void TLM0029ShortMomCalc::processSpan(const TLMAudioBuffer<double>& buffer, unsi
         return;
     }
     mStore.write(value);
+    mStoreChanged = true;
     mPartialCount = 0;
 }
 
-void TLM0029ShortMomCalc::reset() noexcept { mStore.clear(); }
+void TLM0029ShortMomCalc::reset() noexcept
+{
+    mStore.clear();
+    mStoreChanged = true;
+}
 
 const std::vector<float>& TLM0029RMSShortMomCalc::getResults()
 {
+    if (!takeStoreChange())
+        return mResults;
     for (size_t w = 0; w < mResults.size(); ++w)
     {
         const unsigned a = static_cast<unsigned>(blocksPerWindow()[w]);
@@ -103,6 +104,8 @@ double TLM0029RMSShortMomCalc::calculateValueToStore(const TLMAudioBuffer<double
 
 const std::vector<float>& TLM0029PeakShortMomCalc::getResults()
 {
+    if (!takeStoreChange())
+        return mResults;
     for (size_t w = 0; w < mResults.size(); ++w)
     {
         const unsigned a = static_cast<unsigned>(blocksPerWindow()[w]);

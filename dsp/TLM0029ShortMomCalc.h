@@ -17,6 +17,7 @@
 #include "dsp/TLMAudioBuffer.h"
 #include "dsp/TLMRealtimeCircBuffer.h"
 
+#include <algorithm>
 #include <vector>
 
 class TLM0029ShortMomCalc
@@ -39,6 +40,23 @@ public:
         Non-finite samples count as silence. */
     void process(const TLMAudioBuffer<double>& buffer, unsigned frames) noexcept;
 
+    /** As process, with the value of each span [offset, offset + length) of
+        the frames given by spanValue(offset, length) (a callable returning
+        double) instead of read from a buffer: for a caller that measures the
+        spans itself. */
+    template <typename SpanValue>
+    void processSpans(unsigned frames, SpanValue&& spanValue) noexcept
+    {
+        unsigned position = 0;
+        while (position < frames)
+        {
+            const unsigned room = static_cast<unsigned>(mBlockLength - mPartialCount);
+            const unsigned length = std::min(frames - position, room);
+            storeSpan(spanValue(position, length), length);
+            position += length;
+        }
+    }
+
     /** Zeroes the store and moves its write position back to the start; the
         partial block in progress is kept. */
     void reset() noexcept;
@@ -54,6 +72,15 @@ protected:
     virtual double calculateValueToStore(const TLMAudioBuffer<double>& buffer, unsigned offset,
                                          unsigned length) const noexcept = 0;
 
+    /** True once after each change of the stored block values (and at
+        first): the results only change with them. */
+    bool takeStoreChange() noexcept
+    {
+        const bool changed = mStoreChanged;
+        mStoreChanged = false;
+        return changed;
+    }
+
     /** The newest count block values (count <= store capacity), oldest first. */
     const double* newestValues(unsigned count) noexcept { return mStore.getHead(count); }
 
@@ -61,12 +88,14 @@ protected:
     std::vector<float> mResults;
 
 private:
-    void processSpan(const TLMAudioBuffer<double>& buffer, unsigned offset, unsigned length) noexcept;
+    /** Combines a span's value into the block in progress. */
+    void storeSpan(double value, unsigned length) noexcept;
 
     int mBaseMs = 25;
     int mBlockLength = 0;
     std::vector<int> mBlocksPerWindow;
     int mPartialCount = 0;
+    bool mStoreChanged = true;
     TLMRealtimeCircBufferContiguous<double> mStore; // the longest window's block values
 };
 

@@ -1,8 +1,8 @@
 #include "dsp/TLM0029WindowedRMS.h"
 
-#include "platform/accelerate/VDSP.h"
 #include "dsp/TLMBesselI0.h"
 #include "vector/vTLM_Arithmetic.h"
+#include "vector/vTLM_Statistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,9 +40,14 @@ void TLM0029WindowedRMS::feed(const TLMAudioBuffer<double>& view, unsigned frame
         const unsigned m = std::min(static_cast<unsigned>(mHop - mPosition), remaining);
         double* squares = mScratch.data();
         vTLM_vSq(samples + offset, squares, m);
-        for (unsigned i = 0; i < m; ++i)
-            if (!std::isfinite(squares[i]))
-                squares[i] = 0.0;
+        // A non-finite square (or an overflowing sum of finite ones, which
+        // the scan then leaves as it is) makes the sum non-finite.
+        double sum = 0.0;
+        vTLM_sumSq(samples + offset, &sum, m);
+        if (!std::isfinite(sum))
+            for (unsigned i = 0; i < m; ++i)
+                if (!std::isfinite(squares[i]))
+                    squares[i] = 0.0;
         mSquares.fillOffset(&squares, 0, m); // the oldest m squares drop out
         mPosition += static_cast<int>(m);
         if (mPosition == mHop)
@@ -52,8 +57,9 @@ void TLM0029WindowedRMS::feed(const TLMAudioBuffer<double>& view, unsigned frame
             if (remaining - m < static_cast<unsigned>(mHop))
             {
                 const double* oldest = mSquares.mChannelData[0].data() + mSquares.mReadPos;
-                vTLM_vMul(mWeights.data(), oldest, squares, window);
-                vDSP_meanvD(squares, 1, &mValue, window);
+                double weighted = 0.0;
+                vTLM_dotProduct(mWeights.data(), oldest, &weighted, window);
+                mValue = weighted / window;
             }
             mPosition = 0;
         }

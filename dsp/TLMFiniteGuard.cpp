@@ -15,13 +15,9 @@ double finiteSumSq(const T* x, unsigned n) noexcept
             sum += static_cast<double>(x[i]) * x[i];
     return sum;
 }
-} // namespace
 
-double tlmFiniteSumSq(const double* x, unsigned n) noexcept { return finiteSumSq(x, n); }
-
-double tlmFiniteSumSq(const float* x, unsigned n) noexcept { return finiteSumSq(x, n); }
-
-double tlmFiniteMaxMagnitude(const double* x, unsigned n) noexcept
+template <typename T>
+double finiteMaxMagnitude(const T* x, unsigned n) noexcept
 {
     double largest = 0.0;
     for (unsigned i = 0; i < n; ++i)
@@ -29,6 +25,23 @@ double tlmFiniteMaxMagnitude(const double* x, unsigned n) noexcept
             largest = std::fabs(x[i]);
     return largest;
 }
+
+template <typename T>
+double guardedMaxMagnitude(const T* x, unsigned n) noexcept
+{
+    if (n == 0)
+        return 0.0;
+    T largest = 0;
+    vTLM_maxMag(x, &largest, n);
+    return std::isfinite(largest) ? largest : finiteMaxMagnitude(x, n);
+}
+} // namespace
+
+double tlmFiniteSumSq(const double* x, unsigned n) noexcept { return finiteSumSq(x, n); }
+
+double tlmFiniteSumSq(const float* x, unsigned n) noexcept { return finiteSumSq(x, n); }
+
+double tlmFiniteMaxMagnitude(const double* x, unsigned n) noexcept { return finiteMaxMagnitude(x, n); }
 
 void tlmZeroNonFinite(float* x, unsigned n) noexcept
 {
@@ -44,14 +57,9 @@ double tlmGuardedSumSq(const double* x, unsigned n) noexcept
     return std::isfinite(sum) ? sum : tlmFiniteSumSq(x, n);
 }
 
-double tlmGuardedMaxMagnitude(const double* x, unsigned n) noexcept
-{
-    if (n == 0)
-        return 0.0;
-    double largest = 0.0;
-    vTLM_maxMag(x, &largest, n);
-    return std::isfinite(largest) ? largest : tlmFiniteMaxMagnitude(x, n);
-}
+double tlmGuardedMaxMagnitude(const double* x, unsigned n) noexcept { return guardedMaxMagnitude(x, n); }
+
+double tlmGuardedMaxMagnitude(const float* x, unsigned n) noexcept { return guardedMaxMagnitude(x, n); }
 
 float tlmGuardFloatBlock(float* x, unsigned n) noexcept
 {

@@ -26,6 +26,7 @@ double tlmGuardedSumSq(const double* x, unsigned n) noexcept;
 /** Largest magnitude of x[0..n-1] through the active kernel set;
     non-finite samples are skipped. 0 for n = 0. */
 double tlmGuardedMaxMagnitude(const double* x, unsigned n) noexcept;
+double tlmGuardedMaxMagnitude(const float* x, unsigned n) noexcept;
 
 /** Makes x[0..n-1] finite in place: when the kernel sum of squares is not
     finite, every non-finite sample becomes 0. Returns the sum of squares of the

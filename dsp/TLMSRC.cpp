@@ -200,6 +200,28 @@ template <typename Sample, typename Filter, bool OwnsBuffers>
 unsigned TLMSRC<Sample, Filter, OwnsBuffers>::upsampleInteger(unsigned frames, bool allZero,
                                                               Sample* const* output) noexcept
 {
+    const unsigned out = filterPhases(frames, allZero);
+    const unsigned r = static_cast<unsigned>(mRatio);
+    const unsigned steps = out / r;
+    for (unsigned c = 0; c < mChannels && out > 0; ++c)
+        for (unsigned p = 0; p < r; ++p)
+            vDSP_vspdp(mOutFloat[c].data() + p * steps, 1, output[c] + p, r, steps);
+    return out;
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+unsigned TLMSRC<Sample, Filter, OwnsBuffers>::upsamplePhases(const TLMAudioBuffer<Sample>& input,
+                                                             unsigned frames) noexcept
+{
+    if (!mSetupDone || mMode != Up || mNonInteger || frames > mInCapacity || frames == 0 ||
+        input.mNumChannels == 0 || mChannels == 0)
+        return 0;
+    return filterPhases(frames, appendInput(input, frames));
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+unsigned TLMSRC<Sample, Filter, OwnsBuffers>::filterPhases(unsigned frames, bool allZero) noexcept
+{
     const unsigned r = static_cast<unsigned>(mRatio);
     if (allZero)
         mZeroRun += frames;
@@ -215,18 +237,18 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::upsampleInteger(unsigned frames, b
     if (out < 1)
         return 0;
 
+    const unsigned steps = out / r;
     if (allZero && mZeroRun >= mHeld)
     {
         for (unsigned c = 0; c < mChannels; ++c)
-            vTLM_vClr(output[c], out);
+            vTLM_vClr(mOutFloat[c].data(), out);
         mZeroRun = std::min(mZeroRun, mSourceCapacity);
     }
     else
     {
         // Output j = q r + p is branch (r - p) mod r against the input from
         // q (p = 0) or q + 1 (p > 0): per phase an FIR over q, computed for a
-        // channel pair at once and written to every r-th output sample.
-        const unsigned steps = out / r;
+        // channel pair at once into that phase's run of the output.
         for (unsigned c = 0; c < mChannels; c += 2)
         {
             const bool pair = c + 1 < mChannels;
@@ -237,16 +259,15 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::upsampleInteger(unsigned frames, b
                 const unsigned shift = p > 0 ? 1u : 0u;
                 if (pair)
                     vTLM_vDownsample2(mSource[c].data() + shift, mSource[c + 1].data() + shift, 1, branch,
-                                      mBranchLength[o], mOutFloat[c].data(), mOutFloat[c + 1].data(), steps);
+                                      mBranchLength[o], mOutFloat[c].data() + p * steps,
+                                      mOutFloat[c + 1].data() + p * steps, steps);
                 else
-                    vTLM_vDownsample(mSource[c].data() + shift, 1, branch, mBranchLength[o], mOutFloat[c].data(),
-                                     steps);
-                for (unsigned k = c; k < c + (pair ? 2u : 1u); ++k)
-                    vDSP_vspdp(mOutFloat[k].data(), 1, output[k] + p, r, steps);
+                    vTLM_vDownsample(mSource[c].data() + shift, 1, branch, mBranchLength[o],
+                                     mOutFloat[c].data() + p * steps, steps);
             }
         }
     }
-    consume(out / r);
+    consume(steps);
     return out;
 }
 

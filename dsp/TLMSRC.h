@@ -57,6 +57,15 @@ public:
         samples are converted as 0. Audio thread; never allocates or throws. */
     unsigned processSrc(const TLMAudioBuffer<Sample>& input, unsigned frames, TLMAudioBuffer<Sample>& output) noexcept;
 
+    /** As processSrc for an integer upsampler by r, but the output stays in
+        single precision, phase by phase: returns the output frame count t
+        (0 for any other kind of converter), and channel c's output sample
+        j = q r + p (q < t / r) is phaseOutput(c)[p * (t / r) + q] until the
+        next call. Audio thread; never allocates or throws. */
+    unsigned upsamplePhases(const TLMAudioBuffer<Sample>& input, unsigned frames) noexcept;
+    /** Channel c's output of the last upsamplePhases call, phase-major. */
+    const Filter* phaseOutput(unsigned c) const noexcept { return mOutFloat[c].data(); }
+
     /** Back to the state right after setup (history of zeros, counters 0). */
     void reset() noexcept;
 
@@ -80,6 +89,7 @@ private:
     bool appendInput(const TLMAudioBuffer<Sample>& input, unsigned frames) noexcept;
     void consume(unsigned count) noexcept;
     unsigned upsampleInteger(unsigned frames, bool allZero, Sample* const* output) noexcept;
+    unsigned filterPhases(unsigned frames, bool allZero) noexcept;
     unsigned resampleRational(Sample* const* output) noexcept;
     unsigned downsampleInteger(Sample* const* output) noexcept;
     void writeOutput(Sample* const* output, unsigned frames) noexcept;

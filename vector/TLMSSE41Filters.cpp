@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 using namespace tlm_sse41;
 
@@ -135,6 +136,89 @@ void filterOutputs(const T* const (&src)[C], std::ptrdiff_t step, Taps<T, Backwa
             dst[c][k] = remainingTaps(c, k, T(0), 0);
 }
 
+/** Source samples src[k * step + p] for the kL outputs k0 .. k0 + kL - 1,
+    lane l holding output k0 + l (Contiguous: step is 1). */
+template <typename T, bool Contiguous>
+Vec<T> outputLanes(const T* src, std::ptrdiff_t step, unsigned k0, unsigned p)
+{
+    if constexpr (Contiguous)
+        return load(src + k0 + p, Unaligned{});
+    else
+    {
+        const T* s = src + std::ptrdiff_t(k0) * step + p;
+        if constexpr (sizeof(T) == 4)
+            return _mm_setr_ps(s[0], s[step], s[2 * step], s[3 * step]);
+        else
+            return _mm_setr_pd(s[0], s[step]);
+    }
+}
+
+/** For each of C channels: dst[c][k] = sum over p < P of src[c][k * step + p]
+    * f[p], every output summed on its own in tap order: s = 0, then
+    s = s + src * f[p] for p = 0 .. P - 1, each product and sum rounded. The
+    outputs sit in the lanes (G vectors of L consecutive outputs per channel
+    at a time, each with its accumulator) and every tap is broadcast once for
+    all of them, so no horizontal sum is needed; the outputs after the last
+    whole vector are summed one at a time in the same order, which gives the
+    same bits. All loads are unaligned. */
+template <typename T, unsigned C, bool Contiguous>
+void decimate(const T* const (&src)[C], std::ptrdiff_t step, const T* f, unsigned P, T* const (&dst)[C],
+              unsigned N)
+{
+    constexpr unsigned kL = kLanes<T>;
+    auto run = [&](auto groups, unsigned k0) {
+        constexpr unsigned kG = decltype(groups)::value;
+        Vec<T> acc[C][kG];
+#pragma GCC unroll 8
+        for (unsigned c = 0; c < C; ++c)
+#pragma GCC unroll 8
+            for (unsigned g = 0; g < kG; ++g)
+                acc[c][g] = broadcast(T(0));
+        for (unsigned p = 0; p < P; ++p)
+        {
+            const Vec<T> t = broadcast(f[p]);
+#pragma GCC unroll 8
+            for (unsigned c = 0; c < C; ++c)
+#pragma GCC unroll 8
+                for (unsigned g = 0; g < kG; ++g)
+                    acc[c][g] = add(acc[c][g], mul(outputLanes<T, Contiguous>(src[c], step, k0 + g * kL, p), t));
+        }
+#pragma GCC unroll 8
+        for (unsigned c = 0; c < C; ++c)
+#pragma GCC unroll 8
+            for (unsigned g = 0; g < kG; ++g)
+                store(dst[c] + k0 + g * kL, acc[c][g], Unaligned{});
+    };
+    // Eight vectors of outputs in flight (for one or two channels) hide the
+    // latency of the additions.
+    constexpr unsigned kWide = C == 1 ? 8u : 4u;
+    unsigned k = 0;
+    for (; k + kWide * kL <= N; k += kWide * kL)
+        run(std::integral_constant<unsigned, kWide>{}, k);
+    for (; k + kL <= N; k += kL)
+        run(std::integral_constant<unsigned, 1u>{}, k);
+    for (; k < N; ++k)
+        for (unsigned c = 0; c < C; ++c)
+        {
+            const T* s = src[c] + std::ptrdiff_t(k) * step;
+            T sum = T(0);
+            for (unsigned p = 0; p < P; ++p)
+                sum = sum + s[p] * f[p];
+            dst[c][k] = sum;
+        }
+}
+
+/** decimate with the step known to be 1 where it is (the polyphase branches
+    of an upsampler), so that the loads are plain offsets. */
+template <typename T, unsigned C>
+void decimate(const T* const (&src)[C], int factor, const T* f, unsigned P, T* const (&dst)[C], unsigned N)
+{
+    if (factor == 1)
+        decimate<T, C, true>(src, 1, f, P, dst, N);
+    else
+        decimate<T, C, false>(src, factor, f, P, dst, N);
+}
+
 /** Correlation (filter stride >= 0) or convolution (filter stride < 0, f at
     the last tap); taps are always read with unit step. The signal and
     destination strides are not used. */
@@ -194,14 +278,14 @@ void TLMSSE41::vDownsample(const float* src, int factor, const float* filter, un
 {
     const float* const s[1] = {src};
     float* const d[1] = {dst};
-    filterOutputs<float, 1, false>(s, factor, {filter}, filterLength, d, n);
+    decimate<float, 1>(s, factor, filter, filterLength, d, n);
 }
 void TLMSSE41::vDownsample(const double* src, int factor, const double* filter, unsigned filterLength,
                            double* dst, unsigned n) const noexcept
 {
     const double* const s[1] = {src};
     double* const d[1] = {dst};
-    filterOutputs<double, 1, false>(s, factor, {filter}, filterLength, d, n);
+    decimate<double, 1>(s, factor, filter, filterLength, d, n);
 }
 
 void TLMSSE41::vDownsample2(const float* src1, const float* src2, int factor, const float* filter,
@@ -209,14 +293,14 @@ void TLMSSE41::vDownsample2(const float* src1, const float* src2, int factor, co
 {
     const float* const s[2] = {src1, src2};
     float* const d[2] = {dst1, dst2};
-    filterOutputs<float, 2, false>(s, factor, {filter}, filterLength, d, n);
+    decimate<float, 2>(s, factor, filter, filterLength, d, n);
 }
 void TLMSSE41::vDownsample2(const double* src1, const double* src2, int factor, const double* filter,
                             unsigned filterLength, double* dst1, double* dst2, unsigned n) const noexcept
 {
     const double* const s[2] = {src1, src2};
     double* const d[2] = {dst1, dst2};
-    filterOutputs<double, 2, false>(s, factor, {filter}, filterLength, d, n);
+    decimate<double, 2>(s, factor, filter, filterLength, d, n);
 }
 
 void TLMSSE41::vSortIndex(const float* src, int* index, unsigned n, bool ascending) const noexcept

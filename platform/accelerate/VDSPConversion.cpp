@@ -1,6 +1,10 @@
 // vDSP conversions, clears, fills and reversal.
 #include "platform/accelerate/AccelerateInternal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <utility>
 
 using tlm_accelerate::at;
@@ -85,14 +89,32 @@ void vDSP_vfixr16D(const double* A, vDSP_Stride IA, short* C, vDSP_Stride IC, vD
     toInteger(A, IA, C, IC, N, true);
 }
 
+// Unit-stride conversions run four elements per step; the instructions round
+// as the scalar conversion does (by the control word), so the results agree.
 void vDSP_vdpsp(const double* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N)
 {
-    unary(A, IA, C, IC, N, [](double v) { return static_cast<float>(v); });
+    vDSP_Length i = 0;
+#if defined(__SSE2__)
+    if (IA == 1 && IC == 1)
+        for (; i + 4 <= N; i += 4)
+            _mm_storeu_ps(C + i, _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(A + i)), _mm_cvtpd_ps(_mm_loadu_pd(A + i + 2))));
+#endif
+    unary(A + at(i, IA), IA, C + at(i, IC), IC, N - i, [](double v) { return static_cast<float>(v); });
 }
 
 void vDSP_vspdp(const float* A, vDSP_Stride IA, double* C, vDSP_Stride IC, vDSP_Length N)
 {
-    unary(A, IA, C, IC, N, [](float v) { return static_cast<double>(v); });
+    vDSP_Length i = 0;
+#if defined(__SSE2__)
+    if (IA == 1 && IC == 1)
+        for (; i + 4 <= N; i += 4)
+        {
+            const __m128 v = _mm_loadu_ps(A + i);
+            _mm_storeu_pd(C + i, _mm_cvtps_pd(v));
+            _mm_storeu_pd(C + i + 2, _mm_cvtps_pd(_mm_movehl_ps(v, v)));
+        }
+#endif
+    unary(A + at(i, IA), IA, C + at(i, IC), IC, N - i, [](float v) { return static_cast<double>(v); });
 }
 
 void vDSP_vclr(float* C, vDSP_Stride IC, vDSP_Length N)

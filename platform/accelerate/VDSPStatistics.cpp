@@ -1,6 +1,10 @@
 // vDSP reductions, extreme searches and running values.
 #include "platform/accelerate/AccelerateInternal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using tlm_accelerate::at;
 
 namespace
@@ -94,6 +98,50 @@ void maximumMagnitude(const T* A, vDSP_Stride IA, T* C, vDSP_Length* I, vDSP_Len
     search(A, IA, C, I, N, T(0), magnitudeOf<T>, greater<T>);
 }
 
+#if defined(__SSE2__)
+// The largest magnitude of a unit-stride vector without its position: four
+// independent vector maxima. A NaN never wins (the maximum instruction keeps
+// its second operand, the running value, when either is NaN), exactly as in
+// the scalar scan, so the value is the same; 0 for N = 0.
+inline __m128 absOf(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
+inline __m128d absOf(__m128d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
+inline __m128 loadU(const float* p) { return _mm_loadu_ps(p); }
+inline __m128d loadU(const double* p) { return _mm_loadu_pd(p); }
+inline __m128 maxOf(__m128 a, __m128 b) { return _mm_max_ps(a, b); }
+inline __m128d maxOf(__m128d a, __m128d b) { return _mm_max_pd(a, b); }
+inline void storeU(float* p, __m128 v) { _mm_storeu_ps(p, v); }
+inline void storeU(double* p, __m128d v) { _mm_storeu_pd(p, v); }
+inline __m128 zeroFor(const float*) { return _mm_setzero_ps(); }
+inline __m128d zeroFor(const double*) { return _mm_setzero_pd(); }
+
+template <typename T>
+T largestMagnitude(const T* A, vDSP_Length N)
+{
+    using V = decltype(loadU(A));
+    constexpr vDSP_Length kLanes = sizeof(V) / sizeof(T);
+    constexpr vDSP_Length kStep = 4 * kLanes;
+    V m0 = zeroFor(A), m1 = m0, m2 = m0, m3 = m0;
+    vDSP_Length i = 0;
+    for (; i + kStep <= N; i += kStep)
+    {
+        m0 = maxOf(absOf(loadU(A + i)), m0);
+        m1 = maxOf(absOf(loadU(A + i + kLanes)), m1);
+        m2 = maxOf(absOf(loadU(A + i + 2 * kLanes)), m2);
+        m3 = maxOf(absOf(loadU(A + i + 3 * kLanes)), m3);
+    }
+    T lanes[kLanes];
+    storeU(lanes, maxOf(maxOf(m0, m1), maxOf(m2, m3)));
+    T best = 0;
+    for (vDSP_Length l = 0; l < kLanes; ++l)
+        if (lanes[l] > best)
+            best = lanes[l];
+    for (; i < N; ++i)
+        if (std::fabs(A[i]) > best)
+            best = std::fabs(A[i]);
+    return best;
+}
+#endif
+
 template <typename T>
 void runningSum(const T* A, vDSP_Stride IA, const T* S, T* C, vDSP_Stride IC, vDSP_Length N)
 {
@@ -174,11 +222,25 @@ void vDSP_minvD(const double* A, vDSP_Stride IA, double* C, vDSP_Length N)
 
 void vDSP_maxmgv(const float* A, vDSP_Stride IA, float* C, vDSP_Length N)
 {
+#if defined(__SSE2__)
+    if (IA == 1)
+    {
+        *C = largestMagnitude(A, N);
+        return;
+    }
+#endif
     maximumMagnitude(A, IA, C, nullptr, N);
 }
 
 void vDSP_maxmgvD(const double* A, vDSP_Stride IA, double* C, vDSP_Length N)
 {
+#if defined(__SSE2__)
+    if (IA == 1)
+    {
+        *C = largestMagnitude(A, N);
+        return;
+    }
+#endif
     maximumMagnitude(A, IA, C, nullptr, N);
 }
 

@@ -119,12 +119,38 @@ TEST(SampleRateConverter, BlockSplitsGiveTheSameOutput)
     SRC a, b;
     a.setup(1, 512, 44100, 352800);
     b.setup(1, 512, 44100, 352800);
-    // Equal within single-precision rounding (the kernels group outputs by
-    // the vector width, so the summation order depends on the split).
+    // Every output is summed on its own in tap order, wherever it falls in
+    // a block, so the split changes no bit.
     const std::vector<double> whole = convert(a, x, 512), split = convert(b, x, 37);
     ASSERT_EQ(whole.size(), split.size());
     for (size_t i = 0; i < whole.size(); ++i)
-        ASSERT_NEAR(whole[i], split[i], 1e-6) << i;
+        ASSERT_EQ(whole[i], split[i]) << i;
+}
+
+TEST(SampleRateConverter, PhaseOutputIsTheOutputInSinglePrecision)
+{
+    // One, two and three channels (a pair, and a pair with a channel alone),
+    // blocks of signal and of silence (the zero run skips the filter).
+    for (unsigned channels : {1u, 2u, 3u})
+    {
+        const auto x = testsignals::noise(48000, 0.05, 0.5, channels, 5);
+        SRC a, b;
+        a.setup(channels, 256, 48000, 384000);
+        b.setup(channels, 256, 48000, 384000);
+        TLMAudioBuffer<double> out(channels, a.outputCapacity());
+        size_t block = 0;
+        testsignals::forEachBlock(x, 256, [&](const TLMAudioBuffer<double>& in, unsigned n) {
+            TLMAudioBuffer<double> silent(channels, n);
+            const TLMAudioBuffer<double>& source = block++ % 3 == 1 ? silent : in;
+            const unsigned t = a.processSrc(source, n, out);
+            ASSERT_EQ(b.upsamplePhases(source, n), t);
+            const unsigned steps = t / 8;
+            for (unsigned c = 0; c < channels; ++c)
+                for (unsigned j = 0; j < t; ++j)
+                    ASSERT_EQ(double(b.phaseOutput(c)[(j % 8) * steps + j / 8]), out.mChannels[c][j])
+                        << channels << " channels, block " << block << ", channel " << c << ", sample " << j;
+        });
+    }
 }
 
 TEST(SampleRateConverter, EveryModeKeepsASineLevel)

@@ -1,7 +1,7 @@
 // Table and filter kernels of TLMSSE41 against references written from their
 // contracts: quadratic interpolation, linear look-up held to or continued
 // beyond the table's ends, polynomial evaluation, correlation / convolution
-// and filtering with decimation (with the kernels' grouping of sums).
+// (with the kernel's grouping of sums) and filtering with decimation.
 
 #include "KernelCheck.h"
 
@@ -120,11 +120,15 @@ std::vector<Case<T>> filterCases()
             auto sourceLength = [factor, taps](unsigned n) {
                 return n == 0 ? std::size_t(0) : std::size_t((n - 1) * factor + taps);
             };
+            // Every output summed on its own, taps in index order.
             auto reference = [factor, taps](const T* src, const T* f, T* dst, unsigned n) {
                 for (unsigned k = 0; k < n; ++k)
-                    dst[k] = filterOutput<T>(
-                        k, n, taps, [&](unsigned p) { return f[p]; },
-                        [&](unsigned out, unsigned p) { return src[out * factor + p]; });
+                {
+                    T sum = T(0);
+                    for (unsigned p = 0; p < taps; ++p)
+                        sum = sum + src[k * factor + p] * f[p];
+                    dst[k] = sum;
+                }
             };
             const std::string suffix = "_factor" + std::to_string(factor) + "_" + std::to_string(taps) + "_taps";
             auto filter = input<T>(finite<T>(), [taps](unsigned) { return std::size_t(taps); });
