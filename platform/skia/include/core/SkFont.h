@@ -10,6 +10,8 @@
 /// A typeface, a size in canvas units and rendering options. A value; an
 /// empty typeface means the default typeface (the system's sans-serif).
 /// Outlines are never hinted; glyphs are placed at fractional positions.
+/// Edging and hinting are kept as set but do not change drawing: glyphs
+/// are filled outlines, anti-aliased as the paint says.
 /// Measuring and outlines allocate and may run on any thread.
 class SkFont
 {

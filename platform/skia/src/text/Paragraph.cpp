@@ -300,7 +300,7 @@ ParagraphData::Line ParagraphData::makeLine(size_t first, size_t end, const std:
         {
             if (g.cluster < b0 || g.cluster >= b1) continue;
             const size_t cp = size_t(std::upper_bound(cpByte.begin(), cpByte.end(), size_t(g.cluster)) - cpByte.begin()) - 1;
-            if (cp >= visibleEnd && !rtl) continue;
+            if ((cp >= visibleEnd && !rtl) || (cp < cps.size() && isLineFeed(cps[cp]))) continue;
             gr.glyphs.push_back(g.glyph);
             gr.positions.push_back({x + g.offsetX, g.offsetY});
             if (!boxes.empty() && boxes.back().cp == cp) boxes.back().right = x + g.advanceX;

@@ -5,9 +5,23 @@
 #include <fribidi.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace sk_text
 {
+namespace
+{
+// HarfBuzz publishes new language entries in a process-wide list with its
+// own atomics; taking them through one lock also orders them for race
+// checkers that cannot see inside the library.
+hb_language_t language(const char* tag)
+{
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
+    return hb_language_from_string(tag ? tag : "en", -1);
+}
+} // namespace
+
 void shapeRange(const SkFont& font, const char* text, size_t length, size_t start, size_t end, bool rightToLeft,
                 hb_script_t script, const char* language, const std::vector<hb_feature_t>& features,
                 std::vector<ShapedGlyph>* out)
@@ -20,7 +34,7 @@ void shapeRange(const SkFont& font, const char* text, size_t length, size_t star
     hb_buffer_add_utf8(buffer, text, int(length), unsigned(start), int(end - start));
     hb_buffer_set_direction(buffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer, script);
-    hb_buffer_set_language(buffer, hb_language_from_string(language ? language : "en", -1));
+    hb_buffer_set_language(buffer, sk_text::language(language));
     hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
     hb_shape(face.hbFont, buffer, features.data(), unsigned(features.size()));
 

@@ -143,15 +143,18 @@ std::unique_ptr<SkShaper::BiDiRunIterator> SkShaper::MakeBiDiRunIterator(const c
 
 std::unique_ptr<SkShaper::LanguageRunIterator> SkShaper::MakeStdLanguageRunIterator(const char*, size_t utf8Bytes)
 {
-    std::string language;
-    try
-    {
-        language = stdLanguage();
-    }
-    catch (const std::exception&)
-    {
-        language = "en";  // an unusable locale setting
-    }
+    // Read once: making locales is slow and the C library's locale objects
+    // are not meant to be made and freed by several threads at once.
+    static const std::string language = [] {
+        try
+        {
+            return stdLanguage();
+        }
+        catch (const std::exception&)
+        {
+            return std::string("en");  // an unusable locale setting
+        }
+    }();
     return std::make_unique<LanguageIterator>(utf8Bytes, language);
 }
 
