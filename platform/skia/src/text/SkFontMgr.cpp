@@ -4,7 +4,10 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,17 +25,24 @@ std::map<std::pair<std::string, int>, sk_sp<SkTypeface>>& fileCache()
     return *cache;
 }
 
+void unmap(const void* ptr, void* length) { munmap(const_cast<void*>(ptr), reinterpret_cast<size_t>(length)); }
+
+// The file is mapped, not read: fallback fonts (the CJK collections) are
+// tens of megabytes of which shaping touches a little.
 sk_sp<SkTypeface> loadFile(const char* path, int index)
 {
     if (!path) return nullptr;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return nullptr;
-    std::string bytes;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-    std::fclose(f);
-    auto face = sk_text::Face::make(SkData::MakeWithCopy(bytes.data(), bytes.size()), index, nullptr, 0);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info{};
+    void* bytes = MAP_FAILED;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        bytes = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (bytes == MAP_FAILED) return nullptr;
+    const size_t length = size_t(info.st_size);
+    auto face = sk_text::Face::make(SkData::MakeWithProc(bytes, length, unmap, reinterpret_cast<void*>(length)),
+                                    index, nullptr, 0);
     return face ? sk_sp<SkTypeface>(new SkTypeface(std::move(face))) : nullptr;
 }
 
