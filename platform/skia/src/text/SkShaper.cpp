@@ -4,8 +4,6 @@
 #include "text/Shaping.h"
 
 #include <algorithm>
-#include <clocale>
-#include <cstring>
 #include <locale>
 
 namespace

@@ -3,7 +3,6 @@
 #include "text/Face.h"
 
 #include <algorithm>
-#include <climits>
 
 bool SkTextBlob::Iter::next(Run* run)
 {
