@@ -1,6 +1,7 @@
 #pragma once
 // The drawing interface: transforms, clips, layers and shapes.
 
+#include "include/core/SkFontTypes.h"
 #include "include/core/SkImage.h"
 #include "include/core/SkM44.h"
 #include "include/core/SkPaint.h"
@@ -14,6 +15,8 @@
 struct _cairo;
 struct _cairo_pattern;
 class GrRecordingContext;
+class SkFont;
+class SkTextBlob;
 namespace sk_cairo { class DropShadowFilter; struct BlurScratch; }
 
 /// Set operation of a clip with the current clip.
@@ -103,6 +106,17 @@ public:
     void drawCircle(SkScalar cx, SkScalar cy, SkScalar radius, const SkPaint& paint);
     void drawCircle(SkPoint center, SkScalar radius, const SkPaint& paint) { drawCircle(center.fX, center.fY, radius, paint); }
     void drawPath(const SkPath& path, const SkPaint& paint);
+    /// Draws the blob's glyph outlines as one path with the paint (as
+    /// drawPath does), glyph origins offset by (x, y). Null draws nothing.
+    void drawTextBlob(const SkTextBlob* blob, SkScalar x, SkScalar y, const SkPaint& paint);
+    void drawTextBlob(const sk_sp<SkTextBlob>& blob, SkScalar x, SkScalar y, const SkPaint& paint)
+    {
+        drawTextBlob(blob.get(), x, y, paint);
+    }
+    /// Draws text unshaped (one glyph per code point at the font's advances)
+    /// with its baseline origin at (x, y).
+    void drawSimpleText(const void* text, size_t byteLength, SkTextEncoding encoding, SkScalar x, SkScalar y,
+                        const SkFont& font, const SkPaint& paint);
     /// A stroked line whatever the paint's style.
     void drawLine(SkScalar x0, SkScalar y0, SkScalar x1, SkScalar y1, const SkPaint& paint);
     void drawLine(SkPoint p0, SkPoint p1, const SkPaint& paint) { drawLine(p0.fX, p0.fY, p1.fX, p1.fY, paint); }
