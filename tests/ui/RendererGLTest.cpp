@@ -1,7 +1,7 @@
 // The OpenGL renderer in a core-profile context (Xvfb and Mesa in CI): the
 // program links, textures land where and how they should through nested
 // render targets, and GPU objects go exactly when they are meant to.
-#include "skia/GLTestContext.h"
+#include "GLFixture.h"
 #include "ui/KRTRenderer.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -16,15 +16,14 @@
 
 namespace
 {
-class RendererGLTest : public ::testing::Test
+class RendererGLTest : public GLFixture
 {
 protected:
     void SetUp() override
     {
-        std::string error;
-        gl = GLTestContext::Create (error);
+        GLFixture::SetUp();
         if (gl == nullptr)
-            GTEST_SKIP() << "no OpenGL context: " << error;
+            return;
         renderer = KRTRenderer::MakeRenderer();
         ASSERT_TRUE (renderer->canDraw());
         ASSERT_EQ (glGetError(), (GLenum) GL_NO_ERROR);
@@ -55,7 +54,6 @@ protected:
         glClear (GL_COLOR_BUFFER_BIT);
     }
 
-    std::unique_ptr<GLTestContext> gl;
     std::unique_ptr<KRTRenderer> renderer;
 };
 
