@@ -265,7 +265,14 @@ void KRTRenderer::ReleaseAll()
     if ((name = quad->indexBuffer) != 0)
         glDeleteBuffers (1, &name);
     if (quad->shader->program != 0)
+    {
+        // A program still in use would only be flagged, not deleted.
+        GLint current = 0;
+        glGetIntegerv (GL_CURRENT_PROGRAM, &current);
+        if ((GLuint) current == quad->shader->program)
+            glUseProgram (0);
         glDeleteProgram (quad->shader->program);
+    }
     quad->vertexArray = quad->vertexBuffer = quad->indexBuffer = 0;
     quad->shader->program = 0;
 }

@@ -79,6 +79,8 @@ public:
 
     /** True when the program linked: draws reach the target. */
     bool canDraw() const noexcept { return quad->shader->program != 0; }
+    /** The number of frames open (0 between frames). */
+    size_t frameDepth() const noexcept { return targetStack.size(); }
     /** The number of GPU objects the renderer owns. */
     size_t attachedCount() const noexcept { return attached.size(); }
 

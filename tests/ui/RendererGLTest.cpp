@@ -179,8 +179,7 @@ TEST_F (RendererGLTest, ReleaseAllFreesEverythingOnceAndTheSecondCallDoesNothing
     renderer->Draw (texture.get());
     glGetIntegerv (GL_CURRENT_PROGRAM, &program);
     renderer->EndFrame();
-    ASSERT_NE (program, 0);
-    glUseProgram (0);
+    ASSERT_NE (program, 0); // and still in use: it must be deleted all the same
 
     renderer->ReleaseAll();
     EXPECT_FALSE (glIsProgram ((GLuint) program));
