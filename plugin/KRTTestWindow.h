@@ -5,8 +5,8 @@
 // by the OpenGL renderer, so that the window, its timer, its render callback
 // and input can be exercised end to end by a host.
 
-#include "KRTMetaComponent.h"
 #include "KRTRenderer.h"
+#include "KRTTestTree.h"
 #include "TLMTripleBuffer.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -15,9 +15,8 @@
 #include <vector>
 
 /**
- * The window's content: a wash background, a theme-coloured panel with a
- * white card, a disc, and a red square at half opacity that turns blue when
- * clicked; the key "d" switches dark mode on and off.
+ * The window's content: the test tree; the key "d" switches dark mode on
+ * and off.
  *
  * The 16 ms timer (message thread) updates the tree and hands its frame
  * description to the render thread through a triple buffer; the OpenGL
@@ -46,8 +45,7 @@ private:
     void openGLContextClosing() override;
     void renderFrame();
 
-    KRTMetaComponent tree;
-    std::vector<std::shared_ptr<KRTComponent>> widgets;
+    KRTTestTree tree;
     TLMTripleBuffer<GPUData> frames;
     std::unique_ptr<KRTRenderer> renderer;
     int glObjectsBefore = 0;

@@ -275,3 +275,14 @@ void KRTSkiaScaffold::DrawChild (KRTRenderer* renderer)
     for (const auto& child : data.children)
         child.scaffold->DrawChild (renderer);
 }
+
+void KRTSkiaScaffold::RenderDescription (const std::vector<ScaffoldWithData>& description, KRTRenderer* renderer)
+{
+    // Three separate passes: every record first, all upkeep second, drawing last.
+    for (const auto& entry : description)
+        entry.scaffold->UpdateData (entry.data);
+    for (const auto& entry : description)
+        entry.scaffold->UpdateChild (renderer);
+    for (const auto& entry : description)
+        entry.scaffold->DrawChild (renderer);
+}

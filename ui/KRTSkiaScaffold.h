@@ -91,6 +91,11 @@ public:
     /** Composites the element and its descendants. Render thread. */
     void DrawChild (KRTRenderer* renderer);
 
+    /** One frame of a description, inside a frame the caller opened: all
+        entries' UpdateData, then all UpdateChild, then all DrawChild.
+        Render thread, context current. */
+    static void RenderDescription (const std::vector<ScaffoldWithData>& description, KRTRenderer* renderer);
+
     bool forceRenderTarget = false;
     bool changed = true;
     std::atomic<bool> dirty { true };

@@ -93,12 +93,7 @@ protected:
         KRTSkiaComponent::buildScaffoldCollection (description, &root, {});
         renderer.calls.clear();
         renderer.StartFrame (&window);
-        for (auto& entry : description)
-            entry.scaffold->UpdateData (entry.data);
-        for (auto& entry : description)
-            entry.scaffold->UpdateChild (&renderer);
-        for (auto& entry : description)
-            entry.scaffold->DrawChild (&renderer);
+        Scaffold::RenderDescription (description, &renderer);
         renderer.EndFrame();
     }
 
