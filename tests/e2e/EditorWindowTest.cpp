@@ -57,7 +57,8 @@ TEST_F(EditorWindow, ShowsTheTestTreeCompositedByTheRenderer)
 {
     const std::string png = ::testing::TempDir() + "tlm-editor-window.png";
     std::remove(png.c_str());
-    const HostRun run = host("--seconds 1.2 --click 390,80@0.5 --png " + png);
+    // Generous times: on a loaded machine the context and first frames come late.
+    const HostRun run = host("--seconds 3 --click 390,80@1.5 --png " + png);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("left after closing"), std::string::npos) << run.output;
 

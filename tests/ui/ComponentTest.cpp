@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's, for hosts without a loop of their own
+}
+
 namespace
 {
 class ComponentTest : public ::testing::Test
@@ -130,4 +137,23 @@ TEST_F (ComponentTest, VisibilityAlphaAndPainterMarkTheScaffoldDirty)
     c.setPainter (nullptr);
     EXPECT_TRUE (dirty.exchange (false));
     EXPECT_TRUE (c.isOpaque());
+}
+
+TEST_F (ComponentTest, LastScaffoldGoingOnAnotherThreadLeavesTheLookAndFeelToTheMessageThread)
+{
+    std::shared_ptr<KRTSkiaComponent::Scaffold> kept;
+    const juce::LookAndFeel* shared = nullptr;
+    {
+        KRTComponent c;
+        kept = c.scaffold;
+        shared = &kept->lookAndFeel->lookAndFeel;
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), shared);
+    }
+    std::thread render ([&kept] { kept.reset(); }); // the render thread drops the last reference
+    render.join();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), shared); // still alive: not destroyed off the message thread
+
+    while (juce::dispatchNextMessageOnSystemQueue (true)) // what the host's idle calls do
+        ;
+    EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), shared); // gone, on the message thread
 }
