@@ -1,7 +1,8 @@
 #pragma once
 
-// Stand-in for the plug-in window until the editor shell exists: a plain,
-// fixed-size window that keeps the processor's side of the editor contract
+// Stand-in for the plug-in window until the editor shell exists: a fixed-size
+// window (filled by whatever content the plug-in binary installs, blank
+// without) that keeps the processor's side of the editor contract
 // (the editor-bound queues, the settings request, the CPU meter, the drawing
 // data, the DSP-created signal, the audio-settings, tempo and display-reset
 // messages). Replace these files with the real editor.
