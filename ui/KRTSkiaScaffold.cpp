@@ -147,6 +147,7 @@ void KRTSkiaScaffold::UpdateChild (KRTRenderer* renderer)
                          || scale != lastScale;
     if (resized)
         paintable = resize (*renderer, ownTexture, ownTarget, resetMatrix);
+    paintable = paintable && surface != nullptr && surface->getCanvas() != nullptr;
 
     if (paintable)
     {
