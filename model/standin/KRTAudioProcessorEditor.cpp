@@ -30,6 +30,11 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
     krtProcessor.dspCreatedSignal.connectWithArgs (&KRTAudioProcessorEditor::dspCreated, this);
     krtProcessor.processorQueue.push ([] (KRTAudioProcessor* p) { p->updateAudioSettings (true); });
 
+    if (makeContent())
+        content = makeContent() (*this);
+    if (content != nullptr)
+        addAndMakeVisible (*content);
+
     const auto area = QZ_Main.getUnion (QZ_Adv).getUnion (QZ_MainBanner).getUnion (QZ_AdvBanner);
     setSize ((int) area.getWidth(), (int) area.getHeight());
 
@@ -37,9 +42,16 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
     startTimer (kTimerIntervalMs);
 }
 
+KRTAudioProcessorEditor::ContentFactory& KRTAudioProcessorEditor::makeContent()
+{
+    static ContentFactory factory;
+    return factory;
+}
+
 KRTAudioProcessorEditor::~KRTAudioProcessorEditor()
 {
     stopTimer();
+    content.reset();
     krtProcessor.timerQueue.editorAttached.store (false);
     krtProcessor.renderQueue.editorAttached.store (false);
     disconnect (meterChannel);
@@ -80,6 +92,12 @@ void KRTAudioProcessorEditor::resetDisplay()
     for (const auto& sketch : sketchHost.current->sketches)
         sketch->reset();
     sketchHost.initializeSketch();
+}
+
+void KRTAudioProcessorEditor::resized()
+{
+    if (content != nullptr)
+        content->setBounds (getLocalBounds());
 }
 
 void KRTAudioProcessorEditor::paint (juce::Graphics& g)

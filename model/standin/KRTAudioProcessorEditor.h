@@ -1,7 +1,8 @@
 #pragma once
 
-// Stand-in for the plug-in window until the editor shell exists: a plain,
-// fixed-size window that keeps the processor's side of the editor contract
+// Stand-in for the plug-in window until the editor shell exists: a fixed-size
+// window (filled by whatever content the plug-in binary installs, blank
+// without) that keeps the processor's side of the editor contract
 // (the editor-bound queues, the settings request, the CPU meter, the drawing
 // data, the DSP-created signal, the audio-settings, tempo and display-reset
 // messages). Replace these files with the real editor.
@@ -14,6 +15,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 class MeterMessaging;
@@ -60,6 +62,15 @@ public:
     void resetDisplay();
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    using ContentFactory = std::function<std::unique_ptr<juce::Component> (KRTAudioProcessorEditor&)>;
+
+    /** Makes what fills the window; empty for a blank window. The plug-in
+        binary sets it while it loads, before any editor opens (the model
+        cannot see the toolkit that draws the window). A function-local
+        object, so that it exists before any static initialiser sets it. */
+    static ContentFactory& makeContent();
 
     /** Settings from the timer audio-settings message (message thread). */
     AudioSettingsStore audioSettings;
@@ -75,4 +86,5 @@ public:
 private:
     KRTAudioProcessor& krtProcessor;
     std::shared_ptr<KRTAudioProcessor::CPUUsage> cpuUsage;
+    std::unique_ptr<juce::Component> content;
 };

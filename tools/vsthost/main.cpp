@@ -10,6 +10,13 @@
 //       output. With --apply it then presses the trigger (on for one block,
 //       off again) and runs the signal a second time, so the output level
 //       after the correction shows too.
+//   tlm-vsthost editor PLUGIN.so [--seconds s] [--open n] [--png FILE]
+//                   [--click X,Y@s]... [--key C@s]...
+//       opens the plug-in's window as a Linux host does (idle calls about 60
+//       times a second while audio runs), sends clicks and keys at the given
+//       times of the last opening, writes the window as a PNG before it
+//       closes, and opens it n times in all.
+#include "EditorSession.h"
 #include "TestSignal.h"
 #include "VstPlugin.h"
 
@@ -28,7 +35,9 @@ int usage()
                  "usage: tlm-vsthost info PLUGIN.so\n"
                  "       tlm-vsthost run PLUGIN.so [--signal noise|sine] [--level dB] [--seconds s]\n"
                  "                       [--rate Hz] [--block frames] [--set \"Name=text\"]...\n"
-                 "                       [--apply \"Trigger Name\"]\n");
+                 "                       [--apply \"Trigger Name\"]\n"
+                 "       tlm-vsthost editor PLUGIN.so [--seconds s] [--open n] [--png FILE]\n"
+                 "                       [--click X,Y@s]... [--key C@s]...\n");
     return 2;
 }
 
@@ -205,6 +214,32 @@ int run(VstPlugin& plugin, int argc, char** argv)
         printLevel("Output level after the correction", corrected);
     return 0;
 }
+int editor(VstPlugin& plugin, int argc, char** argv)
+{
+    EditorOptions options;
+    for (int i = 0; i + 1 < argc + 1; ++i)
+    {
+        if (i + 1 >= argc)
+            return usage();
+        const std::string arg = argv[i];
+        const char* value = argv[++i];
+        EditorOptions::Input input;
+        if (arg == "--seconds") options.seconds = std::atof(value);
+        else if (arg == "--open") options.openings = std::atoi(value);
+        else if (arg == "--png") options.png = value;
+        else if (arg == "--click" && std::sscanf(value, "%d,%d@%lf", &input.x, &input.y, &input.at) == 3)
+            options.inputs.push_back(input);
+        else if (arg == "--key" && std::sscanf(value, "%c@%lf", &input.key, &input.at) == 2)
+            options.inputs.push_back(input);
+        else return usage();
+    }
+    if (options.seconds <= 0 || options.openings <= 0)
+        return usage();
+    std::sort(options.inputs.begin(), options.inputs.end(),
+              [](const auto& a, const auto& b) { return a.at < b.at; });
+    printIdentity(plugin);
+    return runEditorSession(plugin, options);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -223,5 +258,7 @@ int main(int argc, char** argv)
         return info(*plugin);
     if (command == "run")
         return run(*plugin, argc - 3, argv + 3);
+    if (command == "editor")
+        return editor(*plugin, argc - 3, argv + 3);
     return usage();
 }

@@ -1,0 +1,278 @@
+#include "KRTRenderer.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+const char* const vertexBody = R"(
+        in vec3 position;
+        in vec2 texcoord_in;
+        out vec2 texcoord_from_vshader;
+
+        uniform vec4 Loc;
+        uniform vec2 ViewportSize;
+        uniform vec2 TextureOffset;
+        uniform vec3 TextureScale;
+
+        void main()
+        {
+            vec2 tc = vec2(texcoord_in.x,  texcoord_in.y + TextureScale.z - 2.0 * texcoord_in.y * TextureScale.z);
+            
+            texcoord_from_vshader = (tc + TextureOffset) * TextureScale.xy;
+
+            vec2 scaledPos = ((Loc.xy + (Loc.zw * position.xy)) / ViewportSize) * 2.0 - 1.0;
+
+            gl_Position =  vec4(scaledPos.x, scaledPos.y, position.z, 1.0);
+        }
+        )";
+
+const char* const fragmentBody = R"(
+        in vec2 texcoord_from_vshader;
+        out vec4 outColor;
+
+        uniform sampler2D texSampler;
+        uniform float ExtraAlpha;
+        void main()
+        {
+            outColor = texture(texSampler, texcoord_from_vshader);
+            outColor *= ExtraAlpha;
+        }
+        )";
+
+// GLSL 3.30 where the context has it; a 3.2 core context only promises 1.50,
+// which these texts need nothing beyond.
+std::string versionLine()
+{
+    const auto* text = reinterpret_cast<const char*> (glGetString (GL_SHADING_LANGUAGE_VERSION));
+    const double version = text != nullptr ? std::atof (text) : 0.0;
+    return version >= 3.3 ? "\n        #version 330 core" : "\n        #version 150 core";
+}
+
+// Logs the first failure of the process with GL's reason (`infoLog` reads it
+// from `object`); later ones would only repeat it.
+void logOnce (const char* what, GLuint object, void (*infoLog) (GLuint, GLsizei, GLsizei*, GLchar*))
+{
+    static bool logged = false;
+    if (logged)
+        return;
+    logged = true;
+    char log[1024] = {};
+    infoLog (object, sizeof log, nullptr, log);
+    std::fprintf (stderr, "KRTRenderer: %s failed, drawing nothing: %s\n", what, log);
+}
+
+GLuint compile (GLenum type, const std::string& text)
+{
+    const GLuint shader = glCreateShader (type);
+    const char* source = text.c_str();
+    glShaderSource (shader, 1, &source, nullptr);
+    glCompileShader (shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv (shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE)
+    {
+        logOnce ("shader compile", shader, glGetShaderInfoLog);
+        glDeleteShader (shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint link (const std::string& version)
+{
+    const GLuint vertex = compile (GL_VERTEX_SHADER, version + vertexBody);
+    const GLuint fragment = compile (GL_FRAGMENT_SHADER, version + fragmentBody);
+    GLuint program = 0;
+    if (vertex != 0 && fragment != 0)
+    {
+        program = glCreateProgram();
+        glAttachShader (program, vertex);
+        glAttachShader (program, fragment);
+        glLinkProgram (program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv (program, GL_LINK_STATUS, &ok);
+        if (ok != GL_TRUE)
+        {
+            logOnce ("shader link", program, glGetProgramInfoLog);
+            glDeleteProgram (program);
+            program = 0;
+        }
+    }
+    glDeleteShader (vertex);
+    glDeleteShader (fragment);
+    return program;
+}
+} // namespace
+
+int KRTRenderer::Shader::GetUniformLocation (const char* name)
+{
+    const auto found = uniformCache.find (name);
+    if (found != uniformCache.end())
+        return found->second;
+    const int location = glGetUniformLocation (program, name);
+    uniformCache.emplace (name, location);
+    return location;
+}
+
+KRTRenderer::KRTRenderer()
+    : quad (std::make_shared<SingleQuadRender>())
+{
+    quad->shader = std::make_shared<Shader>();
+    targetStack.reserve (16);
+}
+
+std::unique_ptr<KRTRenderer> KRTRenderer::MakeRenderer()
+{
+    std::unique_ptr<KRTRenderer> renderer (new KRTRenderer());
+    SingleQuadRender& quad = *renderer->quad;
+    Shader& shader = *quad.shader;
+
+    KRTOpenGLHelpers::ScopedGLState bindings { GL_VERTEX_ARRAY_BINDING, GL_ARRAY_BUFFER_BINDING, GL_ELEMENT_ARRAY_BUFFER_BINDING };
+
+    shader.program = link (versionLine());
+    if (shader.program == 0)
+        return renderer;
+
+    const char* const names[] = { "Loc", "ViewportSize", "TextureOffset", "TextureScale", "ExtraAlpha" };
+    for (int i = 0; i < 5; ++i)
+        shader.uniformLocations[i] = shader.GetUniformLocation (names[i]);
+
+    static const GLfloat vertices[20] = { 0, 0, 0, 1, -1, 0, 0, -1, 0, 1, 0, 0,   // positions
+                                          0, 0, 1, 1, 0, 1, 1, 0 };               // texture coordinates
+    static const GLuint indices[6] = { 0, 1, 2, 0, 3, 1 };
+
+    GLuint names2[3] = {};
+    glGenBuffers (1, &names2[0]);
+    glGenBuffers (1, &names2[1]);
+    glGenVertexArrays (1, &names2[2]);
+    quad.indexBuffer = names2[0];
+    quad.vertexBuffer = names2[1];
+    quad.vertexArray = names2[2];
+
+    glBindVertexArray (quad.vertexArray);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, quad.indexBuffer);
+    glBufferData (GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+    glBindBuffer (GL_ARRAY_BUFFER, quad.vertexBuffer);
+    glBufferData (GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
+
+    const GLint position = glGetAttribLocation (shader.program, "position");
+    if (position >= 0)
+    {
+        glVertexAttribPointer ((GLuint) position, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glEnableVertexAttribArray ((GLuint) position);
+        const GLint texcoord = glGetAttribLocation (shader.program, "texcoord_in");
+        if (texcoord >= 0)
+        {
+            glVertexAttribPointer ((GLuint) texcoord, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*> (48));
+            glEnableVertexAttribArray ((GLuint) texcoord);
+        }
+    }
+    return renderer;
+}
+
+void KRTRenderer::makeCurrent (const KRTRenderTarget& target)
+{
+    glBindFramebuffer (GL_FRAMEBUFFER, target.framebufferId);
+    glViewport (0, 0, (GLsizei) target.width, (GLsizei) target.height);
+    quad->targetOffset = target.offset;
+    quad->viewportWidth = (unsigned) target.width;
+    quad->viewportHeight = (unsigned) target.height;
+}
+
+void KRTRenderer::StartFrame (KRTRenderTarget* target)
+{
+    if (targetStack.empty())
+        savedState.save ({ GL_VERTEX_ARRAY_BINDING, GL_TEXTURE_BINDING_2D });
+    if (target != nullptr)
+        makeCurrent (*target);
+    targetStack.push_back (target);
+}
+
+void KRTRenderer::Draw (KRTTexture* texture)
+{
+    Shader& shader = *quad->shader;
+    if (texture == nullptr || shader.program == 0)
+        return;
+
+    glUseProgram (shader.program);
+    shader.uniformIndex = 0;
+    const auto next = [&shader] { return shader.uniformLocations[shader.uniformIndex++]; };
+    const float viewportHeight = (float) quad->viewportHeight;
+    glUniform4f (next(), texture->position.x - quad->targetOffset.x, quad->targetOffset.y - texture->position.y + viewportHeight,
+                 texture->drawSize.x, texture->drawSize.y);
+    glUniform2f (next(), (float) quad->viewportWidth, viewportHeight);
+    glUniform2f (next(), texture->sourceOffset.x / (float) texture->width, texture->sourceOffset.y / (float) texture->height);
+    glUniform3f (next(), 1.0f, 1.0f, texture->flipY ? 1.0f : 0.0f);
+    glUniform1f (next(), texture->alpha);
+
+    glActiveTexture (GL_TEXTURE0);
+    glBindTexture (GL_TEXTURE_2D, texture->textureId);
+    glBindVertexArray (quad->vertexArray);
+    glDrawElements (GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+}
+
+void KRTRenderer::EndFrame()
+{
+    if (targetStack.empty())
+        return;
+    targetStack.pop_back();
+    if (! targetStack.empty())
+    {
+        if (targetStack.back() != nullptr)
+            makeCurrent (*targetStack.back());
+        return;
+    }
+
+    savedState.restore();
+    savedState.clear();
+    const auto flagged = std::stable_partition (attached.begin(), attached.end(),
+                                                [] (const auto& object) { return ! object->releaseRequested.load(); });
+    for (auto it = flagged; it != attached.end(); ++it)
+        (*it)->Release();
+    attached.erase (flagged, attached.end());
+}
+
+void KRTRenderer::ClearTarget()
+{
+    glClearColor (0.0f, 0.0f, 0.0f, 0.0f);
+    glClear (GL_COLOR_BUFFER_BIT);
+}
+
+void KRTRenderer::AttachGPUReleasable (std::shared_ptr<KRTGPUReleasable> object)
+{
+    if (object != nullptr)
+        attached.push_back (std::move (object));
+}
+
+void KRTRenderer::ReleaseAll()
+{
+    for (const auto& object : attached)
+        object->Release();
+    attached.clear();
+
+    GLuint name = 0;
+    if ((name = quad->vertexArray) != 0)
+        glDeleteVertexArrays (1, &name);
+    if ((name = quad->vertexBuffer) != 0)
+        glDeleteBuffers (1, &name);
+    if ((name = quad->indexBuffer) != 0)
+        glDeleteBuffers (1, &name);
+    if (quad->shader->program != 0)
+    {
+        // A program still in use would only be flagged, not deleted.
+        GLint current = 0;
+        glGetIntegerv (GL_CURRENT_PROGRAM, &current);
+        if ((GLuint) current == quad->shader->program)
+            glUseProgram (0);
+        glDeleteProgram (quad->shader->program);
+    }
+    quad->vertexArray = quad->vertexBuffer = quad->indexBuffer = 0;
+    quad->shader->program = 0;
+}
