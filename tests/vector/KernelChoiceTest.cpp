@@ -62,12 +62,16 @@ std::type_index classOf(const TLMSIMD& k)
     return std::type_index(typeid(k));
 }
 
-/** The class of the AVX2+FMA set, which only its factory can name. */
-std::type_index avx2FmaClass()
+/** The class of a wide set, which only its factory can name. */
+template <TLMSIMD* (*Create)()>
+std::type_index wideClass()
 {
-    static const std::unique_ptr<TLMSIMD> sample(createTLMAVX2FMA());
+    static const std::unique_ptr<TLMSIMD> sample(Create());
     return classOf(*sample);
 }
+std::type_index avxClass() { return wideClass<createTLMAVX>(); }
+std::type_index avxFmaClass() { return wideClass<createTLMAVXFMA>(); }
+std::type_index avx2FmaClass() { return wideClass<createTLMAVX2FMA>(); }
 
 TEST(CPUDetect, EveryLevelFromItsOwnFlags)
 {
@@ -129,8 +133,8 @@ TEST(LoadTimeChoice, ClassForEveryLevelAndFmaFlag)
         std::type_index kernelClass;
     };
     const Expected table[] = {
-        {9, true, typeid(TLMAVX512F)}, {9, false, typeid(TLMAVX)}, {8, true, avx2FmaClass()},
-        {8, false, typeid(TLMAVX)},    {7, true, typeid(TLMAVXFMA)}, {7, false, typeid(TLMAVX)},
+        {9, true, typeid(TLMAVX512F)}, {9, false, avxClass()}, {8, true, avx2FmaClass()},
+        {8, false, avxClass()},    {7, true, avxFmaClass()}, {7, false, avxClass()},
         {6, true, typeid(TLMSSE41)},   {6, false, typeid(TLMSSE41)}, {5, true, typeid(TLMSSE41)},
         {5, false, typeid(TLMSSE41)},
     };
@@ -259,8 +263,8 @@ TEST(KernelClasses, AlignmentAndLanes)
         unsigned alignment, floatLanes, doubleLanes;
     };
     std::vector<Expected> table = {{std::make_shared<TLMSSE41>(), 16, 4, 2},
-                                   {std::make_shared<TLMAVX>(), 32, 8, 4},
-                                   {std::make_shared<TLMAVXFMA>(), 32, 8, 4},
+                                   {std::shared_ptr<TLMSIMD>(createTLMAVX()), 32, 8, 4},
+                                   {std::shared_ptr<TLMSIMD>(createTLMAVXFMA()), 32, 8, 4},
                                    {std::make_shared<TLMAVX512F>(), 64, 16, 8}};
     // The AVX2+FMA set's queries are its own code, compiled for AVX2.
     if (TLMCPUDetect::instrset_detect() >= 8 && TLMCPUDetect::hasFMA(TLMCPUDetect::processor()))
