@@ -156,126 +156,6 @@ std::vector<Case<T>> reductionCases()
     return cases;
 }
 
-/** p / q from the reciprocal estimate r of q, with one fused correction. */
-float estimatedQuotient(float p, float q)
-{
-    const float r = reciprocalEstimate(q);
-    const float y = p * r;
-    return fma(-r, fma(q, y, -p), y);
-}
-
-template <typename T>
-std::vector<Case<T>> arithmeticCases()
-{
-    std::vector<Case<T>> cases;
-    const T s = T(1.75);
-    const unsigned divisionBlock = kIsFloat<T> ? kS1<T> : 1;
-    auto division = [](T p, T q) {
-        if constexpr (kIsFloat<T>)
-            return estimatedQuotient(p, q);
-        else
-            return p / q;
-    };
-    cases.push_back(elementwise<T, 1>(
-        "svDiv", [s](const TLMSIMD& k, T* const* a, unsigned n) { k.svDiv(s, a[0], a[1], n); }, divisionBlock,
-        [s, division](T x) { return division(s, x); }, [s](T x) { return s / x; }));
-    cases.push_back(elementwise<T, 2>(
-        "vDiv", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vDiv(a[0], a[1], a[2], n); }, divisionBlock,
-        division, [](T x, T y) { return x / y; }));
-    cases.push_back(elementwise<T, 1>(
-        "vRec", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vRec(a[0], a[1], n); }, divisionBlock,
-        [](T x) {
-            if constexpr (kIsFloat<T>)
-            {
-                const T r = reciprocalEstimate(x);
-                return fma(-fma(x, r, T(-1)), r, r);
-            }
-            else
-                return T(1) / x;
-        },
-        [](T x) { return T(1) / x; }));
-    // The tail divides its first element when it has an odd count and
-    // multiplies the others by the rounded reciprocal.
-    for (const T divisor : {T(1.75), T(3), T(0), std::numeric_limits<T>::infinity()})
-    {
-        Case<T> c;
-        c.name = "vsDiv_by" + std::to_string(int(std::fmin(divisor, T(99))));
-        c.args = {input<T>(), output<T>()};
-        c.run = [divisor](const TLMSIMD& k, T* const* a, unsigned n) { k.vsDiv(a[0], divisor, a[1], n); };
-        c.reference = [divisor](T* const* a, unsigned n) {
-            const unsigned blocks = blocked(n, kS1<T>);
-            for (unsigned i = 0; i < blocks; ++i)
-            {
-                if constexpr (kIsFloat<T>)
-                    a[1][i] = estimatedQuotient(a[0][i], divisor);
-                else
-                    a[1][i] = a[0][i] / divisor;
-            }
-            unsigned i = blocks;
-            if ((n - blocks) % 2 == 1)
-            {
-                a[1][i] = a[0][i] / divisor;
-                ++i;
-            }
-            for (const T w = T(1) / divisor; i < n; ++i)
-                a[1][i] = a[0][i] * w;
-        };
-        c.aliases = {{1, 0}};
-        cases.push_back(c);
-    }
-
-    cases.push_back(elementwise<T, 3>(
-        "vAddMul", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vAddMul(a[0], a[1], a[2], a[3], n); },
-        [](T x, T y, T z) { return (x + y) * z; }));
-    cases.push_back(elementwise<T, 3>(
-        "vMulAdd", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulAdd(a[0], a[1], a[2], a[3], n); },
-        [](T x, T y, T z) { return fma(x, y, z); }));
-    cases.push_back(elementwise<T, 3>(
-        "vMulMul", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulMul(a[0], a[1], a[2], a[3], n); },
-        [](T x, T y, T z) { return (x * y) * z; }));
-    cases.push_back(elementwise<T, 3>(
-        "vMulSub", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulSub(a[0], a[1], a[2], a[3], n); },
-        [](T x, T y, T z) { return fma(x, y, -z); }));
-    cases.push_back(elementwise<T, 3>(
-        "vSubMul", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vSubMul(a[0], a[1], a[2], a[3], n); },
-        [](T x, T y, T z) { return (x - y) * z; }));
-    cases.push_back(elementwise<T, 4>(
-        "vMulMulAdd", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulMulAdd(a[0], a[1], a[2], a[3], a[4], n); },
-        kS1<T>, [](T x, T y, T z, T w) { return fma(x, y, z * w); }, [](T x, T y, T z, T w) { return fma(z, w, x * y); }));
-    cases.push_back(elementwise<T, 4>(
-        "vMulMulSub", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulMulSub(a[0], a[1], a[2], a[3], a[4], n); },
-        [](T x, T y, T z, T w) { return fma(x, y, -(z * w)); }));
-
-    const T s1 = T(-1.25), s2 = T(0.375);
-    cases.push_back(elementwise<T, 1>("vsAdd", [s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vsAdd(a[0], s2, a[1], n); },
-                                      [s2](T x) { return s2 + x; }));
-    cases.push_back(elementwise<T, 1>("vsMul", [s1](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMul(a[0], s1, a[1], n); },
-                                      [s1](T x) { return s1 * x; }));
-    cases.push_back(elementwise<T, 2>(
-        "vsMulAdd", [s1](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMulAdd(a[0], s1, a[1], a[2], n); },
-        [s1](T x, T y) { return fma(x, s1, y); }));
-    cases.push_back(elementwise<T, 1>(
-        "vsMulsAdd", [s1, s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMulsAdd(a[0], s1, s2, a[1], n); },
-        [s1, s2](T x) { return fma(x, s1, s2); }));
-    cases.push_back(elementwise<T, 2>(
-        "vsMulsMulAdd",
-        [s1, s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMulsMulAdd(a[0], s1, a[1], s2, a[2], n); }, kS1<T>,
-        [s1, s2](T x, T y) { return fma(x, s1, y * s2); }, [s1, s2](T x, T y) { return fma(y, s2, x * s1); }));
-    cases.push_back(elementwise<T, 2>(
-        "vSubsMul", [s1](const TLMSIMD& k, T* const* a, unsigned n) { k.vSubsMul(a[0], a[1], s1, a[2], n); },
-        [s1](T x, T y) { return (x - y) * s1; }));
-    cases.push_back(elementwise<T, 3>(
-        "vCrossfade", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vCrossfade(a[0], a[1], a[2], a[3], n); },
-        kS2<T>, [](T x, T y, T t) { return fma(-y, t, fma(x, t, y)); }, [](T x, T y, T t) { return fma(x - y, t, y); }));
-
-    return cases;
-}
-
-/** max(p, q) and min(p, q) by the vector instructions' rule: the second
-    operand wins on NaN and on equal values. */
-template <typename T> T maxOf(T p, T q) { return p > q ? p : q; }
-template <typename T> T minOf(T p, T q) { return p < q ? p : q; }
-
 template <typename T>
 T nearestAway(T x)
 {
@@ -287,24 +167,6 @@ template <typename T>
 std::vector<Case<T>> shapeCases()
 {
     std::vector<Case<T>> cases;
-    cases.push_back(elementwise<T, 2>("vMax", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMax(a[0], a[1], a[2], n); },
-                                      [](T x, T y) { return maxOf(x, y); }));
-    cases.push_back(elementwise<T, 2>(
-        "vMaxMag", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMaxMag(a[0], a[1], a[2], n); },
-        [](T x, T y) { return maxOf(std::fabs(x), std::fabs(y)); }));
-    for (const auto& [lo, hi, label] : {std::tuple<T, T, const char*>{T(-1.5), T(2.25), "vClip"},
-                                        std::tuple<T, T, const char*>{T(1), T(-1), "vClip_reversedRange"}})
-        cases.push_back(elementwise<T, 1>(
-            label, [lo = lo, hi = hi](const TLMSIMD& k, T* const* a, unsigned n) { k.vClip(a[0], lo, hi, a[1], n); },
-            [lo = lo, hi = hi](T x) { return minOf(maxOf(lo, x), hi); }));
-    const T t = T(0.5), c = T(2.5);
-    cases.push_back(elementwise<T, 1>(
-        "vThreshold", [t](const TLMSIMD& k, T* const* a, unsigned n) { k.vThreshold(a[0], t, a[1], n); },
-        [t](T x) { return maxOf(t, x); }));
-    cases.push_back(elementwise<T, 1>(
-        "vThreshSignedConst",
-        [t, c](const TLMSIMD& k, T* const* a, unsigned n) { k.vThreshSignedConst(a[0], t, c, a[1], n); },
-        [t, c](T x) { return x >= t ? c : -c; }));
     const T s1 = T(1.5), s2 = T(0.8);
     cases.push_back(elementwise<T, 1>(
         "vTri", [s1, s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vTri(a[0], s1, s2, a[1], n); },
@@ -721,7 +583,8 @@ template <typename T>
 std::vector<Case<T>> allCases()
 {
     std::vector<Case<T>> cases;
-    for (auto table : {setIndependentCases<T>(), reductionCases<T>(), arithmeticCases<T>(), shapeCases<T>(),
+    for (auto table : {setIndependentCases<T>(), reductionCases<T>(), divisionCases<T>(Fusion::Fused),
+                       compoundCases<T>(Fusion::Fused), selectionCases<T>(), shapeCases<T>(),
                        filterCases<T>(), complexCases<T>(), tableCases<T>()})
         for (auto& c : table)
             cases.push_back(std::move(c));

@@ -221,6 +221,26 @@ struct TableRules
 /** vInterpQuad, vTabi and vTabiExtrp (several table lengths, both ends hit,
     an empty table) with the given rounding rules. */
 template <typename T> std::vector<Case<T>> tableLookUpCases(const TableRules<T>& rules);
+/** max(p, q) and min(p, q) by the vector instructions' rule: the second
+    operand wins on NaN and on equal values. */
+template <typename T> T maxOf(T p, T q) { return p > q ? p : q; }
+template <typename T> T minOf(T p, T q) { return p < q ? p : q; }
+/** vMax, vMaxMag, vClip, vThreshold and vThreshSignedConst, which select by
+    ordered comparisons alike in every 256-bit set. */
+template <typename T> std::vector<Case<T>> selectionCases();
+/** Whether a set fuses a product into the following sum. */
+enum class Fusion
+{
+    Separate, ///< every product rounded before it is added
+    Fused     ///< the steps the 256-bit sets with FMA fuse
+};
+/** The multiply-add family and the crossfade of the 256-bit sets, with
+    32-byte steps, with or without their fused steps. */
+template <typename T> std::vector<Case<T>> compoundCases(Fusion fusion);
+/** svDiv, vDiv, vRec and vsDiv of the 256-bit sets: float block parts from
+    the reciprocal estimate and one correction, fused or not; the tails
+    divide, vsDiv's by the rounded reciprocal after an odd first element. */
+template <typename T> std::vector<Case<T>> divisionCases(Fusion fusion);
 /** The integer forms of vsAdd and vsMul, which wrap modulo 2^32. */
 std::vector<Case<int>> wrappingIntegerCases();
 

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <climits>
 #include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <tuple>
 
 namespace kernelcheck
 {
@@ -196,10 +200,165 @@ std::vector<Case<T>> tableLookUpCases(const TableRules<T>& rules)
     return cases;
 }
 
+template <typename T>
+std::vector<Case<T>> selectionCases()
+{
+    std::vector<Case<T>> cases;
+    cases.push_back(elementwise<T, 2>("vMax", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMax(a[0], a[1], a[2], n); },
+                                      [](T x, T y) { return maxOf(x, y); }));
+    cases.push_back(elementwise<T, 2>(
+        "vMaxMag", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMaxMag(a[0], a[1], a[2], n); },
+        [](T x, T y) { return maxOf(std::fabs(x), std::fabs(y)); }));
+    for (const auto& [lo, hi, label] : {std::tuple<T, T, const char*>{T(-1.5), T(2.25), "vClip"},
+                                        std::tuple<T, T, const char*>{T(1), T(-1), "vClip_reversedRange"}})
+        cases.push_back(elementwise<T, 1>(
+            label, [lo = lo, hi = hi](const TLMSIMD& k, T* const* a, unsigned n) { k.vClip(a[0], lo, hi, a[1], n); },
+            [lo = lo, hi = hi](T x) { return minOf(maxOf(lo, x), hi); }));
+    const T t = T(0.5), c = T(2.5);
+    cases.push_back(elementwise<T, 1>(
+        "vThreshold", [t](const TLMSIMD& k, T* const* a, unsigned n) { k.vThreshold(a[0], t, a[1], n); },
+        [t](T x) { return maxOf(t, x); }));
+    cases.push_back(elementwise<T, 1>(
+        "vThreshSignedConst",
+        [t, c](const TLMSIMD& k, T* const* a, unsigned n) { k.vThreshSignedConst(a[0], t, c, a[1], n); },
+        [t, c](T x) { return x >= t ? c : -c; }));
+    return cases;
+}
+
+template <typename T>
+std::vector<Case<T>> compoundCases(Fusion fusion)
+{
+    // The 256-bit sets' steps: one vector, and two for the crossfade.
+    constexpr unsigned kVector = 32 / sizeof(T);
+    const bool fused = fusion == Fusion::Fused;
+    auto fma = [](T p, T q, T r) { return std::fma(p, q, r); };
+    std::vector<Case<T>> cases;
+    cases.push_back(elementwise<T, 3>(
+        "vAddMul", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vAddMul(a[0], a[1], a[2], a[3], n); },
+        [](T x, T y, T z) { return (y + x) * z; }));
+    cases.push_back(elementwise<T, 3>(
+        "vMulAdd", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulAdd(a[0], a[1], a[2], a[3], n); },
+        [fused, fma](T x, T y, T z) { return fused ? fma(x, y, z) : y * x + z; }));
+    cases.push_back(elementwise<T, 3>(
+        "vMulMul", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulMul(a[0], a[1], a[2], a[3], n); },
+        [](T x, T y, T z) { return (y * x) * z; }));
+    cases.push_back(elementwise<T, 3>(
+        "vMulSub", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulSub(a[0], a[1], a[2], a[3], n); },
+        [fused, fma](T x, T y, T z) { return fused ? fma(x, y, -z) : y * x - z; }));
+    cases.push_back(elementwise<T, 3>(
+        "vSubMul", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vSubMul(a[0], a[1], a[2], a[3], n); },
+        [](T x, T y, T z) { return (x - y) * z; }));
+    // Fused: the block part and the tail fuse different products.
+    cases.push_back(elementwise<T, 4>(
+        "vMulMulAdd", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulMulAdd(a[0], a[1], a[2], a[3], a[4], n); },
+        kVector, [fused, fma](T x, T y, T z, T w) { return fused ? fma(x, y, z * w) : w * z + y * x; },
+        [fused, fma](T x, T y, T z, T w) { return fused ? fma(z, w, x * y) : w * z + y * x; }));
+    cases.push_back(elementwise<T, 4>(
+        "vMulMulSub", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulMulSub(a[0], a[1], a[2], a[3], a[4], n); },
+        [fused, fma](T x, T y, T z, T w) { return fused ? fma(x, y, -(z * w)) : y * x - w * z; }));
+
+    const T s1 = T(-1.25), s2 = T(0.375);
+    cases.push_back(elementwise<T, 1>("vsAdd", [s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vsAdd(a[0], s2, a[1], n); },
+                                      [s2](T x) { return s2 + x; }));
+    cases.push_back(elementwise<T, 1>("vsMul", [s1](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMul(a[0], s1, a[1], n); },
+                                      [s1](T x) { return s1 * x; }));
+    cases.push_back(elementwise<T, 2>(
+        "vsMulAdd", [s1](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMulAdd(a[0], s1, a[1], a[2], n); },
+        [s1, fused, fma](T x, T y) { return fused ? fma(x, s1, y) : s1 * x + y; }));
+    cases.push_back(elementwise<T, 1>(
+        "vsMulsAdd", [s1, s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMulsAdd(a[0], s1, s2, a[1], n); },
+        [s1, s2, fused, fma](T x) { return fused ? fma(x, s1, s2) : s1 * x + s2; }));
+    cases.push_back(elementwise<T, 2>(
+        "vsMulsMulAdd",
+        [s1, s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMulsMulAdd(a[0], s1, a[1], s2, a[2], n); }, kVector,
+        [s1, s2, fused, fma](T x, T y) { return fused ? fma(x, s1, y * s2) : s2 * y + s1 * x; },
+        [s1, s2, fused, fma](T x, T y) { return fused ? fma(y, s2, x * s1) : s2 * y + s1 * x; }));
+    cases.push_back(elementwise<T, 2>(
+        "vSubsMul", [s1](const TLMSIMD& k, T* const* a, unsigned n) { k.vSubsMul(a[0], a[1], s1, a[2], n); },
+        [s1](T x, T y) { return (x - y) * s1; }));
+    // Fused, the block part never forms a - b.
+    cases.push_back(elementwise<T, 3>(
+        "vCrossfade", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vCrossfade(a[0], a[1], a[2], a[3], n); },
+        2 * kVector, [fused, fma](T x, T y, T g) { return fused ? fma(-y, g, fma(x, g, y)) : (x - y) * g + y; },
+        [fused, fma](T x, T y, T g) { return fused ? fma(x - y, g, y) : (x - y) * g + y; }));
+    return cases;
+}
+
+template <typename T>
+std::vector<Case<T>> divisionCases(Fusion fusion)
+{
+    constexpr unsigned kVector = 32 / sizeof(T);
+    const bool fused = fusion == Fusion::Fused;
+    // Float block parts: p / q from the reciprocal estimate r of q and one
+    // correction, fused or each step rounded.
+    auto quotient = [fused](T p, T q) {
+        if constexpr (std::is_same<T, float>::value)
+        {
+            const float r = reciprocalEstimate(q);
+            const float y = p * r;
+            return fused ? std::fma(-r, std::fma(q, y, -p), y) : y + r * (p - q * y);
+        }
+        else
+            return p / q;
+    };
+    auto reciprocal = [fused](T x) {
+        if constexpr (std::is_same<T, float>::value)
+        {
+            const float r = reciprocalEstimate(x);
+            return fused ? std::fma(-std::fma(x, r, -1.0f), r, r) : r + r * (1.0f - x * r);
+        }
+        else
+            return T(1) / x;
+    };
+    const unsigned block = std::is_same<T, float>::value ? kVector : 1;
+    const T s = T(1.75);
+    std::vector<Case<T>> cases;
+    cases.push_back(elementwise<T, 1>(
+        "svDiv", [s](const TLMSIMD& k, T* const* a, unsigned n) { k.svDiv(s, a[0], a[1], n); }, block,
+        [s, quotient](T x) { return quotient(s, x); }, [s](T x) { return s / x; }));
+    cases.push_back(elementwise<T, 2>(
+        "vDiv", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vDiv(a[0], a[1], a[2], n); }, block, quotient,
+        [](T x, T y) { return x / y; }));
+    cases.push_back(elementwise<T, 1>(
+        "vRec", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vRec(a[0], a[1], n); }, block, reciprocal,
+        [](T x) { return T(1) / x; }));
+    // The tail divides its first element when it has an odd count and
+    // multiplies the others by the rounded reciprocal.
+    for (const T divisor : {T(1.75), T(3), T(0), std::numeric_limits<T>::infinity()})
+    {
+        Case<T> c;
+        c.name = "vsDiv_by" + std::to_string(int(std::fmin(divisor, T(99))));
+        c.args = {input<T>(), output<T>()};
+        c.run = [divisor](const TLMSIMD& k, T* const* a, unsigned n) { k.vsDiv(a[0], divisor, a[1], n); };
+        c.reference = [divisor, quotient](T* const* a, unsigned n) {
+            const unsigned blocks = blocked(n, kVector);
+            for (unsigned i = 0; i < blocks; ++i)
+                a[1][i] = quotient(a[0][i], divisor);
+            unsigned i = blocks;
+            if ((n - blocks) % 2 == 1)
+            {
+                a[1][i] = a[0][i] / divisor;
+                ++i;
+            }
+            for (const T w = T(1) / divisor; i < n; ++i)
+                a[1][i] = a[0][i] * w;
+        };
+        c.aliases = {{1, 0}};
+        cases.push_back(c);
+    }
+    return cases;
+}
+
 template std::vector<Case<float>> setIndependentCases<float>();
 template std::vector<Case<double>> setIndependentCases<double>();
 template std::vector<Case<float>> tableLookUpCases<float>(const TableRules<float>&);
 template std::vector<Case<double>> tableLookUpCases<double>(const TableRules<double>&);
+template std::vector<Case<float>> selectionCases<float>();
+template std::vector<Case<double>> selectionCases<double>();
+template std::vector<Case<float>> compoundCases<float>(Fusion);
+template std::vector<Case<double>> compoundCases<double>(Fusion);
+template std::vector<Case<float>> divisionCases<float>(Fusion);
+template std::vector<Case<double>> divisionCases<double>(Fusion);
 
 std::vector<Case<int>> wrappingIntegerCases()
 {
