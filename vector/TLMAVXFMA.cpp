@@ -21,6 +21,7 @@ namespace
 #include "vector/wide/CommonLoop.inc"
 #include "vector/wide/Elementwise.inc"
 #include "vector/wide/Compound.inc"
+#include "vector/wide/Reductions.inc"
 #include "vector/wide/KernelsAvx.inc"
 } // namespace
 } // namespace tlm_avxfma

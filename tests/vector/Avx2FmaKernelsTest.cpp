@@ -45,117 +45,6 @@ T fma(T p, T q, T r)
     return std::fma(p, q, r);
 }
 
-/** Lane sums in the set's tree: ((v0 + v1) + (v2 + v3)) + ((v4 + v5) +
-    (v6 + v7)) for 8 lanes, (v0 + v1) + (v2 + v3) for 4. */
-template <typename T>
-T tree(const T* v)
-{
-    if constexpr (kWide<T> == 8)
-        return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
-    else
-        return (v[0] + v[1]) + (v[2] + v[3]);
-}
-
-enum class Order
-{
-    TailLast, ///< ((A2 + A3) + A1) + A0 before a tail
-    TailFirst ///< ((A0 + A1) + A2) + A3 before a tail
-};
-
-/** A fused sum of term(i) = (x, y) over K accumulators of one vector each,
-    met lane by lane, summed by the tree, plus a scalar tail. */
-template <typename T, unsigned K, typename Term>
-T fusedSum(unsigned n, Order order, Term term)
-{
-    constexpr unsigned kL = kWide<T>;
-    const unsigned blocks = blocked(n, K * kL);
-    std::array<std::array<T, kL>, K> acc{};
-    for (unsigned i = 0; i < blocks; ++i)
-    {
-        const auto [x, y] = term(i);
-        T& a = acc[(i / kL) % K][i % kL];
-        a = fma(x, y, a);
-    }
-    const bool withTail = blocks != n;
-    T v[kL];
-    for (unsigned l = 0; l < kL; ++l)
-    {
-        if constexpr (K == 2)
-            v[l] = acc[0][l] + acc[1][l];
-        else if (!withTail)
-            v[l] = (acc[0][l] + acc[2][l]) + (acc[1][l] + acc[3][l]);
-        else if (order == Order::TailLast)
-            v[l] = ((acc[2][l] + acc[3][l]) + acc[1][l]) + acc[0][l];
-        else
-            v[l] = ((acc[0][l] + acc[1][l]) + acc[2][l]) + acc[3][l];
-    }
-    if (!withTail)
-        return tree(v);
-    T t = 0;
-    for (unsigned i = blocks; i < n; ++i)
-    {
-        const auto [x, y] = term(i);
-        t = fma(x, y, t);
-    }
-    return tree(v) + t;
-}
-
-template <typename T>
-T sumOfSquares(const T* x, unsigned n)
-{
-    return fusedSum<T, 4>(n, Order::TailLast, [x](unsigned i) { return std::pair<T, T>(x[i], x[i]); });
-}
-
-template <typename T>
-std::vector<Case<T>> reductionCases()
-{
-    constexpr unsigned kDot = kIsFloat<T> ? 2 : 4;
-    std::vector<Case<T>> cases;
-    auto reduction = [](std::string name, unsigned sources, unsigned results, Run<T> run,
-                        std::function<void(T* const*, unsigned)> ref) {
-        Case<T> c;
-        c.name = std::move(name);
-        for (unsigned k = 0; k < sources; ++k)
-            c.args.push_back(input<T>(general<T>()));
-        for (unsigned k = 0; k < results; ++k)
-            c.args.push_back(output<T>(one));
-        c.run = std::move(run);
-        c.reference = std::move(ref);
-        return c;
-    };
-    cases.push_back(reduction(
-        "mean", 1, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.mean(a[0], a[1], n); },
-        [](T* const* a, unsigned n) {
-            const unsigned blocks = blocked(n, kWide<T>);
-            T lanes[kWide<T>] = {};
-            for (unsigned i = 0; i < blocks; ++i)
-                lanes[i % kWide<T>] = lanes[i % kWide<T>] + a[0][i];
-            T sum = tree(lanes);
-            for (unsigned i = blocks; i < n; ++i)
-                sum = sum + a[0][i];
-            a[1][0] = sum / static_cast<T>(n);
-        }));
-    cases.push_back(reduction(
-        "sumSq", 1, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.sumSq(a[0], a[1], n); },
-        [](T* const* a, unsigned n) { a[1][0] = sumOfSquares(a[0], n); }));
-    cases.push_back(reduction(
-        "meanSq", 1, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.meanSq(a[0], a[1], n); },
-        [](T* const* a, unsigned n) { a[1][0] = sumOfSquares(a[0], n) / static_cast<T>(n); }));
-    cases.push_back(reduction(
-        "dotProduct", 2, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.dotProduct(a[0], a[1], a[2], n); },
-        [](T* const* a, unsigned n) {
-            a[2][0] = fusedSum<T, kDot>(n, Order::TailLast, [a](unsigned i) { return std::pair<T, T>(a[0][i], a[1][i]); });
-        }));
-    cases.push_back(reduction(
-        "dotProduct2", 3, 2,
-        [](const TLMSIMD& k, T* const* a, unsigned n) { k.dotProduct2(a[0], a[1], a[2], a[3], a[4], n); },
-        [](T* const* a, unsigned n) {
-            a[3][0] = fusedSum<T, kDot>(n, Order::TailFirst, [a](unsigned i) { return std::pair<T, T>(a[0][i], a[2][i]); });
-            a[4][0] = fusedSum<T, kDot>(n, Order::TailFirst, [a](unsigned i) { return std::pair<T, T>(a[1][i], a[2][i]); });
-        }));
-    return cases;
-}
-
 template <typename T>
 T nearestAway(T x)
 {
@@ -583,7 +472,7 @@ template <typename T>
 std::vector<Case<T>> allCases()
 {
     std::vector<Case<T>> cases;
-    for (auto table : {setIndependentCases<T>(), reductionCases<T>(), divisionCases<T>(Fusion::Fused),
+    for (auto table : {setIndependentCases<T>(), reductionCases<T>(Fusion::Fused), divisionCases<T>(Fusion::Fused),
                        compoundCases<T>(Fusion::Fused), selectionCases<T>(), shapeCases<T>(),
                        filterCases<T>(), complexCases<T>(), tableCases<T>()})
         for (auto& c : table)

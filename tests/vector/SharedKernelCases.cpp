@@ -7,12 +7,14 @@
 #include "KernelCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <climits>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <tuple>
 
 namespace kernelcheck
@@ -284,6 +286,109 @@ std::vector<Case<T>> compoundCases(Fusion fusion)
     return cases;
 }
 
+enum class Order
+{
+    TailLast, ///< ((A2 + A3) + A1) + A0 before a tail
+    TailFirst ///< ((A0 + A1) + A2) + A3 before a tail
+};
+
+/** A sum of term(i) = (x, y) over K accumulators of one 32-byte vector
+    each, met lane by lane, summed by the tree, plus a scalar tail; each
+    product fused into its sum or rounded before it is added. */
+template <typename T, unsigned K, typename Term>
+T productSum(Fusion fusion, unsigned n, Order order, Term term)
+{
+    constexpr unsigned kL = 32 / sizeof(T);
+    auto accumulate = [fusion](T x, T y, T s) { return fusion == Fusion::Fused ? std::fma(x, y, s) : s + x * y; };
+    const unsigned blocks = blocked(n, K * kL);
+    std::array<std::array<T, kL>, K> acc{};
+    for (unsigned i = 0; i < blocks; ++i)
+    {
+        const auto [x, y] = term(i);
+        T& a = acc[(i / kL) % K][i % kL];
+        a = accumulate(x, y, a);
+    }
+    const bool withTail = blocks != n;
+    T v[kL];
+    for (unsigned l = 0; l < kL; ++l)
+    {
+        if constexpr (K == 2)
+            v[l] = acc[0][l] + acc[1][l];
+        else if (!withTail)
+            v[l] = (acc[0][l] + acc[2][l]) + (acc[1][l] + acc[3][l]);
+        else if (order == Order::TailLast)
+            v[l] = ((acc[2][l] + acc[3][l]) + acc[1][l]) + acc[0][l];
+        else
+            v[l] = ((acc[0][l] + acc[1][l]) + acc[2][l]) + acc[3][l];
+    }
+    if (!withTail)
+        return tree(v);
+    T t = 0;
+    for (unsigned i = blocks; i < n; ++i)
+    {
+        const auto [x, y] = term(i);
+        t = accumulate(x, y, t);
+    }
+    return tree(v) + t;
+}
+
+template <typename T>
+T sumOfSquares(Fusion fusion, const T* x, unsigned n)
+{
+    return productSum<T, 4>(fusion, n, Order::TailLast, [x](unsigned i) { return std::pair<T, T>(x[i], x[i]); });
+}
+
+template <typename T>
+std::vector<Case<T>> reductionCases(Fusion fusion)
+{
+    constexpr unsigned kWide = 32 / sizeof(T);
+    constexpr unsigned kDot = kWide == 8 ? 2 : 4;
+    std::vector<Case<T>> cases;
+    auto reduction = [](std::string name, unsigned sources, unsigned results, Run<T> run,
+                        std::function<void(T* const*, unsigned)> ref) {
+        Case<T> c;
+        c.name = std::move(name);
+        for (unsigned k = 0; k < sources; ++k)
+            c.args.push_back(input<T>(general<T>()));
+        for (unsigned k = 0; k < results; ++k)
+            c.args.push_back(output<T>(one));
+        c.run = std::move(run);
+        c.reference = std::move(ref);
+        return c;
+    };
+    cases.push_back(reduction(
+        "mean", 1, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.mean(a[0], a[1], n); },
+        [](T* const* a, unsigned n) {
+            const unsigned blocks = blocked(n, kWide);
+            T lanes[kWide] = {};
+            for (unsigned i = 0; i < blocks; ++i)
+                lanes[i % kWide] = lanes[i % kWide] + a[0][i];
+            T sum = tree(lanes);
+            for (unsigned i = blocks; i < n; ++i)
+                sum = sum + a[0][i];
+            a[1][0] = sum / static_cast<T>(n);
+        }));
+    cases.push_back(reduction(
+        "sumSq", 1, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.sumSq(a[0], a[1], n); },
+        [fusion](T* const* a, unsigned n) { a[1][0] = sumOfSquares(fusion, a[0], n); }));
+    cases.push_back(reduction(
+        "meanSq", 1, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.meanSq(a[0], a[1], n); },
+        [fusion](T* const* a, unsigned n) { a[1][0] = sumOfSquares(fusion, a[0], n) / static_cast<T>(n); }));
+    cases.push_back(reduction(
+        "dotProduct", 2, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.dotProduct(a[0], a[1], a[2], n); },
+        [fusion](T* const* a, unsigned n) {
+            a[2][0] = productSum<T, kDot>(fusion, n, Order::TailLast, [a](unsigned i) { return std::pair<T, T>(a[0][i], a[1][i]); });
+        }));
+    cases.push_back(reduction(
+        "dotProduct2", 3, 2,
+        [](const TLMSIMD& k, T* const* a, unsigned n) { k.dotProduct2(a[0], a[1], a[2], a[3], a[4], n); },
+        [fusion](T* const* a, unsigned n) {
+            a[3][0] = productSum<T, kDot>(fusion, n, Order::TailFirst, [a](unsigned i) { return std::pair<T, T>(a[0][i], a[2][i]); });
+            a[4][0] = productSum<T, kDot>(fusion, n, Order::TailFirst, [a](unsigned i) { return std::pair<T, T>(a[1][i], a[2][i]); });
+        }));
+    return cases;
+}
+
 template <typename T>
 std::vector<Case<T>> divisionCases(Fusion fusion)
 {
@@ -357,6 +462,8 @@ template std::vector<Case<float>> selectionCases<float>();
 template std::vector<Case<double>> selectionCases<double>();
 template std::vector<Case<float>> compoundCases<float>(Fusion);
 template std::vector<Case<double>> compoundCases<double>(Fusion);
+template std::vector<Case<float>> reductionCases<float>(Fusion);
+template std::vector<Case<double>> reductionCases<double>(Fusion);
 template std::vector<Case<float>> divisionCases<float>(Fusion);
 template std::vector<Case<double>> divisionCases<double>(Fusion);
 
