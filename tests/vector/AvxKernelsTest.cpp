@@ -34,7 +34,8 @@ template <typename T>
 std::vector<Case<T>> casesFor(Fusion fusion)
 {
     std::vector<Case<T>> cases;
-    for (auto table : {setIndependentCases<T>(), reductionCases<T>(fusion), selectionCases<T>(), divisionCases<T>(fusion),
+    for (auto table : {setIndependentCases<T>(), reductionCases<T>(fusion), selectionCases<T>(), waveShapeCases<T>(),
+                       divisionCases<T>(fusion),
                        compoundCases<T>(fusion)})
         for (auto& c : table)
             cases.push_back(std::move(c));

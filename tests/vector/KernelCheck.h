@@ -252,6 +252,9 @@ template <typename T> std::vector<Case<T>> compoundCases(Fusion fusion);
     their accumulators, lane combinations, lane tree and tail, with each term
     fused into its sum or rounded before it is added. */
 template <typename T> std::vector<Case<T>> reductionCases(Fusion fusion);
+/** vTri, vSignSplit and vTriNorm of the 256-bit sets, whose block parts
+    and tails round or split by different rules. */
+template <typename T> std::vector<Case<T>> waveShapeCases();
 /** svDiv, vDiv, vRec and vsDiv of the 256-bit sets: float block parts from
     the reciprocal estimate and one correction, fused or not; the tails
     divide, vsDiv's by the rounded reciprocal after an odd first element. */

@@ -390,6 +390,73 @@ std::vector<Case<T>> reductionCases(Fusion fusion)
 }
 
 template <typename T>
+T nearestAway(T x)
+{
+    const T t = std::trunc(x);
+    return std::fabs(x - t) >= T(0.5) ? t + std::copysign(T(1), x) : t;
+}
+
+template <typename T>
+std::vector<Case<T>> waveShapeCases()
+{
+    constexpr unsigned kWide = 32 / sizeof(T);
+    std::vector<Case<T>> cases;
+    const T s1 = T(1.5), s2 = T(0.8);
+    cases.push_back(elementwise<T, 1>(
+        "vTri", [s1, s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vTri(a[0], s1, s2, a[1], n); },
+        [s1, s2](T x) {
+            const T u = s2 * x;
+            return (s1 + s1) * std::fabs(nearestAway(u) - u);
+        }));
+    // Main loop max(x, 0) and a difference; tail by the sign of x.
+    for (const bool magnitude : {true, false})
+    {
+        Case<T> split;
+        split.name = magnitude ? "vSignSplit_magnitude" : "vSignSplit_signed";
+        split.args = {input<T>(), output<T>(), output<T>()};
+        split.run = [magnitude](const TLMSIMD& k, T* const* a, unsigned n) {
+            k.vSignSplit(a[0], a[1], a[2], n, magnitude);
+        };
+        split.reference = [magnitude](T* const* a, unsigned n) {
+            const unsigned blocks = blocked(n, 4 * kWide);
+            for (unsigned i = 0; i < n; ++i)
+            {
+                const T x = a[0][i];
+                const T p = i < blocks ? maxOf(x, T(0)) : x < T(0) ? T(0) : x;
+                a[2][i] = i < blocks ? (magnitude ? p - x : x - p) : x < T(0) ? (magnitude ? -x : x) : T(0);
+                a[1][i] = p;
+            }
+        };
+        split.aliases = {{2, 0}}; // the negative part may overwrite the source
+        cases.push_back(split);
+    }
+
+    // The main loop rounds x + 0.5 down, the tail rounds x half away from
+    // zero: values just below one half, and odd integers where adding one half
+    // rounds, tell them apart.
+    const T justBelowHalf = std::nextafter(T(0.5), T(0));
+    const T oddLarge = std::is_same<T, float>::value ? T(8388609.0f) : T(4503599627370497.0);
+    for (const bool rounding : {false, true})
+        cases.push_back(elementwise<T, 1>(
+            rounding ? "vTriNorm_rounding" : "vTriNorm",
+            [](const TLMSIMD& k, T* const* a, unsigned n) { k.vTriNorm(a[0], a[1], n); }, kWide,
+            [](T x) {
+                const T d = x - std::floor(x + T(0.5));
+                return std::fabs(d + d);
+            },
+            [](T x) {
+                const T d = nearestAway(x) - x;
+                return std::fabs(d + d);
+            },
+            rounding ? std::function<T(Rng&)>([justBelowHalf, oddLarge](Rng& rng) {
+                const T v[] = {justBelowHalf, -justBelowHalf, oddLarge, -oddLarge, T(2.5), T(-0.5)};
+                return v[std::uniform_int_distribution<int>(0, 5)(rng)];
+            })
+                     : general<T>()));
+    return cases;
+}
+
+template <typename T>
 std::vector<Case<T>> divisionCases(Fusion fusion)
 {
     constexpr unsigned kVector = 32 / sizeof(T);
@@ -464,6 +531,8 @@ template std::vector<Case<float>> compoundCases<float>(Fusion);
 template std::vector<Case<double>> compoundCases<double>(Fusion);
 template std::vector<Case<float>> reductionCases<float>(Fusion);
 template std::vector<Case<double>> reductionCases<double>(Fusion);
+template std::vector<Case<float>> waveShapeCases<float>();
+template std::vector<Case<double>> waveShapeCases<double>();
 template std::vector<Case<float>> divisionCases<float>(Fusion);
 template std::vector<Case<double>> divisionCases<double>(Fusion);
 
