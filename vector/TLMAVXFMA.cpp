@@ -22,6 +22,7 @@ namespace
 #include "vector/wide/Elementwise.inc"
 #include "vector/wide/Compound.inc"
 #include "vector/wide/Reductions.inc"
+#include "vector/wide/Complex.inc"
 #include "vector/wide/KernelsAvx.inc"
 } // namespace
 } // namespace tlm_avxfma

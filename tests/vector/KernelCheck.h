@@ -255,6 +255,9 @@ template <typename T> std::vector<Case<T>> reductionCases(Fusion fusion);
 /** vTri, vSignSplit and vTriNorm of the 256-bit sets, whose block parts
     and tails round or split by different rules. */
 template <typename T> std::vector<Case<T>> waveShapeCases();
+/** zvAdd, zvMul and the accumulating zvMulAdd and zvMulAdd2 of the 256-bit
+    sets in every layout, with their block and tail orders, fused or not. */
+template <typename T> std::vector<Case<T>> complexCases(Fusion fusion);
 /** svDiv, vDiv, vRec and vsDiv of the 256-bit sets: float block parts from
     the reciprocal estimate and one correction, fused or not; the tails
     divide, vsDiv's by the rounded reciprocal after an odd first element. */

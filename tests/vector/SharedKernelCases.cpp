@@ -456,6 +456,192 @@ std::vector<Case<T>> waveShapeCases()
     return cases;
 }
 
+/** The complex product, never conjugated: fused, one product of each part
+    rounded on its own and the other fused; separate, the textbook formula. */
+template <typename T>
+void product(Fusion fusion, T xr, T xi, T yr, T yi, T& re, T& im)
+{
+    const bool fused = fusion == Fusion::Fused;
+    const T r = fused ? std::fma(xr, yr, -(xi * yi)) : xr * yr - xi * yi;
+    im = fused ? std::fma(xr, yi, xi * yr) : xr * yi + xi * yr;
+    re = r;
+}
+
+/** z + x * y in the fused sets' split block order. */
+template <typename T>
+void accumulateSplit(T xr, T xi, T yr, T yi, T& zr, T& zi)
+{
+    const T re = std::fma(xr, yr, -std::fma(xi, yi, -zr));
+    zi = std::fma(xr, yi, std::fma(xi, yr, zi));
+    zr = re;
+}
+
+/** z + x * y in the tails' order: the real product and z first. */
+template <typename T>
+void accumulateTail(Fusion fusion, T xr, T xi, T yr, T yi, T& zr, T& zi)
+{
+    if (fusion == Fusion::Fused)
+    {
+        const T re = std::fma(-xi, yi, std::fma(xr, yr, zr));
+        zi = std::fma(xr, yi, std::fma(xi, yr, zi));
+        zr = re;
+    }
+    else
+    {
+        const T re = (xr * yr + zr) - xi * yi;
+        zi = (xr * yi + xi * yr) + zi;
+        zr = re;
+    }
+}
+
+/** z added to the whole product. */
+template <typename T>
+void accumulateProduct(Fusion fusion, T xr, T xi, T yr, T yi, T& zr, T& zi)
+{
+    T re, im;
+    product(fusion, xr, xi, yr, yi, re, im);
+    zr = re + zr;
+    zi = im + zi;
+}
+
+/** The split block part's order for one accumulation: fused sets use the
+    split order; without fusion, the tail's order where the set keeps it, the
+    whole product otherwise. */
+template <typename T>
+void accumulateBlock(Fusion fusion, bool tailOrder, T xr, T xi, T yr, T yi, T& zr, T& zi)
+{
+    if (fusion == Fusion::Fused)
+        accumulateSplit(xr, xi, yr, yi, zr, zi);
+    else if (tailOrder)
+        accumulateTail(fusion, xr, xi, yr, yi, zr, zi);
+    else
+        accumulateProduct(fusion, xr, xi, yr, yi, zr, zi);
+}
+
+template <typename T>
+std::vector<Case<T>> complexCases(Fusion fusion)
+{
+    constexpr unsigned kWide = 32 / sizeof(T);
+    constexpr bool kFloat = sizeof(T) == 4;
+    std::vector<Case<T>> cases;
+    auto split = [](std::string name, Run<T> run, auto form) {
+        Case<T> c;
+        c.name = std::move(name);
+        c.args = {input<T>(), input<T>(), input<T>(), input<T>(), output<T>(), output<T>()};
+        c.run = std::move(run);
+        c.reference = [form](T* const* a, unsigned n) {
+            for (unsigned i = 0; i < n; ++i)
+                form(a[0][i], a[1][i], a[2][i], a[3][i], a[4][i], a[5][i]);
+        };
+        c.aliases = {{4, 0}, {5, 1}, {4, 2}, {5, 3}};
+        return c;
+    };
+    cases.push_back(split(
+        "zvAdd", [](const TLMSIMD& k, T* const* a, unsigned n) { k.zvAdd(a[0], a[1], a[2], a[3], a[4], a[5], n); },
+        [](T ar, T ai, T br, T bi, T& re, T& im) {
+            re = br + ar;
+            im = bi + ai;
+        }));
+    cases.push_back(split(
+        "zvMul_split",
+        [](const TLMSIMD& k, T* const* a, unsigned n) {
+            const TLMSplitComplex<T> x{a[0], a[1]}, y{a[2], a[3]}, d{a[4], a[5]};
+            k.zvMul(&x, &y, &d, n);
+        },
+        [fusion](T ar, T ai, T br, T bi, T& re, T& im) { product(fusion, ar, ai, br, bi, re, im); }));
+    Case<T> inPlace;
+    inPlace.name = "zvMul_splitInPlace";
+    inPlace.args = {inOut<T>(), inOut<T>(), input<T>(), input<T>()};
+    inPlace.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
+        const TLMSplitComplex<T> srcDst{a[0], a[1]}, src{a[2], a[3]};
+        k.zvMul(&srcDst, &src, n);
+    };
+    inPlace.reference = [fusion](T* const* a, unsigned n) {
+        for (unsigned i = 0; i < n; ++i)
+            product(fusion, a[0][i], a[1][i], a[2][i], a[3][i], a[0][i], a[1][i]);
+    };
+    cases.push_back(inPlace);
+    Case<T> interleaved;
+    interleaved.name = "zvMul_complexValues";
+    interleaved.args = {input<T>(general<T>(), twice), input<T>(general<T>(), twice), output<T>(twice)};
+    interleaved.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
+        k.zvMul(complexArray(a[0]), complexArray(a[1]), complexArray(a[2]), n);
+    };
+    interleaved.reference = [fusion](T* const* a, unsigned n) {
+        for (unsigned i = 0; i < n; ++i)
+            product(fusion, a[0][2 * i], a[0][2 * i + 1], a[1][2 * i], a[1][2 * i + 1], a[2][2 * i], a[2][2 * i + 1]);
+    };
+    interleaved.aliases = {{2, 0}, {2, 1}};
+    cases.push_back(interleaved);
+
+    // Accumulating forms: the interleaved main loop adds z to the whole
+    // product; the split main loops take their set's block order (see
+    // accumulateBlock) and every tail the tail order.
+    Case<T> interleavedAdd = interleaved;
+    interleavedAdd.name = "zvMulAdd_complexValues";
+    interleavedAdd.args[2] = inOut<T>(general<T>(), twice);
+    interleavedAdd.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
+        k.zvMulAdd(complexArray(a[0]), complexArray(a[1]), complexArray(a[2]), n);
+    };
+    interleavedAdd.reference = [fusion](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, kWide);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            T* z = a[2] + 2 * i;
+            const T *x = a[0] + 2 * i, *y = a[1] + 2 * i;
+            if (i < blocks)
+                accumulateProduct(fusion, x[0], x[1], y[0], y[1], z[0], z[1]);
+            else
+                accumulateTail(fusion, x[0], x[1], y[0], y[1], z[0], z[1]);
+        }
+    };
+    interleavedAdd.aliases = {};
+    cases.push_back(interleavedAdd);
+
+    Case<T> splitAdd;
+    splitAdd.name = "zvMulAdd_split";
+    splitAdd.args = {input<T>(), input<T>(), input<T>(), input<T>(), inOut<T>(), inOut<T>()};
+    splitAdd.run = [](const TLMSIMD& k, T* const* a, unsigned n) { k.zvMulAdd(a[0], a[1], a[2], a[3], a[4], a[5], n); };
+    // Eight values per block for both types.
+    splitAdd.reference = [fusion](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, 8);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            if (i < blocks)
+                accumulateBlock(fusion, kFloat, a[0][i], a[1][i], a[2][i], a[3][i], a[4][i], a[5][i]);
+            else
+                accumulateTail(fusion, a[0][i], a[1][i], a[2][i], a[3][i], a[4][i], a[5][i]);
+        }
+    };
+    cases.push_back(splitAdd);
+
+    Case<T> twoProducts;
+    twoProducts.name = "zvMulAdd2";
+    twoProducts.args = {input<T>(), input<T>(), input<T>(), input<T>(), input<T>(),
+                        input<T>(), inOut<T>(), inOut<T>(), inOut<T>(), inOut<T>()};
+    twoProducts.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
+        k.zvMulAdd2(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], n);
+    };
+    twoProducts.reference = [fusion](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, kWide);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            if (i < blocks)
+            {
+                accumulateBlock(fusion, true, a[0][i], a[1][i], a[4][i], a[5][i], a[6][i], a[7][i]);
+                accumulateBlock(fusion, false, a[2][i], a[3][i], a[4][i], a[5][i], a[8][i], a[9][i]);
+            }
+            else
+            {
+                accumulateTail(fusion, a[0][i], a[1][i], a[4][i], a[5][i], a[6][i], a[7][i]);
+                accumulateTail(fusion, a[2][i], a[3][i], a[4][i], a[5][i], a[8][i], a[9][i]);
+            }
+        }
+    };
+    cases.push_back(twoProducts);
+    return cases;
+}
+
 template <typename T>
 std::vector<Case<T>> divisionCases(Fusion fusion)
 {
@@ -533,6 +719,8 @@ template std::vector<Case<float>> reductionCases<float>(Fusion);
 template std::vector<Case<double>> reductionCases<double>(Fusion);
 template std::vector<Case<float>> waveShapeCases<float>();
 template std::vector<Case<double>> waveShapeCases<double>();
+template std::vector<Case<float>> complexCases<float>(Fusion);
+template std::vector<Case<double>> complexCases<double>(Fusion);
 template std::vector<Case<float>> divisionCases<float>(Fusion);
 template std::vector<Case<double>> divisionCases<double>(Fusion);
 
