@@ -23,6 +23,7 @@ namespace
 #include "vector/wide/Compound.inc"
 #include "vector/wide/Reductions.inc"
 #include "vector/wide/Complex.inc"
+#include "vector/wide/DataMovement.inc"
 #include "vector/wide/KernelsAvx.inc"
 } // namespace
 } // namespace tlm_avx
