@@ -1,13 +1,15 @@
-// The kernels the system leans on, in the SSE4.1 and the AVX2+FMA sets,
-// against the plain scalar loops they replace (compiled without
-// auto-vectorisation), measured in one run at n = 64, 512 and 4096 with
-// aligned and misaligned (one element off) arrays. Prints nanoseconds per call
-// and the speed-ups AVX2+FMA / SSE4.1 and SSE4.1 / scalar (time ratios). The
-// AVX2+FMA column is left out on a processor that cannot run it.
+// The kernels the system leans on, in the SSE4.1 set and the 256-bit sets
+// (AVX, AVX+FMA, AVX2+FMA), against the plain scalar loops they replace
+// (compiled without auto-vectorisation), measured in one run at n = 64, 512
+// and 4096 with aligned and misaligned (one element off) arrays. Prints
+// nanoseconds per call, SSE4.1 / scalar, and each 256-bit set against SSE4.1
+// (time ratios). A set the processor cannot run is left out.
 //
 // Run: build/bench/vector_kernels_bench
 
+#include "vector/TLMAVX.h"
 #include "vector/TLMAVX2FMA.h"
+#include "vector/TLMAVXFMA.h"
 #include "vector/TLMCPUDetect.h"
 #include "vector/TLMSSE41.h"
 
@@ -183,11 +185,22 @@ int main()
 {
     // Called through the interface, as the library does.
     const std::unique_ptr<TLMSIMD> sse41(new TLMSSE41());
-    const bool avx2Runs =
-        TLMCPUDetect::instrset_detect() >= 8 && TLMCPUDetect::hasFMA(TLMCPUDetect::processor());
-    const std::unique_ptr<TLMSIMD> avx2(avx2Runs ? createTLMAVX2FMA() : nullptr);
-    if (!avx2Runs)
-        std::printf("This processor cannot run the AVX2+FMA set: SSE4.1 against scalar only.\n");
+    const int level = TLMCPUDetect::instrset_detect();
+    const bool fma = TLMCPUDetect::hasFMA(TLMCPUDetect::processor());
+    struct Wide
+    {
+        const char* name;
+        std::unique_ptr<TLMSIMD> kernels;
+    };
+    std::vector<Wide> wides;
+    if (level >= 7)
+        wides.push_back({"AVX", std::unique_ptr<TLMSIMD>(createTLMAVX())});
+    if (level >= 7 && fma)
+        wides.push_back({"AVX+FMA", std::unique_ptr<TLMSIMD>(createTLMAVXFMA())});
+    if (level >= 8 && fma)
+        wides.push_back({"AVX2+FMA", std::unique_ptr<TLMSIMD>(createTLMAVX2FMA())});
+    if (wides.empty())
+        std::printf("This processor runs no 256-bit set: SSE4.1 against scalar only.\n");
 
     const Subject subjects[] = {
         {"vsMul", 2, same, [](const TLMSIMD& k, const Arrays& a, unsigned n) { k.vsMul(a[0], 0.7f, a[1], n); },
@@ -214,8 +227,11 @@ int main()
          [](const Arrays& a, unsigned n) { scalarDownsample2(a[0], a[1], kFactor, a[2], kTaps, a[3], a[4], n); }},
     };
 
-    std::printf("%-28s %6s %-10s %10s %10s %10s %12s %12s\n", "kernel (float)", "n", "arrays", "scalar ns",
-                "SSE4.1 ns", "AVX2 ns", "AVX2/SSE4.1", "SSE4.1/scalar");
+    std::printf("%-28s %6s %-10s %10s %10s %12s", "kernel (float)", "n", "arrays", "scalar ns", "SSE4.1 ns",
+                "SSE4.1/scal");
+    for (const Wide& w : wides)
+        std::printf(" %9s ns %9s/SSE", w.name, w.name);
+    std::printf("\n");
     for (const Subject& s : subjects)
         for (const unsigned n : {64u, 512u, 4096u})
             for (const unsigned offset : {0u, 1u})
@@ -223,10 +239,14 @@ int main()
                 const Arrays arrays(s.arrays, s.length(n), offset);
                 const double scalar = nanosecondsPerCall([&] { s.scalar(arrays, n); });
                 const double base = nanosecondsPerCall([&] { s.kernel(*sse41, arrays, n); });
-                const double wide = avx2 ? nanosecondsPerCall([&] { s.kernel(*avx2, arrays, n); }) : 0.0;
-                std::printf("%-28s %6u %-10s %10.1f %10.1f %10.1f %11.2fx %11.2fx\n", s.name, n,
-                            offset ? "misaligned" : "aligned", scalar, base, wide, avx2 ? base / wide : 0.0,
-                            scalar / base);
+                std::printf("%-28s %6u %-10s %10.1f %10.1f %11.2fx", s.name, n, offset ? "misaligned" : "aligned",
+                            scalar, base, scalar / base);
+                for (const Wide& w : wides)
+                {
+                    const double wide = nanosecondsPerCall([&] { s.kernel(*w.kernels, arrays, n); });
+                    std::printf(" %12.1f %12.2fx", wide, base / wide);
+                }
+                std::printf("\n");
             }
     return 0;
 }

@@ -20,6 +20,7 @@ namespace
 #include "vector/wide/ArithFused.inc"
 #include "vector/wide/CommonLoop.inc"
 #include "vector/wide/Elementwise.inc"
+#include "vector/wide/Compound.inc"
 #include "vector/wide/Reductions.inc"
 #include "vector/wide/Complex.inc"
 #include "vector/wide/Filters.inc"

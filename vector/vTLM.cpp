@@ -72,9 +72,9 @@ TLMSIMD* vTLM_createKernels(int level, bool fma)
     if (level >= 9 && fma)
         return new TLMAVX512F();
     if (level >= 8)
-        return fma ? createTLMAVX2FMA() : new TLMAVX();
+        return fma ? createTLMAVX2FMA() : createTLMAVX();
     if (level == 7)
-        return fma ? static_cast<TLMSIMD*>(new TLMAVXFMA()) : new TLMAVX();
+        return fma ? createTLMAVXFMA() : createTLMAVX();
     if (level >= 5)
         return new TLMSSE41();
     return nullptr;

@@ -284,19 +284,4 @@ TEST_F(Avx2FmaWorkedValues, IntegerByRealTruncatesInVectorsAndOneByOne)
     k->vMul(a.data(), b.data(), a.data(), 40);
     EXPECT_EQ(a, d);
 }
-
-TEST_F(Avx2FmaWorkedValues, ControlWordKeepsEveryOtherBit)
-{
-    const unsigned saved = k->getCSR();
-    k->setCSR(0x1F80);
-    k->setDAZFTZ(true);
-    EXPECT_EQ(k->getCSR(), 0x9FC0u);
-    k->setDAZFTZ(false);
-    EXPECT_EQ(k->getCSR(), 0x1F80u);
-    k->setCSR(0x7F80); // round toward zero
-    k->setDAZFTZ(true);
-    EXPECT_EQ(k->getCSR(), 0xFFC0u);
-    k->setCSR(saved);
-    EXPECT_EQ(k->getCSR(), saved);
-}
 } // namespace

@@ -6,7 +6,9 @@
 // the destination being one of the sources. Memory around the destination
 // must stay untouched and n = 0 must write nothing.
 
+#include "vector/TLMAVX.h"
 #include "vector/TLMAVX2FMA.h"
+#include "vector/TLMAVXFMA.h"
 #include "vector/TLMSIMDWrapper.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +27,14 @@ namespace fncheck
 
 using Real = long double;
 
-/** True when the active kernel set is the AVX2+FMA set, whose threshold,
-    clipping and NaN rules differ from the SSE4.1 set's in a few places (the
-    other sets repeat the SSE4.1 results). */
-inline bool activeKernelsAreAvx2Fma()
+/** True when the active kernel set is one of the 256-bit sets (AVX, AVX
+    with FMA, AVX2 with FMA), whose threshold, clipping and NaN rules differ
+    from the SSE4.1 set's in a few places. */
+inline bool activeKernelsAre256Bit()
 {
-    static const std::unique_ptr<TLMSIMD> sample(createTLMAVX2FMA());
+    static const std::unique_ptr<TLMSIMD> avx(createTLMAVX()), avxFma(createTLMAVXFMA()), avx2Fma(createTLMAVX2FMA());
     const TLMSIMD& active = TLMSIMDWrapper::kernels();
-    return typeid(active) == typeid(*sample);
+    return typeid(active) == typeid(*avx) || typeid(active) == typeid(*avxFma) || typeid(active) == typeid(*avx2Fma);
 }
 
 /** Lengths every element-wise function is run over. */

@@ -221,6 +221,47 @@ struct TableRules
 /** vInterpQuad, vTabi and vTabiExtrp (several table lengths, both ends hit,
     an empty table) with the given rounding rules. */
 template <typename T> std::vector<Case<T>> tableLookUpCases(const TableRules<T>& rules);
+/** max(p, q) and min(p, q) by the vector instructions' rule: the second
+    operand wins on NaN and on equal values. */
+template <typename T> T maxOf(T p, T q) { return p > q ? p : q; }
+template <typename T> T minOf(T p, T q) { return p < q ? p : q; }
+/** vMax, vMaxMag, vClip, vThreshold and vThreshSignedConst, which select by
+    ordered comparisons alike in every 256-bit set. */
+template <typename T> std::vector<Case<T>> selectionCases();
+/** Lane sums of one 32-byte vector in the 256-bit sets' tree: ((v0 + v1) +
+    (v2 + v3)) + ((v4 + v5) + (v6 + v7)) for 8 lanes, (v0 + v1) + (v2 + v3)
+    for 4. */
+template <typename T>
+T tree(const T* v)
+{
+    if constexpr (sizeof(T) == 4)
+        return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
+    else
+        return (v[0] + v[1]) + (v[2] + v[3]);
+}
+/** Whether a set fuses a product into the following sum. */
+enum class Fusion
+{
+    Separate, ///< every product rounded before it is added
+    Fused     ///< the steps the 256-bit sets with FMA fuse
+};
+/** The multiply-add family and the crossfade of the 256-bit sets, with
+    32-byte steps, with or without their fused steps. */
+template <typename T> std::vector<Case<T>> compoundCases(Fusion fusion);
+/** mean, sumSq, meanSq, dotProduct and dotProduct2 of the 256-bit sets:
+    their accumulators, lane combinations, lane tree and tail, with each term
+    fused into its sum or rounded before it is added. */
+template <typename T> std::vector<Case<T>> reductionCases(Fusion fusion);
+/** vTri, vSignSplit and vTriNorm of the 256-bit sets, whose block parts
+    and tails round or split by different rules. */
+template <typename T> std::vector<Case<T>> waveShapeCases();
+/** zvAdd, zvMul and the accumulating zvMulAdd and zvMulAdd2 of the 256-bit
+    sets in every layout, with their block and tail orders, fused or not. */
+template <typename T> std::vector<Case<T>> complexCases(Fusion fusion);
+/** svDiv, vDiv, vRec and vsDiv of the 256-bit sets: float block parts from
+    the reciprocal estimate and one correction, fused or not; the tails
+    divide, vsDiv's by the rounded reciprocal after an odd first element. */
+template <typename T> std::vector<Case<T>> divisionCases(Fusion fusion);
 /** The integer forms of vsAdd and vsMul, which wrap modulo 2^32. */
 std::vector<Case<int>> wrappingIntegerCases();
 

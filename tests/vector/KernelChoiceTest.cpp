@@ -62,12 +62,16 @@ std::type_index classOf(const TLMSIMD& k)
     return std::type_index(typeid(k));
 }
 
-/** The class of the AVX2+FMA set, which only its factory can name. */
-std::type_index avx2FmaClass()
+/** The class of a wide set, which only its factory can name. */
+template <TLMSIMD* (*Create)()>
+std::type_index wideClass()
 {
-    static const std::unique_ptr<TLMSIMD> sample(createTLMAVX2FMA());
+    static const std::unique_ptr<TLMSIMD> sample(Create());
     return classOf(*sample);
 }
+std::type_index avxClass() { return wideClass<createTLMAVX>(); }
+std::type_index avxFmaClass() { return wideClass<createTLMAVXFMA>(); }
+std::type_index avx2FmaClass() { return wideClass<createTLMAVX2FMA>(); }
 
 TEST(CPUDetect, EveryLevelFromItsOwnFlags)
 {
@@ -129,8 +133,8 @@ TEST(LoadTimeChoice, ClassForEveryLevelAndFmaFlag)
         std::type_index kernelClass;
     };
     const Expected table[] = {
-        {9, true, typeid(TLMAVX512F)}, {9, false, typeid(TLMAVX)}, {8, true, avx2FmaClass()},
-        {8, false, typeid(TLMAVX)},    {7, true, typeid(TLMAVXFMA)}, {7, false, typeid(TLMAVX)},
+        {9, true, typeid(TLMAVX512F)}, {9, false, avxClass()}, {8, true, avx2FmaClass()},
+        {8, false, avxClass()},    {7, true, avxFmaClass()}, {7, false, avxClass()},
         {6, true, typeid(TLMSSE41)},   {6, false, typeid(TLMSSE41)}, {5, true, typeid(TLMSSE41)},
         {5, false, typeid(TLMSSE41)},
     };
@@ -251,22 +255,33 @@ TEST_F(ActiveKernels, WrapperResetReturnsToTheLoadTimeClass)
     EXPECT_EQ(classOf(*active()), loadTime);
 }
 
+struct KernelClass
+{
+    std::shared_ptr<TLMSIMD> kernels;
+    unsigned alignment, floatLanes, doubleLanes;
+};
+
+/** Every kernel class whose own code this processor runs (a wide set's
+    queries are compiled for its instruction set). */
+std::vector<KernelClass> kernelClassesHere()
+{
+    std::vector<KernelClass> table = {{std::make_shared<TLMSSE41>(), 16, 4, 2},
+                                      {std::make_shared<TLMAVX512F>(), 64, 16, 8}};
+    const int level = TLMCPUDetect::instrset_detect();
+    const bool fma = TLMCPUDetect::hasFMA(TLMCPUDetect::processor());
+    if (level >= 7)
+        table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVX()), 32, 8, 4});
+    if (level >= 7 && fma)
+        table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVXFMA()), 32, 8, 4});
+    if (level >= 8 && fma)
+        table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVX2FMA()), 32, 8, 4});
+    return table;
+}
+
 TEST(KernelClasses, AlignmentAndLanes)
 {
-    struct Expected
-    {
-        std::shared_ptr<TLMSIMD> kernels;
-        unsigned alignment, floatLanes, doubleLanes;
-    };
-    std::vector<Expected> table = {{std::make_shared<TLMSSE41>(), 16, 4, 2},
-                                   {std::make_shared<TLMAVX>(), 32, 8, 4},
-                                   {std::make_shared<TLMAVXFMA>(), 32, 8, 4},
-                                   {std::make_shared<TLMAVX512F>(), 64, 16, 8}};
-    // The AVX2+FMA set's queries are its own code, compiled for AVX2.
-    if (TLMCPUDetect::instrset_detect() >= 8 && TLMCPUDetect::hasFMA(TLMCPUDetect::processor()))
-        table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVX2FMA()), 32, 8, 4});
     alignas(64) double buffer[16] = {};
-    for (const Expected& e : table)
+    for (const KernelClass& e : kernelClassesHere())
     {
         SCOPED_TRACE(typeid(*e.kernels).name());
         EXPECT_EQ(e.kernels->getAlignment(), e.alignment);
@@ -281,6 +296,26 @@ TEST(KernelClasses, AlignmentAndLanes)
                 EXPECT_EQ(e.kernels->getIsAligned(reinterpret_cast<const double*>(f)), bytes % e.alignment == 0);
             }
         }
+    }
+}
+
+TEST(KernelClasses, ControlWordKeepsEveryOtherBit)
+{
+    for (const KernelClass& e : kernelClassesHere())
+    {
+        SCOPED_TRACE(typeid(*e.kernels).name());
+        TLMSIMD& k = *e.kernels;
+        const unsigned saved = k.getCSR();
+        k.setCSR(0x1F80);
+        k.setDAZFTZ(true);
+        EXPECT_EQ(k.getCSR(), 0x9FC0u);
+        k.setDAZFTZ(false);
+        EXPECT_EQ(k.getCSR(), 0x1F80u);
+        k.setCSR(0x7F80); // round toward zero
+        k.setDAZFTZ(true);
+        EXPECT_EQ(k.getCSR(), 0xFFC0u);
+        k.setCSR(saved);
+        EXPECT_EQ(k.getCSR(), saved);
     }
 }
 

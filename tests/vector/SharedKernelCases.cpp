@@ -7,9 +7,15 @@
 #include "KernelCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <climits>
 #include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <tuple>
 
 namespace kernelcheck
 {
@@ -196,10 +202,527 @@ std::vector<Case<T>> tableLookUpCases(const TableRules<T>& rules)
     return cases;
 }
 
+template <typename T>
+std::vector<Case<T>> selectionCases()
+{
+    std::vector<Case<T>> cases;
+    cases.push_back(elementwise<T, 2>("vMax", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMax(a[0], a[1], a[2], n); },
+                                      [](T x, T y) { return maxOf(x, y); }));
+    cases.push_back(elementwise<T, 2>(
+        "vMaxMag", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMaxMag(a[0], a[1], a[2], n); },
+        [](T x, T y) { return maxOf(std::fabs(x), std::fabs(y)); }));
+    for (const auto& [lo, hi, label] : {std::tuple<T, T, const char*>{T(-1.5), T(2.25), "vClip"},
+                                        std::tuple<T, T, const char*>{T(1), T(-1), "vClip_reversedRange"}})
+        cases.push_back(elementwise<T, 1>(
+            label, [lo = lo, hi = hi](const TLMSIMD& k, T* const* a, unsigned n) { k.vClip(a[0], lo, hi, a[1], n); },
+            [lo = lo, hi = hi](T x) { return minOf(maxOf(lo, x), hi); }));
+    const T t = T(0.5), c = T(2.5);
+    cases.push_back(elementwise<T, 1>(
+        "vThreshold", [t](const TLMSIMD& k, T* const* a, unsigned n) { k.vThreshold(a[0], t, a[1], n); },
+        [t](T x) { return maxOf(t, x); }));
+    cases.push_back(elementwise<T, 1>(
+        "vThreshSignedConst",
+        [t, c](const TLMSIMD& k, T* const* a, unsigned n) { k.vThreshSignedConst(a[0], t, c, a[1], n); },
+        [t, c](T x) { return x >= t ? c : -c; }));
+    return cases;
+}
+
+template <typename T>
+std::vector<Case<T>> compoundCases(Fusion fusion)
+{
+    // The 256-bit sets' steps: one vector, and two for the crossfade.
+    constexpr unsigned kVector = 32 / sizeof(T);
+    const bool fused = fusion == Fusion::Fused;
+    auto fma = [](T p, T q, T r) { return std::fma(p, q, r); };
+    std::vector<Case<T>> cases;
+    cases.push_back(elementwise<T, 3>(
+        "vAddMul", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vAddMul(a[0], a[1], a[2], a[3], n); },
+        [](T x, T y, T z) { return (y + x) * z; }));
+    cases.push_back(elementwise<T, 3>(
+        "vMulAdd", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulAdd(a[0], a[1], a[2], a[3], n); },
+        [fused, fma](T x, T y, T z) { return fused ? fma(x, y, z) : y * x + z; }));
+    cases.push_back(elementwise<T, 3>(
+        "vMulMul", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulMul(a[0], a[1], a[2], a[3], n); },
+        [](T x, T y, T z) { return (y * x) * z; }));
+    cases.push_back(elementwise<T, 3>(
+        "vMulSub", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulSub(a[0], a[1], a[2], a[3], n); },
+        [fused, fma](T x, T y, T z) { return fused ? fma(x, y, -z) : y * x - z; }));
+    cases.push_back(elementwise<T, 3>(
+        "vSubMul", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vSubMul(a[0], a[1], a[2], a[3], n); },
+        [](T x, T y, T z) { return (x - y) * z; }));
+    // Fused: the block part and the tail fuse different products.
+    cases.push_back(elementwise<T, 4>(
+        "vMulMulAdd", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulMulAdd(a[0], a[1], a[2], a[3], a[4], n); },
+        kVector, [fused, fma](T x, T y, T z, T w) { return fused ? fma(x, y, z * w) : w * z + y * x; },
+        [fused, fma](T x, T y, T z, T w) { return fused ? fma(z, w, x * y) : w * z + y * x; }));
+    cases.push_back(elementwise<T, 4>(
+        "vMulMulSub", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vMulMulSub(a[0], a[1], a[2], a[3], a[4], n); },
+        [fused, fma](T x, T y, T z, T w) { return fused ? fma(x, y, -(z * w)) : y * x - w * z; }));
+
+    const T s1 = T(-1.25), s2 = T(0.375);
+    cases.push_back(elementwise<T, 1>("vsAdd", [s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vsAdd(a[0], s2, a[1], n); },
+                                      [s2](T x) { return s2 + x; }));
+    cases.push_back(elementwise<T, 1>("vsMul", [s1](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMul(a[0], s1, a[1], n); },
+                                      [s1](T x) { return s1 * x; }));
+    cases.push_back(elementwise<T, 2>(
+        "vsMulAdd", [s1](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMulAdd(a[0], s1, a[1], a[2], n); },
+        [s1, fused, fma](T x, T y) { return fused ? fma(x, s1, y) : s1 * x + y; }));
+    cases.push_back(elementwise<T, 1>(
+        "vsMulsAdd", [s1, s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMulsAdd(a[0], s1, s2, a[1], n); },
+        [s1, s2, fused, fma](T x) { return fused ? fma(x, s1, s2) : s1 * x + s2; }));
+    cases.push_back(elementwise<T, 2>(
+        "vsMulsMulAdd",
+        [s1, s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vsMulsMulAdd(a[0], s1, a[1], s2, a[2], n); }, kVector,
+        [s1, s2, fused, fma](T x, T y) { return fused ? fma(x, s1, y * s2) : s2 * y + s1 * x; },
+        [s1, s2, fused, fma](T x, T y) { return fused ? fma(y, s2, x * s1) : s2 * y + s1 * x; }));
+    cases.push_back(elementwise<T, 2>(
+        "vSubsMul", [s1](const TLMSIMD& k, T* const* a, unsigned n) { k.vSubsMul(a[0], a[1], s1, a[2], n); },
+        [s1](T x, T y) { return (x - y) * s1; }));
+    // Fused, the block part never forms a - b.
+    cases.push_back(elementwise<T, 3>(
+        "vCrossfade", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vCrossfade(a[0], a[1], a[2], a[3], n); },
+        2 * kVector, [fused, fma](T x, T y, T g) { return fused ? fma(-y, g, fma(x, g, y)) : (x - y) * g + y; },
+        [fused, fma](T x, T y, T g) { return fused ? fma(x - y, g, y) : (x - y) * g + y; }));
+    return cases;
+}
+
+enum class Order
+{
+    TailLast, ///< ((A2 + A3) + A1) + A0 before a tail
+    TailFirst ///< ((A0 + A1) + A2) + A3 before a tail
+};
+
+/** A sum of term(i) = (x, y) over K accumulators of one 32-byte vector
+    each, met lane by lane, summed by the tree, plus a scalar tail; each
+    product fused into its sum or rounded before it is added. */
+template <typename T, unsigned K, typename Term>
+T productSum(Fusion fusion, unsigned n, Order order, Term term)
+{
+    constexpr unsigned kL = 32 / sizeof(T);
+    auto accumulate = [fusion](T x, T y, T s) { return fusion == Fusion::Fused ? std::fma(x, y, s) : s + x * y; };
+    const unsigned blocks = blocked(n, K * kL);
+    std::array<std::array<T, kL>, K> acc{};
+    for (unsigned i = 0; i < blocks; ++i)
+    {
+        const auto [x, y] = term(i);
+        T& a = acc[(i / kL) % K][i % kL];
+        a = accumulate(x, y, a);
+    }
+    const bool withTail = blocks != n;
+    T v[kL];
+    for (unsigned l = 0; l < kL; ++l)
+    {
+        if constexpr (K == 2)
+            v[l] = acc[0][l] + acc[1][l];
+        else if (!withTail)
+            v[l] = (acc[0][l] + acc[2][l]) + (acc[1][l] + acc[3][l]);
+        else if (order == Order::TailLast)
+            v[l] = ((acc[2][l] + acc[3][l]) + acc[1][l]) + acc[0][l];
+        else
+            v[l] = ((acc[0][l] + acc[1][l]) + acc[2][l]) + acc[3][l];
+    }
+    if (!withTail)
+        return tree(v);
+    T t = 0;
+    for (unsigned i = blocks; i < n; ++i)
+    {
+        const auto [x, y] = term(i);
+        t = accumulate(x, y, t);
+    }
+    return tree(v) + t;
+}
+
+template <typename T>
+T sumOfSquares(Fusion fusion, const T* x, unsigned n)
+{
+    return productSum<T, 4>(fusion, n, Order::TailLast, [x](unsigned i) { return std::pair<T, T>(x[i], x[i]); });
+}
+
+template <typename T>
+std::vector<Case<T>> reductionCases(Fusion fusion)
+{
+    constexpr unsigned kWide = 32 / sizeof(T);
+    constexpr unsigned kDot = kWide == 8 ? 2 : 4;
+    std::vector<Case<T>> cases;
+    auto reduction = [](std::string name, unsigned sources, unsigned results, Run<T> run,
+                        std::function<void(T* const*, unsigned)> ref) {
+        Case<T> c;
+        c.name = std::move(name);
+        for (unsigned k = 0; k < sources; ++k)
+            c.args.push_back(input<T>(general<T>()));
+        for (unsigned k = 0; k < results; ++k)
+            c.args.push_back(output<T>(one));
+        c.run = std::move(run);
+        c.reference = std::move(ref);
+        return c;
+    };
+    cases.push_back(reduction(
+        "mean", 1, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.mean(a[0], a[1], n); },
+        [](T* const* a, unsigned n) {
+            const unsigned blocks = blocked(n, kWide);
+            T lanes[kWide] = {};
+            for (unsigned i = 0; i < blocks; ++i)
+                lanes[i % kWide] = lanes[i % kWide] + a[0][i];
+            T sum = tree(lanes);
+            for (unsigned i = blocks; i < n; ++i)
+                sum = sum + a[0][i];
+            a[1][0] = sum / static_cast<T>(n);
+        }));
+    cases.push_back(reduction(
+        "sumSq", 1, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.sumSq(a[0], a[1], n); },
+        [fusion](T* const* a, unsigned n) { a[1][0] = sumOfSquares(fusion, a[0], n); }));
+    cases.push_back(reduction(
+        "meanSq", 1, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.meanSq(a[0], a[1], n); },
+        [fusion](T* const* a, unsigned n) { a[1][0] = sumOfSquares(fusion, a[0], n) / static_cast<T>(n); }));
+    cases.push_back(reduction(
+        "dotProduct", 2, 1, [](const TLMSIMD& k, T* const* a, unsigned n) { k.dotProduct(a[0], a[1], a[2], n); },
+        [fusion](T* const* a, unsigned n) {
+            a[2][0] = productSum<T, kDot>(fusion, n, Order::TailLast, [a](unsigned i) { return std::pair<T, T>(a[0][i], a[1][i]); });
+        }));
+    cases.push_back(reduction(
+        "dotProduct2", 3, 2,
+        [](const TLMSIMD& k, T* const* a, unsigned n) { k.dotProduct2(a[0], a[1], a[2], a[3], a[4], n); },
+        [fusion](T* const* a, unsigned n) {
+            a[3][0] = productSum<T, kDot>(fusion, n, Order::TailFirst, [a](unsigned i) { return std::pair<T, T>(a[0][i], a[2][i]); });
+            a[4][0] = productSum<T, kDot>(fusion, n, Order::TailFirst, [a](unsigned i) { return std::pair<T, T>(a[1][i], a[2][i]); });
+        }));
+    return cases;
+}
+
+template <typename T>
+T nearestAway(T x)
+{
+    const T t = std::trunc(x);
+    return std::fabs(x - t) >= T(0.5) ? t + std::copysign(T(1), x) : t;
+}
+
+template <typename T>
+std::vector<Case<T>> waveShapeCases()
+{
+    constexpr unsigned kWide = 32 / sizeof(T);
+    std::vector<Case<T>> cases;
+    const T s1 = T(1.5), s2 = T(0.8);
+    cases.push_back(elementwise<T, 1>(
+        "vTri", [s1, s2](const TLMSIMD& k, T* const* a, unsigned n) { k.vTri(a[0], s1, s2, a[1], n); },
+        [s1, s2](T x) {
+            const T u = s2 * x;
+            return (s1 + s1) * std::fabs(nearestAway(u) - u);
+        }));
+    // Main loop max(x, 0) and a difference; tail by the sign of x.
+    for (const bool magnitude : {true, false})
+    {
+        Case<T> split;
+        split.name = magnitude ? "vSignSplit_magnitude" : "vSignSplit_signed";
+        split.args = {input<T>(), output<T>(), output<T>()};
+        split.run = [magnitude](const TLMSIMD& k, T* const* a, unsigned n) {
+            k.vSignSplit(a[0], a[1], a[2], n, magnitude);
+        };
+        split.reference = [magnitude](T* const* a, unsigned n) {
+            const unsigned blocks = blocked(n, 4 * kWide);
+            for (unsigned i = 0; i < n; ++i)
+            {
+                const T x = a[0][i];
+                const T p = i < blocks ? maxOf(x, T(0)) : x < T(0) ? T(0) : x;
+                a[2][i] = i < blocks ? (magnitude ? p - x : x - p) : x < T(0) ? (magnitude ? -x : x) : T(0);
+                a[1][i] = p;
+            }
+        };
+        split.aliases = {{2, 0}}; // the negative part may overwrite the source
+        cases.push_back(split);
+    }
+
+    // The main loop rounds x + 0.5 down, the tail rounds x half away from
+    // zero: values just below one half, and odd integers where adding one half
+    // rounds, tell them apart.
+    const T justBelowHalf = std::nextafter(T(0.5), T(0));
+    const T oddLarge = std::is_same<T, float>::value ? T(8388609.0f) : T(4503599627370497.0);
+    for (const bool rounding : {false, true})
+        cases.push_back(elementwise<T, 1>(
+            rounding ? "vTriNorm_rounding" : "vTriNorm",
+            [](const TLMSIMD& k, T* const* a, unsigned n) { k.vTriNorm(a[0], a[1], n); }, kWide,
+            [](T x) {
+                const T d = x - std::floor(x + T(0.5));
+                return std::fabs(d + d);
+            },
+            [](T x) {
+                const T d = nearestAway(x) - x;
+                return std::fabs(d + d);
+            },
+            rounding ? std::function<T(Rng&)>([justBelowHalf, oddLarge](Rng& rng) {
+                const T v[] = {justBelowHalf, -justBelowHalf, oddLarge, -oddLarge, T(2.5), T(-0.5)};
+                return v[std::uniform_int_distribution<int>(0, 5)(rng)];
+            })
+                     : general<T>()));
+    return cases;
+}
+
+/** The complex product, never conjugated: fused, one product of each part
+    rounded on its own and the other fused; separate, the textbook formula. */
+template <typename T>
+void product(Fusion fusion, T xr, T xi, T yr, T yi, T& re, T& im)
+{
+    const bool fused = fusion == Fusion::Fused;
+    const T r = fused ? std::fma(xr, yr, -(xi * yi)) : xr * yr - xi * yi;
+    im = fused ? std::fma(xr, yi, xi * yr) : xr * yi + xi * yr;
+    re = r;
+}
+
+/** z + x * y in the fused sets' split block order. */
+template <typename T>
+void accumulateSplit(T xr, T xi, T yr, T yi, T& zr, T& zi)
+{
+    const T re = std::fma(xr, yr, -std::fma(xi, yi, -zr));
+    zi = std::fma(xr, yi, std::fma(xi, yr, zi));
+    zr = re;
+}
+
+/** z + x * y in the tails' order: the real product and z first. */
+template <typename T>
+void accumulateTail(Fusion fusion, T xr, T xi, T yr, T yi, T& zr, T& zi)
+{
+    if (fusion == Fusion::Fused)
+    {
+        const T re = std::fma(-xi, yi, std::fma(xr, yr, zr));
+        zi = std::fma(xr, yi, std::fma(xi, yr, zi));
+        zr = re;
+    }
+    else
+    {
+        const T re = (xr * yr + zr) - xi * yi;
+        zi = (xr * yi + xi * yr) + zi;
+        zr = re;
+    }
+}
+
+/** z added to the whole product. */
+template <typename T>
+void accumulateProduct(Fusion fusion, T xr, T xi, T yr, T yi, T& zr, T& zi)
+{
+    T re, im;
+    product(fusion, xr, xi, yr, yi, re, im);
+    zr = re + zr;
+    zi = im + zi;
+}
+
+/** The split block part's order for one accumulation: fused sets use the
+    split order; without fusion, the tail's order where the set keeps it, the
+    whole product otherwise. */
+template <typename T>
+void accumulateBlock(Fusion fusion, bool tailOrder, T xr, T xi, T yr, T yi, T& zr, T& zi)
+{
+    if (fusion == Fusion::Fused)
+        accumulateSplit(xr, xi, yr, yi, zr, zi);
+    else if (tailOrder)
+        accumulateTail(fusion, xr, xi, yr, yi, zr, zi);
+    else
+        accumulateProduct(fusion, xr, xi, yr, yi, zr, zi);
+}
+
+template <typename T>
+std::vector<Case<T>> complexCases(Fusion fusion)
+{
+    constexpr unsigned kWide = 32 / sizeof(T);
+    constexpr bool kFloat = sizeof(T) == 4;
+    std::vector<Case<T>> cases;
+    auto split = [](std::string name, Run<T> run, auto form) {
+        Case<T> c;
+        c.name = std::move(name);
+        c.args = {input<T>(), input<T>(), input<T>(), input<T>(), output<T>(), output<T>()};
+        c.run = std::move(run);
+        c.reference = [form](T* const* a, unsigned n) {
+            for (unsigned i = 0; i < n; ++i)
+                form(a[0][i], a[1][i], a[2][i], a[3][i], a[4][i], a[5][i]);
+        };
+        c.aliases = {{4, 0}, {5, 1}, {4, 2}, {5, 3}};
+        return c;
+    };
+    cases.push_back(split(
+        "zvAdd", [](const TLMSIMD& k, T* const* a, unsigned n) { k.zvAdd(a[0], a[1], a[2], a[3], a[4], a[5], n); },
+        [](T ar, T ai, T br, T bi, T& re, T& im) {
+            re = br + ar;
+            im = bi + ai;
+        }));
+    cases.push_back(split(
+        "zvMul_split",
+        [](const TLMSIMD& k, T* const* a, unsigned n) {
+            const TLMSplitComplex<T> x{a[0], a[1]}, y{a[2], a[3]}, d{a[4], a[5]};
+            k.zvMul(&x, &y, &d, n);
+        },
+        [fusion](T ar, T ai, T br, T bi, T& re, T& im) { product(fusion, ar, ai, br, bi, re, im); }));
+    Case<T> inPlace;
+    inPlace.name = "zvMul_splitInPlace";
+    inPlace.args = {inOut<T>(), inOut<T>(), input<T>(), input<T>()};
+    inPlace.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
+        const TLMSplitComplex<T> srcDst{a[0], a[1]}, src{a[2], a[3]};
+        k.zvMul(&srcDst, &src, n);
+    };
+    inPlace.reference = [fusion](T* const* a, unsigned n) {
+        for (unsigned i = 0; i < n; ++i)
+            product(fusion, a[0][i], a[1][i], a[2][i], a[3][i], a[0][i], a[1][i]);
+    };
+    cases.push_back(inPlace);
+    Case<T> interleaved;
+    interleaved.name = "zvMul_complexValues";
+    interleaved.args = {input<T>(general<T>(), twice), input<T>(general<T>(), twice), output<T>(twice)};
+    interleaved.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
+        k.zvMul(complexArray(a[0]), complexArray(a[1]), complexArray(a[2]), n);
+    };
+    interleaved.reference = [fusion](T* const* a, unsigned n) {
+        for (unsigned i = 0; i < n; ++i)
+            product(fusion, a[0][2 * i], a[0][2 * i + 1], a[1][2 * i], a[1][2 * i + 1], a[2][2 * i], a[2][2 * i + 1]);
+    };
+    interleaved.aliases = {{2, 0}, {2, 1}};
+    cases.push_back(interleaved);
+
+    // Accumulating forms: the interleaved main loop adds z to the whole
+    // product; the split main loops take their set's block order (see
+    // accumulateBlock) and every tail the tail order.
+    Case<T> interleavedAdd = interleaved;
+    interleavedAdd.name = "zvMulAdd_complexValues";
+    interleavedAdd.args[2] = inOut<T>(general<T>(), twice);
+    interleavedAdd.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
+        k.zvMulAdd(complexArray(a[0]), complexArray(a[1]), complexArray(a[2]), n);
+    };
+    interleavedAdd.reference = [fusion](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, kWide);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            T* z = a[2] + 2 * i;
+            const T *x = a[0] + 2 * i, *y = a[1] + 2 * i;
+            if (i < blocks)
+                accumulateProduct(fusion, x[0], x[1], y[0], y[1], z[0], z[1]);
+            else
+                accumulateTail(fusion, x[0], x[1], y[0], y[1], z[0], z[1]);
+        }
+    };
+    interleavedAdd.aliases = {};
+    cases.push_back(interleavedAdd);
+
+    Case<T> splitAdd;
+    splitAdd.name = "zvMulAdd_split";
+    splitAdd.args = {input<T>(), input<T>(), input<T>(), input<T>(), inOut<T>(), inOut<T>()};
+    splitAdd.run = [](const TLMSIMD& k, T* const* a, unsigned n) { k.zvMulAdd(a[0], a[1], a[2], a[3], a[4], a[5], n); };
+    // Eight values per block for both types.
+    splitAdd.reference = [fusion](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, 8);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            if (i < blocks)
+                accumulateBlock(fusion, kFloat, a[0][i], a[1][i], a[2][i], a[3][i], a[4][i], a[5][i]);
+            else
+                accumulateTail(fusion, a[0][i], a[1][i], a[2][i], a[3][i], a[4][i], a[5][i]);
+        }
+    };
+    cases.push_back(splitAdd);
+
+    Case<T> twoProducts;
+    twoProducts.name = "zvMulAdd2";
+    twoProducts.args = {input<T>(), input<T>(), input<T>(), input<T>(), input<T>(),
+                        input<T>(), inOut<T>(), inOut<T>(), inOut<T>(), inOut<T>()};
+    twoProducts.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
+        k.zvMulAdd2(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], n);
+    };
+    twoProducts.reference = [fusion](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, kWide);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            if (i < blocks)
+            {
+                accumulateBlock(fusion, true, a[0][i], a[1][i], a[4][i], a[5][i], a[6][i], a[7][i]);
+                accumulateBlock(fusion, false, a[2][i], a[3][i], a[4][i], a[5][i], a[8][i], a[9][i]);
+            }
+            else
+            {
+                accumulateTail(fusion, a[0][i], a[1][i], a[4][i], a[5][i], a[6][i], a[7][i]);
+                accumulateTail(fusion, a[2][i], a[3][i], a[4][i], a[5][i], a[8][i], a[9][i]);
+            }
+        }
+    };
+    cases.push_back(twoProducts);
+    return cases;
+}
+
+template <typename T>
+std::vector<Case<T>> divisionCases(Fusion fusion)
+{
+    constexpr unsigned kVector = 32 / sizeof(T);
+    const bool fused = fusion == Fusion::Fused;
+    // Float block parts: p / q from the reciprocal estimate r of q and one
+    // correction, fused or each step rounded.
+    auto quotient = [fused](T p, T q) {
+        if constexpr (std::is_same<T, float>::value)
+        {
+            const float r = reciprocalEstimate(q);
+            const float y = p * r;
+            return fused ? std::fma(-r, std::fma(q, y, -p), y) : y + r * (p - q * y);
+        }
+        else
+            return p / q;
+    };
+    auto reciprocal = [fused](T x) {
+        if constexpr (std::is_same<T, float>::value)
+        {
+            const float r = reciprocalEstimate(x);
+            return fused ? std::fma(-std::fma(x, r, -1.0f), r, r) : r + r * (1.0f - x * r);
+        }
+        else
+            return T(1) / x;
+    };
+    const unsigned block = std::is_same<T, float>::value ? kVector : 1;
+    const T s = T(1.75);
+    std::vector<Case<T>> cases;
+    cases.push_back(elementwise<T, 1>(
+        "svDiv", [s](const TLMSIMD& k, T* const* a, unsigned n) { k.svDiv(s, a[0], a[1], n); }, block,
+        [s, quotient](T x) { return quotient(s, x); }, [s](T x) { return s / x; }));
+    cases.push_back(elementwise<T, 2>(
+        "vDiv", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vDiv(a[0], a[1], a[2], n); }, block, quotient,
+        [](T x, T y) { return x / y; }));
+    cases.push_back(elementwise<T, 1>(
+        "vRec", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vRec(a[0], a[1], n); }, block, reciprocal,
+        [](T x) { return T(1) / x; }));
+    // The tail divides its first element when it has an odd count and
+    // multiplies the others by the rounded reciprocal.
+    for (const T divisor : {T(1.75), T(3), T(0), std::numeric_limits<T>::infinity()})
+    {
+        Case<T> c;
+        c.name = "vsDiv_by" + std::to_string(int(std::fmin(divisor, T(99))));
+        c.args = {input<T>(), output<T>()};
+        c.run = [divisor](const TLMSIMD& k, T* const* a, unsigned n) { k.vsDiv(a[0], divisor, a[1], n); };
+        c.reference = [divisor, quotient](T* const* a, unsigned n) {
+            const unsigned blocks = blocked(n, kVector);
+            for (unsigned i = 0; i < blocks; ++i)
+                a[1][i] = quotient(a[0][i], divisor);
+            unsigned i = blocks;
+            if ((n - blocks) % 2 == 1)
+            {
+                a[1][i] = a[0][i] / divisor;
+                ++i;
+            }
+            for (const T w = T(1) / divisor; i < n; ++i)
+                a[1][i] = a[0][i] * w;
+        };
+        c.aliases = {{1, 0}};
+        cases.push_back(c);
+    }
+    return cases;
+}
+
 template std::vector<Case<float>> setIndependentCases<float>();
 template std::vector<Case<double>> setIndependentCases<double>();
 template std::vector<Case<float>> tableLookUpCases<float>(const TableRules<float>&);
 template std::vector<Case<double>> tableLookUpCases<double>(const TableRules<double>&);
+template std::vector<Case<float>> selectionCases<float>();
+template std::vector<Case<double>> selectionCases<double>();
+template std::vector<Case<float>> compoundCases<float>(Fusion);
+template std::vector<Case<double>> compoundCases<double>(Fusion);
+template std::vector<Case<float>> reductionCases<float>(Fusion);
+template std::vector<Case<double>> reductionCases<double>(Fusion);
+template std::vector<Case<float>> waveShapeCases<float>();
+template std::vector<Case<double>> waveShapeCases<double>();
+template std::vector<Case<float>> complexCases<float>(Fusion);
+template std::vector<Case<double>> complexCases<double>(Fusion);
+template std::vector<Case<float>> divisionCases<float>(Fusion);
+template std::vector<Case<double>> divisionCases<double>(Fusion);
 
 std::vector<Case<int>> wrappingIntegerCases()
 {

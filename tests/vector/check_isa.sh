@@ -8,6 +8,10 @@
 #   baseline: fails when any object other than the ALLOWED ones (compiled with
 #             their own wider flags) contains one; lists the offenders.
 #   wide:     fails when none is found (shows the check can see them).
+#   avx:      as wide, and fails on any fused multiply-add or AVX2 instruction
+#             (an object for processors with AVX alone).
+#   avxfma:   as wide, and fails on any AVX2 instruction (an object for
+#             processors with AVX and FMA but without AVX2).
 objdump=$1 mode=$2 file=$3
 shift 3
 allowed=" $* "
@@ -30,12 +34,23 @@ allowed=" $* "
             found++
             if (mode == "baseline" && shown < 20) { print member ": " insn; shown++ }
         }
+        fma = mnemonic ~ /^vf(n)?m(add|sub)/
+        # AVX2: integer operations on 256-bit registers, lane-crossing
+        # permutes, register broadcasts, gathers and 128-bit integer inserts.
+        avx2 = (mnemonic ~ /^vp/ && mnemonic !~ /^vperm(il|2f128)/ && insn ~ /%ymm/) ||
+               mnemonic ~ /^(vpbroadcast|vperm(q|d|ps|pd)$|vpgather|vgather|vinserti128|vextracti128|vpmaskmov|vpsllv|vpsrlv|vpsrav)/ ||
+               (mnemonic ~ /^vbroadcasts[sd]$/ && insn ~ /%xmm[0-9]+,/)
+        if ((mode == "avx" && (fma || avx2)) || (mode == "avxfma" && avx2)) {
+            bad++
+            if (bad <= 20) print member ": not for this set: " insn
+        }
     }
     END {
         if (mode == "baseline") {
             if (found) { print found " VEX/EVEX instructions in baseline objects"; exit 1 }
             print "no VEX/EVEX instructions in baseline objects"
         } else {
+            if (bad) { print bad " instructions beyond the set"; exit 1 }
             if (!found) { print "no VEX/EVEX instruction found in the wide-ISA probe"; exit 1 }
             print found " VEX/EVEX instructions found in the wide-ISA probe"
         }
