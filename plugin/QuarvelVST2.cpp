@@ -3,6 +3,12 @@
 // macOS binary look up main_macho, which is the same entry.
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST2.cpp>
 
+#include "include/core/SkGraphics.h"
+
+// Hosts open and close plug-ins many times in one process (scanning, session
+// reloads): the drawing libraries stay loaded across those cycles.
+static const bool drawingLibrariesPinned = (SkGraphics::Init(), true);
+
 // The wrapper copies these into the host's buffers of 32 (effect name) and 64
 // (vendor, product) bytes; some hosts' scanners crash on longer answers.
 static_assert(sizeof(JucePlugin_Name) <= 32, "the effect name must fit 31 characters");
