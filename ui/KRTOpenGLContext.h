@@ -45,9 +45,8 @@ private:
  * `contextHeight` pixel context, y downward: the texture spans
  * `anchorPosAndTextureSize`, shifted by (`offsetX`, `offsetY`) texture units
  * (positive x moves the image right). Blending is left enabled with factors
- * 1 and one-minus-source-alpha; the depth test, the vertex-array binding and
- * the program are left as they were (the program and the array buffer are
- * unbound). Nothing is drawn when either size is not positive or the
+ * 1 and one-minus-source-alpha; the depth test and the vertex-array binding
+ * are left as they were, the program and the array buffer unbound. Nothing is drawn when either size is not positive or the
  * program could not be made. The program is `renderer`'s, made on first
  * use. Render thread with the context current; makes and deletes one small
  * buffer per call.
