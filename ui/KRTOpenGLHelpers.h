@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <initializer_list>
 #include <utility>
 
@@ -38,4 +39,19 @@ private:
     std::array<std::pair<unsigned, int>, 8> saved {};
     int count = 0;
 };
+
+/**
+ * Compiles `vertexBody` and `fragmentBody` (GLSL core texts without a
+ * version line) for the current context, 3.30 when it offers it, else 1.50,
+ * and links them. Returns the program, or 0 when a stage does not compile or
+ * the program does not link; the first such failure is written to stderr
+ * with GL's reason under `owner`, and `failureLogged` keeps later ones quiet.
+ * Render thread with the context current; allocates the texts.
+ */
+unsigned BuildProgram (const char* owner, const char* vertexBody, const char* fragmentBody, std::atomic<bool>& failureLogged);
+
+/** Deletes `program` when non-zero, leaving it first when it is the one in
+    use (a program in use would only be flagged for deletion). Render thread
+    with the context current. */
+void DeleteProgram (unsigned program);
 } // namespace KRTOpenGLHelpers

@@ -1,13 +1,13 @@
 #include "KRTRenderer.h"
 
+#include "KRTOpenGLContext.h"
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <atomic>
 
 namespace
 {
@@ -46,69 +46,7 @@ const char* const fragmentBody = R"(
         }
         )";
 
-// GLSL 3.30 where the context has it; a 3.2 core context only promises 1.50,
-// which these texts need nothing beyond.
-std::string versionLine()
-{
-    const auto* text = reinterpret_cast<const char*> (glGetString (GL_SHADING_LANGUAGE_VERSION));
-    const double version = text != nullptr ? std::atof (text) : 0.0;
-    return version >= 3.3 ? "\n        #version 330 core" : "\n        #version 150 core";
-}
-
-// Logs the first failure of the process with GL's reason (`infoLog` reads it
-// from `object`); later ones would only repeat it.
-void logOnce (const char* what, GLuint object, void (*infoLog) (GLuint, GLsizei, GLsizei*, GLchar*))
-{
-    static bool logged = false;
-    if (logged)
-        return;
-    logged = true;
-    char log[1024] = {};
-    infoLog (object, sizeof log, nullptr, log);
-    std::fprintf (stderr, "KRTRenderer: %s failed, drawing nothing: %s\n", what, log);
-}
-
-GLuint compile (GLenum type, const std::string& text)
-{
-    const GLuint shader = glCreateShader (type);
-    const char* source = text.c_str();
-    glShaderSource (shader, 1, &source, nullptr);
-    glCompileShader (shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv (shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE)
-    {
-        logOnce ("shader compile", shader, glGetShaderInfoLog);
-        glDeleteShader (shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint link (const std::string& version)
-{
-    const GLuint vertex = compile (GL_VERTEX_SHADER, version + vertexBody);
-    const GLuint fragment = compile (GL_FRAGMENT_SHADER, version + fragmentBody);
-    GLuint program = 0;
-    if (vertex != 0 && fragment != 0)
-    {
-        program = glCreateProgram();
-        glAttachShader (program, vertex);
-        glAttachShader (program, fragment);
-        glLinkProgram (program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv (program, GL_LINK_STATUS, &ok);
-        if (ok != GL_TRUE)
-        {
-            logOnce ("shader link", program, glGetProgramInfoLog);
-            glDeleteProgram (program);
-            program = 0;
-        }
-    }
-    glDeleteShader (vertex);
-    glDeleteShader (fragment);
-    return program;
-}
+std::atomic<bool> failureLogged { false };
 } // namespace
 
 int KRTRenderer::Shader::GetUniformLocation (const char* name)
@@ -136,7 +74,7 @@ std::unique_ptr<KRTRenderer> KRTRenderer::MakeRenderer()
 
     KRTOpenGLHelpers::ScopedGLState bindings { GL_VERTEX_ARRAY_BINDING, GL_ARRAY_BUFFER_BINDING, GL_ELEMENT_ARRAY_BUFFER_BINDING };
 
-    shader.program = link (versionLine());
+    shader.program = KRTOpenGLHelpers::BuildProgram ("KRTRenderer", vertexBody, fragmentBody, failureLogged);
     if (shader.program == 0)
         return renderer;
 
@@ -251,6 +189,16 @@ void KRTRenderer::AttachGPUReleasable (std::shared_ptr<KRTGPUReleasable> object)
         attached.push_back (std::move (object));
 }
 
+KRTOpenGLContext::OverlayOffsetShaderProgram& KRTRenderer::OverlayProgram()
+{
+    if (overlay == nullptr)
+    {
+        overlay = std::make_shared<KRTOpenGLContext::OverlayOffsetShaderProgram>();
+        AttachGPUReleasable (overlay);
+    }
+    return *overlay;
+}
+
 void KRTRenderer::ReleaseAll()
 {
     for (const auto& object : attached)
@@ -264,15 +212,7 @@ void KRTRenderer::ReleaseAll()
         glDeleteBuffers (1, &name);
     if ((name = quad->indexBuffer) != 0)
         glDeleteBuffers (1, &name);
-    if (quad->shader->program != 0)
-    {
-        // A program still in use would only be flagged, not deleted.
-        GLint current = 0;
-        glGetIntegerv (GL_CURRENT_PROGRAM, &current);
-        if ((GLuint) current == quad->shader->program)
-            glUseProgram (0);
-        glDeleteProgram (quad->shader->program);
-    }
+    KRTOpenGLHelpers::DeleteProgram (quad->shader->program);
     quad->vertexArray = quad->vertexBuffer = quad->indexBuffer = 0;
     quad->shader->program = 0;
 }

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+namespace KRTOpenGLContext
+{
+class OverlayOffsetShaderProgram;
+}
+
 /**
  * Composites textures on the OpenGL render thread: each texture is one
  * screen-aligned quad drawn by one small shader program into the current
@@ -77,6 +82,11 @@ public:
         a second call does nothing. */
     void ReleaseAll();
 
+    /** The overlay program of `KRTOpenGLContext::copyTextureOffset`: made
+        (not yet built) on the first call and attached like the components'
+        GPU objects, so `ReleaseAll` frees it with them. Render thread. */
+    KRTOpenGLContext::OverlayOffsetShaderProgram& OverlayProgram();
+
     /** True when the program linked: draws reach the target. */
     bool canDraw() const noexcept { return quad->shader->program != 0; }
     /** The number of frames open (0 between frames). */
@@ -100,4 +110,5 @@ private:
     std::vector<KRTRenderTarget*> targetStack;
     std::vector<std::shared_ptr<KRTGPUReleasable>> attached;
     KRTOpenGLHelpers::ScopedGLState savedState;
+    std::shared_ptr<KRTOpenGLContext::OverlayOffsetShaderProgram> overlay;
 };

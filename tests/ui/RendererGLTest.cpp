@@ -2,6 +2,7 @@
 // program links, textures land where and how they should through nested
 // render targets, and GPU objects go exactly when they are meant to.
 #include "GLFixture.h"
+#include "ui/KRTOpenGLContext.h"
 #include "ui/KRTRenderer.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -10,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace
@@ -189,5 +192,110 @@ TEST_F (RendererGLTest, ReleaseAllFreesEverythingOnceAndTheSecondCallDoesNothing
     EXPECT_FALSE (renderer->canDraw());
     renderer->ReleaseAll();
     renderer->Draw (texture.get()); // draws nothing, touches nothing
+    EXPECT_EQ (glGetError(), (GLenum) GL_NO_ERROR);
+}
+
+TEST_F (RendererGLTest, OverlayDrawsTheBoundTextureShiftedInsideTheClipAndUpright)
+{
+    // A framebuffer's image: rows bottom-up, so the top row (red, green) comes last.
+    const uint32_t red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, white = 0xFFFFFFFF;
+    const uint32_t bottomUp[4] = { blue, white, red, green };
+    const GLuint image = gl->makeTexture (2, 2, bottomUp);
+    auto target = makeTarget ({ 0, 0 }, 8, 4);
+    glBindFramebuffer (GL_FRAMEBUFFER, target->framebufferId);
+    glViewport (0, 0, 8, 4);
+    clear();
+    glEnable (GL_DEPTH_TEST);
+    glActiveTexture (GL_TEXTURE0);
+    glBindTexture (GL_TEXTURE_2D, image);
+    // Clamped as the framework's textures are: repeating, a one-texel shift
+    // either way would look the same.
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    // Anchored at (2, 1), moved right by half its width (one pixel), clipped
+    // to where the moved image lies: unmoved or moved left, green would show
+    // at (3, 1).
+    KRTOpenGLContext::copyTextureOffset (*renderer, { 3, 1, 2, 2 }, { 2, 1, 2, 2 }, 8, 4, 0.5f, 0.0f);
+    const auto out = readTopDown (8, 4);
+    EXPECT_EQ (glGetError(), (GLenum) GL_NO_ERROR);
+    EXPECT_TRUE (glIsEnabled (GL_DEPTH_TEST));
+    glDisable (GL_DEPTH_TEST);
+    GLint program = -1;
+    glGetIntegerv (GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ (program, 0);
+
+    const auto at = [&out] (int x, int y) { return out[(size_t) (y * 8 + x)]; };
+    EXPECT_EQ (at (3, 1), red);
+    EXPECT_EQ (at (4, 1), green);
+    EXPECT_EQ (at (3, 2), blue);
+    EXPECT_EQ (at (4, 2), white);
+    for (const auto& [x, y] : { std::pair { 2, 1 }, { 5, 1 }, { 3, 0 }, { 4, 3 } })
+        EXPECT_EQ (at (x, y), 0u) << x << ", " << y;
+    glDeleteTextures (1, &image);
+}
+
+TEST_F (RendererGLTest, OverlayProgramLinksInACoreProfileAndGoesWithReleaseAll)
+{
+    auto& overlay = renderer->OverlayProgram();
+    ASSERT_TRUE (overlay.Prepare());
+    const GLuint program = overlay.program;
+    GLint linked = GL_FALSE;
+    glGetProgramiv (program, GL_LINK_STATUS, &linked);
+    EXPECT_EQ (linked, GL_TRUE);
+    EXPECT_GE (overlay.position, 0);
+    for (int location : { overlay.screenSize, overlay.imageTexture, overlay.textureBounds, overlay.vOffset })
+        EXPECT_GE (location, 0);
+    EXPECT_TRUE (overlay.Prepare());
+    EXPECT_EQ (overlay.program, program); // built once
+    EXPECT_EQ (&renderer->OverlayProgram(), &overlay);
+
+    renderer->ReleaseAll();
+    EXPECT_FALSE (glIsProgram (program));
+    EXPECT_EQ (overlay.vertexArray, 0u);
+    EXPECT_FALSE (overlay.Prepare()); // the context is closing: not made again
+    KRTOpenGLContext::copyTextureOffset (*renderer, { 0, 0, 2, 2 }, { 0, 0, 2, 2 }, 2, 2, 0.0f, 0.0f);
+    EXPECT_EQ (glGetError(), (GLenum) GL_NO_ERROR);
+}
+
+TEST_F (RendererGLTest, OverlayWithoutAPositiveContextSizeDrawsNothing)
+{
+    const uint32_t white = 0xFFFFFFFF, pixels[4] = { white, white, white, white };
+    const GLuint image = gl->makeTexture (2, 2, pixels);
+    auto target = makeTarget ({ 0, 0 }, 2, 2);
+    glBindFramebuffer (GL_FRAMEBUFFER, target->framebufferId);
+    glViewport (0, 0, 2, 2);
+    glBindTexture (GL_TEXTURE_2D, image);
+    glDisable (GL_BLEND); // a draw would have turned it on
+
+    for (const auto& [w, h] : { std::pair { 0, 2 }, { 2, 0 }, { -2, 2 }, { 2, -2 } })
+    {
+        clear();
+        KRTOpenGLContext::copyTextureOffset (*renderer, { 0, 0, 2, 2 }, { 0, 0, 2, 2 }, w, h, 0.0f, 0.0f);
+        EXPECT_FALSE (glIsEnabled (GL_BLEND)) << w << " x " << h;
+        for (uint32_t pixel : readTopDown (2, 2))
+            EXPECT_EQ (pixel, 0u) << w << " x " << h;
+    }
+    EXPECT_EQ (glGetError(), (GLenum) GL_NO_ERROR);
+    glDeleteTextures (1, &image);
+}
+
+TEST_F (RendererGLTest, AProgramThatDoesNotBuildIsLoggedOnceAndGivesNone)
+{
+    std::atomic<bool> logged { false };
+    const char* const fragment = "\nout vec4 c;\nvoid main() { c = vec4 (1.0); }\n";
+    const std::pair<const char*, const char*> broken[] = {
+        { "\nvoid main() { gl_Position = texture2D (s, p); }\n", fragment },   // undeclared names
+        { "\nin vec2 p;\nvoid main() { gl_Position = vec4 (p, 0.0, 1.0); }\n", // fragment stage missing main
+          "\nout vec4 c;\n" },
+    };
+    ::testing::internal::CaptureStderr();
+    for (const auto& [vertex, fragmentText] : broken)
+        EXPECT_EQ (KRTOpenGLHelpers::BuildProgram ("test", vertex, fragmentText, logged), 0u) << vertex;
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE (logged);
+    EXPECT_EQ (log.find ("test: shader compile failed"), 0u) << log;
+    EXPECT_EQ (log.find ("test:", 1), std::string::npos) << log; // once
+    EXPECT_NE (KRTOpenGLHelpers::BuildProgram ("test", "\nvoid main() { gl_Position = vec4 (1.0); }\n", fragment, logged), 0u);
     EXPECT_EQ (glGetError(), (GLenum) GL_NO_ERROR);
 }
