@@ -56,7 +56,7 @@ KRTControl::KRTControl (KRTAudioParameter& p, unsigned i, KRTControlConfig c, co
             if (lists (QZ_Parameters[source].dimTargets, index))
                 enablers[source].store (true);
 
-    storeTip (KRTParameterRow::tooltip (row));
+    setTipText (KRTParameterRow::tooltip (row));
 
     installPainter (std::make_shared<Painter> (this, controlPainterAnimations, QZ_Parameters[index], currentValue));
 

@@ -6,7 +6,7 @@
 #include "KRTSignals.h"
 #include "KRTTooltipClient.h"
 #include "KRTUserPrefs.h"
-#include "standin/QZDrawingJSON.h"
+#include "QZDrawingJSON.h"
 #include "QZParameter.h"
 #include "QZThemeColor.h"
 #include "TLM0029ParameterConversions.h"

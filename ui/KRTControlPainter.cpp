@@ -2,6 +2,7 @@
 
 #include "KRTParameterRow.h"
 #include "KRTSkiaComponent.h"
+#include "QZDrawingData.h"
 
 #include "include/core/SkCanvas.h"
 #include "include/core/SkPaint.h"
@@ -137,18 +138,40 @@ void KRTControl::Painter::skPaint (SkCanvas* canvas)
     canvas->restoreToCount (saveCount);
 }
 
-void KRTControl::Painter::skiaDrawLabel (SkCanvas*, TLMChecked<Data> given)
+const char* KRTControl::Painter::languageCode (std::uint32_t language)
+{
+    static const char* const codes[] = { "en", "ko", "ja", "pt", "fr", "it", "es", "ar", "zh-Hans", "zh-Hant", "zxx", "he", "none" };
+    return language < std::size (codes) ? codes[language] : "";
+}
+
+void KRTControl::Painter::skiaDrawLabel (SkCanvas* canvas, TLMChecked<Data> given)
 {
     const Data* record = given.isValid() ? &given.get() : data.readLatest();
     if (record == nullptr)
         return;
-    if (labelCacheValid && record->language == labelLanguage && record->darkMode == labelDarkMode
-        && record->hoverMarkers == labelHoverMarkers)
-        return;
-    labelLanguage = record->language;
-    labelDarkMode = record->darkMode;
-    labelHoverMarkers = record->hoverMarkers;
-    labelCacheValid = true;
+    if (! labelCacheValid || record->language != labelLanguage || record->darkMode != labelDarkMode
+        || record->hoverMarkers != labelHoverMarkers)
+    {
+        labelLanguage = record->language;
+        labelDarkMode = record->darkMode;
+        labelHoverMarkers = record->hoverMarkers;
+        labelCacheValid = true;
+
+        const std::string theme = record->darkMode == 1 ? "dark" : "default";
+        const std::string id = std::to_string (KRTParameterRow::drawingId (*row));
+        auto document = drawingData->document();
+        backgroundDrawing = QZDrawingData::getDrawableComposite (
+            QZDrawingJSON::child (QZDrawingJSON::child (*document, "param-bgs"), id), theme);
+        if (record->language != KRTLanguage::English)
+        {
+            drawingData->parseOnLangChange ((KRTLanguage::Language) record->language);
+            document = drawingData->document();
+        }
+        const auto& labels = QZDrawingJSON::child (QZDrawingJSON::child (*document, "param-labels"), id);
+        labelDrawing = QZDrawingData::getDrawableComposite (QZDrawingJSON::child (labels, languageCode (record->language)), theme);
+    }
+    backgroundDrawing.skiaDraw (canvas);
+    labelDrawing.skiaDraw (canvas);
 }
 
 SkPath KRTControl::Painter::buildLockTicks (const QZParameter& r)

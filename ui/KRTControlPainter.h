@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KRTControl.h"
+#include "KRTDrawableComposite.h"
 #include "KRTSkiaPainterBase.h"
 #include "KRTTextCache.h"
 #include "TLMDataMover.h"
@@ -71,6 +72,10 @@ public:
         the control area, with nested corner marks. Allocates. */
     static SkPath buildLockTicks (const QZParameter& row);
 
+    /** The code of a language in the drawing document ("en", "zh-Hans" ...);
+        empty for an unknown value. */
+    static const char* languageCode (std::uint32_t language);
+
     /** The row colour in the record's theme. */
     juce::Colour rowColour (const Data& data) const;
 
@@ -81,6 +86,8 @@ public:
     std::int32_t labelDarkMode = 2;
     bool labelHoverMarkers = true;
     bool labelCacheValid = false;
+    KRTDrawableComposite labelDrawing;
+    KRTDrawableComposite backgroundDrawing;
     TLMDataMover<Data> data;
     juce::SharedResourcePointer<QZDrawingJSON> drawingData;
     /** Set by the control when the value text must be shaped again; concrete

@@ -3,32 +3,40 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
- * A settable tooltip that a widget hands its stored tip only while the
- * pointer is over its active area: the tooltip window shows whatever the
- * settable tooltip holds. Message thread.
+ * A component's tooltip with the state its owner needs to show the tip only
+ * while the pointer is over the active part: the JUCE tooltip window shows
+ * whatever the settable tooltip holds, and the owner hands `tipText` to it
+ * (setTooltip) or clears it (empty text). Message thread.
  */
 class KRTTooltipClient : public juce::SettableTooltipClient
 {
 public:
-    /** Stores `text` as the tip when it differs; while the tip is shown the
-        tooltip gets the new text at once. */
-    void storeTip (const juce::String& text)
+    /** The mouse is inside the component. */
+    bool mouseOver = false;
+    /** `tipText` is currently handed to the settable tooltip. */
+    bool tipShowing = false;
+    /** The stored tip. */
+    juce::String tipText;
+
+    /** Stores `text` as the tip; hands it over at once while it is showing
+        and the mouse is over the component. */
+    void setTipText (const juce::String& text)
     {
         if (text == tipText)
             return;
         tipText = text;
-        if (tipShowing)
+        if (mouseOver && tipShowing)
             setTooltip (tipText);
     }
 
-    /** Hands the stored tip to the tooltip. */
+    /** Hands the stored tip to the settable tooltip. */
     void showTip()
     {
         setTooltip (tipText);
         tipShowing = true;
     }
 
-    /** Empties the tooltip when the tip is shown. */
+    /** Clears the settable tooltip when the tip is showing. */
     void hideTip()
     {
         if (! tipShowing)
@@ -36,8 +44,4 @@ public:
         setTooltip ({});
         tipShowing = false;
     }
-
-    bool mouseOver = false;   ///< the pointer is inside the widget
-    bool tipShowing = false;  ///< the stored tip is handed to the tooltip
-    juce::String tipText;     ///< the stored tip
 };
