@@ -228,6 +228,10 @@ public:
     /** Alt-click resets to the table default, Alt-Shift-click negates a
         negatable value; true when it did. */
     bool handleOptionClickReset (const juce::MouseEvent& e);
+    /** The press prelude of the value controls: the common press handling,
+        then the drag start value (the value before the press), then the
+        option-click reset; true when the press was consumed. */
+    bool handlePressStart (const juce::MouseEvent& e);
     /** Ends a press: clears the press state and ends the gesture. */
     void endPress();
 

@@ -302,6 +302,15 @@ bool KRTControl::handleMouseDown (const juce::MouseEvent& e)
     return false;
 }
 
+bool KRTControl::handlePressStart (const juce::MouseEvent& e)
+{
+    const float before = currentValue;
+    if (handleMouseDown (e))
+        return true;
+    dragStartValue = before;
+    return handleOptionClickReset (e);
+}
+
 void KRTControl::mouseDown (const juce::MouseEvent& e)
 {
     handleMouseDown (e);

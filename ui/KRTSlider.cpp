@@ -145,11 +145,7 @@ void KRTSlider::hideForcedValueText()
 
 void KRTSlider::mouseDown (const juce::MouseEvent& e)
 {
-    const float before = currentValue;
-    if (handleMouseDown (e))
-        return;
-    dragStartValue = before;
-    if (handleOptionClickReset (e))
+    if (handlePressStart (e))
         return;
     const auto g = granularityFor (e.mods);
     if (e.mods.isShiftDown() || e.mods.isCommandDown())
