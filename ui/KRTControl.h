@@ -232,6 +232,13 @@ public:
         then the drag start value (the value before the press), then the
         option-click reset; true when the press was consumed. */
     bool handlePressStart (const juce::MouseEvent& e);
+    /** Sends normalised `v` (0 ... 1) to the host on the grid of `g`, snapped
+        to the nearest coarse stop for coarse steps; returns what was sent. */
+    float sendSnapped (float v, TLMParameterGranularity g);
+    /** A fine-granularity drag `distance` pixels from the anchor, with
+        `length` pixels spanning the whole range; re-anchors at `mouse` after
+        each change. */
+    void fineDrag (juce::Point<int> distance, float length, juce::Point<int> mouse);
     /** Ends a press: clears the press state and ends the gesture. */
     void endPress();
 

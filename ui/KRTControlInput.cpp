@@ -3,6 +3,7 @@
 #include "KRTControl.h"
 #include "KRTControlPainter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -195,21 +196,23 @@ float KRTControl::setValueFromDistance (float start, juce::Point<float> distance
     if (row.inverted)
         v = 1.0f - v;
 
+    return sendSnapped (v, g);
+}
+
+float KRTControl::sendSnapped (float v, TLMParameterGranularity g)
+{
     float r = TLM0029CoerceValueWithGranularity (index, TLM0029PercentageToParameterFloatValue (index, v), g);
     const auto& stops = row.coarseStops;
     if (g == TLMGranularityCoarse && ! stops.empty())
     {
-        if (r >= stops.back())
+        // The nearest stop, the lower one on a tie.
+        const auto above = std::lower_bound (stops.begin(), stops.end(), r);
+        if (above == stops.end())
             r = stops.back();
-        else if (r <= stops.front())
+        else if (above == stops.begin())
             r = stops.front();
         else
-            for (size_t i = 0; i + 1 < stops.size(); ++i)
-                if (r >= stops[i] && r <= stops[i + 1])
-                {
-                    r = (r - stops[i] <= stops[i + 1] - r) ? stops[i] : stops[i + 1];
-                    break;
-                }
+            r = (r - *(above - 1) <= *above - r) ? *(above - 1) : *above;
     }
     if (r == 0.0f)
         r = 0.0f; // no negative zero
@@ -337,6 +340,32 @@ bool KRTControl::handleMouseDrag (const juce::MouseEvent& e, juce::Point<float> 
     dragAnchor = row.horizontal ? juce::Point<int> ((int) position.x, 0) : juce::Point<int> (0, (int) position.y);
     dragStartValue = currentValue;
     return true;
+}
+
+void KRTControl::fineDrag (juce::Point<int> distance, float length, juce::Point<int> mouse)
+{
+    // One fine step per three pixels, or per three step widths when a step
+    // is wider than a pixel; the drag restarts from each change.
+    const int along = row.horizontal ? distance.x : distance.y;
+    if (std::abs (along) <= 1)
+        return;
+    const float start = dragStartValue.get();
+    const float raw = TLM0029PercentageToParameterFloatValue (index, start);
+    const float s = step (TLMGranularityFine, raw);
+    const float sign = row.horizontal ? (along > 0 ? 1.0f : -1.0f) : (along < 0 ? 1.0f : -1.0f);
+    const float pixels = std::abs ((TLM0029ParameterFloatValueToPercentage (index, raw + sign * s) - start) * length);
+    const float perStep = pixels > 1.0f ? 3.0f * pixels : 3.0f;
+    const float ratioOfSteps = (float) along / perStep;
+    const float steps = std::trunc (ratioOfSteps + (ratioOfSteps < 0.0f ? -0.5f : 0.5f));
+    if (steps == 0.0f)
+        return;
+    const float next = row.horizontal ? raw + steps * s : raw - steps * s;
+    if (next == raw)
+        return;
+    const float n = TLM0029ParameterFloatValueToPercentage (index, TLM0029CoerceValueWithGranularity (index, next, 0));
+    sendNormalised (n);
+    dragStartValue = n;
+    dragAnchor = mouse;
 }
 
 void KRTControl::endPress()

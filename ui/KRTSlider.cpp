@@ -34,11 +34,6 @@ SkRect toSkia (juce::Rectangle<float> r)
 {
     return SkRect::MakeXYWH (r.getX(), r.getY(), r.getWidth(), r.getHeight());
 }
-
-float roundHalfAway (float x)
-{
-    return std::trunc (x + (x < 0.0f ? -0.5f : 0.5f));
-}
 } // namespace
 
 KRTSlider::ControlPainter::ControlPainter (KRTSkiaComponent* owner, const QZParameter& row, float value, const ImmutableData& g)
@@ -202,28 +197,7 @@ void KRTSlider::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    // Fine: one fine step per three pixels, or per three step widths when a
-    // step is wider than a pixel.
-    const int along = row.horizontal ? distance.x : distance.y;
-    if (std::abs (along) <= 1)
-        return;
-    const float start = dragStartValue.get();
-    const float raw = TLM0029PercentageToParameterFloatValue (index, start);
-    const float s = step (TLMGranularityFine, raw);
-    const float sign = row.horizontal ? (along > 0 ? 1.0f : -1.0f) : (along < 0 ? 1.0f : -1.0f);
-    const float length = row.horizontal ? row.hitArea.getWidth() : row.hitArea.getHeight();
-    const float pixels = std::abs ((TLM0029ParameterFloatValueToPercentage (index, raw + sign * s) - start) * length);
-    const float perStep = pixels > 1.0f ? 3.0f * pixels : 3.0f;
-    const float steps = roundHalfAway ((float) along / perStep);
-    if (steps == 0.0f)
-        return;
-    const float next = row.horizontal ? raw + steps * s : raw - steps * s;
-    if (next == raw)
-        return;
-    const float n = TLM0029ParameterFloatValueToPercentage (index, TLM0029CoerceValueWithGranularity (index, next, 0));
-    sendNormalised (n);
-    dragStartValue = n;
-    dragAnchor = mouse;
+    fineDrag (distance, row.horizontal ? row.hitArea.getWidth() : row.hitArea.getHeight(), mouse);
 }
 
 void KRTSlider::mouseUp (const juce::MouseEvent&)
