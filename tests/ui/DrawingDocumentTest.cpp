@@ -5,6 +5,7 @@
 #include "QZDrawingData.h"
 #include "QZParameter.h"
 #include "QZProductTables.h"
+#include "PngDump.h"
 #include "skia/RasterFixture.h"
 
 #include <gtest/gtest.h>
@@ -33,20 +34,6 @@ bool hasChoiceDrawings (const QZParameter& row)
     return ! row.valueStrings.empty() && row.controlKind != 12;
 }
 
-void writePng (const Raster& r, const std::string& name)
-{
-    const char* folder = std::getenv ("TLM_DRAWING_PNG_DIR");
-    if (folder == nullptr)
-        return;
-    juce::Image image (juce::Image::ARGB, r.w, r.h, false);
-    juce::Image::BitmapData bits (image, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < r.h; ++y)
-        std::memcpy (bits.getLinePointer (y), &r.pixels[size_t (y) * size_t (r.w)], size_t (r.w) * 4);
-    juce::File file (juce::String (folder) + "/" + name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
 } // namespace
 
 TEST(DrawingDocument, HasEveryTopLevelKey)
