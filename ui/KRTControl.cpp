@@ -312,7 +312,11 @@ void KRTControl::setTextCache (KRTTextCache& cache, const TextCacheData& d)
     attributed.append (text, font.withHeight (font.getHeight() + d.sizeOffset), colour);
     if (suffix.isNotEmpty())
     {
-        const juce::Font suffixFont = methods != nullptr ? methods->getFontForSuffixString (suffix) : juce::Font();
+        // Without the window's look-and-feel, unit symbols still need the
+        // symbol font that holds them.
+        const juce::Font suffixFont = methods != nullptr ? methods->getFontForSuffixString (suffix)
+                                      : suffix[0] >= 0xE000 ? juce::Font ("Tlm Symbols", juce::Font().getHeight(), juce::Font::plain)
+                                                            : juce::Font();
         attributed.append (suffix, suffixFont.withHeight (suffixFont.getHeight() + d.sizeOffset), colour);
     }
     if (d.isTyped != 0)

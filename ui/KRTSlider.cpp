@@ -359,11 +359,7 @@ void KRTSlider::ControlPainter::skPaintControl (SkCanvas* canvas, const Data& re
         const auto bounds = text->valueText.getBounds();
         canvas->save();
         if (bounds.getWidth() > box.getWidth())
-        {
-            // Too wide: clip to the thumb and keep the text centred.
-            canvas->clipRRect (rounded, true);
-            canvas->translate (-(bounds.getWidth() - box.getWidth()) / 2, 0);
-        }
+            canvas->clipRRect (rounded, true); // too wide: centred, clipped to the thumb
         text->valueText.drawTextInRect (canvas, area, 1.0f);
         canvas->restore();
     };
