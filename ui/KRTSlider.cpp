@@ -37,7 +37,7 @@ SkRect toSkia (juce::Rectangle<float> r)
 } // namespace
 
 KRTSlider::ControlPainter::ControlPainter (KRTSkiaComponent* owner, const QZParameter& row, float value, const ImmutableData& g)
-    : KRTControl::Painter (owner, 6, row, value), geometry (&g)
+    : KRTControl::Painter (owner, controllerCount, row, value), geometry (&g)
 {
 }
 

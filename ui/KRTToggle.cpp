@@ -29,7 +29,7 @@ bool inside (juce::Rectangle<float> r, juce::Point<float> p)
 } // namespace
 
 KRTToggle::ControlPainter::ControlPainter (KRTSkiaComponent* owner, const QZParameter& row, float value, const SegmentData& s)
-    : KRTControl::Painter (owner, 6, row, value), segmentData (&s)
+    : KRTControl::Painter (owner, controllerCount, row, value), segmentData (&s)
 {
 }
 
