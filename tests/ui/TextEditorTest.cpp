@@ -24,6 +24,14 @@ KeyPress key (int code, int mods = 0)
     return KeyPress (code, mods, 0);
 }
 
+juce::MouseEvent mouseAt (juce::Component& c, float x, float y, juce::ModifierKeys mods = {}, int clicks = 1,
+                          bool dragged = false)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &c, &c, now, { x, y }, now, clicks, dragged);
+}
+
 struct Counter : KRTSignals::Trackable
 {
     void count() { ++n; }
@@ -137,6 +145,75 @@ TEST_F (TextEditorTest, SelectionCommandsAndSelectAll)
     editor.setHighlightedRegion ({ 6, 99 });
     EXPECT_EQ (editor.selection, juce::Range<int> (6, 11));
     EXPECT_EQ (editor.getTextInRange (editor.selection), "world");
+}
+
+TEST_F (TextEditorTest, MouseSetsCaretSelectsWordsAndIgnoresEverythingInSelectAllOnFocusMode)
+{
+    setText ("hello world", 0);
+    const float endX = 190.0f, y = 12.0f;
+    editor.mouseDown (mouseAt (editor, endX, y));
+    EXPECT_EQ (editor.caret, 11);
+    editor.mouseDrag (mouseAt (editor, 0.0f, y, {}, 1, true));
+    EXPECT_EQ (editor.selection, juce::Range<int> (0, 11));
+    EXPECT_EQ (editor.caret, 0);
+    editor.mouseUp (mouseAt (editor, 0.0f, y, {}, 1, true)); // after a drag the selection stays
+    EXPECT_EQ (editor.selection, juce::Range<int> (0, 11));
+
+    // A double click on the second word selects it, the caret at its start.
+    const float inWorld = (float) editor.getCaretRectangleForCharIndex (8).getX();
+    editor.mouseDoubleClick (mouseAt (editor, inWorld, y, {}, 2));
+    EXPECT_EQ (editor.selection, juce::Range<int> (6, 11));
+    EXPECT_EQ (editor.caret, 6);
+    editor.mouseDoubleClick (mouseAt (editor, inWorld, y, {}, 3));
+    EXPECT_EQ (editor.selection, juce::Range<int> (0, 11));
+
+    // Shift-click extends; dragging or releasing with the popup button or
+    // Ctrl leaves caret and selection alone.
+    editor.moveCaretTo (2, false);
+    editor.mouseDown (mouseAt (editor, endX, y, ModifierKeys::shiftModifier));
+    EXPECT_EQ (editor.selection, juce::Range<int> (2, 11));
+    editor.mouseDrag (mouseAt (editor, 0.0f, y, ModifierKeys::rightButtonModifier, 1, true));
+    editor.mouseUp (mouseAt (editor, 0.0f, y, ModifierKeys::ctrlModifier));
+    EXPECT_EQ (editor.selection, juce::Range<int> (2, 11));
+
+    editor.selectAllOnFocus = true;
+    editor.moveCaretTo (3, false);
+    editor.mouseDown (mouseAt (editor, endX, y));
+    editor.mouseDoubleClick (mouseAt (editor, endX, y, {}, 2));
+    EXPECT_EQ (editor.caret, 3);
+    editor.focusGained (juce::Component::focusChangedDirectly);
+    EXPECT_EQ (editor.selection, juce::Range<int> (0, 11));
+    EXPECT_EQ (editor.caret, 11);
+}
+
+TEST_F (TextEditorTest, MenuCommandsTickUpdatesAndUnderlines)
+{
+    setText ("hello world", 0);
+    editor.setHighlightedRegion ({ 0, 6 });
+    performPopupMenuAction (0x1002, nullptr); // a closed editor: nothing
+    performPopupMenuAction (0x9999, &editor); // not a command: nothing
+    EXPECT_EQ (editor.text, "hello world");
+    performPopupMenuAction (0x1002, &editor); // Delete
+    EXPECT_EQ (editor.text, "world");
+    performPopupMenuAction (0x1006, &editor); // Select All
+    EXPECT_EQ (editor.selection, juce::Range<int> (0, 5));
+
+    // Unfocused, the editor syncs its painter only when asked to.
+    EXPECT_TRUE (editor.update (false)); // a new editor needs one sync
+    EXPECT_FALSE (editor.update (false));
+    EXPECT_TRUE (editor.update (true));
+
+    // Input-method underlines reach the painter as one rectangle per range.
+    editor.setTemporaryUnderlining ({ juce::Range<int> (0, 2), juce::Range<int> (3, 5) });
+    const auto* data = editor.painter->data.readLatest();
+    ASSERT_NE (data, nullptr);
+    EXPECT_FALSE (data->underlinePath.isEmpty());
+    EXPECT_FALSE (data->showCaret); // something is selected
+    EXPECT_FALSE (data->selectionRect.isEmpty());
+    editor.focusLost (juce::Component::focusChangedDirectly);
+    data = editor.painter->data.readLatest();
+    EXPECT_TRUE (data->underlinePath.isEmpty());
+    EXPECT_TRUE (data->showCaret);
 }
 
 TEST_F (TextEditorTest, EscapeReturnAndReadOnly)
