@@ -6,7 +6,7 @@
 #include "QZText.h"
 #include "TLM0029ParameterConversions.h"
 #include "standin/KRTAudioProcessorEditor.h"
-#include "standin/QZDrawingJSON.h"
+#include "QZDrawingJSON.h"
 #include "dsp/TLMPublicDSP.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "KRTAudioProcessor.h"
 #include "QZParameter.h"
-#include "standin/QZDrawingJSON.h"
+#include "QZDrawingJSON.h"
 
 #include <gtest/gtest.h>
 
