@@ -2,6 +2,7 @@
 #include "TextRaster.h"
 #include "UiPictures.h"
 
+#include "ui/KRTDrawableCustomComponent.h"
 #include "ui/KRTLookAndFeelWrapper.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,16 @@ TextRaster drawRow (KRTLookAndFeel& lf, const juce::PopupMenu::Item& item, int w
     r.canvas->scale (scale, scale);
     lf.drawSkiaPopupMenuItem (r.canvas, { 0, 0, width, height }, highlighted, item, false);
     return r;
+}
+
+KRTDrawablePath filledRect (juce::Rectangle<float> r, SkColor colour)
+{
+    KRTDrawablePath item;
+    item.bounds = r;
+    item.path.addRect (SkRect::MakeXYWH (r.getX(), r.getY(), r.getWidth(), r.getHeight()));
+    item.fillColour = colour;
+    item.fill = juce::Colour (colour);
+    return item;
 }
 
 std::uint32_t premultiplied (juce::Colour c)
@@ -345,4 +356,67 @@ TEST_F (MenuTooltipTest, RowsAndTooltipsThroughJuceGraphicsInBothThemesAndScales
         }
     }
     EXPECT_FALSE (UiPictures::same (rows[{ false, 1 }], rows[{ true, 1 }]));
+}
+
+TEST_F (MenuTooltipTest, DrawnRowSizeFollowsTheDrawingsUsableBounds)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::Rectangle<float>> bounds;
+        int width, height;
+    };
+    const Case cases[] = {
+        { "no items", {}, 16, 0 },
+        { "only empty bounds", { { 0, 0, 0, 0 }, { 5, 5, 0, 4 }, { 5, 5, 4, 0 } }, 16, 0 },
+        { "one item", { { 2, 3, 10.5f, 7.2f } }, 29, 11 },
+        { "empty ones skipped", { { 40, 40, 0, 9 }, { 2, 3, 10.5f, 7.2f }, { 1, 1, 4, 4 } }, 29, 11 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KRTDrawableComposite drawing;
+        for (const auto& r : c.bounds)
+            drawing.add (filledRect (r, 0xFFFF0000));
+        KRTDrawableCustomComponent row (menuItem ("x"), drawing, drawing);
+        int w = -1, h = -1;
+        row.getIdealSize (w, h);
+        EXPECT_EQ (w, c.width);
+        EXPECT_EQ (h, c.height);
+    }
+}
+
+TEST_F (MenuTooltipTest, DrawnRowShowsTheHighlightedDrawingOverTheStandardRow)
+{
+    UiPictures pictures ("menus");
+    KRTDrawableComposite normal, lit;
+    normal.add (filledRect ({ 2, 4, 40, 14 }, 0xFFCC2200));
+    lit.add (filledRect ({ 2, 4, 40, 14 }, 0xFF0044CC));
+    KRTDrawableCustomComponent row (menuItem (""), normal, lit);
+    row.setSize (120, 22);
+    const juce::Colour highlight = lf.palette.getColor (juce::PopupMenu::highlightedBackgroundColourId);
+    for (const bool highlighted : { false, true })
+    {
+        SCOPED_TRACE (highlighted ? "highlighted" : "normal");
+        row.setHighlighted (highlighted);
+        juce::Image image (juce::Image::ARGB, 240, 44, true);
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (2.0f));
+            row.paint (g);
+        }
+        EXPECT_EQ (image.getPixelAt (2 * 30, 2 * 10), juce::Colour (highlighted ? 0xFF0044CCu : 0xFFCC2200u));
+        // Translucent pixels come back from premultiplied storage within one
+        // or two steps per channel.
+        const auto looksLike = [] (juce::Colour seen, juce::Colour expected) {
+            return seen.getAlpha() == expected.getAlpha() && std::abs (seen.getRed() - expected.getRed()) <= 2
+                   && std::abs (seen.getGreen() - expected.getGreen()) <= 2 && std::abs (seen.getBlue() - expected.getBlue()) <= 2;
+        };
+        const juce::Colour background = highlighted ? highlight : juce::Colour();
+        EXPECT_TRUE (looksLike (image.getPixelAt (2 * 100, 2 * 10), background));
+        // The drawing's left edge (2) lands 16 px further right.
+        EXPECT_EQ (image.getPixelAt (2 * 18 + 1, 2 * 10).getAlpha(), 0xFF);
+        EXPECT_TRUE (looksLike (image.getPixelAt (2 * 18 - 2, 2 * 10), background));
+        pictures.write (juce::String ("drawn-row-") + (highlighted ? "highlighted" : "normal") + "-x2", image);
+    }
 }
