@@ -69,6 +69,14 @@ bool hasUsableSubMenu (const juce::PopupMenu::Item& item)
     return false;
 }
 
+// The product table's row of the control's parameter, as the control's own
+// copy may be a test's stand-in; an index beyond the table uses that copy.
+const QZParameter& tableRow (const KRTControl& control)
+{
+    const unsigned index = control.getIndex();
+    return index < QZ_Parameters.size() ? QZ_Parameters[index] : control.getRow();
+}
+
 std::vector<KRTColorPalette::Entry> baseColours()
 {
     const juce::Colour theme = opaque (QZ_ThemeColor);
@@ -182,6 +190,11 @@ juce::Font KRTLookAndFeel::getFontForValueString (const QZParameter& row)
     return font;
 }
 
+juce::Font KRTLookAndFeel::getFontForValueString (const juce::String&, const KRTControl& control, bool, bool) const
+{
+    return getFontForValueString (control.getRow());
+}
+
 juce::Font KRTLookAndFeel::getFontForValueString (const juce::String& text, bool bold, bool symbols) const
 {
     return getFontForValueStringInternal (text, bold, symbols);
@@ -211,6 +224,16 @@ juce::Colour KRTLookAndFeel::getThemeColor (const QZParameter& row, QZThemeColor
 juce::Colour KRTLookAndFeel::getSecondaryColor (const QZParameter& row) const
 {
     return getThemeColor (row, QZThemeColorMain);
+}
+
+juce::Colour KRTLookAndFeel::getThemeColor (const KRTControl& control, QZThemeColor which) const
+{
+    return getThemeColor (tableRow (control), which);
+}
+
+juce::Colour KRTLookAndFeel::getSecondaryColor (const KRTControl& control) const
+{
+    return getSecondaryColor (tableRow (control));
 }
 
 //==============================================================================

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "KRTColorPalette.h"
+#include "KRTControl.h"
 #include "KRTParagraphDictionary.h"
 #include "KRTUserPrefs.h"
 #include "QZParameter.h"
+#include "QZThemeColor.h"
 #include "TLMChecked.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,14 +15,6 @@
 #include <vector>
 
 class SkCanvas;
-
-/** Which colour of its parameter row a control asks for: 1 the row's hover
-    colour where the row has one; any other value the row's main colour. */
-enum QZThemeColor : std::int32_t
-{
-    QZThemeColorMain = 0,
-    QZThemeColorHover = 1,
-};
 
 /**
  * The window's one look-and-feel: the light and dark colour themes, held in
@@ -37,7 +31,7 @@ enum QZThemeColor : std::int32_t
  * The menu and tooltip operations lay text out in two small paragraph
  * caches without a lock: message thread only.
  */
-class KRTLookAndFeel : public juce::LookAndFeel_V4
+class KRTLookAndFeel : public juce::LookAndFeel_V4, public KRTControl::LookAndFeelMethods
 {
 public:
     /** Light colours, dark mode Auto, every colour registered with JUCE. */
@@ -67,7 +61,12 @@ public:
 
     /** The unit suffix after a control's value: "Tlm Numbers Compressed
         Regular" at 21, whatever the text. */
-    juce::Font getFontForSuffixString (const juce::String& suffix) const;
+    juce::Font getFontForSuffixString (const juce::String& suffix) const override;
+
+    /** The value font of `control`, from its parameter row alone (the text
+        and the flags are not used). */
+    juce::Font getFontForValueString (const juce::String& text, const KRTControl& control, bool allowed,
+                                      bool hasLabel) const override;
 
     /** The value font of a control from its parameter row alone: by
         `valueFont` (0 the numbers font, narrower for style 10; 1 the bold text
@@ -76,7 +75,7 @@ public:
     static juce::Font getFontForValueString (const QZParameter& row);
 
     /** = getFontForValueStringInternal. */
-    juce::Font getFontForValueString (const juce::String& text, bool bold, bool symbols) const;
+    juce::Font getFontForValueString (const juce::String& text, bool bold, bool symbols) const override;
 
     /** A value font chosen by the text's first code point: the symbol font
         (36 for a private-use code point, 21 otherwise) when `symbols` is set,
@@ -95,6 +94,12 @@ public:
 
     /** getThemeColor (row, main colour). */
     juce::Colour getSecondaryColor (const QZParameter& row) const;
+
+    /** getThemeColor for the table row of the control's parameter. */
+    juce::Colour getThemeColor (const KRTControl& control, QZThemeColor which) const override;
+
+    /** getSecondaryColor for the table row of the control's parameter. */
+    juce::Colour getSecondaryColor (const KRTControl& control) const override;
 
     //==========================================================================
     // Pop-up menus. Message thread (the menu cache has no lock).

@@ -1,4 +1,5 @@
 // The look-and-feel's fonts, control colours, pop-up menu rows and tooltips.
+#include "ControlSupport.h"
 #include "TextRaster.h"
 #include "UiPictures.h"
 
@@ -419,4 +420,33 @@ TEST_F (MenuTooltipTest, DrawnRowShowsTheHighlightedDrawingOverTheStandardRow)
         EXPECT_TRUE (looksLike (image.getPixelAt (2 * 18 - 2, 2 * 10), background));
         pictures.write (juce::String ("drawn-row-") + (highlighted ? "highlighted" : "normal") + "-x2", image);
     }
+}
+
+TEST_F (MenuTooltipTest, ControlsAskTheLookAndFeelThroughTheirInterface)
+{
+    HostedProcessor host;
+    // Target LUFS (numbers font), Meter Type, Measurement Window (kind 7),
+    // Left Trim, Master On/Off (white in both themes).
+    for (const unsigned index : { 1u, 5u, 10u, 24u, 0u })
+    {
+        SCOPED_TRACE (testing::Message() << "parameter " << index);
+        const QZParameter& row = QZ_Parameters[index];
+        KRTControl control (host.parameter ((int) index), index, {});
+        const auto* methods = dynamic_cast<const KRTControl::LookAndFeelMethods*> (&control.getLookAndFeel());
+        ASSERT_EQ (methods, static_cast<const KRTControl::LookAndFeelMethods*> (&lf));
+
+        const juce::Font font = methods->getFontForValueString ("-12.0", control, false, true);
+        EXPECT_EQ (font, KRTLookAndFeel::getFontForValueString (row));
+        EXPECT_EQ (methods->getFontForSuffixString ("LU").getTypefaceName(), "Tlm Numbers Compressed Regular");
+        for (const bool dark : { false, true })
+        {
+            lf.setDarkMode (dark ? Mode::On : Mode::Off);
+            const juce::Colour expected = lf.getThemeColor (row, QZThemeColorMain);
+            EXPECT_EQ (expected.getAlpha(), 0xFF);
+            EXPECT_EQ (methods->getThemeColor (control, QZThemeColorMain), expected);
+            EXPECT_EQ (methods->getThemeColor (control, QZThemeColorHover), expected); // no row has hover colours
+            EXPECT_EQ (methods->getSecondaryColor (control), expected);
+        }
+    }
+    EXPECT_EQ (lf.getThemeColor (QZ_Parameters[0], QZThemeColorMain).getARGB(), 0xFFFFFFFFu);
 }
