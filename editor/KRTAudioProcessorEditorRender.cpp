@@ -107,6 +107,8 @@ void KRTAudioProcessorEditor::renderFrame()
     lastRenderStart.exchange (
         std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count());
     drainRenderQueue();
+    if (sketchHost.meterChannel != nullptr)
+        sketchHost.meterChannel->Drain();
 
     if (gpuState.load() != 2)
     {

@@ -82,6 +82,7 @@ TEST_F(EditorWindow, OpensAtItsRectangleFollowsTheHostScaleAndRunsTwice)
         EXPECT_LE(paintedAfter(run.output, window), kFewIdleCalls) << run.output;
     }
     EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("left after closing"), std::string::npos) << run.output;
 
     PngImage image;
     ASSERT_TRUE(readPng(png, image));
