@@ -7,6 +7,7 @@
 #include "KRTBoundary.h"
 #include "QZProductTables.h"
 #include "TLM0029ParameterConversions.h"
+#include "standin/KRTTestDisplay.h"
 
 #include "dsp/MeterMessaging.h"
 
@@ -184,15 +185,35 @@ void KRTAudioProcessorEditor::updateAudioSettingsOpenGL (TLMSketch::AudioParams 
     sketchHost.meterChannel = next;
 
     const std::scoped_lock hold (sketchHost.lock);
+    if (sketchHost.current != nullptr)
+        sketchHost.current->releaseResources();
     if (params.blockSize != 0 && params.sampleRate > 0.0 && params.numInputs != 0 && params.numOutputs != 0)
     {
+        sketchHost.current = KRTTestDisplay::make (params, next);
         sketchHost.initializeSketch();
         sketchHost.audioParams = params;
     }
     else
     {
+        // Incomplete settings: the next drawn frame builds a provisional display.
         sketchHost.current.reset();
     }
+}
+
+void KRTAudioProcessorEditor::prepareDisplay()
+{
+    if (sketchHost.current != nullptr)
+        return;
+    // Drawn before the first audio settings arrive: 64-frame blocks at
+    // 44100 Hz, two in, two out, no meter channel. The stored settings stay
+    // as they were, so the first real ones always rebuild.
+    TLMSketch::AudioParams provisional;
+    provisional.blockSize = provisional.processingBlockSize = 64;
+    provisional.sampleRate = provisional.processingSampleRate = 44100.0;
+    provisional.numInputs = provisional.numOutputs = 2;
+    const std::scoped_lock hold (sketchHost.lock);
+    sketchHost.current = KRTTestDisplay::make (provisional, nullptr);
+    sketchHost.initializeSketch();
 }
 
 void KRTAudioProcessorEditor::dspCreated() {}

@@ -128,12 +128,19 @@ public:
     /** Runs the render-thread closures as the render callback does (for a
         window without a GL context). Render thread. */
     void drainRenderQueue();
+    /** The display work of a drawn frame: builds the provisional display
+        when there is none. Render thread. */
+    void prepareDisplay();
+    /** Frees every OpenGL object of the window and the display and cuts the
+        display's meter sinks; the next audio settings rebuild the display,
+        so that its sinks come back with a new context. Render thread, with
+        the context current (or without one, before any GL object exists). */
+    void releaseOpenGL();
 
 private:
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
     void openGLContextClosing() override;
-    void releaseOpenGL();
     void renderFrame();
     void globalFocusChanged (juce::Component* focused) override;
     void darkModeSettingChanged() override;

@@ -88,8 +88,13 @@ void KRTAudioProcessorEditor::releaseOpenGL()
             (*texture)->Release();
             texture->reset();
         }
+    if (sketchHost.current != nullptr)
+        sketchHost.current->releaseResources();
     if (sketchHost.meterChannel != nullptr)
         sketchHost.meterChannel->DisconnectAllSinks();
+    // Settings that equal the stored ones rebuild nothing; forgetting them
+    // lets the settings that the new context asks for register the sinks again.
+    sketchHost.audioParams = {};
     if (renderer != nullptr)
         renderer->ReleaseAll();
 }
@@ -110,7 +115,10 @@ void KRTAudioProcessorEditor::renderFrame()
     if (sketchHost.meterChannel != nullptr)
         sketchHost.meterChannel->Drain();
 
-    if (gpuState.load() != 2)
+    // The first completed frame only proves the context; the display is
+    // drawn from the second on.
+    const bool drawDisplay = gpuState.load() == 2;
+    if (! drawDisplay)
     {
         const bool usable = functionsLoaded() && openGLContext.isActive() && renderer != nullptr
                             && KRTGLVersion::isUsable (reinterpret_cast<const char*> (glGetString (GL_VERSION)));
@@ -139,6 +147,9 @@ void KRTAudioProcessorEditor::renderFrame()
         renderer->EndFrame();
         return;
     }
+
+    if (drawDisplay)
+        prepareDisplay();
 
     // Background images: new ones are taken when the window is not being resized.
     if (frame->layoutVersion != uploadedLayoutVersion && ! resizing.load())

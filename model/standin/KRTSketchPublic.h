@@ -27,8 +27,15 @@ public:
     virtual bool isInterestedInFileDrag (const juce::StringArray&) { return false; }
     /** Takes dropped files: nothing is opened or read here. */
     virtual void filesDropped (KRTAudioProcessor&, const juce::StringArray&, int, int) {}
+    /** Lets go of everything the display holds on the GPU. Render thread. */
+    virtual void releaseResources() {}
 
     std::vector<std::shared_ptr<TLMSketch>> sketches;
+    /** The audio settings the display was built for. */
+    TLMSketch::AudioParams audioParams;
+    /** The meter channel whose sinks the display registered; none for the
+        provisional display. */
+    std::shared_ptr<MeterMessaging> meterChannel;
 };
 
 /** The editor's owner of the product display. Render thread. */

@@ -6,6 +6,9 @@
 #include "TLM0029ParameterConversions.h"
 #include "QZProductTables.h"
 
+#include "dsp/MeterMessaging.h"
+#include "dsp/TLMPublicDSP.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -174,4 +177,92 @@ TEST_F (Editor, DarkModeReachesTheLayoutsAndIsStored)
     editor.setDarkMode (KRTUserPrefs::DarkMode::Off);
     editor.timerCallback();
     EXPECT_EQ (editor.getMainLayout().drawn().darkMode, 0);
+}
+
+TEST_F (Editor, ProvisionalDisplayThenTheRealOne)
+{
+    KRTAudioProcessorEditor editor (processor);
+    KRTSketchPublic& host = editor.getSketchHost();
+    EXPECT_EQ (host.current, nullptr) << "no display before the first drawn frame";
+
+    editor.prepareDisplay();
+    ASSERT_NE (host.current, nullptr);
+    EXPECT_EQ (host.current->audioParams.blockSize, 64u);
+    EXPECT_EQ (host.current->audioParams.sampleRate, 44100.0);
+    EXPECT_EQ (host.current->audioParams.numInputs, 2u);
+    EXPECT_EQ (host.current->audioParams.numOutputs, 2u);
+    EXPECT_EQ (host.current->meterChannel, nullptr);
+    EXPECT_EQ (host.audioParams.blockSize, 0u) << "the stored settings stay empty";
+
+    processor.prepareToPlay (48000.0, 512);
+    editor.drainRenderQueue();
+    ASSERT_NE (host.current, nullptr);
+    EXPECT_EQ (host.current->audioParams.blockSize, 512u);
+    EXPECT_EQ (host.current->meterChannel, processor.dspHolder->mDsp->mMeterMessaging);
+    processor.releaseResources();
+}
+
+TEST_F (Editor, DisplayRebuildDecision)
+{
+    KRTAudioProcessorEditor editor (processor);
+    KRTSketchPublic& host = editor.getSketchHost();
+    auto channel = std::make_shared<MeterMessaging>();
+    TLMSketch::AudioParams base;
+    base.blockSize = base.processingBlockSize = 512;
+    base.sampleRate = base.processingSampleRate = 48000.0;
+    base.numInputs = base.numOutputs = 2;
+    base.latency = 0;
+    editor.updateAudioSettingsOpenGL (base, channel);
+    ASSERT_NE (host.current, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        void (*change) (TLMSketch::AudioParams&);
+        bool rebuilds;
+    };
+    const Case cases[] = {
+        { "nothing", [] (TLMSketch::AudioParams&) {}, false },
+        { "reduced block size", [] (TLMSketch::AudioParams& p) { p.processingBlockSize = 256; }, false },
+        { "reduced rate", [] (TLMSketch::AudioParams& p) { p.processingSampleRate = 24000.0; }, false },
+        { "block size", [] (TLMSketch::AudioParams& p) { p.blockSize = 256; }, true },
+        { "rate", [] (TLMSketch::AudioParams& p) { p.sampleRate = 44100.0; }, true },
+        { "inputs", [] (TLMSketch::AudioParams& p) { p.numInputs = 1; }, true },
+        { "outputs", [] (TLMSketch::AudioParams& p) { p.numOutputs = 1; }, true },
+        { "latency", [] (TLMSketch::AudioParams& p) { p.latency = 64; }, true },
+    };
+    for (const Case& c : cases)
+    {
+        editor.updateAudioSettingsOpenGL (base, channel);
+        const auto before = host.current;
+        TLMSketch::AudioParams next = base;
+        c.change (next);
+        editor.updateAudioSettingsOpenGL (next, channel);
+        EXPECT_EQ (host.current != before, c.rebuilds) << c.what;
+    }
+
+    // A new channel with the same settings rebuilds; an expired one is ignored.
+    editor.updateAudioSettingsOpenGL (base, channel);
+    auto before = host.current;
+    auto other = std::make_shared<MeterMessaging>();
+    editor.updateAudioSettingsOpenGL (base, other);
+    EXPECT_NE (host.current, before);
+    before = host.current;
+    editor.updateAudioSettingsOpenGL (base, std::weak_ptr<MeterMessaging>());
+    EXPECT_EQ (host.current, before);
+
+    // A closed GL context cut the sinks: the same settings again rebuild.
+    before = host.current;
+    editor.releaseOpenGL();
+    editor.updateAudioSettingsOpenGL (base, other);
+    EXPECT_NE (host.current, before);
+
+    // Zero outputs remove the display; the next drawn frame builds a provisional one.
+    TLMSketch::AudioParams none = base;
+    none.numOutputs = 0;
+    editor.updateAudioSettingsOpenGL (none, other);
+    EXPECT_EQ (host.current, nullptr);
+    editor.prepareDisplay();
+    ASSERT_NE (host.current, nullptr);
+    EXPECT_EQ (host.current->audioParams.blockSize, 64u);
 }
