@@ -26,7 +26,7 @@ void KRTSkiaJuceComponent::makeImage (float pixelScale)
     // the surface may keep pointing at them after the bitmap data is gone.
     juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readWrite);
     surface = SkSurface::MakeRasterDirect (SkImageInfo::Make (w, h, kBGRA_8888_SkColorType, kPremul_SkAlphaType),
-                                           bitmap.data, (size_t) w * 4);
+                                           bitmap.data, (size_t) bitmap.lineStride);
     if (surface != nullptr)
         surface->getCanvas()->scale (pixelScale, pixelScale);
 }
