@@ -100,14 +100,23 @@ public:
     /** Opens or closes the advanced pane: the window widens or narrows at the
         same content scale. */
     void setAdvancedPaneOpen (bool open, bool initial);
+    /** Puts the window back to the size last computed (hosts set bounds of
+        their own) and scales the content by component scale × host scale. */
     void resized() override;
+    /** Nothing: every pixel comes from the render callback. */
     void paint (juce::Graphics&) override {}
+    /** A resize through the constraint: the width becomes a whole percent
+        (at least 80) and the window keeps its aspect; `component` is not touched. */
     void applyBoundsToComponent (juce::Component& component, juce::Rectangle<int> bounds) override;
+    /** Holds back remaking the background images until `resizeEnd`. */
     void resizeStart() override;
     void resizeEnd() override;
 
-    // File drops: declined unless the display wants the one file. Message thread.
+    // File drops. Message thread; both hold the display host's lock while
+    // they talk to the display.
+    /** False unless exactly one file is dragged and the display wants it. */
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    /** Hands the files to the display; nothing for none. */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     // Read by tests and the diagnostics. Message thread.
