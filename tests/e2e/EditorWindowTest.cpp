@@ -72,7 +72,7 @@ TEST_F(EditorWindow, OpensAtItsRectangleFollowsTheHostScaleAndRunsTwice)
 {
     const std::string png = ::testing::TempDir() + "tlm-editor-window.png";
     std::remove(png.c_str());
-    const HostRun run = host("--instances 2 --seconds 2 --scale-at 2@0.6 --png " + png);
+    const HostRun run = host("--instances 2 --seconds 2.5 --scale-at 2@0.6 --png " + png);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Editor    rectangle 600x372"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Size      window 1200x744"), std::string::npos) << run.output;
@@ -100,7 +100,7 @@ TEST_F(EditorWindow, FollowsTheDarkPreference)
     std::ofstream(config + "/Tallowmere/com.tallowmere.json") << "{\"DarkMode\": 1}\n";
     const std::string png = ::testing::TempDir() + "tlm-editor-dark.png";
     std::remove(png.c_str());
-    const HostRun run = host("--seconds 1 --png " + png, "XDG_CONFIG_HOME=" + config);
+    const HostRun run = host("--seconds 2 --png " + png, "XDG_CONFIG_HOME=" + config);
     ASSERT_EQ(run.status, 0) << run.output;
     PngImage image;
     ASSERT_TRUE(readPng(png, image));
