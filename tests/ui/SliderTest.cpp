@@ -119,7 +119,9 @@ TEST_F (SliderTest, PainterDrawsTheThumbInTheRowColourOfEachTheme)
         slider->update (true);
         TextRaster raster (90, 272);
         slider->getPainter()->skPaint (raster.canvas);
-        const int x = 45 + (int) thumb.getX() + 3, y = (int) thumb.getCentreY();
+        // Above the value text: with the look-and-feel's value font the text
+        // fills the thumb's width (clipped to it) and most of its height.
+        const int x = 45, y = (int) std::ceil (thumb.getY()) + 2;
         EXPECT_EQ (raster.pixels[(size_t) (y * 90 + x)], theme.body) << theme.darkMode;
         // A soft shadow below the thumb, nothing far from it.
         EXPECT_GT (raster.alpha (45, (int) thumb.getBottom() + 2), 0);

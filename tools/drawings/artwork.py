@@ -310,10 +310,14 @@ def parameter_labels(setter):
         x, y, w, h = area
         if h is None:
             h = BOUNDS[index][3]
-        labels[str(index)] = by_language(
-            lambda language: None if translated(text, language) is None and text.isascii() else
-            [text_item(setter, translated(text, language) or text, language, size, (x, y, w, h), align, LABEL,
-                       "label")])
+
+        def make(language, text=text, area=(x, y, w, h), size=size, align=align):
+            # Signs (the glide arrows) read the same in every language.
+            own = translated(text, language) or (None if text.isascii() else text)
+            if own is None:
+                return None
+            return [text_item(setter, own, language, size, area, align, LABEL, "label")]
+        labels[str(index)] = by_language(make)
     return labels
 
 
