@@ -9,10 +9,6 @@
 
 namespace
 {
-constexpr unsigned controlPainterAnimations = 6;
-constexpr unsigned dimController = 1;
-constexpr unsigned coverController = 3;
-
 bool lists (const std::vector<std::uint32_t>& v, unsigned index)
 {
     return std::find (v.begin(), v.end(), index) != v.end();
@@ -58,7 +54,7 @@ KRTControl::KRTControl (KRTAudioParameter& p, unsigned i, KRTControlConfig c, co
 
     setTipText (KRTParameterRow::tooltip (row));
 
-    installPainter (std::make_shared<Painter> (this, controlPainterAnimations, QZ_Parameters[index], currentValue));
+    installPainter (std::make_shared<Painter> (this, Painter::controllerCount, QZ_Parameters[index], currentValue));
 
     for (auto& flag : disabledFlags)
         flag.store (false);
@@ -108,7 +104,7 @@ void KRTControl::setCurrentValue (float normalised)
     currentValue = normalised;
     painter->data.staged.value = normalised;
     painter->data.performUpdate();
-    painter->animations.at (0).start();
+    painter->animations.at (Painter::valueAnimation).start();
     onParameterUpdate();
     markTextChanged();
     needsUpdate.store (true);
@@ -152,7 +148,7 @@ void KRTControl::updateDim()
         result = std::any_of (disabledFlags.begin(), disabledFlags.end(), [] (const auto& f) { return f.load(); });
     }
     if (dimmed.exchange (result) != result)
-        painter->animations.at (dimController).start();
+        painter->animations.at (Painter::dimAnimation).start();
 }
 
 bool KRTControl::update (bool force)
@@ -163,14 +159,14 @@ bool KRTControl::update (bool force)
     auto& staged = painter->data.staged;
     auto& animations = painter->animations;
     const bool pending = needsUpdate.exchange (false);
-    if (pending || force || animations.at (dimController).running.load())
+    if (pending || force || animations.at (Painter::dimAnimation).running.load())
     {
-        staged.dim = animations.at (dimController).ease (staged.dim, dimmed.load() ? 1.0f : 0.0f);
+        staged.dim = animations.at (Painter::dimAnimation).ease (staged.dim, dimmed.load() ? 1.0f : 0.0f);
         focusRing.colour = KRTParameterRow::colour (row, staged.darkMode == 1);
         painter->data.performUpdate();
     }
 
-    if (animations.at (coverController).running.load())
+    if (animations.at (Painter::coverAnimation).running.load())
         markTextChanged();
 
     bool typingBusy = false;
@@ -229,7 +225,7 @@ void KRTControl::setCoveredByModal (bool covered)
     staged.coveredByModal = covered;
     painter->data.performUpdate();
     // The running controller makes the next update busy.
-    painter->animations.at (coverController).start();
+    painter->animations.at (Painter::coverAnimation).start();
 }
 
 juce::uint32 KRTControl::getTextColor (const QZParameter& r, const KRTUserPrefs::DarkMode& darkMode, const bool& covered)
@@ -312,7 +308,11 @@ void KRTControl::setTextCache (KRTTextCache& cache, const TextCacheData& d)
     attributed.append (text, font.withHeight (font.getHeight() + d.sizeOffset), colour);
     if (suffix.isNotEmpty())
     {
-        const juce::Font suffixFont = methods != nullptr ? methods->getFontForSuffixString (suffix) : juce::Font();
+        // Without the window's look-and-feel, unit symbols still need the
+        // symbol font that holds them.
+        const juce::Font suffixFont = methods != nullptr ? methods->getFontForSuffixString (suffix)
+                                      : suffix[0] >= 0xE000 ? juce::Font ("Tlm Symbols", juce::Font().getHeight(), juce::Font::plain)
+                                                            : juce::Font();
         attributed.append (suffix, suffixFont.withHeight (suffixFont.getHeight() + d.sizeOffset), colour);
     }
     if (d.isTyped != 0)

@@ -12,7 +12,6 @@ constexpr int shiftFlag = juce::ModifierKeys::shiftModifier;
 constexpr int commandFlag = juce::ModifierKeys::commandModifier; // Ctrl on Linux
 constexpr int optionFlag = juce::ModifierKeys::altModifier;
 constexpr int controlFlag = juce::ModifierKeys::ctrlModifier;
-constexpr unsigned hoverController = 5;
 constexpr std::int64_t wheelPauseMs = 151;
 
 /** The modifier flags without the mouse buttons. */
@@ -228,7 +227,7 @@ void KRTControl::mouseEnter (const juce::MouseEvent&)
     {
         staged.hovered = true;
         painter->data.performUpdate();
-        painter->animations.at (hoverController).start();
+        painter->animations.at (Painter::hoverAnimation).start();
         needsUpdate.store (true);
     }
     mouseOver = true;
@@ -254,7 +253,7 @@ void KRTControl::mouseExit (const juce::MouseEvent&)
     {
         staged.hovered = false;
         painter->data.performUpdate();
-        painter->animations.at (hoverController).start();
+        painter->animations.at (Painter::hoverAnimation).start();
         needsUpdate.store (true);
     }
     hideTip();

@@ -12,11 +12,6 @@
 
 namespace
 {
-// Controllers of the base painter.
-constexpr unsigned dimController = 1;
-constexpr unsigned coverController = 3;
-constexpr unsigned hoverController = 5;
-
 juce::uint8 toByte (float v)
 {
     if (! (v > 0.0f)) return 0;
@@ -34,9 +29,9 @@ KRTControl::Painter::Painter (KRTSkiaComponent* owner, unsigned animationCount, 
     data.staged.value = value;
     data.performUpdate();
 
-    animations.at (hoverController).setDuration (500.0f);
-    animations.at (dimController).animates = false;
-    animations.at (coverController).animates = false;
+    animations.at (hoverAnimation).setDuration (500.0f);
+    animations.at (dimAnimation).animates = false;
+    animations.at (coverAnimation).animates = false;
     for (auto& a : animations)
         a.start();
 }
@@ -54,8 +49,8 @@ void KRTControl::Painter::drawHoverMarkers (SkCanvas* canvas, const Data& record
 {
     const bool dark = record.darkMode == 1;
     const auto& hover = dark ? row->secondaryColorDark : row->secondaryColor;
-    const TLMRGBColor c = hover.has_value() ? *hover : (dark ? row->colorDark : row->color);
-    hoverAmount = animations.at (hoverController).ease (hoverAmount, record.hovered ? 1.0f : 0.0f);
+    const juce::Colour c = KRTParameterRow::opaque (hover.has_value() ? *hover : (dark ? row->colorDark : row->color));
+    hoverAmount = animations.at (hoverAnimation).ease (hoverAmount, record.hovered ? 1.0f : 0.0f);
     const auto alpha = toByte (0.65f * hoverAmount);
     if (alpha == 0)
         return;
@@ -64,7 +59,7 @@ void KRTControl::Painter::drawHoverMarkers (SkCanvas* canvas, const Data& record
     paint.setAntiAlias (true);
     paint.setStyle (SkPaint::kStroke_Style);
     paint.setStrokeWidth (1.0f);
-    paint.setColor (SkColorSetARGB (alpha, toByte (c.red), toByte (c.green), toByte (c.blue)));
+    paint.setColor (c.withAlpha (alpha).getARGB());
 
     const auto& r = row->outlineArea;
     const float x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();

@@ -51,6 +51,10 @@ public:
         std::shared_ptr<TextData> textData;
     };
 
+    /** The roles of the six animation controllers. */
+    static constexpr unsigned valueAnimation = 0, dimAnimation = 1, choiceAnimation = 2, coverAnimation = 3,
+                              hoverAnimation = 5, controllerCount = 6;
+
     /** A painter for `owner` with `animationCount` controllers (6 for every
         control), drawing `row` at normalised `value`. Message thread. */
     Painter (KRTSkiaComponent* owner, unsigned animationCount, const QZParameter& row, float value);

@@ -89,7 +89,7 @@ bool KRTControl::parseTextInput()
             setRaw (chosen.get());
             markTextChanged();
             needsUpdate.store (true);
-            painter->animations.at (2).start(); // the painter confirms the choice
+            painter->animations.at (Painter::choiceAnimation).start(); // the painter confirms the choice
         }
         return true;
     }

@@ -17,7 +17,7 @@ SkRect toSkia (juce::Rectangle<float> r)
 } // namespace
 
 KRTNumberControl::ControlPainter::ControlPainter (KRTSkiaComponent* owner, const QZParameter& row, float value)
-    : KRTControl::Painter (owner, 6, row, value),
+    : KRTControl::Painter (owner, controllerCount, row, value),
       area (row.hitArea),
       vertical (row.horizontal ? 0 : 1),
       shownValue (value)

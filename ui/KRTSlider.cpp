@@ -37,7 +37,7 @@ SkRect toSkia (juce::Rectangle<float> r)
 } // namespace
 
 KRTSlider::ControlPainter::ControlPainter (KRTSkiaComponent* owner, const QZParameter& row, float value, const ImmutableData& g)
-    : KRTControl::Painter (owner, 6, row, value), geometry (&g)
+    : KRTControl::Painter (owner, controllerCount, row, value), geometry (&g)
 {
 }
 
@@ -359,11 +359,7 @@ void KRTSlider::ControlPainter::skPaintControl (SkCanvas* canvas, const Data& re
         const auto bounds = text->valueText.getBounds();
         canvas->save();
         if (bounds.getWidth() > box.getWidth())
-        {
-            // Too wide: clip to the thumb and keep the text centred.
-            canvas->clipRRect (rounded, true);
-            canvas->translate (-(bounds.getWidth() - box.getWidth()) / 2, 0);
-        }
+            canvas->clipRRect (rounded, true); // too wide: centred, clipped to the thumb
         text->valueText.drawTextInRect (canvas, area, 1.0f);
         canvas->restore();
     };

@@ -29,7 +29,7 @@ bool inside (juce::Rectangle<float> r, juce::Point<float> p)
 } // namespace
 
 KRTToggle::ControlPainter::ControlPainter (KRTSkiaComponent* owner, const QZParameter& row, float value, const SegmentData& s)
-    : KRTControl::Painter (owner, 6, row, value), segmentData (&s)
+    : KRTControl::Painter (owner, controllerCount, row, value), segmentData (&s)
 {
 }
 
@@ -112,8 +112,10 @@ void KRTToggle::ControlPainter::skPaintControl (SkCanvas* canvas, const Data& re
     canvas->drawRRect (SkRRect::MakeRectXY (toSkia (framed), row->cornerRadius, row->cornerRadius), stroke);
 }
 
-KRTToggle::KRTToggle (KRTAudioParameter& p, unsigned i)
-    : KRTControl (p, i, { 2, false, true, false })
+KRTToggle::KRTToggle (KRTAudioParameter& p, unsigned i) : KRTToggle (p, i, QZ_Parameters.at (i)) {}
+
+KRTToggle::KRTToggle (KRTAudioParameter& p, unsigned i, const QZParameter& ownRow)
+    : KRTControl (p, i, { 2, false, true, false }, ownRow)
 {
     segmentData.row = &row;
     segmentData.drawsLabels = row.controlKind == 7 && row.style != 7;

@@ -69,6 +69,10 @@ public:
     juce::Rectangle<float> getHighlight() const noexcept { return highlight; }
 
 protected:
+    /** A toggle reading `ownRow` in place of the table's row of `index`
+        (fixtures with rows the product does not have). */
+    KRTToggle (KRTAudioParameter& parameter, unsigned index, const QZParameter& ownRow);
+
     void updateControl() override;
 
 private:

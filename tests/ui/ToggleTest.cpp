@@ -13,6 +13,20 @@ using Lines = std::vector<std::string>;
 constexpr int window = 10;
 const juce::Point<float> momentary { 50, 24 }, shortTerm { 142, 24 }, longTerm { 234, 24 }, between { 282, 24 };
 
+/** A two-value toggle: the first two segments of "Measurement Window". */
+struct TwoValues : KRTToggle
+{
+    static QZParameter twoValueRow()
+    {
+        QZParameter row = QZ_Parameters[window];
+        row.maximum = 1;
+        row.stepCount = 2;
+        row.valueAreas.resize (2);
+        return row;
+    }
+    explicit TwoValues (KRTAudioParameter& p) : KRTToggle (p, (unsigned) window, twoValueRow()) {}
+};
+
 class ToggleTest : public ::testing::Test
 {
 protected:
@@ -114,4 +128,24 @@ TEST_F (ToggleTest, PainterFramesTheSelectedSegmentInEachTheme)
         // The segments' names are drawn.
         EXPECT_GT (raster.ink().width(), 200) << dark;
     }
+}
+
+TEST_F (ToggleTest, ATwoValueToggleFlipsOnAStillClickOfItsSelectedSegment)
+{
+    host.setRaw (window, 0);
+    TwoValues toggle (host.parameter (window));
+    toggle.setBounds (QZ_Parameters[window].bounds.toNearestInt());
+    toggle.mouseDown (mouseAt (toggle, momentary, {}, time));
+    toggle.mouseUp (mouseAt (toggle, momentary, {}, time + 30));
+    EXPECT_EQ (host.log.take(), (Lines { "begin 10", "value 10 1", "end 10" }));
+
+    // The mouse moved during the press: no flip.
+    toggle.setCurrentValue (host.parameter (window).getValue());
+    toggle.mouseDown (mouseAt (toggle, shortTerm, {}, time + 1000));
+    toggle.mouseUp (mouseAt (toggle, shortTerm.translated (3, 0), {}, time + 1030, 1, true, shortTerm));
+    EXPECT_EQ (host.log.take(), (Lines { "begin 10", "end 10" }));
+
+    // Any arrow flips it.
+    toggle.handleArrowKey (KRTControl::Left, {});
+    EXPECT_EQ (host.log.take(), (Lines { "begin 10", "value 10 0", "end 10" }));
 }
