@@ -281,7 +281,6 @@ void KRTIndexedControl::mouseDown (const juce::MouseEvent& e)
 {
     if (handleMouseDown (e) || handleOptionClickReset (e))
         return;
-    pressTime = e.eventTime.toMilliseconds();
     const auto m = e.mods.withoutMouseButtons();
     if (row.controlKind == 2)
     {
@@ -318,7 +317,7 @@ void KRTIndexedControl::mouseUp (const juce::MouseEvent& e)
 {
     if (isTrigger() && pressActive)
     {
-        if (e.eventTime.toMilliseconds() - pressTime >= 251)
+        if (e.eventTime.toMilliseconds() - lastPressTime >= 251)
             painter->animations.at (pulseAnimation).start();
         sendDefault();
     }

@@ -119,5 +119,4 @@ private:
     juce::Rectangle<float> decrementZone, incrementZone;
     int openMenus = 0;
     bool hoveringValue = false;
-    juce::int64 pressTime = 0;
 };
