@@ -90,12 +90,23 @@ struct QZTaskButton
     QZTaskButtonSection section;
 };
 
-/** One group of heads-up-display buttons for one parameter. */
+/** One heads-up-display button bound to one parameter. */
 struct QZHudCell
 {
-    bool enabled;
+    /** One state of the button: a raw value of the parameter and the text
+        shown in the tooltip (Latin-1, may be null). */
+    struct Value
+    {
+        float value;
+        const char* label;
+    };
+
+    /** A two-state switch: state 1 is the second value, state 0 any other
+        value, and going back to state 0 restores the last such value. */
+    bool restoresLastValue;
     std::uint32_t parameterIndex;
-    std::vector<float> buttonValues; ///< raw value set by each button
+    juce::Rectangle<float> bounds;  ///< the button, editor coordinates
+    std::vector<Value> values;      ///< entry i is button state i
 };
 
 /** A heads-up display of extra buttons (none in this product). */

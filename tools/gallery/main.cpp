@@ -6,6 +6,9 @@
 // or a file that could not be written.
 #include "KRTAudioParameter.h"
 #include "KRTAudioProcessor.h"
+#include "KRTDrawableCustomComponent.h"
+#include "KRTIndexedControl.h"
+#include "KRTLookAndFeelWrapper.h"
 #include "KRTNumberControl.h"
 #include "KRTSlider.h"
 #include "KRTToggle.h"
@@ -90,6 +93,48 @@ void applyState (KRTControl& control, const std::string& state, int index)
         control.setLocked (true);
 }
 
+/** An indexed control's choices menu as the look-and-feel paints it: 22 px
+    rows at least as wide as the control area, the second row highlighted. */
+juce::Image renderMenu (KRTIndexedControl& control, float scale, bool dark)
+{
+    const juce::SharedResourcePointer<KRTLookAndFeelWrapper> holder;
+    auto& lf = holder->lookAndFeel;
+    lf.setDarkMode (dark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off);
+    const auto menu = control.buildChoicesMenu();
+    int width = (int) control.getRow().hitArea.getWidth(), rows = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next(); ++rows)
+    {
+        int w = 0, h = 0;
+        if (auto* custom = it.getItem().customComponent.get())
+            custom->getIdealSize (w, h);
+        else
+            lf.getIdealPopupMenuItemSize (it.getItem().text, false, 22, w, h);
+        width = std::max (width, w);
+    }
+    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) width * scale), (int) std::ceil (22.0f * (float) rows * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.fillAll (lf.palette.getColor (juce::PopupMenu::backgroundColourId));
+    int row = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next(); ++row)
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (0, 22 * row);
+        g.reduceClipRegion (0, 0, width, 22);
+        if (auto* custom = dynamic_cast<KRTDrawableCustomComponent*> (it.getItem().customComponent.get()))
+        {
+            custom->setSize (width, 22);
+            custom->setHighlighted (row == 1);
+            custom->paint (g);
+        }
+        else
+        {
+            lf.drawPopupMenuItemWithOptions (g, { 0, 0, width, 22 }, row == 1, it.getItem(), juce::PopupMenu::Options());
+        }
+    }
+    return image;
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -141,6 +186,8 @@ int main (int argc, char** argv)
     auto toggle = [] (KRTAudioParameter& p, int i) -> std::unique_ptr<KRTControl> { return std::make_unique<KRTToggle> (p, (unsigned) i); };
     auto number = [] (KRTAudioParameter& p, int i) -> std::unique_ptr<KRTControl>
     { return std::make_unique<Typing<KRTNumberControl>> (p, (unsigned) i); };
+    auto indexed = [] (KRTAudioParameter& p, int i) -> std::unique_ptr<KRTControl> { return std::make_unique<KRTIndexedControl> (p, (unsigned) i); };
+    const std::vector<std::string> indexedStates { "normal", "hover", "disabled", "menu" };
     const std::vector<std::string> valueStates { "normal", "hover", "dimmed", "disabled", "locked", "typed" };
     const std::vector<Subject> subjects {
         { "slider-target-lufs", 1, -23.0f, slider, valueStates },
@@ -149,6 +196,9 @@ int main (int argc, char** argv)
         { "toggle-adv-page", 39, 0.0f, toggle, { "segment-0", "segment-1", "segment-2", "hover", "dimmed", "disabled" } },
         { "number-left-trim", 24, -3.5f, number, valueStates },
         { "number-trim-up-glide-time", 37, 150.0f, number, valueStates },
+        { "indexed-meter-type", 5, 1.0f, indexed, indexedStates },
+        { "indexed-left-solo", 18, 1.0f, indexed, indexedStates },
+        { "indexed-loudness-units", 36, 0.0f, indexed, indexedStates },
     };
 
     std::vector<Picture> pictures;
@@ -173,10 +223,16 @@ int main (int argc, char** argv)
                     else if (auto* n = dynamic_cast<Typing<KRTNumberControl>*> (control.get()))
                         n->type ("-12.5");
                 }
+                auto* choices = dynamic_cast<KRTIndexedControl*> (control.get());
+                if (choices != nullptr && state == "hover") // over the increment arrow
+                    choices->mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                                                          choices->getIncrementZone().getCentre(), {}, 1.0f, 0, 0, 0, 0, choices,
+                                                          choices, juce::Time(), {}, juce::Time(), 1, false));
                 control->update (true);
                 for (float scale : { 1.0f, 2.0f })
                 {
-                    Picture p { subject.name, state, dark, scale, render (*control, scale, dark) };
+                    Picture p { subject.name, state, dark, scale,
+                                choices != nullptr && state == "menu" ? renderMenu (*choices, scale, dark) : render (*control, scale, dark) };
                     const auto file = folder.getChildFile (subject.name + "-" + state + (dark ? "-dark-" : "-light-")
                                                            + std::to_string ((int) scale) + "x.png");
                     ok = writePng (p.image, file) && ok;
