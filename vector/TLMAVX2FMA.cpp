@@ -26,6 +26,7 @@ namespace
 #include "vector/wide/Filters.inc"
 #include "vector/wide/Tables.inc"
 #include "vector/wide/DataMovement.inc"
+#include "vector/wide/Decimation.inc"
 #include "vector/wide/Kernels256.inc"
 } // namespace
 } // namespace tlm_avx2fma

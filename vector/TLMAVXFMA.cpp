@@ -24,6 +24,7 @@ namespace
 #include "vector/wide/Reductions.inc"
 #include "vector/wide/Complex.inc"
 #include "vector/wide/DataMovement.inc"
+#include "vector/wide/Decimation.inc"
 #include "vector/wide/KernelsAvx.inc"
 } // namespace
 } // namespace tlm_avxfma

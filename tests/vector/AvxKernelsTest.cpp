@@ -36,7 +36,7 @@ std::vector<Case<T>> casesFor(Fusion fusion)
     std::vector<Case<T>> cases;
     for (auto table : {setIndependentCases<T>(), reductionCases<T>(fusion), selectionCases<T>(), waveShapeCases<T>(),
                        divisionCases<T>(fusion), complexCases<T>(fusion),
-                       compoundCases<T>(fusion)})
+                       compoundCases<T>(fusion), decimationCases<T>(fusion)})
         for (auto& c : table)
             cases.push_back(std::move(c));
     return cases;

@@ -262,6 +262,11 @@ template <typename T> std::vector<Case<T>> complexCases(Fusion fusion);
     the reciprocal estimate and one correction, fused or not; the tails
     divide, vsDiv's by the rounded reciprocal after an odd first element. */
 template <typename T> std::vector<Case<T>> divisionCases(Fusion fusion);
+/** vDownsample and vDownsample2 (factors 1 to 3, several filter lengths):
+    every output summed on its own, s = 0, then s + sample * tap in tap
+    order, each product fused into the sum or rounded before it is added;
+    each source of vDownsample2 gives what vDownsample gives on it. */
+template <typename T> std::vector<Case<T>> decimationCases(Fusion fusion);
 /** The integer forms of vsAdd and vsMul, which wrap modulo 2^32. */
 std::vector<Case<int>> wrappingIntegerCases();
 

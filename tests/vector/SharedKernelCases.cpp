@@ -707,6 +707,54 @@ std::vector<Case<T>> divisionCases(Fusion fusion)
     return cases;
 }
 
+template <typename T>
+std::vector<Case<T>> decimationCases(Fusion fusion)
+{
+    std::vector<Case<T>> cases;
+    auto filter = [fusion](const T* src, int factor, const T* f, unsigned taps, T* dst, unsigned n) {
+        for (unsigned k = 0; k < n; ++k)
+        {
+            const T* x = src + std::size_t(k) * unsigned(factor);
+            T s = T(0);
+            for (unsigned p = 0; p < taps; ++p)
+                s = fusion == Fusion::Fused ? std::fma(x[p], f[p], s) : s + x[p] * f[p];
+            dst[k] = s;
+        }
+    };
+    for (const int factor : {1, 2, 3})
+        for (const unsigned taps : {0u, 1u, 5u, 13u, 49u})
+        {
+            auto sourceLength = [factor, taps](unsigned n) {
+                return n == 0 ? std::size_t(0) : std::size_t((n - 1) * unsigned(factor) + taps);
+            };
+            auto filterArg = input<T>(finite<T>(), [taps](unsigned) { return std::size_t(taps); });
+            const std::string suffix = "_factor" + std::to_string(factor) + "_" + std::to_string(taps) + "_taps";
+
+            Case<T> one;
+            one.name = "vDownsample" + suffix;
+            one.args = {input<T>(finite<T>(), sourceLength), filterArg, output<T>()};
+            one.run = [factor, taps](const TLMSIMD& k, T* const* a, unsigned n) {
+                k.vDownsample(a[0], factor, a[1], taps, a[2], n);
+            };
+            one.reference = [filter, factor, taps](T* const* a, unsigned n) { filter(a[0], factor, a[1], taps, a[2], n); };
+            cases.push_back(one);
+
+            Case<T> two;
+            two.name = "vDownsample2" + suffix;
+            two.args = {input<T>(finite<T>(), sourceLength), input<T>(finite<T>(), sourceLength), filterArg, output<T>(),
+                        output<T>()};
+            two.run = [factor, taps](const TLMSIMD& k, T* const* a, unsigned n) {
+                k.vDownsample2(a[0], a[1], factor, a[2], taps, a[3], a[4], n);
+            };
+            two.reference = [filter, factor, taps](T* const* a, unsigned n) {
+                filter(a[0], factor, a[2], taps, a[3], n);
+                filter(a[1], factor, a[2], taps, a[4], n);
+            };
+            cases.push_back(two);
+        }
+    return cases;
+}
+
 template std::vector<Case<float>> setIndependentCases<float>();
 template std::vector<Case<double>> setIndependentCases<double>();
 template std::vector<Case<float>> tableLookUpCases<float>(const TableRules<float>&);
@@ -723,6 +771,8 @@ template std::vector<Case<float>> complexCases<float>(Fusion);
 template std::vector<Case<double>> complexCases<double>(Fusion);
 template std::vector<Case<float>> divisionCases<float>(Fusion);
 template std::vector<Case<double>> divisionCases<double>(Fusion);
+template std::vector<Case<float>> decimationCases<float>(Fusion);
+template std::vector<Case<double>> decimationCases<double>(Fusion);
 
 std::vector<Case<int>> wrappingIntegerCases()
 {
