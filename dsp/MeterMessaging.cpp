@@ -77,7 +77,17 @@ void MeterMessaging::Drain()
         {
             if (!overflowed || ring->ReadLength() == 1)
                 for (const Sink& sink : k.sinks)
-                    sink(ring->Front());
+                {
+                    // A sink that fails loses this record only: the ring moves
+                    // on and the other sinks and keys are still served.
+                    try
+                    {
+                        sink(ring->Front());
+                    }
+                    catch (...)
+                    {
+                    }
+                }
             ring->Pop();
         }
     }

@@ -79,7 +79,8 @@ public:
     /** Delivers the waiting records of every registered key, in key order,
         to the key's sinks, oldest first, and releases their slots. After an
         overflow each key delivers only its newest waiting record, and the
-        overflow flag is cleared. Does nothing while not live. Render thread,
+        overflow flag is cleared. A sink that throws loses that record only.
+        Does nothing while not live. Render thread,
         once per frame; locks the drain's mutex (never taken by the producer). */
     void Drain();
 

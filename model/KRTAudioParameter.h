@@ -115,6 +115,11 @@ public:
         lock-free. */
     float rearmPreviousValue() noexcept { return previousValue.exchange (value.load()); }
 
+    /** True while both enable flags are set: the parameter's own and the
+        meta-link flag, which is cleared while a leader drives this parameter.
+        Any thread; lock-free. */
+    bool isEnabled() const noexcept { return enabled.load() && metaEnabled.load(); }
+
     /** Disables the parameter for good (a value that the channel layout forces):
         it then ignores every value set on it. Any thread. */
     void disable() noexcept { enabled.exchange (false); }

@@ -5,8 +5,8 @@
 #include "QZProductTables.h"
 #include "QZText.h"
 #include "TLM0029ParameterConversions.h"
-#include "standin/KRTAudioProcessorEditor.h"
-#include "standin/QZDrawingJSON.h"
+#include "KRTEditorLink.h"
+#include "QZDrawingJSON.h"
 #include "dsp/TLMPublicDSP.h"
 
 namespace
@@ -123,7 +123,7 @@ juce::StringArray KRTAudioProcessor::getAlternateDisplayNames() const
 double KRTAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool KRTAudioProcessor::acceptsMidi() const { return false; }
 bool KRTAudioProcessor::producesMidi() const { return false; }
-bool KRTAudioProcessor::hasEditor() const { return true; }
+bool KRTAudioProcessor::hasEditor() const { return static_cast<bool> (KRTEditorLink::factory()); }
 
 // Presets are not host programs: the host sees one unnamed program.
 int KRTAudioProcessor::getNumPrograms() { return 1; }
@@ -151,7 +151,8 @@ bool KRTAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 
 juce::AudioProcessorEditor* KRTAudioProcessor::createEditor()
 {
-    return new KRTAudioProcessorEditor (*this);
+    const auto& make = KRTEditorLink::factory();
+    return make ? make (*this).release() : nullptr;
 }
 
 void KRTAudioProcessor::getStateInformation (juce::MemoryBlock& destination)

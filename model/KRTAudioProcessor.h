@@ -20,7 +20,7 @@
 #include <memory>
 #include <mutex>
 
-class KRTAudioProcessorEditor;
+class KRTEditorLink;
 class QZDrawingJSON;
 class TLMPublicDSP;
 template <typename T>
@@ -108,7 +108,7 @@ public:
         std::shared_ptr<const juce::XmlElement> element;
     };
 
-    using EditorQueue = TLMClosureQueue<KRTAudioProcessorEditor>;
+    using EditorQueue = TLMClosureQueue<KRTEditorLink>;
     using ProcessorQueue = TLMClosureQueue<KRTAudioProcessor>;
 
     /** Block mode: host bypass or normal processing. */

@@ -6,7 +6,7 @@
 
 #include "QZParameter.h"
 #include "TLM0029ParameterConversions.h"
-#include "standin/KRTAudioProcessorEditor.h"
+#include "KRTEditorLink.h"
 
 #include "dsp/MeterMessaging.h"
 #include "dsp/TLM0029DSP.h"
@@ -141,7 +141,7 @@ void KRTAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     applyLayoutRules (numInputs, numOutputs);
 
     if (holder != nullptr)
-        timerQueue.push ([this] (KRTAudioProcessorEditor*) { dspCreatedSignal(); });
+        timerQueue.push ([this] (KRTEditorLink*) { dspCreatedSignal(); });
     processorQueue.drain (this);
     secondProcessorQueue.drain (this);
 }
@@ -180,7 +180,7 @@ void KRTAudioProcessor::reset()
         dspHolder->reset();
     }
     if (renderQueue.editorAttached.load())
-        renderQueue.push ([] (KRTAudioProcessorEditor* editor) { editor->resetDisplay(); });
+        renderQueue.push ([] (KRTEditorLink* editor) { editor->resetDisplay(); });
 }
 
 void KRTAudioProcessor::updateAudioSettings (bool force)
@@ -190,12 +190,11 @@ void KRTAudioProcessor::updateAudioSettings (bool force)
     if (dspHolder != nullptr && dspHolder->mDsp != nullptr)
         meters = dspHolder->mDsp->mMeterMessaging;
 
-    const auto render = [settings, meters] (KRTAudioProcessorEditor* e) {
+    const auto render = [settings, meters] (KRTEditorLink* e) {
         e->updateAudioSettingsOpenGL (settings, meters);
     };
-    const auto timer = [settings] (KRTAudioProcessorEditor* e) {
-        e->audioSettings.params = settings;
-        e->audioSettings.received = true;
+    const auto timer = [settings] (KRTEditorLink* e) {
+        e->storeAudioSettings (settings);
     };
     if (force)
     {
@@ -286,13 +285,13 @@ void KRTAudioProcessor::sendTransport()
     dsp.setFrameRate (frameRateCode (frameRate.getBaseRate(), frameRate.isPullDown(), frameRate.isDrop()));
     dsp.setTime (seconds);
 
-    timerQueue.push ([beat, tempo] (KRTAudioProcessorEditor* e) {
+    timerQueue.push ([beat, tempo] (KRTEditorLink* e) {
         (void) beat;
-        e->tempo.update (tempo);
+        e->recordTempo (tempo);
     });
-    renderQueue.push ([beat, tempo] (KRTAudioProcessorEditor* e) {
+    renderQueue.push ([beat, tempo] (KRTEditorLink* e) {
         (void) beat;
-        e->sketchHost.tempo.update (tempo);
+        e->recordDisplayTempo (tempo);
     });
 }
 

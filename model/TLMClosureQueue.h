@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 
 /**
  * One closure queue of the processor: a 100-slot ring of closures that run with
@@ -40,10 +41,30 @@ public:
     template <typename F>
     bool pushForced (F&& closure) { return fifo.Push (std::forward<F> (closure)); }
 
-    /** Consumer: runs every pending closure with `owner`, in push order. */
-    void drain (T* owner)
+    /** Consumer: runs every pending closure with `owner`, in push order;
+        returns how many ran (capacity - 1 means the ring was full, so a
+        push may have been dropped). A closure that throws is still taken
+        off the ring and the rest run; the first exception is thrown again
+        once the drain is over. */
+    std::uint32_t drain (T* owner)
     {
-        fifo.Drain ([owner] (const Message& m) { m (owner); });
+        std::uint32_t ran = 0;
+        std::exception_ptr failure;
+        fifo.Drain ([owner, &ran, &failure] (const Message& m) {
+            ++ran;
+            try
+            {
+                m (owner);
+            }
+            catch (...)
+            {
+                if (failure == nullptr)
+                    failure = std::current_exception();
+            }
+        });
+        if (failure != nullptr)
+            std::rethrow_exception (failure);
+        return ran;
     }
 
     /** Consumer: drops every pending closure unrun. */

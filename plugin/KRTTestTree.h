@@ -6,7 +6,7 @@
 #include <vector>
 
 /**
- * The components the test window shows, in one tree: a wash background, a
+ * The components the frame-path tests and the UI benchmark draw, in one tree: a wash background, a
  * theme-coloured panel with a white card, a disc, and a red square at half
  * opacity that turns blue when clicked. Its layout is fixed, in pixels from
  * its top-left corner, so that tests and benchmarks know what it draws.

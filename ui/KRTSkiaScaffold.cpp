@@ -1,5 +1,6 @@
 #include "KRTSkiaScaffold.h"
 
+#include "KRTLookAndFeelWrapper.h"
 #include "KRTRenderer.h"
 #include "KRTSkiaPainterBase.h"
 

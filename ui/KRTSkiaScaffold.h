@@ -1,7 +1,6 @@
 #pragma once
 
 #include "KRTColorPalette.h"
-#include "KRTLookAndFeelWrapper.h"
 #include "KRTRenderTarget.h"
 #include "KRTTexture.h"
 #include "TLMAtomicSharedPtr.h"
@@ -17,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+class KRTLookAndFeelWrapper;
 class KRTRenderer;
 class KRTSkiaPainterBase;
 class SkCanvas;

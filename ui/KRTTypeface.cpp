@@ -12,11 +12,6 @@
 #include <mutex>
 #include <vector>
 
-const char* const TypeFaceNames[10] = {"KRTTextRegular",   "KRTTextItalic",     "KRTTextBold",
-                                       "KRTSymbols",       "KRTNumbers",        "KRTNumbersNarrow",
-                                       "KRTPluginSymbols", "KRTTextBoldNarrow", "KRTTextBoldNumbers",
-                                       "KRTTextNarrowest"};
-
 const char* KRTTypefaceAlias(KRTTypeface id)
 {
     return id >= 0 && id < 10 ? TypeFaceNames[id] : TypeFaceNames[0];

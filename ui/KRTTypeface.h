@@ -4,6 +4,7 @@
 
 #include "include/core/SkTypeface.h"
 #include "modules/skparagraph/include/FontCollection.h"
+#include "QZProductTables.h" // TypeFaceNames: the aliases of ids 0 to 9, in id order
 
 #include <cstdint>
 #include <string>
@@ -32,9 +33,6 @@ enum KRTAlign : int32_t
     KRTAlignCentre = 1,
     KRTAlignRight = 2,
 };
-
-/// The aliases of ids 0 to 9, in id order.
-extern const char* const TypeFaceNames[10];
 
 /// The alias of an id: its TypeFaceNames entry for 0 to 9, else entry 0.
 const char* KRTTypefaceAlias(KRTTypeface id);

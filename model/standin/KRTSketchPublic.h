@@ -7,14 +7,35 @@
 #include "KRTTempoRecord.h"
 #include "TLMSketch.h"
 
+#include <juce_core/juce_core.h>
+
 #include <memory>
+#include <mutex>
+
+class MeterMessaging;
 #include <vector>
+
+class KRTAudioProcessor;
 
 /** The product display: its drawable elements in draw order. */
 class KRTSketchAbstract
 {
 public:
+    virtual ~KRTSketchAbstract() = default;
+
+    /** Whether the display takes `files` dropped on it: no file here. */
+    virtual bool isInterestedInFileDrag (const juce::StringArray&) { return false; }
+    /** Takes dropped files: nothing is opened or read here. */
+    virtual void filesDropped (KRTAudioProcessor&, const juce::StringArray&, int, int) {}
+    /** Lets go of everything the display holds on the GPU. Render thread. */
+    virtual void releaseResources() {}
+
     std::vector<std::shared_ptr<TLMSketch>> sketches;
+    /** The audio settings the display was built for. */
+    TLMSketch::AudioParams audioParams;
+    /** The meter channel whose sinks the display registered; none for the
+        provisional display. */
+    std::shared_ptr<MeterMessaging> meterChannel;
 };
 
 /** The editor's owner of the product display. Render thread. */
@@ -24,8 +45,15 @@ public:
     /** Pushes the stored state (tempo among it) into the current display. */
     void initializeSketch() { ++initializeCount; }
 
+    /** Guards `current` against the render thread replacing it while the
+        message thread talks to the display. */
+    std::recursive_mutex lock;
     /** The current display; null before the first frame. */
     std::shared_ptr<KRTSketchAbstract> current;
+    /** The meter channel of the current display (a share keeps it alive). */
+    std::shared_ptr<MeterMessaging> meterChannel;
+    /** The audio settings the display was built for; all zero at first. */
+    TLMSketch::AudioParams audioParams;
     /** The tempo the display is told before its next frame. */
     KRTTempoRecord tempo;
     /** How often initializeSketch ran. */

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -80,6 +81,29 @@ TEST(MeterMessaging, TwoSinksOnOneKeyBothReceiveEveryRecord)
     channel.Drain();
     EXPECT_EQ((std::vector<float>{1, 2}), first.values);
     EXPECT_EQ((std::vector<float>{1, 2}), second.values);
+}
+
+TEST(MeterMessaging, AThrowingSinkLosesThatRecordOnly)
+{
+    MeterMessaging channel;
+    std::vector<float> seen;
+    channel.AddMeterSink<Point>(1, 0, [&seen](const MeterData& d) {
+        const float v = static_cast<const Point&>(d).mValue;
+        if (v == 2.0f)
+            throw std::runtime_error("bad record");
+        seen.push_back(v);
+    });
+    Collector later;
+    channel.AddMeterSink<Point>(3, 0, later.sink());
+    for (float v : {1.0f, 2.0f, 3.0f})
+        channel.SourceMeterDSP<Point>(1, 0, v);
+    channel.SourceMeterDSP<Point>(3, 0, 7.0f);
+
+    EXPECT_NO_THROW(channel.Drain());
+    EXPECT_EQ((std::vector<float>{1, 3}), seen);
+    EXPECT_EQ(std::vector<float>{7.0f}, later.values) << "the next key is served in the same drain";
+    channel.Drain();
+    EXPECT_EQ((std::vector<float>{1, 3}), seen) << "the failed record is gone";
 }
 
 TEST(MeterMessaging, AfterDisconnectNothingIsStoredAndRegistrationStartsFresh)

@@ -1,15 +1,17 @@
 // The plug-in's window as a Linux host shows it: our host opens it under X
-// (Xvfb in CI), idles it at 60 Hz while audio runs, clicks into it and
-// writes a PNG, which must show the test tree as its painters draw it,
-// composited by the renderer. Opening and closing it many times must leak
-// no GL object and crash nothing.
+// (Xvfb in CI) at the size effEditGetRect reports, idles it at 60 Hz while
+// audio runs, announces host scales and follows the sizes the plug-in asks
+// for, and writes a PNG. Opening and closing it many times must leak no GL
+// object and crash nothing; two instances run side by side.
 #include "PngFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -19,10 +21,10 @@ struct HostRun
     std::string output;
 };
 
-HostRun host(const std::string& arguments)
+HostRun host(const std::string& arguments, const std::string& environment = {})
 {
     HostRun run;
-    const std::string command = std::string(TLM_VSTHOST) + " editor " + TLM_PLUGIN_SO + " " + arguments + " 2>&1";
+    const std::string command = environment + " " + std::string(TLM_VSTHOST) + " editor " + TLM_PLUGIN_SO + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return run;
@@ -42,6 +44,19 @@ HostRun host(const std::string& arguments)
     return ::testing::AssertionSuccess();
 }
 
+// The idle calls window `n` took to show its first frame; -1 when not reported.
+int paintedAfter(const std::string& output, int n)
+{
+    const std::string key = "Window " + std::to_string(n) + "  painted after ";
+    const auto at = output.find(key);
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + key.size());
+}
+
+// Generous for a loaded CI machine: the GL context and the first frame come
+// from another thread.
+constexpr int kFewIdleCalls = 45;
+constexpr uint32_t kWash = 0xF7F7F7, kDarkWash = 0x1A1A1A;
+
 class EditorWindow : public ::testing::Test
 {
 protected:
@@ -53,34 +68,44 @@ protected:
 };
 } // namespace
 
-TEST_F(EditorWindow, ShowsTheTestTreeCompositedByTheRenderer)
+TEST_F(EditorWindow, OpensAtItsRectangleFollowsTheHostScaleAndRunsTwice)
 {
     const std::string png = ::testing::TempDir() + "tlm-editor-window.png";
     std::remove(png.c_str());
-    // Generous times: on a loaded machine the context and first frames come late.
-    const HostRun run = host("--seconds 5 --click 390,80@2.5 --png " + png);
+    const HostRun run = host("--instances 2 --seconds 2.5 --scale-at 2@0.6 --png " + png);
     ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Editor    rectangle 600x372"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Size      window 1200x744"), std::string::npos) << run.output;
+    for (int window : { 1, 2 })
+    {
+        EXPECT_GT(paintedAfter(run.output, window), 0) << run.output;
+        EXPECT_LE(paintedAfter(run.output, window), kFewIdleCalls) << run.output;
+    }
+    EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("left after closing"), std::string::npos) << run.output;
 
     PngImage image;
     ASSERT_TRUE(readPng(png, image));
-    ASSERT_GE(image.width, 450);
-    ASSERT_GE(image.height, 150);
+    EXPECT_EQ(image.width, 1200);
+    EXPECT_EQ(image.height, 744);
+    for (const auto& [x, y] : { std::pair { 5, 5 }, { 600, 372 }, { 1194, 738 } })
+        EXPECT_TRUE(near(image, x, y, kWash));
+}
 
-    const uint32_t wash = 0xF7F7F7, theme = 0x694D80, white = 0xFFFFFF, disc = 0x2E8B57;
-    const uint32_t blueOverWash = 0x7B7BFB; // clicked: blue at alpha 128/255 over the wash
-    EXPECT_TRUE(near(image, 5, 5, wash));
-    EXPECT_TRUE(near(image, 5, image.height - 5, wash));
-    EXPECT_TRUE(near(image, 170, 120, theme));          // panel
-    EXPECT_TRUE(near(image, 20, 20, theme));            // its top-left pixel, exactly placed
-    EXPECT_TRUE(near(image, 19, 20, wash));
-    EXPECT_TRUE(near(image, 60, 50, white));            // card inside the panel
-    EXPECT_TRUE(near(image, 280, 70, disc));            // disc centre
-    EXPECT_TRUE(near(image, 243, 33, wash));            // outside the disc, inside its box
-    EXPECT_TRUE(near(image, 390, 80, blueOverWash));    // square through its render target
-    EXPECT_TRUE(near(image, 340, 30, blueOverWash));
-    EXPECT_TRUE(near(image, 339, 30, wash));
-    EXPECT_TRUE(near(image, 440, 130, wash));
+TEST_F(EditorWindow, FollowsTheDarkPreference)
+{
+    const std::string config = ::testing::TempDir() + "tlm-editor-dark";
+    mkdir(config.c_str(), 0700);
+    mkdir((config + "/Tallowmere").c_str(), 0700);
+    std::ofstream(config + "/Tallowmere/com.tallowmere.json") << "{\"DarkMode\": 1}\n";
+    const std::string png = ::testing::TempDir() + "tlm-editor-dark.png";
+    std::remove(png.c_str());
+    const HostRun run = host("--seconds 2 --png " + png, "XDG_CONFIG_HOME=" + config);
+    ASSERT_EQ(run.status, 0) << run.output;
+    PngImage image;
+    ASSERT_TRUE(readPng(png, image));
+    ASSERT_EQ(image.width, 600);
+    EXPECT_TRUE(near(image, 300, 186, kDarkWash));
 }
 
 TEST_F(EditorWindow, OpensAndClosesTwentyTimesWithoutLeakingGLObjects)
@@ -89,5 +114,5 @@ TEST_F(EditorWindow, OpensAndClosesTwentyTimesWithoutLeakingGLObjects)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("opened 20 time(s)"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("left after closing"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("skipped"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
 }

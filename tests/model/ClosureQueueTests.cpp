@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,31 @@ using Queue = TLMClosureQueue<Owner>;
 std::function<void (Owner*)> record (int id)
 {
     return [id] (Owner* o) { o->ran.push_back (id); };
+}
+
+TEST (ClosureQueues, AThrowingClosureDoesNotJamTheRing)
+{
+    Queue queue (false);
+    Owner owner;
+    queue.push (record (1));
+    queue.push ([] (Owner*) { throw std::runtime_error ("first"); });
+    queue.push ([] (Owner*) { throw std::runtime_error ("second"); });
+    queue.push (record (4));
+    EXPECT_THROW (
+        {
+            try
+            {
+                queue.drain (&owner);
+            }
+            catch (const std::runtime_error& e)
+            {
+                EXPECT_STREQ (e.what(), "first");
+                throw;
+            }
+        },
+        std::runtime_error);
+    EXPECT_EQ (owner.ran, (std::vector<int> { 1, 4 }));
+    EXPECT_EQ (queue.drain (&owner), 0u) << "the throwing closures are gone";
 }
 
 TEST (ClosureQueues, HoldAtMostNinetyNine)

@@ -1,6 +1,8 @@
 #include "KRTAudioProcessor.h"
 #include "QZParameter.h"
-#include "standin/QZDrawingJSON.h"
+#include "QZDrawingJSON.h"
+
+#include "common/RecordingEditorLink.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +38,7 @@ TEST_F (Processor, Identity)
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
-    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_FALSE (processor.hasEditor()) << "no window without a factory";
 
     const auto curve = processor.getResponseCurve (juce::AudioProcessor::CurveData::Type::EQ);
     EXPECT_FALSE (curve.curve);
@@ -157,8 +159,8 @@ TEST_F (Processor, PendingClosuresAreDestroyedWithTheProcessor)
     auto token = std::make_shared<int> (0);
     {
         KRTAudioProcessor doomed;
-        doomed.timerQueue.pushForced ([token] (KRTAudioProcessorEditor*) { ++*token; });
-        doomed.renderQueue.pushForced ([token] (KRTAudioProcessorEditor*) { ++*token; });
+        doomed.timerQueue.pushForced ([token] (KRTEditorLink*) { ++*token; });
+        doomed.renderQueue.pushForced ([token] (KRTEditorLink*) { ++*token; });
         doomed.processorQueue.push ([token] (KRTAudioProcessor*) { ++*token; });
         doomed.secondProcessorQueue.push ([token] (KRTAudioProcessor*) { ++*token; });
         EXPECT_EQ (token.use_count(), 5);
@@ -167,11 +169,26 @@ TEST_F (Processor, PendingClosuresAreDestroyedWithTheProcessor)
     EXPECT_EQ (token.use_count(), 1);
 }
 
+namespace
+{
+// Makes the recording window for the time of one test.
+struct RecordingFactory
+{
+    RecordingFactory()
+    {
+        KRTEditorLink::factory() = [] (KRTAudioProcessor& p) { return std::make_unique<RecordingEditorLink> (p); };
+    }
+    ~RecordingFactory() { KRTEditorLink::factory() = nullptr; }
+};
+} // namespace
+
 TEST_F (Processor, TheEditorAttachesToItsQueuesAndDropsOldWork)
 {
+    RecordingFactory factory;
+    EXPECT_TRUE (processor.hasEditor());
     int ran = 0;
-    processor.timerQueue.pushForced ([&ran] (KRTAudioProcessorEditor*) { ++ran; });
-    EXPECT_FALSE (processor.timerQueue.push ([&ran] (KRTAudioProcessorEditor*) { ++ran; }));
+    processor.timerQueue.pushForced ([&ran] (KRTEditorLink*) { ++ran; });
+    EXPECT_FALSE (processor.timerQueue.push ([&ran] (KRTEditorLink*) { ++ran; }));
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     ASSERT_NE (editor, nullptr);
@@ -181,7 +198,7 @@ TEST_F (Processor, TheEditorAttachesToItsQueuesAndDropsOldWork)
     EXPECT_EQ (ran, 0);
     EXPECT_EQ (processor.cpuUsage.use_count(), 2);
 
-    EXPECT_TRUE (processor.timerQueue.push ([&ran] (KRTAudioProcessorEditor*) { ++ran; }));
+    EXPECT_TRUE (processor.timerQueue.push ([&ran] (KRTEditorLink*) { ++ran; }));
     editor.reset();
     EXPECT_FALSE (processor.timerQueue.editorAttached.load());
     EXPECT_FALSE (processor.renderQueue.editorAttached.load());
@@ -190,6 +207,7 @@ TEST_F (Processor, TheEditorAttachesToItsQueuesAndDropsOldWork)
 
 TEST_F (Processor, TheDrawingDataIsLoadedOnceAndKeptUntilTheProcessorGoes)
 {
+    RecordingFactory factory;
     juce::SharedResourcePointer<QZDrawingJSON> observer;
     EXPECT_EQ (observer.getReferenceCount(), 1);
     {

@@ -5,12 +5,12 @@
 #include "KRTAudioProcessor.h"
 #include "QZParameter.h"
 #include "TLM0029ParameterConversions.h"
-#include "standin/KRTAudioProcessorEditor.h"
 
 #include "dsp/MeterMessaging.h"
 #include "dsp/TLM0029DSP.h"
 #include "dsp/TLMPublicDSP.h"
 
+#include "common/RecordingEditorLink.h"
 #include "common/TestCounters.h"
 
 #include <gtest/gtest.h>
@@ -399,26 +399,26 @@ TEST_F (ProcessorAudio, HostResetSendsEveryValueButMaster)
 
 TEST_F (ProcessorAudio, EditorMessages)
 {
-    KRTAudioProcessorEditor editor (processor);
-    EXPECT_FALSE (editor.audioSettings.received) << "nothing prepared yet";
+    RecordingEditorLink editor (processor);
+    EXPECT_FALSE (editor.audioSettingsReceived) << "nothing prepared yet";
 
     // The editor's settings request runs at the end of a full preparation.
     processor.prepareToPlay (44100.0, 300);
-    editor.timerCallback();
-    EXPECT_TRUE (editor.audioSettings.received);
-    EXPECT_EQ (editor.audioSettings.params.blockSize, 300u);
-    EXPECT_EQ (editor.audioSettings.params.processingBlockSize, 300u);
-    EXPECT_EQ (editor.audioSettings.params.sampleRate, 44100.0);
-    EXPECT_EQ (editor.audioSettings.params.numInputs, 2u);
-    EXPECT_EQ (editor.audioSettings.params.numOutputs, 2u);
+    editor.drain();
+    EXPECT_TRUE (editor.audioSettingsReceived);
+    EXPECT_EQ (editor.audioSettings.blockSize, 300u);
+    EXPECT_EQ (editor.audioSettings.processingBlockSize, 300u);
+    EXPECT_EQ (editor.audioSettings.sampleRate, 44100.0);
+    EXPECT_EQ (editor.audioSettings.numInputs, 2u);
+    EXPECT_EQ (editor.audioSettings.numOutputs, 2u);
     EXPECT_EQ (editor.renderSettings.blockSize, 300u);
     EXPECT_EQ (editor.meterChannel, processor.dspHolder->mDsp->mMeterMessaging);
 
     // Re-use sends nothing.
-    editor.audioSettings.received = false;
+    editor.audioSettingsReceived = false;
     processor.prepareToPlay (44100.0, 300);
-    editor.timerCallback();
-    EXPECT_FALSE (editor.audioSettings.received);
+    editor.drain();
+    EXPECT_FALSE (editor.audioSettingsReceived);
 
     // Tempo from the play head reaches both tempo records.
     FixedPlayHead head;
@@ -427,49 +427,29 @@ TEST_F (ProcessorAudio, EditorMessages)
     head.position = info;
     processor.setPlayHead (&head);
     block (64);
-    processor.timerQueue.drain (&editor);
-    processor.renderQueue.drain (&editor);
-    EXPECT_EQ (editor.tempo.value, 140.0);
-    EXPECT_EQ (editor.sketchHost.tempo.value, 140.0);
+    editor.drain();
+    EXPECT_EQ (editor.tempo, 140.0);
+    EXPECT_EQ (editor.displayTempo, 140.0);
     processor.setPlayHead (nullptr);
 
     // A failed preparation tells the editor that there is no DSP.
     processor.prepareToPlay (1.0, 300);
-    editor.timerCallback();
-    EXPECT_EQ (editor.audioSettings.params.sampleRate, 0.0);
+    editor.drain();
+    EXPECT_EQ (editor.audioSettings.sampleRate, 0.0);
     EXPECT_EQ (editor.meterChannel, nullptr);
 }
 
-namespace
+TEST_F (ProcessorAudio, ResetAsksTheDisplayToReset)
 {
-struct CountingSketch : TLMSketch
-{
-    void reset() override { ++resets; }
-    int resets = 0;
-};
-} // namespace
-
-TEST_F (ProcessorAudio, DisplayResetReachesEverySketch)
-{
-    KRTAudioProcessorEditor editor (processor);
-    processor.reset(); // no display: nothing to reset
-    editor.renderOpenGL();
-
-    auto display = std::make_shared<KRTSketchAbstract>();
-    auto a = std::make_shared<CountingSketch>(), b = std::make_shared<CountingSketch>();
-    display->sketches = { a, b };
-    editor.sketchHost.current = display;
-    const int initialised = editor.sketchHost.initializeCount;
+    RecordingEditorLink editor (processor);
     processor.reset();
-    editor.renderOpenGL();
-    EXPECT_EQ (a->resets, 1);
-    EXPECT_EQ (b->resets, 1);
-    EXPECT_EQ (editor.sketchHost.initializeCount, initialised + 1);
+    editor.drain();
+    EXPECT_EQ (editor.resets, 1);
 }
 
 TEST_F (ProcessorAudio, BlocksTakeNoHeapAndNoLockWhileAutomated)
 {
-    KRTAudioProcessorEditor editor (processor); // the tempo messages go out
+    RecordingEditorLink editor (processor); // the tempo messages go out
     FixedPlayHead head;
     juce::AudioPlayHead::PositionInfo info;
     info.setBpm (128.0);
@@ -491,7 +471,7 @@ TEST_F (ProcessorAudio, BlocksTakeNoHeapAndNoLockWhileAutomated)
         fill (b);
         processor.processBlock (buffer, midi);
     }
-    editor.timerCallback();
+    editor.drain();
 
     const long allocations = tlm_test::audioThreadAllocations();
     const long locks = tlm_test::audioThreadLocks();
@@ -510,7 +490,7 @@ TEST_F (ProcessorAudio, BlocksTakeNoHeapAndNoLockWhileAutomated)
                 processor.processBlockBypassed (buffer, midi);
         }
         if (b % 4 == 0)
-            editor.timerCallback(); // the editor drains its queues
+            editor.drain(); // the editor drains its queues
     }
     EXPECT_EQ (tlm_test::audioThreadAllocations() - allocations, 0);
     if (tlm_test::locksAreCounted())

@@ -2,6 +2,7 @@
 // lookups through the element's overrides and the look-and-feel, widget
 // updates, forms, click forwarding and the dirty flag.
 #include "ui/KRTGenericForm.h"
+#include "ui/KRTLookAndFeelWrapper.h"
 
 #include <gtest/gtest.h>
 

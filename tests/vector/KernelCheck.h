@@ -217,6 +217,9 @@ struct TableRules
     std::function<T(T x, T scale, T offset)> position;
     std::function<T(T f, T slope, T base)> line;
     std::function<T(const T* A, int k, T x)> parabola;
+    /** The parabola past the last whole block of 128 bytes (32 floats, 16
+        doubles) where a set rounds it differently there; empty: the same. */
+    std::function<T(const T* A, int k, T x)> parabolaTail;
 };
 /** vInterpQuad, vTabi and vTabiExtrp (several table lengths, both ends hit,
     an empty table) with the given rounding rules. */
@@ -267,6 +270,18 @@ template <typename T> std::vector<Case<T>> divisionCases(Fusion fusion);
     order, each product fused into the sum or rounded before it is added;
     each source of vDownsample2 gives what vDownsample gives on it. */
 template <typename T> std::vector<Case<T>> decimationCases(Fusion fusion);
+/** The 256-bit sets' table rules: fused, or each product rounded before it
+    is added (and then the parabola rounds differently in the tail). */
+template <typename T> TableRules<T> wideTableRules(Fusion fusion);
+/** vPoly of the 256-bit sets (no coefficient, one, several, more than the
+    broadcast table holds): ascending powers, each term fused or rounded into
+    its sum; the tail's terms after the first (N - 1) mod 4 in groups of four. */
+template <typename T> std::vector<Case<T>> polynomialCases(Fusion fusion);
+/** vConv of the 256-bit sets, forwards and backwards, several tap counts:
+    block outputs meet their lane sums in the tree; the outputs after the last
+    block are sequential sums, whose double form takes its taps in rounded
+    pairs where tailInPairs says so. */
+template <typename T> std::vector<Case<T>> convolutionCases(Fusion fusion, bool tailInPairs);
 /** The integer forms of vsAdd and vsMul, which wrap modulo 2^32. */
 std::vector<Case<int>> wrappingIntegerCases();
 

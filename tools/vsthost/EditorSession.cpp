@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -98,7 +99,47 @@ bool capture(Display* display, Window window, int width, int height, const std::
 }
 } // namespace
 
-int runEditorSession(VstPlugin& plugin, const EditorOptions& options)
+namespace
+{
+// One plug-in's window during an opening.
+struct OpenWindow
+{
+    VstPlugin* plugin = nullptr;
+    Window window = 0;
+    int width = 0;
+    int height = 0;
+    int idles = 0;       ///< idle calls so far in this opening
+    int paintedAt = 0;   ///< idle calls until the window's centre left black; 0 while black
+};
+
+// True once the centre pixel of the window is no longer the black it starts with.
+bool painted(Display* display, const OpenWindow& open)
+{
+    if (open.width <= 0 || open.height <= 0)
+        return false;
+    XImage* pixel = XGetImage(display, open.window, open.width / 2, open.height / 2, 1, 1, AllPlanes, ZPixmap);
+    if (pixel == nullptr)
+        return false;
+    const bool lit = (XGetPixel(pixel, 0, 0) & 0xFFFFFFu) != 0;
+    XDestroyImage(pixel);
+    return lit;
+}
+
+// Resizes the host window for every size the plug-in asked for since the last call.
+void followSizeRequests(Display* display, OpenWindow& open)
+{
+    for (const auto& event : open.plugin->takeHostEvents())
+        if (event.kind == VstPlugin::HostEvent::sizeWindow && event.index > 0 && event.value > 0.0f)
+        {
+            open.width = event.index;
+            open.height = static_cast<int>(event.value);
+            XResizeWindow(display, open.window, static_cast<unsigned>(open.width), static_cast<unsigned>(open.height));
+            std::printf("Size      window %dx%d (asked by the plug-in)\n", open.width, open.height);
+        }
+}
+} // namespace
+
+int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions& options)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
@@ -108,28 +149,45 @@ int runEditorSession(VstPlugin& plugin, const EditorOptions& options)
     }
     XSetErrorHandler(countXError);
 
-    plugin.open();
-    plugin.setSampleRate(48000.0);
-    plugin.setBlockSize(512);
-    plugin.setActive(true);
-    plugin.transport.playing = true;
+    for (VstPlugin* plugin : plugins)
+    {
+        plugin->open();
+        plugin->setSampleRate(48000.0);
+        plugin->setBlockSize(512);
+        plugin->setActive(true);
+        plugin->transport.playing = true;
+    }
 
     int frames = 0;
     bool captured = options.png.empty();
     {
-        AudioThread audio(plugin);
+        std::vector<std::unique_ptr<AudioThread>> audio;
+        for (VstPlugin* plugin : plugins)
+            audio.push_back(std::make_unique<AudioThread>(*plugin));
         for (int opening = 0; opening < options.openings; ++opening)
         {
-            int width = 0, height = 0;
-            const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 640, 480, 0, 0, 0);
-            XStoreName(display, window, "tlm-vsthost");
-            XMapWindow(display, window);
-            XSync(display, False);
-
-            plugin.editorOpen(reinterpret_cast<void*>(window));
-            XSetErrorHandler(countXError); // the plug-in's toolkit may have put in its own
-            if (plugin.editorRect(width, height) && width > 0 && height > 0)
-                XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+            std::vector<OpenWindow> windows;
+            int left = 0;
+            for (VstPlugin* plugin : plugins)
+            {
+                OpenWindow open;
+                open.plugin = plugin;
+                open.window = XCreateSimpleWindow(display, DefaultRootWindow(display), left, 0, 640, 480, 0, 0, 0);
+                XStoreName(display, open.window, "tlm-vsthost");
+                XMapWindow(display, open.window);
+                XSync(display, False);
+                if (options.scale > 0.0f)
+                    plugin->editorScale(options.scale);
+                plugin->editorOpen(reinterpret_cast<void*>(open.window));
+                XSetErrorHandler(countXError); // the plug-in's toolkit may have put in its own
+                plugin->takeHostEvents();      // sizes asked while opening: the rectangle below holds them
+                if (plugin->editorRect(open.width, open.height) && open.width > 0 && open.height > 0)
+                    XResizeWindow(display, open.window, static_cast<unsigned>(open.width), static_cast<unsigned>(open.height));
+                if (opening == 0)
+                    std::printf("Editor    rectangle %dx%d\n", open.width, open.height);
+                left += (open.width > 0 ? open.width : 640) + 10;
+                windows.push_back(open);
+            }
             XSync(display, False);
 
             const bool last = opening + 1 == options.openings;
@@ -140,8 +198,21 @@ int runEditorSession(VstPlugin& plugin, const EditorOptions& options)
             {
                 const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 while (last && nextInput < options.inputs.size() && options.inputs[nextInput].at <= elapsed)
-                    sendInput(display, window, options.inputs[nextInput++]);
-                plugin.editorIdle();
+                {
+                    const auto& input = options.inputs[nextInput++];
+                    if (input.scale > 0.0f)
+                        windows.front().plugin->editorScale(input.scale);
+                    else
+                        sendInput(display, windows.front().window, input);
+                }
+                for (auto& open : windows)
+                {
+                    open.plugin->editorIdle();
+                    ++open.idles;
+                    followSizeRequests(display, open);
+                    if (open.paintedAt == 0 && painted(display, open))
+                        open.paintedAt = open.idles;
+                }
                 while (XPending(display) > 0)
                 {
                     XEvent event;
@@ -151,19 +222,27 @@ int runEditorSession(VstPlugin& plugin, const EditorOptions& options)
                 std::this_thread::sleep_until(next + tick);
             }
 
+            const OpenWindow& first = windows.front();
             if (last && ! options.png.empty())
             {
                 XSync(display, False);
-                captured = capture(display, window, width > 0 ? width : 640, height > 0 ? height : 480, options.png);
+                captured = capture(display, first.window, first.width > 0 ? first.width : 640, first.height > 0 ? first.height : 480,
+                                   options.png);
             }
-            plugin.editorClose();
-            XDestroyWindow(display, window);
+            for (size_t i = 0; last && i < windows.size(); ++i)
+                std::printf("Window %zu  painted after %d idle call(s)\n", i + 1, windows[i].paintedAt);
+            for (auto& open : windows)
+            {
+                open.plugin->editorClose();
+                XDestroyWindow(display, open.window);
+            }
             XSync(display, False);
         }
         std::printf("Editor    opened %d time(s), %d idle calls, %d audio blocks, %d X error(s)\n", options.openings, frames,
-                    audio.blocks(), xErrors.load());
+                    audio.front()->blocks(), xErrors.load());
     }
-    plugin.setActive(false);
+    for (VstPlugin* plugin : plugins)
+        plugin->setActive(false);
     XCloseDisplay(display);
     if (! captured)
     {

@@ -13,19 +13,24 @@ struct EditorOptions
         double at = 0.0;   ///< seconds after the window opened
         int x = 0, y = 0;  ///< click position in window coordinates
         char key = 0;      ///< a key to press instead of a click
+        float scale = 0.0f; ///< a host scale to announce instead (when > 0)
     };
 
     double seconds = 1.0;      ///< how long each opening lasts
     int openings = 1;          ///< open and close the window this many times
     std::vector<Input> inputs; ///< sent during the last opening
     std::string png;           ///< where to write the window at the end of the last opening
+    float scale = 0.0f;        ///< host scale announced before each opening (when > 0)
 };
 
 /**
- * Opens the plug-in's window as a Linux host does: a top-level X11 window
- * whose id goes to effEditOpen, effEditIdle about 60 times a second while
- * an audio thread runs blocks in real time, clicks and keys through the
- * XTest extension, and a PNG of the window before it closes. X errors are
- * counted and reported, never fatal. Returns the process exit code.
+ * Opens the plug-ins' windows as a Linux host does, side by side: for each
+ * plug-in a top-level X11 window whose id goes to effEditOpen, sized as
+ * effEditGetRect reports and resized when the plug-in asks
+ * (audioMasterSizeWindow, printed), effEditIdle about 60 times a second
+ * while an audio thread per plug-in runs blocks in real time, clicks, keys
+ * and scale announcements to the first plug-in, and a PNG of the first
+ * window before it closes. X errors are counted and reported, never fatal.
+ * Returns the process exit code.
  */
-int runEditorSession(VstPlugin& plugin, const EditorOptions& options);
+int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions& options);

@@ -120,7 +120,7 @@ VstIntPtr VstPlugin::handleHostCall(int opcode, int index, VstIntPtr value, void
             return 0;
         return (std::strcmp(what, "sizeWindow") == 0 || std::strcmp(what, "sendVstTimeInfo") == 0) ? 1 : 0;
     }
-    case audioMasterSizeWindow: return 1;
+    case audioMasterSizeWindow: record(HostEvent::sizeWindow, index, static_cast<float>(value)); return 1;
     case audioMasterGetTime:
     {
         if (! transport.valid)
@@ -264,6 +264,12 @@ void VstPlugin::setChunk(const std::vector<uint8_t>& data)
 bool VstPlugin::editorOpen(void* parentWindow) { return dispatch(effEditOpen, 0, 0, parentWindow) != 0; }
 void VstPlugin::editorIdle() { dispatch(effEditIdle); }
 void VstPlugin::editorClose() { dispatch(effEditClose); }
+
+void VstPlugin::editorScale(float factor)
+{
+    // 'PreS' and 'AeCs' as big-endian four-character codes.
+    dispatch(effVendorSpecific, 0x50726553, 0x41654373, nullptr, factor);
+}
 
 bool VstPlugin::editorRect(int& width, int& height)
 {

@@ -36,10 +36,11 @@ public:
         int smpteFrameRate = -1;  ///< VST frame-rate code, -1 for none
     };
 
-    /** One audioMasterAutomate, BeginEdit or EndEdit the plug-in sent. */
+    /** One audioMasterAutomate, BeginEdit or EndEdit the plug-in sent, or an
+        audioMasterSizeWindow (index: width, value: height). */
     struct HostEvent
     {
-        enum Kind { automate, beginEdit, endEdit } kind;
+        enum Kind { automate, beginEdit, endEdit, sizeWindow } kind;
         int index;
         float value;
     };
@@ -99,6 +100,9 @@ public:
     bool editorOpen(void* parentWindow);
     void editorIdle();
     void editorClose();
+    /** Announces the host's interface scale (the vendor-specific scale
+        opcode that JUCE-based plug-ins answer). */
+    void editorScale(float factor);
     bool editorRect(int& width, int& height);
 
     Transport transport;

@@ -11,11 +11,15 @@
 //       off again) and runs the signal a second time, so the output level
 //       after the correction shows too.
 //   tlm-vsthost editor PLUGIN.so [--seconds s] [--open n] [--png FILE]
-//                   [--click X,Y@s]... [--key C@s]...
+//                   [--click X,Y@s]... [--key C@s]... [--scale F] [--scale-at F@s]...
+//                   [--instances n]
 //       opens the plug-in's window as a Linux host does (idle calls about 60
 //       times a second while audio runs), sends clicks and keys at the given
 //       times of the last opening, writes the window as a PNG before it
-//       closes, and opens it n times in all.
+//       closes, and opens it n times in all. --scale announces a host scale
+//       before each opening, --scale-at during the last one; the sizes the
+//       plug-in asks for are printed. --instances runs that many instances
+//       with their windows side by side (input goes to the first).
 #include "EditorSession.h"
 #include "TestSignal.h"
 #include "VstPlugin.h"
@@ -24,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +42,8 @@ int usage()
                  "                       [--rate Hz] [--block frames] [--set \"Name=text\"]...\n"
                  "                       [--apply \"Trigger Name\"]\n"
                  "       tlm-vsthost editor PLUGIN.so [--seconds s] [--open n] [--png FILE]\n"
-                 "                       [--click X,Y@s]... [--key C@s]...\n");
+                 "                       [--click X,Y@s]... [--key C@s]... [--scale F] [--scale-at F@s]...\n"
+                 "                       [--instances n]\n");
     return 2;
 }
 
@@ -214,9 +220,10 @@ int run(VstPlugin& plugin, int argc, char** argv)
         printLevel("Output level after the correction", corrected);
     return 0;
 }
-int editor(VstPlugin& plugin, int argc, char** argv)
+int editor(VstPlugin& plugin, const char* path, int argc, char** argv)
 {
     EditorOptions options;
+    int instances = 1;
     for (int i = 0; i + 1 < argc + 1; ++i)
     {
         if (i + 1 >= argc)
@@ -231,14 +238,31 @@ int editor(VstPlugin& plugin, int argc, char** argv)
             options.inputs.push_back(input);
         else if (arg == "--key" && std::sscanf(value, "%c@%lf", &input.key, &input.at) == 2)
             options.inputs.push_back(input);
+        else if (arg == "--scale") options.scale = static_cast<float>(std::atof(value));
+        else if (arg == "--scale-at" && std::sscanf(value, "%f@%lf", &input.scale, &input.at) == 2 && input.scale > 0.0f)
+            options.inputs.push_back(input);
+        else if (arg == "--instances") instances = std::atoi(value);
         else return usage();
     }
-    if (options.seconds <= 0 || options.openings <= 0)
+    if (options.seconds <= 0 || options.openings <= 0 || instances < 1)
         return usage();
     std::sort(options.inputs.begin(), options.inputs.end(),
               [](const auto& a, const auto& b) { return a.at < b.at; });
     printIdentity(plugin);
-    return runEditorSession(plugin, options);
+    std::vector<std::unique_ptr<VstPlugin>> more;
+    std::vector<VstPlugin*> plugins { &plugin };
+    for (int i = 1; i < instances; ++i)
+    {
+        std::string error;
+        more.push_back(VstPlugin::load(path, error));
+        if (more.back() == nullptr)
+        {
+            std::fprintf(stderr, "tlm-vsthost: %s\n", error.c_str());
+            return 1;
+        }
+        plugins.push_back(more.back().get());
+    }
+    return runEditorSession(plugins, options);
 }
 } // namespace
 
@@ -259,6 +283,6 @@ int main(int argc, char** argv)
     if (command == "run")
         return run(*plugin, argc - 3, argv + 3);
     if (command == "editor")
-        return editor(*plugin, argc - 3, argv + 3);
+        return editor(*plugin, argv[2], argc - 3, argv + 3);
     return usage();
 }

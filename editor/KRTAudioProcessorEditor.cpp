@@ -1,0 +1,462 @@
+// The editor's construction and teardown, its 16 ms timer, the window size
+// and the message-thread callbacks. The render callback is in
+// KRTAudioProcessorEditorRender.cpp.
+
+#include "KRTAudioProcessorEditor.h"
+
+#include "KRTBoundary.h"
+#include "QZProductTables.h"
+#include "TLM0029ParameterConversions.h"
+#include "standin/KRTTestDisplay.h"
+
+#include "dsp/MeterMessaging.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+constexpr int kTimerIntervalMs = 16;
+constexpr int kTooltipDelayMs = 700;
+constexpr std::int64_t kWakeAfterNs = 4'000'000;
+// Pages of the advanced pane sit side by side at this pitch beyond its width.
+constexpr float kPageGap = 4.0f;
+
+KRTAudioProcessor& withDrawingData (KRTAudioProcessor& processor)
+{
+    processor.initDrawingJSON();
+    return processor;
+}
+
+std::int64_t steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// JUCE scales every window by the X display's scale; a host that announces
+// a larger scale than that has counted the display's density in it already.
+float hostScaleOverDisplay (float announced)
+{
+    const auto* primary = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const float display = primary != nullptr ? (float) primary->scale : 1.0f;
+    return display > 1.0f && announced >= display ? announced / display : announced;
+}
+} // namespace
+
+KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
+    : KRTEditorLink (withDrawingData (owner)),
+      systemDark (juce::Desktop::getInstance().isDarkModeActive()),
+      processor (owner),
+      mainLayout (interfaceLanguage(), resolvedDarkMode(), false),
+      advancedLayout (interfaceLanguage(), resolvedDarkMode(), true),
+      tooltipWindow (nullptr, kTooltipDelayMs)
+{
+    if (! TLM_GPU_OK && prefs.gpuAcceleration.value == KRTUserPrefs::GPUAcceleration::Enabled)
+        prefs.setGPUAcceleration (KRTUserPrefs::GPUAcceleration::Reduced);
+    gpuAcceleration = (std::int32_t) prefs.gpuAcceleration.value;
+    cpuUsage = processor.cpuUsage;
+
+    contentContainer.scaffold->forceRenderTarget = true;
+    lookAndFeel->lookAndFeel.setDarkMode (resolvedDarkMode());
+    tooltipWindow.setOpaque (false);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    juce::Desktop::getInstance().addDarkModeSettingListener (this);
+
+    // The window is not resizable by the host and has no resize corner: its
+    // size changes only through the interface-size settings.
+    setConstrainer (this);
+    setResizable (false, false);
+    applySize (KRTWindowSize::scaleForPercent (hostScale.load(), prefs.uiScale.value), false);
+
+    processor.timerQueue.discard();
+    processor.timerQueue.editorAttached.exchange (true);
+    processor.renderQueue.discard();
+    processor.renderQueue.editorAttached.exchange (true);
+    processor.dspCreatedSignal.connectWithArgs (&KRTAudioProcessorEditor::dspCreated, this);
+
+    addPluginControls();
+    processor.processorQueue.push ([] (KRTAudioProcessor* p) { p->updateAudioSettings (true); });
+
+    const auto state = processor.pluginState.getElement();
+    if (prefs.alwaysOpenAdvPane.value != KRTUserPrefs::AlwaysOpenAdvPane::Off)
+        setAdvancedPaneOpen (true, true);
+    else
+        setAdvancedPaneOpen (state != nullptr && state->getBoolAttribute ("AdvancedPaneIsOpen", false), true);
+
+    // The window opens on the stored advanced page without sliding.
+    if (QZ_AdvPaginator.present)
+    {
+        const std::uint32_t page = QZ_AdvPaginator.index;
+        const float normalised = TLM0029ParameterFloatValueToPercentage (page, processor.parameters.at (page)->getRawValue());
+        pageTarget = (int) TLM0029PercentageToParameterFloatValue (page, normalised);
+        pageAnimation.start();
+    }
+
+    setWantsKeyboardFocus (prefs.doubleClickKeyEntry.value != KRTUserPrefs::DoubleClickKeyEntry::DoubleClick);
+
+    // 30 ticks at 60 per second, each leaving 0.001^(1/30) of the way.
+    pageAnimation.target = 0.001f;
+    pageAnimation.setDuration (500.0f);
+    pageAnimation.jump = true;
+
+    openGLContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    openGLContext.setRenderer (this);
+    openGLContext.setComponentPaintingEnabled (false);
+    // No display link here: the timer wakes the render thread, and continuous
+    // repainting would spin where there is no vsync (as under Xvfb).
+    openGLContext.setContinuousRepainting (false);
+    juce::OpenGLPixelFormat format (8, 8, 16, 0);
+    format.multisamplingLevel = 4;
+    openGLContext.setPixelFormat (format);
+    openGLContext.setMultisamplingEnabled (true);
+    repaint();
+    openGLContext.attachTo (*this);
+
+    timerCallback();
+    startTimer (kTimerIntervalMs);
+}
+
+KRTAudioProcessorEditor::~KRTAudioProcessorEditor()
+{
+    stopTimer();
+    processor.timerQueue.editorAttached.exchange (false);
+    processor.renderQueue.editorAttached.exchange (false);
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    juce::Desktop::getInstance().removeDarkModeSettingListener (this);
+    openGLContext.detach(); // joins the render thread before anything it reads goes
+    juce::PopupMenu::dismissAllActiveMenus();
+    for (int i = getNumChildComponents(); --i >= 0;)
+        removeChildComponent (i);
+    setConstrainer (nullptr);
+}
+
+void KRTAudioProcessorEditor::addPluginControls()
+{
+    // The containers at base size; the content container carries the scale.
+    mainArea.setBounds (QZ_Main.toNearestInt());
+    sidebar.setBounds (QZ_Sidebar.toNearestInt());
+    advancedContainer.setBounds (QZ_Adv.toNearestInt());
+    contentContainer.setBounds (0, 0, (int) KRTWindowSize::openBaseWidth, (int) KRTWindowSize::baseHeight);
+    for (auto* container : { &mainArea, &sidebar, &advancedContainer })
+        contentContainer.addAndMakeVisible (*container);
+    addAndMakeVisible (contentContainer);
+
+    mainLayout.setBounds (0, 0, (int) KRTWindowSize::closedBaseWidth, (int) KRTWindowSize::baseHeight);
+    advancedLayout.setBounds ((int) QZ_Adv.getX(), 0, (int) QZ_Adv.getWidth(), (int) KRTWindowSize::baseHeight);
+    contentContainer.addChildComponent (mainLayout);
+    contentContainer.addChildComponent (advancedLayout);
+}
+
+// ---------------------------------------------------------------------------
+// The processor's messages.
+
+void KRTAudioProcessorEditor::storeAudioSettings (const TLMSketch::AudioParams& params)
+{
+    audioSettings = params;
+    audioSettingsReceived = true;
+}
+
+void KRTAudioProcessorEditor::recordTempo (double bpm) { tempo.update (bpm); }
+
+void KRTAudioProcessorEditor::recordDisplayTempo (double bpm) { sketchHost.tempo.update (bpm); }
+
+void KRTAudioProcessorEditor::resetDisplay()
+{
+    if (sketchHost.current == nullptr)
+        return;
+    for (const auto& sketch : sketchHost.current->sketches)
+        sketch->reset();
+    sketchHost.initializeSketch();
+}
+
+void KRTAudioProcessorEditor::updateAudioSettingsOpenGL (TLMSketch::AudioParams params, std::weak_ptr<MeterMessaging> channel)
+{
+    const std::shared_ptr<MeterMessaging> next = channel.lock();
+    if (next == nullptr)
+        return;
+    const TLMSketch::AudioParams& now = sketchHost.audioParams;
+    if (next == sketchHost.meterChannel && params.blockSize == now.blockSize && params.sampleRate == now.sampleRate
+        && params.numInputs == now.numInputs && params.numOutputs == now.numOutputs && params.latency == now.latency)
+        return;
+    if (sketchHost.meterChannel != nullptr)
+        sketchHost.meterChannel->DisconnectAllSinks();
+    next->DisconnectAllSinks();
+    sketchHost.meterChannel = next;
+
+    const std::scoped_lock hold (sketchHost.lock);
+    if (sketchHost.current != nullptr)
+        sketchHost.current->releaseResources();
+    if (params.blockSize != 0 && params.sampleRate > 0.0 && params.numInputs != 0 && params.numOutputs != 0)
+    {
+        sketchHost.current = KRTTestDisplay::make (params, next);
+        sketchHost.initializeSketch();
+        sketchHost.audioParams = params;
+    }
+    else
+    {
+        // Incomplete settings: the next drawn frame builds a provisional display.
+        sketchHost.current.reset();
+    }
+}
+
+void KRTAudioProcessorEditor::prepareDisplay()
+{
+    if (sketchHost.current != nullptr)
+        return;
+    // Drawn before the first audio settings arrive: 64-frame blocks at
+    // 44100 Hz, two in, two out, no meter channel. The stored settings stay
+    // as they were, so the first real ones always rebuild.
+    TLMSketch::AudioParams provisional;
+    provisional.blockSize = provisional.processingBlockSize = 64;
+    provisional.sampleRate = provisional.processingSampleRate = 44100.0;
+    provisional.numInputs = provisional.numOutputs = 2;
+    const std::scoped_lock hold (sketchHost.lock);
+    sketchHost.current = KRTTestDisplay::make (provisional, nullptr);
+    sketchHost.initializeSketch();
+}
+
+void KRTAudioProcessorEditor::dspCreated() {}
+
+void KRTAudioProcessorEditor::drainRenderQueue()
+{
+    // A full ring may have dropped the audio settings (the transport message
+    // comes every block, and nothing drains while the window is hidden): ask
+    // for them again.
+    if (processor.renderQueue.drain (this) >= KRTAudioProcessor::EditorQueue::capacity - 1)
+        audioSettingsWanted.exchange (true);
+}
+
+// ---------------------------------------------------------------------------
+// The timer.
+
+void KRTAudioProcessorEditor::timerCallback()
+{
+    KRTAtBoundary (failureLogged, "timer", [this] { tick(); });
+}
+
+void KRTAudioProcessorEditor::tick()
+{
+    processor.timerQueue.drain (this);
+    if (audioSettingsWanted.exchange (false))
+        processor.processorQueue.push ([] (KRTAudioProcessor* p) { p->updateAudioSettings (true); });
+
+    takeParameterValues();
+    pageAnimation.tick();
+    movePages();
+
+    for (auto* container : { &mainArea, &sidebar, &advancedContainer, &contentContainer })
+        if (container->isShowing())
+            for (const auto& child : container->children)
+                child->update (false);
+
+    GPUData& frame = frames.staged;
+    frame.pageOffset = -pagePosition * (QZ_Adv.getWidth() + kPageGap);
+    frame.scaffolds.clear();
+    KRTSkiaComponent::buildScaffoldCollection (frame.scaffolds, this, {});
+    paintLayoutImages();
+
+    if (gpuState.load() == 1)
+    {
+        // The render thread found no usable OpenGL: the window stays without it.
+        openGLContext.detach();
+    }
+    else
+    {
+        frames.performUpdate();
+        if (steadyNow() - lastRenderStart.load() >= kWakeAfterNs && openGLContext.isAttached())
+            openGLContext.triggerRepaint();
+    }
+
+    if (pageAnimation.running.load())
+        pageAnimation.advanceFrame();
+}
+
+void KRTAudioProcessorEditor::takeParameterValues()
+{
+    for (std::uint32_t i = 0; i < QZParameterCount; ++i)
+    {
+        float value = 0.0f;
+        auto* parameter = processor.parameterInterfaces[i];
+        if (parameter == nullptr || ! parameter->getValueIfUpdated (value))
+            continue;
+        if (QZ_AdvPaginator.present && i == QZ_AdvPaginator.index)
+        {
+            pageTarget = (int) TLM0029PercentageToParameterFloatValue (i, value);
+            pageAnimation.start();
+        }
+    }
+}
+
+void KRTAudioProcessorEditor::movePages()
+{
+    pagePosition = pageAnimation.ease (pagePosition, (float) pageTarget);
+    const float offset = -pagePosition * (QZ_Adv.getWidth() + kPageGap);
+    for (const auto& page : advancedPages)
+    {
+        page->setTransform (juce::AffineTransform::translation (offset, 0.0f));
+        const auto b = page->getBounds().toFloat();
+        page->setVisible (b.getX() + b.getWidth() + offset > 0.0f && b.getX() + offset < b.getWidth());
+    }
+}
+
+void KRTAudioProcessorEditor::paintLayoutImages()
+{
+    if (resizing.load())
+        return;
+    const float pixels = juce::Component::getApproximateScaleFactorForComponent (this);
+    const float scale = componentScale.load() * hostScale.load() * pixels;
+    const juce::Point<int> viewport ((int) std::round ((float) getWidth() * pixels), (int) std::round ((float) getHeight() * pixels));
+    const bool dirty = imagesDirty.exchange (false);
+    if (! dirty && viewport == lastViewport && scale == lastRenderScale)
+        return;
+    lastViewport = viewport;
+    lastRenderScale = scale;
+
+    const auto paintInto = [scale] (juce::Component& layout, int width) {
+        juce::Image image (juce::Image::ARGB, std::max (1, width), std::max (1, (int) std::ceil (KRTWindowSize::baseHeight * scale)), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        layout.paintEntireComponent (g, false);
+        return image;
+    };
+    GPUData& frame = frames.staged;
+    frame.mainLayoutImage = paintInto (mainLayout, (int) std::ceil (KRTWindowSize::closedBaseWidth * scale));
+    frame.advancedLayoutImage = paintInto (advancedLayout, (int) std::ceil (QZ_Adv.getWidth() * scale));
+    frame.layoutVersion = ++layoutVersion;
+}
+
+// ---------------------------------------------------------------------------
+// Appearance and focus.
+
+KRTLanguage::Language KRTAudioProcessorEditor::interfaceLanguage() const
+{
+    const auto wanted = prefs.language.value;
+    return std::find (QZ_LanguageSupport.begin(), QZ_LanguageSupport.end(), wanted) != QZ_LanguageSupport.end() ? wanted
+                                                                                                               : KRTLanguage::English;
+}
+
+KRTUserPrefs::DarkMode KRTAudioProcessorEditor::resolvedDarkMode() const
+{
+    const auto mode = prefs.darkMode.value;
+    if (mode == KRTUserPrefs::DarkMode::Auto)
+        return systemDark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off;
+    return mode;
+}
+
+void KRTAudioProcessorEditor::setDarkMode (KRTUserPrefs::DarkMode mode)
+{
+    prefs.darkMode.set (mode);
+    const auto resolved = resolvedDarkMode();
+    mainLayout.setDisplay (interfaceLanguage(), resolved);
+    advancedLayout.setDisplay (interfaceLanguage(), resolved);
+    lookAndFeel->lookAndFeel.setDarkMode (resolved);
+    sendLookAndFeelChange();
+    imagesDirty.exchange (true);
+}
+
+void KRTAudioProcessorEditor::darkModeSettingChanged()
+{
+    KRTAtBoundary (failureLogged, "appearance change", [this] {
+        systemDark = juce::Desktop::getInstance().isDarkModeActive();
+        setDarkMode (prefs.darkMode.value);
+    });
+}
+
+void KRTAudioProcessorEditor::globalFocusChanged (juce::Component*) {}
+
+// ---------------------------------------------------------------------------
+// Window size.
+
+bool KRTAudioProcessorEditor::isAAX() const
+{
+    return processor.wrapperType == juce::AudioProcessor::wrapperType_AAX;
+}
+
+float KRTAudioProcessorEditor::baseWidth() const noexcept
+{
+    return advancedPaneOpen ? KRTWindowSize::openBaseWidth : KRTWindowSize::closedBaseWidth;
+}
+
+void KRTAudioProcessorEditor::applySize (float scale, bool keepComponentScale)
+{
+    const KRTWindowSize size = KRTWindowSize::compute (scale, baseWidth(), hostScale.load(), isAAX());
+    if (! keepComponentScale)
+        componentScale.exchange (size.componentScale);
+    targetSize = { size.width, size.height };
+    setBounds (getX(), getY(), size.width, size.height);
+}
+
+void KRTAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    KRTAtBoundary (failureLogged, "scale change", [this, newScale] {
+        const float factor = hostScaleOverDisplay (newScale);
+        if (factor == hostScale.load())
+            return;
+        hostScale.exchange (factor);
+        applySize (KRTWindowSize::scaleForPercent (factor, prefs.uiScale.value), false);
+    });
+}
+
+void KRTAudioProcessorEditor::setUIScale (float percent)
+{
+    prefs.setUIScale (KRTWindowSize::roundPercent (percent));
+    applySize (KRTWindowSize::scaleForPercent (hostScale.load(), prefs.uiScale.value), false);
+}
+
+void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool)
+{
+    advancedPaneOpen = open;
+    advancedContainer.setVisible (open);
+    applySize (hostScale.load() * componentScale.load(), true);
+}
+
+void KRTAudioProcessorEditor::applyBoundsToComponent (juce::Component&, juce::Rectangle<int> bounds)
+{
+    KRTAtBoundary (failureLogged, "resize", [this, bounds] {
+        const float wanted = std::max ((float) bounds.getWidth() / baseWidth() / hostScale.load(), 0.8f) * 100.0f;
+        prefs.setUIScale (KRTWindowSize::roundPercent (wanted));
+        applySize (KRTWindowSize::scaleForPercent (hostScale.load(), prefs.uiScale.value), false);
+    });
+}
+
+void KRTAudioProcessorEditor::resizeStart() { resizing.exchange (true); }
+
+void KRTAudioProcessorEditor::resizeEnd() { resizing.exchange (false); }
+
+void KRTAudioProcessorEditor::resized()
+{
+    KRTAtBoundary (failureLogged, "layout", [this] {
+        if (getWidth() != targetSize.x || getHeight() != targetSize.y)
+            setBounds (getX(), getY(), targetSize.x, targetSize.y);
+        const float scale = componentScale.load() * hostScale.load();
+        contentContainer.setTransform (juce::AffineTransform::scale (scale));
+        imagesDirty.exchange (true);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// File drops: nothing dropped is opened or read unless the display asks.
+
+bool KRTAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    if (files.size() != 1)
+        return false;
+    bool interested = false;
+    KRTAtBoundary (failureLogged, "file drag", [this, &files, &interested] {
+        const std::scoped_lock hold (sketchHost.lock);
+        interested = sketchHost.current != nullptr && sketchHost.current->isInterestedInFileDrag (files);
+    });
+    return interested;
+}
+
+void KRTAudioProcessorEditor::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    if (files.isEmpty())
+        return;
+    KRTAtBoundary (failureLogged, "file drop", [this, &files, x, y] {
+        const std::scoped_lock hold (sketchHost.lock);
+        if (sketchHost.current != nullptr)
+            sketchHost.current->filesDropped (processor, files, x, y);
+    });
+}

@@ -1,0 +1,268 @@
+// The editor object without a window: its attachment to the processor, the
+// size entry points, the page slide, the processor's messages and the
+// callback boundaries. What needs a window and OpenGL runs through the
+// project's host (tests/e2e).
+#include "KRTAudioProcessorEditor.h"
+#include "TLM0029ParameterConversions.h"
+#include "QZProductTables.h"
+
+#include "dsp/MeterMessaging.h"
+#include "dsp/TLMPublicDSP.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace
+{
+class Editor : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI gui;
+    KRTAudioProcessor processor;
+
+    void SetUp() override
+    {
+        KRTUserPrefs prefs; // every case starts at the default size, light, pane closed
+        prefs.setUIScale (100);
+        prefs.darkMode.set (KRTUserPrefs::DarkMode::Off);
+        prefs.alwaysOpenAdvPane.set (KRTUserPrefs::AlwaysOpenAdvPane::Off);
+    }
+
+    void setPage (float page)
+    {
+        const std::uint32_t index = QZ_AdvPaginator.index;
+        processor.parameters[index]->setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (index, page));
+    }
+};
+} // namespace
+
+TEST_F (Editor, AttachesToItsQueuesAndDropsOldWork)
+{
+    int ran = 0;
+    processor.timerQueue.pushForced ([&ran] (KRTEditorLink*) { ++ran; });
+    processor.renderQueue.pushForced ([&ran] (KRTEditorLink*) { ++ran; });
+    {
+        KRTAudioProcessorEditor editor (processor);
+        EXPECT_TRUE (processor.timerQueue.editorAttached.load());
+        EXPECT_TRUE (processor.renderQueue.editorAttached.load());
+        editor.drainRenderQueue();
+        EXPECT_EQ (ran, 0);
+        EXPECT_EQ (processor.cpuUsage.use_count(), 2);
+        EXPECT_NE (processor.drawingData, nullptr);
+    }
+    EXPECT_FALSE (processor.timerQueue.editorAttached.load());
+    EXPECT_FALSE (processor.renderQueue.editorAttached.load());
+    EXPECT_EQ (processor.cpuUsage.use_count(), 1);
+}
+
+TEST_F (Editor, SizeEntryPoints)
+{
+    KRTAudioProcessorEditor editor (processor);
+    EXPECT_EQ (editor.getWidth(), 600);
+    EXPECT_EQ (editor.getHeight(), 372);
+
+    editor.setScaleFactor (0.1f);
+    EXPECT_EQ (editor.getBounds().withZeroOrigin(), juce::Rectangle<int> (100, 62));
+    editor.setScaleFactor (1.0f);
+    EXPECT_EQ (editor.getWidth(), 600);
+
+    editor.setUIScale (149.5f);
+    EXPECT_EQ (editor.getPrefs().uiScale.value, 150);
+    EXPECT_EQ (editor.getWidth(), 900);
+    editor.setUIScale (80.4f);
+    EXPECT_EQ (editor.getPrefs().uiScale.value, 80);
+    EXPECT_EQ (editor.getWidth(), 479) << "80 x 0.01 is just below 0.8 in float";
+
+    editor.setUIScale (140.0f);
+    editor.setAdvancedPaneOpen (true, false);
+    EXPECT_EQ (editor.getBounds().withZeroOrigin(), juce::Rectangle<int> (1218, 520));
+    editor.setAdvancedPaneOpen (false, false);
+    EXPECT_EQ (editor.getBounds().withZeroOrigin(), juce::Rectangle<int> (840, 520));
+
+    // A constrained resize request keeps the aspect and stops at 80 %.
+    editor.applyBoundsToComponent (editor, { 0, 0, 400, 999 });
+    EXPECT_EQ (editor.getPrefs().uiScale.value, 80);
+    EXPECT_EQ (editor.getBounds().withZeroOrigin(), juce::Rectangle<int> (479, 296));
+
+    // A wild stored size is limited where the window is sized.
+    editor.getPrefs().uiScale.value = 100000;
+    editor.setScaleFactor (1.5f);
+    EXPECT_EQ (editor.getWidth(), 4500);
+
+    // The host's own resizing of the editor is undone.
+    editor.setBounds (0, 0, 10, 10);
+    EXPECT_EQ (editor.getWidth(), 4500);
+    editor.getPrefs().setUIScale (100);
+}
+
+TEST_F (Editor, PagesLandExactlyOnTheirTarget)
+{
+    setPage (1.0f); // the stored page: the window opens on it without sliding
+    KRTAudioProcessorEditor editor (processor);
+    EXPECT_EQ (editor.getPageTarget(), 1);
+    EXPECT_EQ (editor.getPagePosition(), 1.0f);
+
+    setPage (0.0f);
+    editor.timerCallback();
+    EXPECT_EQ (editor.getPageTarget(), 0);
+    EXPECT_NEAR (editor.getPagePosition(), std::pow (0.001f, 1.0f / 30.0f), 1.0e-6f);
+    int ticks = 1;
+    while (editor.getPagePosition() != 0.0f && ticks < 100)
+    {
+        editor.timerCallback();
+        ++ticks;
+    }
+    EXPECT_EQ (editor.getPagePosition(), 0.0f);
+    EXPECT_GE (ticks, 30) << "a 500 ms slide";
+    EXPECT_LE (ticks, 32);
+}
+
+TEST_F (Editor, AudioSettingsArriveAfterTheRenderQueueWasFull)
+{
+    processor.prepareToPlay (48000.0, 512);
+    KRTAudioProcessorEditor editor (processor);
+    processor.processorQueue.drain (&processor); // the editor's own settings request
+    editor.drainRenderQueue();
+    EXPECT_EQ (editor.getSketchHost().audioParams.blockSize, 512u);
+
+    // The window is hidden: nothing drains while the transport fills the ring.
+    while (processor.renderQueue.push ([] (KRTEditorLink* e) { e->recordDisplayTempo (120.0); }))
+    {
+    }
+    processor.prepareToPlay (44100.0, 256); // its settings message finds the ring full
+    editor.drainRenderQueue();
+    EXPECT_EQ (editor.getSketchHost().audioParams.blockSize, 512u);
+
+    // Shown again: the timer asks once more and the settings arrive.
+    editor.timerCallback();
+    processor.processorQueue.drain (&processor);
+    editor.drainRenderQueue();
+    EXPECT_EQ (editor.getSketchHost().audioParams.blockSize, 256u);
+    EXPECT_EQ (editor.getSketchHost().audioParams.sampleRate, 44100.0);
+    processor.releaseResources();
+}
+
+TEST_F (Editor, NoExceptionLeavesACallback)
+{
+    KRTAudioProcessorEditor editor (processor);
+    processor.timerQueue.push ([] (KRTEditorLink*) { throw std::runtime_error ("broken message"); });
+    EXPECT_NO_THROW (editor.timerCallback());
+    // The next tick runs normally.
+    int ran = 0;
+    processor.timerQueue.push ([&ran] (KRTEditorLink*) { ++ran; });
+    editor.timerCallback();
+    EXPECT_EQ (ran, 1);
+}
+
+TEST_F (Editor, FileDropsAreDeclined)
+{
+    KRTAudioProcessorEditor editor (processor);
+    EXPECT_FALSE (editor.isInterestedInFileDrag ({ "/tmp/a.wav", "/tmp/b.wav" }));
+    EXPECT_FALSE (editor.isInterestedInFileDrag ({ "/tmp/a.wav" }));
+    EXPECT_FALSE (editor.isInterestedInFileDrag ({}));
+    editor.filesDropped ({ "/tmp/a.wav" }, 10, 10);
+    editor.filesDropped ({}, 10, 10);
+}
+
+TEST_F (Editor, DarkModeReachesTheLayoutsAndIsStored)
+{
+    KRTAudioProcessorEditor editor (processor);
+    EXPECT_EQ (editor.getMainLayout().drawn().darkMode, 0) << "the first tick painted it light";
+    editor.setDarkMode (KRTUserPrefs::DarkMode::On);
+    editor.timerCallback(); // paints the background images
+    EXPECT_EQ (editor.getMainLayout().drawn().darkMode, 1);
+    EXPECT_EQ (KRTUserPrefs().darkMode.value, KRTUserPrefs::DarkMode::On);
+    editor.setDarkMode (KRTUserPrefs::DarkMode::Off);
+    editor.timerCallback();
+    EXPECT_EQ (editor.getMainLayout().drawn().darkMode, 0);
+}
+
+TEST_F (Editor, ProvisionalDisplayThenTheRealOne)
+{
+    KRTAudioProcessorEditor editor (processor);
+    KRTSketchPublic& host = editor.getSketchHost();
+    EXPECT_EQ (host.current, nullptr) << "no display before the first drawn frame";
+
+    editor.prepareDisplay();
+    ASSERT_NE (host.current, nullptr);
+    EXPECT_EQ (host.current->audioParams.blockSize, 64u);
+    EXPECT_EQ (host.current->audioParams.sampleRate, 44100.0);
+    EXPECT_EQ (host.current->audioParams.numInputs, 2u);
+    EXPECT_EQ (host.current->audioParams.numOutputs, 2u);
+    EXPECT_EQ (host.current->meterChannel, nullptr);
+    EXPECT_EQ (host.audioParams.blockSize, 0u) << "the stored settings stay empty";
+
+    processor.prepareToPlay (48000.0, 512);
+    editor.drainRenderQueue();
+    ASSERT_NE (host.current, nullptr);
+    EXPECT_EQ (host.current->audioParams.blockSize, 512u);
+    EXPECT_EQ (host.current->meterChannel, processor.dspHolder->mDsp->mMeterMessaging);
+    processor.releaseResources();
+}
+
+TEST_F (Editor, DisplayRebuildDecision)
+{
+    KRTAudioProcessorEditor editor (processor);
+    KRTSketchPublic& host = editor.getSketchHost();
+    auto channel = std::make_shared<MeterMessaging>();
+    TLMSketch::AudioParams base;
+    base.blockSize = base.processingBlockSize = 512;
+    base.sampleRate = base.processingSampleRate = 48000.0;
+    base.numInputs = base.numOutputs = 2;
+    base.latency = 0;
+    editor.updateAudioSettingsOpenGL (base, channel);
+    ASSERT_NE (host.current, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        void (*change) (TLMSketch::AudioParams&);
+        bool rebuilds;
+    };
+    const Case cases[] = {
+        { "nothing", [] (TLMSketch::AudioParams&) {}, false },
+        { "reduced block size", [] (TLMSketch::AudioParams& p) { p.processingBlockSize = 256; }, false },
+        { "reduced rate", [] (TLMSketch::AudioParams& p) { p.processingSampleRate = 24000.0; }, false },
+        { "block size", [] (TLMSketch::AudioParams& p) { p.blockSize = 256; }, true },
+        { "rate", [] (TLMSketch::AudioParams& p) { p.sampleRate = 44100.0; }, true },
+        { "inputs", [] (TLMSketch::AudioParams& p) { p.numInputs = 1; }, true },
+        { "outputs", [] (TLMSketch::AudioParams& p) { p.numOutputs = 1; }, true },
+        { "latency", [] (TLMSketch::AudioParams& p) { p.latency = 64; }, true },
+    };
+    for (const Case& c : cases)
+    {
+        editor.updateAudioSettingsOpenGL (base, channel);
+        const auto before = host.current;
+        TLMSketch::AudioParams next = base;
+        c.change (next);
+        editor.updateAudioSettingsOpenGL (next, channel);
+        EXPECT_EQ (host.current != before, c.rebuilds) << c.what;
+    }
+
+    // A new channel with the same settings rebuilds; an expired one is ignored.
+    editor.updateAudioSettingsOpenGL (base, channel);
+    auto before = host.current;
+    auto other = std::make_shared<MeterMessaging>();
+    editor.updateAudioSettingsOpenGL (base, other);
+    EXPECT_NE (host.current, before);
+    before = host.current;
+    editor.updateAudioSettingsOpenGL (base, std::weak_ptr<MeterMessaging>());
+    EXPECT_EQ (host.current, before);
+
+    // A closed GL context cut the sinks: the same settings again rebuild.
+    before = host.current;
+    editor.releaseOpenGL();
+    editor.updateAudioSettingsOpenGL (base, other);
+    EXPECT_NE (host.current, before);
+
+    // Zero outputs remove the display; the next drawn frame builds a provisional one.
+    TLMSketch::AudioParams none = base;
+    none.numOutputs = 0;
+    editor.updateAudioSettingsOpenGL (none, other);
+    EXPECT_EQ (host.current, nullptr);
+    editor.prepareDisplay();
+    ASSERT_NE (host.current, nullptr);
+    EXPECT_EQ (host.current->audioParams.blockSize, 64u);
+}

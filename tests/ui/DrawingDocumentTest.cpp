@@ -1,0 +1,180 @@
+// The embedded drawing document: every lookup the window makes finds its
+// entry, and the backgrounds draw readably in both themes. With
+// TLM_DRAWING_PNG_DIR set, the window's drawings are also written there as
+// PNG files to look at.
+#include "QZDrawingData.h"
+#include "QZParameter.h"
+#include "QZProductTables.h"
+#include "PngDump.h"
+#include "skia/RasterFixture.h"
+
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+using json = nlohmann::json;
+
+const json& at (const json& node, const std::string& key) { return QZDrawingJSON::child (node, key); }
+
+std::shared_ptr<const json> embedded()
+{
+    static juce::SharedResourcePointer<QZDrawingJSON> drawing;
+    return drawing->document();
+}
+
+bool hasChoiceDrawings (const QZParameter& row)
+{
+    // Choice and switch controls draw their value names; sketch controls
+    // draw scales of their own.
+    return ! row.valueStrings.empty() && row.controlKind != 12;
+}
+
+} // namespace
+
+TEST(DrawingDocument, HasEveryTopLevelKey)
+{
+    const auto doc = embedded();
+    ASSERT_TRUE (doc->is_object());
+    const auto& md5 = at (*doc, "md5");
+    ASSERT_TRUE (md5.is_string());
+    EXPECT_EQ (md5.get<std::string>().size(), 32u);
+    EXPECT_TRUE (at (*doc, "hud-controls").is_object());
+    EXPECT_TRUE (at (at (*doc, "flags"), "arm").is_array());
+    EXPECT_FALSE (QZDrawingData::getDrawableComposite (at (*doc, "bg"), "default").empty());
+    EXPECT_FALSE (QZDrawingData::getDrawableComposite (at (*doc, "bg-adv"), "dark").empty());
+}
+
+TEST(DrawingDocument, GroupLabelsExistForEveryOfferedLanguage)
+{
+    const auto doc = embedded();
+    for (const char* key : { "clump-labels", "clump-labels-adv" })
+        for (const auto language : QZ_LanguageSupport)
+        {
+            const auto& items = at (at (*doc, key), KRTLanguage::code (language));
+            EXPECT_TRUE (items.is_array()) << key << " " << KRTLanguage::code (language);
+            EXPECT_FALSE (QZDrawingData::getDrawableComposite (items, "default").empty()) << key;
+        }
+}
+
+TEST(DrawingDocument, EveryParameterHasLabelsAndABackgroundEntry)
+{
+    const auto doc = embedded();
+    int labelled = 0;
+    for (std::uint32_t i = 0; i < QZParameterCount; ++i)
+    {
+        const auto index = std::to_string (i);
+        const auto& labels = at (at (*doc, "param-labels"), index);
+        ASSERT_TRUE (labels.is_object()) << i;
+        ASSERT_TRUE (at (labels, "en").is_array()) << i;
+        const auto english = QZDrawingData::getDrawableComposite (at (labels, "en"), "default");
+        labelled += english.empty() ? 0 : 1;
+        for (const auto language : QZ_LanguageSupport)
+        {
+            const auto& items = at (labels, KRTLanguage::code (language));
+            EXPECT_TRUE (items.is_array()) << i << " " << KRTLanguage::code (language);
+            EXPECT_EQ (QZDrawingData::getDrawableComposite (items, "dark").items.size(), english.items.size()) << i;
+        }
+        EXPECT_TRUE (at (at (*doc, "param-bgs"), index).is_array()) << i;
+    }
+    EXPECT_GE (labelled, 10);
+}
+
+TEST(DrawingDocument, EveryChoiceValueHasADrawnNameInEveryOfferedLanguage)
+{
+    QZDrawingData data;
+    const auto doc = data.drawingJSON().document();
+    int rows = 0;
+    for (const auto& row : QZ_Parameters)
+    {
+        const auto& values = at (at (*doc, "param-string-translations"), std::to_string (row.index));
+        if (! hasChoiceDrawings (row))
+        {
+            EXPECT_TRUE (values.is_null()) << row.index;
+            continue;
+        }
+        ++rows;
+        ASSERT_TRUE (values.is_object()) << row.index;
+        EXPECT_EQ (values.size(), row.valueStrings.size()) << row.index;
+        for (std::size_t v = 0; v < row.valueStrings.size(); ++v)
+        {
+            ASSERT_EQ (at (at (values, std::to_string (v)), "en").size(), 1u) << row.index << "/" << v;
+            for (const auto language : QZ_LanguageSupport)
+                for (const auto mode : { KRTUserPrefs::DarkMode::Off, KRTUserPrefs::DarkMode::On })
+                {
+                    const auto c = data.StringTranslationComposite (int (row.index), int (v), language, mode);
+                    ASSERT_EQ (c.items.size(), 1u) << row.index << "/" << v;
+                    EXPECT_FALSE (c.items[0].path.isEmpty());
+                    EXPECT_FALSE (c.getBounds().isEmpty());
+                }
+        }
+    }
+    EXPECT_EQ (rows, 27);
+}
+
+TEST(DrawingDocument, BackgroundsDrawInBothThemes)
+{
+    const auto doc = embedded();
+    for (const auto mode : { KRTUserPrefs::DarkMode::Off, KRTUserPrefs::DarkMode::On })
+    {
+        const char* name = QZDrawingData::modeName (mode);
+        Raster r (870, 372);
+        QZDrawingData::getDrawableComposite (at (*doc, "bg"), name).skiaDraw (r.canvas);
+        QZDrawingData::getDrawableComposite (at (*doc, "bg-adv"), name).skiaDraw (r.canvas);
+        QZDrawingData::getDrawableComposite (at (at (*doc, "clump-labels"), "en"), name).skiaDraw (r.canvas);
+        QZDrawingData::getDrawableComposite (at (at (*doc, "clump-labels-adv"), "en"), name).skiaDraw (r.canvas);
+        // The window is covered, and the wash is light or dark by theme.
+        EXPECT_EQ (r.alpha (300, 200), 255);
+        EXPECT_EQ (r.alpha (869, 371), 255);
+        const int wash = r.bytes (1, 1)[1];
+        if (mode == KRTUserPrefs::DarkMode::On)
+            EXPECT_LT (wash, 64);
+        else
+            EXPECT_GT (wash, 192);
+        writePng (r, std::string ("window-") + name);
+    }
+}
+
+TEST(DrawingDocument, LabelsRenderForLooking)
+{
+    if (std::getenv ("TLM_DRAWING_PNG_DIR") == nullptr)
+        GTEST_SKIP() << "only writes pictures";
+    const auto doc = embedded();
+    for (const char* language : { "en", "fr", "ko", "ja", "zh-Hant" })
+        for (const char* mode : { "default", "dark" })
+        {
+            Raster r (440, 420, 2);
+            r.canvas->clear (std::string (mode) == "dark" ? 0xFF1A1A1A : 0xFFF7F7F7);
+            int y = 0;
+            for (const int i : { 12, 24, 25, 30, 31, 32, 33, 34, 35, 36, 37 })
+            {
+                r.canvas->save();
+                r.canvas->translate (0, float (y));
+                QZDrawingData::getDrawableComposite (at (at (*doc, "param-bgs"), std::to_string (i)), mode).skiaDraw (r.canvas);
+                QZDrawingData::getDrawableComposite (at (at (at (*doc, "param-labels"), std::to_string (i)), language), mode).skiaDraw (r.canvas);
+                r.canvas->restore();
+                y += 38;
+            }
+            int x = 200;
+            y = 0;
+            for (const int i : { 5, 10, 15, 36, 39, 16 })
+            {
+                const auto& values = at (at (*doc, "param-string-translations"), std::to_string (i));
+                for (std::size_t v = 0; v < values.size(); ++v)
+                {
+                    r.canvas->save();
+                    r.canvas->translate (float (x), float (y));
+                    auto items = at (at (values, std::to_string (v)), language);
+                    if (items.is_null()) items = at (at (values, std::to_string (v)), "en");
+                    QZDrawingData::getDrawableComposite (items, mode).skiaDraw (r.canvas);
+                    r.canvas->restore();
+                    y += 18;
+                }
+            }
+            writePng (r, std::string ("labels-") + language + "-" + mode);
+        }
+}

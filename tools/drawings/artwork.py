@@ -1,0 +1,353 @@
+"""The drawing sources of the window: panels, captions, parameter labels,
+control wells and the drawn names of choice values, in the light ("default")
+and dark styles, with their translations.
+
+Coordinates are the window's unscaled layout pixels: the main layout is
+600 x 372, the advanced pane adds 600..870 (its pages lie further right, at
+874 and 1238). Parameter labels and wells are in the control's own
+coordinates (0, 0 at the control's top left).
+"""
+
+LANGUAGES = ["en", "es", "pt", "fr", "it", "ko", "ja", "zh-Hans", "zh-Hant"]
+
+# Light and dark colours (ARGB).
+WASH = (0xFFF7F7F7, 0xFF1A1A1A)
+PANEL = (0xFFFFFFFF, 0xFF242226)
+PANEL_EDGE = (0xFFDAD5DF, 0xFF3A3540)
+WELL = (0xFFF0ECF3, 0xFF2E2B32)
+WELL_EDGE = (0xFFD6CEDD, 0xFF433D4A)
+CAPTION = (0xFF694D80, 0xFFC1AFCF)
+LABEL = (0xFF5A4E64, 0xFFBDB4C4)
+VALUE = (0xFF694D80, 0xFFC1AFCF)
+SIDEBAR = (0xFF694D80, 0xFF3E2F4B)
+BANNER = (0xFF4F3960, 0xFF2C2134)
+ON_THEME = (0xFFFFFFFF, 0xFFE6DDED)
+SHADOW = 0xFF000000
+
+# Texts and their translations. Words without an entry for a language are
+# drawn in English by the reader's fallback.
+T = {
+    "TARGET": {"es": "OBJETIVO", "pt": "ALVO", "fr": "CIBLE", "it": "OBIETTIVO", "ko": "목표",
+               "ja": "ターゲット", "zh-Hans": "目标", "zh-Hant": "目標"},
+    "TRIM": {"es": "AJUSTE", "pt": "AJUSTE", "fr": "GAIN", "it": "GUADAGNO", "ko": "트림", "ja": "トリム",
+             "zh-Hans": "增益", "zh-Hant": "增益"},
+    "METER": {"es": "MEDIDOR", "pt": "MEDIDOR", "fr": "MESURE", "it": "MISURA", "ko": "미터", "ja": "メーター",
+              "zh-Hans": "表头", "zh-Hant": "表頭"},
+    "LOUDNESS METER": {"es": "MEDIDOR DE SONORIDAD", "pt": "MEDIDOR DE LOUDNESS", "fr": "MESURE DE SONIE",
+                       "it": "MISURATORE DI LOUDNESS", "ko": "라우드니스 미터", "ja": "ラウドネスメーター",
+                       "zh-Hans": "响度表", "zh-Hant": "響度表"},
+    "STEREO": {"es": "ESTÉREO", "pt": "ESTÉREO", "fr": "STÉRÉO", "it": "STEREO", "ko": "스테레오",
+               "ja": "ステレオ", "zh-Hans": "立体声", "zh-Hant": "立體聲"},
+    "BALANCE": {"es": "BALANCE", "pt": "BALANÇO", "fr": "BALANCE", "it": "BILANCIAMENTO", "ko": "밸런스",
+                "ja": "バランス", "zh-Hans": "平衡", "zh-Hant": "平衡"},
+    "LEFT": {"es": "IZQUIERDA", "pt": "ESQUERDA", "fr": "GAUCHE", "it": "SINISTRA", "ko": "왼쪽", "ja": "左",
+             "zh-Hans": "左", "zh-Hant": "左"},
+    "RIGHT": {"es": "DERECHA", "pt": "DIREITA", "fr": "DROITE", "it": "DESTRA", "ko": "오른쪽", "ja": "右",
+              "zh-Hans": "右", "zh-Hant": "右"},
+    "APPLY": {"es": "APLICAR", "pt": "APLICAR", "fr": "APPLIQUER", "it": "APPLICA", "ko": "적용", "ja": "適用",
+              "zh-Hans": "应用", "zh-Hant": "應用"},
+    "Reset On Apply": {"es": "Reiniciar al aplicar", "pt": "Zerar ao aplicar", "fr": "RAZ à l'application",
+                       "it": "Azzera all'applicazione", "ko": "적용 시 초기화", "ja": "適用時にリセット",
+                       "zh-Hans": "应用时重置", "zh-Hant": "應用時重置"},
+    "Reset On Playback": {"es": "Reiniciar al reproducir", "pt": "Zerar ao reproduzir", "fr": "RAZ à la lecture",
+                          "it": "Azzera in riproduzione", "ko": "재생 시 초기화", "ja": "再生時にリセット",
+                          "zh-Hans": "播放时重置", "zh-Hant": "播放時重置"},
+    "Playback Only": {"es": "Solo en reproducción", "pt": "Só na reprodução", "fr": "Lecture seulement",
+                      "it": "Solo in riproduzione", "ko": "재생 중에만", "ja": "再生中のみ", "zh-Hans": "仅播放时",
+                      "zh-Hant": "僅播放時"},
+    "UI Only": {"es": "Solo con interfaz", "pt": "Só com interface", "fr": "Interface seulement",
+                "it": "Solo con interfaccia", "ko": "UI 표시 중에만", "ja": "UI表示中のみ", "zh-Hans": "仅界面打开时",
+                "zh-Hant": "僅介面開啟時"},
+    "Ignore Silence": {"es": "Ignorar silencio", "pt": "Ignorar silêncio", "fr": "Ignorer le silence",
+                       "it": "Ignora silenzio", "ko": "무음 무시", "ja": "無音を無視", "zh-Hans": "忽略静音",
+                       "zh-Hant": "忽略靜音"},
+    "Offset": {"es": "Desplazamiento", "pt": "Deslocamento", "fr": "Décalage", "it": "Scostamento",
+               "ko": "오프셋", "ja": "オフセット", "zh-Hans": "偏移", "zh-Hant": "偏移"},
+    "Units": {"es": "Unidades", "pt": "Unidades", "fr": "Unités", "it": "Unità", "ko": "단위", "ja": "単位",
+              "zh-Hans": "单位", "zh-Hant": "單位"},
+    "Off": {"es": "No", "pt": "Não", "fr": "Non", "it": "No", "ko": "끔", "ja": "オフ", "zh-Hans": "关",
+            "zh-Hant": "關"},
+    "On": {"es": "Sí", "pt": "Sim", "fr": "Oui", "it": "Sì", "ko": "켬", "ja": "オン", "zh-Hans": "开",
+           "zh-Hant": "開"},
+    "Momentary": {"es": "Momentáneo", "pt": "Momentâneo", "fr": "Momentané", "it": "Momentaneo", "ko": "순간",
+                  "ja": "瞬間的", "zh-Hans": "瞬间", "zh-Hant": "瞬間"},
+    "Short Term": {"es": "Corto Plazo", "pt": "Curto Prazo", "fr": "Court Terme", "it": "Breve Termine",
+                   "ko": "단기", "ja": "短期的", "zh-Hans": "短期", "zh-Hant": "短期"},
+    "Long Term": {"es": "Largo Plazo", "pt": "Longo Prazo", "fr": "Long Terme", "it": "Lungo Termine",
+                  "ko": "장기", "ja": "長期的", "zh-Hans": "长期", "zh-Hant": "長期"},
+    "Absolute": {"es": "Absoluto", "pt": "Absoluto", "fr": "Absolu", "it": "Assoluto", "ko": "절대", "ja": "絶対",
+                 "zh-Hans": "绝对", "zh-Hant": "絕對"},
+    "Relative": {"es": "Relativo", "pt": "Relativo", "fr": "Relatif", "it": "Relativo", "ko": "상대", "ja": "相対",
+                 "zh-Hans": "相对", "zh-Hant": "相對"},
+    "Channel": {"es": "Canal", "pt": "Canal", "fr": "Canal", "it": "Canale", "ko": "채널", "ja": "チャンネル",
+                "zh-Hans": "声道", "zh-Hant": "聲道"},
+    "Summary": {"es": "Resumen", "pt": "Resumo", "fr": "Résumé", "it": "Riepilogo", "ko": "요약", "ja": "概要",
+                "zh-Hans": "摘要", "zh-Hant": "摘要"},
+    "Options": {"es": "Opciones", "pt": "Opções", "fr": "Options", "it": "Opzioni", "ko": "옵션", "ja": "オプション",
+                "zh-Hans": "选项", "zh-Hant": "選項"},
+}
+
+# The value names of the plug-in's choice parameters, by parameter index (the
+# same texts as the plug-in's parameter table); the sketch controls (6, 7,
+# 29) draw their own scales and have none.
+OFF_ON = ["Off", "On"]
+VALUE_NAMES = {
+    0: OFF_ON,
+    5: ["LUFS", "RMS", "Peak", "True Peak"],
+    8: ["LTR", "RTL"],
+    10: ["Momentary", "Short Term", "Long Term"],
+    11: OFF_ON, 12: OFF_ON, 13: OFF_ON, 14: OFF_ON,
+    15: ["Max Peak", "Max True Peak", "Max Momentary", "Max Short Term", "Loudness Range"],
+    16: OFF_ON, 17: OFF_ON, 18: OFF_ON, 19: OFF_ON, 20: OFF_ON, 21: OFF_ON, 22: OFF_ON, 23: OFF_ON,
+    26: ["ST", "LT"],
+    27: OFF_ON, 28: OFF_ON,
+    30: OFF_ON, 31: OFF_ON, 32: OFF_ON, 33: OFF_ON, 34: OFF_ON,
+    36: ["Absolute", "Relative"],
+    39: ["Channel", "Summary", "Options"],
+}
+
+# Value names the parameter table translates itself (meter type, meter mode).
+VALUE_TRANSLATIONS = {
+    5: {"es": ["LUFS", "RMS", "Pico", "Pico Verdadero"], "fr": ["LUFS", "RMS", "Crête", "Crête Réelle"],
+        "it": ["LUFS", "RMS", "Picco", "Vero Picco"], "ja": ["LUFS", "RMS", "ピーク", "トゥルー ピーク"],
+        "ko": ["LUFS", "RMS", "피크", "트루 피크"], "pt": ["LUFS", "RMS", "Pico", "Pico Verdadeiro"],
+        "zh-Hans": ["LUFS", "RMS", "峰值", "真实 峰值"], "zh-Hant": ["LUFS", "RMS", "峰值", "真實 峰值"]},
+    15: {"es": ["Pico Máximo", "Pico Verdadero Máximo", "Momentáneo Máximo", "Corto Plazo Máximo",
+                "Rango de Volumen"],
+         "fr": ["Crête Maximale", "Crête Réelle Maximale", "Maximum Momentané", "Maximum Court Terme",
+                "Plage Dynamique"],
+         "it": ["Picco Massimo", "Vero Picco Massimo", "Massimo Momentaneo", "Massimo Breve Termine",
+                "Intervallo Volume"],
+         "ja": ["ピーク 最大値", "トゥルーピーク 最大値", "瞬間的 最大値", "短期的 最大値", "ラウドネス レンジ"],
+         "ko": ["최대 피크", "최대 트루피크", "순간 최대치", "단기 최대치", "음량 범위"],
+         "pt": ["Pico Máximo", "Pico Verdadeiro Máximo", "Momentâneo Máximo", "Curto Prazo Máximo",
+                "Variação de Loudness"],
+         "zh-Hans": ["最大 峰值", "最大 真实峰值", "最大 瞬间", "最大 短期", "响度 范围"],
+         "zh-Hant": ["最大 峰值", "最大 真實峰值", "最大 瞬間", "最大 短期", "響度 範圍"]},
+}
+
+# Control rectangles (x, y, width, height) and hit areas (relative), the
+# parts of the parameter table the artwork is fitted around.
+PARAMETER_COUNT = 40
+BOUNDS = {
+    12: (414, 272, 110, 48), 13: (414, 272, 110, 48), 14: (414, 272, 110, 48),
+    16: (712, 0, 46, 36), 17: (600, 36, 38, 34), 18: (638, 36, 38, 34), 19: (676, 36, 39, 34),
+    20: (715, 36, 40, 34), 21: (831, 36, 39, 34), 22: (793, 36, 38, 34), 23: (755, 36, 38, 34),
+    24: (627, 70, 102, 59), 25: (741, 70, 102, 59), 26: (715, 107, 40, 30),
+    30: (1238, 0, 180, 39), 31: (1238, 39, 180, 39), 32: (1238, 78, 180, 39), 33: (1238, 117, 180, 39),
+    34: (1238, 156, 180, 40), 35: (1238, 196, 180, 40), 36: (1238, 236, 180, 40),
+    37: (1238, 276, 90, 42), 38: (1328, 276, 90, 42),
+}
+HIT = {
+    16: (3, 3, 40, 30), 17: (3, 3, 32, 28), 18: (3, 3, 32, 28), 19: (3, 3, 33, 28), 20: (3, 3, 34, 28),
+    21: (3, 3, 33, 28), 22: (3, 3, 32, 28), 23: (3, 3, 32, 28), 24: (4, 9, 94, 29), 25: (4, 9, 94, 29),
+    26: (6, 6, 28, 18), 30: (102, 6, 72, 27), 31: (102, 6, 72, 27), 32: (102, 6, 72, 27),
+    33: (102, 6, 72, 27), 34: (102, 6, 72, 28), 35: (102, 6, 72, 28), 36: (74, 6, 100, 28),
+    37: (28, 6, 56, 30), 38: (28, 6, 56, 30),
+}
+
+# Name labels: parameter index -> (text, area in control coordinates, size,
+# alignment). Controls that show their name by their value or sit under a
+# group caption have none.
+OPTION_AREA = (8, 0, 90, None)
+PARAM_LABELS = {
+    12: ("APPLY", (4, 28, 102, 16), 9, "centre"),
+    13: ("APPLY", (4, 28, 102, 16), 9, "centre"),
+    14: ("APPLY", (4, 28, 102, 16), 9, "centre"),
+    24: ("LEFT", (4, 40, 94, 16), 9, "centre"),
+    25: ("RIGHT", (4, 40, 94, 16), 9, "centre"),
+    30: ("Reset On Apply", OPTION_AREA, 11, "left"),
+    31: ("Reset On Playback", OPTION_AREA, 11, "left"),
+    32: ("Playback Only", OPTION_AREA, 11, "left"),
+    33: ("UI Only", OPTION_AREA, 11, "left"),
+    34: ("Ignore Silence", OPTION_AREA, 11, "left"),
+    35: ("Offset", OPTION_AREA, 11, "left"),
+    36: ("Units", (8, 0, 62, None), 11, "left"),
+    37: ("\u2191", (0, 0, 28, None), 13, "centre"),
+    38: ("\u2193", (0, 0, 28, None), 13, "centre"),
+}
+
+
+def translated(text, language):
+    return text if language == "en" else T.get(text, {}).get(language)
+
+
+def styled(light_dark, key="fill"):
+    light, dark = light_dark
+    if key == "fill":
+        return {"default": {"fill": ["f", light]}, "dark": {"fill": ["f", dark]}}
+    return {"default": {"stroke": [light, 1]}, "dark": {"stroke": [dark, 1]}}
+
+
+def rounded_rect(x, y, w, h, r):
+    """Points and verbs of a rounded rectangle (cubic corners)."""
+    k = 0.5523 * r
+    pts = [[x + r, y], [x + w - r, y], [x + w - r + k, y], [x + w, y + r - k], [x + w, y + r],
+           [x + w, y + h - r], [x + w, y + h - r + k], [x + w - r + k, y + h], [x + w - r, y + h],
+           [x + r, y + h], [x + r - k, y + h], [x, y + h - r + k], [x, y + h - r],
+           [x, y + r], [x, y + r - k], [x + r - k, y], [x + r, y]]
+    verbs = [0, 1, 4, 1, 4, 1, 4, 1, 4, 5]
+    return [[round(a, 2), round(b, 2)] for a, b in pts], verbs
+
+
+def shape(x, y, w, h, r, colours, tag, key="fill", inset=0.0):
+    pts, verbs = rounded_rect(x + inset, y + inset, w - 2 * inset, h - 2 * inset, r)
+    item = styled(colours, key)
+    item.update({"sk_pts": pts, "sk_verbs": verbs, "bounds": [x, y, w, h], "tag": tag})
+    return item
+
+
+def soft_shadow(x, y, w, h, r):
+    """A soft shadow under a panel, seen only around it."""
+    pts, verbs = rounded_rect(x, y + 1, w, h, r)
+    area = [x - 6, y - 6, w + 12, h + 14]
+    return {"default": {"shadow": [4, 0.12, area, SHADOW]}, "dark": {"shadow": [4, 0.5, area, SHADOW]},
+            "sk_pts": pts, "sk_verbs": verbs, "bounds": [x, y, w, h], "tag": "shadow"}
+
+
+def panel(x, y, w, h, r=4):
+    return [soft_shadow(x, y, w, h, r), shape(x, y, w, h, r, PANEL, "panel"),
+            shape(x, y, w, h, r, PANEL_EDGE, "panel edge", "stroke", 0.5)]
+
+
+def text_item(setter, text, language, size, area, align, colours, tag):
+    """`text` set into `area` (x, y, width, height or None for the line's
+    own height), shrunk to fit the width."""
+    x, y, w, h = area
+    width = setter.width(text, language, size)
+    if width > w:
+        size *= w / width
+        width = w
+    height = size * 1.25 if h is None else h
+    baseline = y + (height + setter.ascent(size)) / 2
+    left = x + (w - width) / 2 if align == "centre" else x
+    pts, verbs, width = setter.path(text, language, size, left, baseline)
+    item = styled(colours)
+    item.update({"sk_pts": pts, "sk_verbs": verbs,
+                 "bounds": [round(left, 2), round(baseline - setter.ascent(size), 2), round(width, 2),
+                            round(setter.ascent(size), 2)],
+                 "tag": text})
+    return item
+
+
+def by_language(make):
+    """{language: items} for every language whose text is known."""
+    result = {}
+    for language in LANGUAGES:
+        items = make(language)
+        if items is not None:
+            result[language] = items
+    return result
+
+
+def main_background():
+    items = [shape(0, 0, 600, 372, 0, WASH, "background")]
+    items += panel(2, 2, 86, 316)          # targets and meter type
+    items += panel(92, 2, 354, 268)        # history and histogram
+    items += panel(450, 2, 86, 268)        # trim meter
+    items += panel(92, 274, 444, 44)       # loudness meters, reset, apply
+    items += panel(2, 322, 534, 26)        # preset bar
+    items.append(shape(434, 8, 1, 256, 0, PANEL_EDGE, "histogram rule"))
+    items.append(shape(538, 0, 62, 350, 0, SIDEBAR, "sidebar"))
+    items.append(shape(0, 350, 600, 22, 0, BANNER, "banner"))
+    return items
+
+
+def advanced_background():
+    items = [shape(600, 0, 270, 372, 0, WASH, "background")]
+    items += panel(602, 2, 266, 66)        # channel switches
+    items += panel(602, 72, 266, 244)      # trims, balance, goniometer
+    items += panel(602, 320, 266, 28)      # page selector
+    items += panel(876, 2, 266, 314)       # summary page
+    for i in range(30, 39):
+        x, y, w, h = BOUNDS[i]
+        items += panel(x + 2, y + 2, w - 4, h - 4)
+    items.append(shape(600, 350, 270, 22, 0, BANNER, "banner"))
+    return items
+
+
+def group_labels(setter, language, captions):
+    items = []
+    for text, area, size, colours in captions:
+        t = translated(text, language)
+        if t is None:
+            return None
+        items.append(text_item(setter, t, language, size, area, "centre", colours, "caption"))
+    return items
+
+
+MAIN_CAPTIONS = [
+    ("TARGET", (2, 4, 86, 14), 9, CAPTION),
+    ("TRIM", (450, 4, 86, 14), 9, CAPTION),
+    ("METER", (538, 80, 62, 14), 9, ON_THEME),
+    ("LOUDNESS METER", (8, 350, 150, 22), 10, ON_THEME),
+]
+ADVANCED_CAPTIONS = [
+    ("STEREO", (602, 4, 108, 28), 10, CAPTION),
+    ("BALANCE", (760, 4, 108, 28), 10, CAPTION),
+]
+
+
+def parameter_wells():
+    wells = {}
+    for index in range(PARAMETER_COUNT):
+        items = []
+        if index in HIT:
+            x, y, w, h = HIT[index]
+            items.append(shape(x, y, w, h, 3, WELL, "well"))
+            items.append(shape(x, y, w, h, 3, WELL_EDGE, "well edge", "stroke", 0.5))
+        wells[str(index)] = items
+    return wells
+
+
+def parameter_labels(setter):
+    labels = {}
+    for index in range(PARAMETER_COUNT):
+        if index not in PARAM_LABELS:
+            labels[str(index)] = {language: [] for language in LANGUAGES}
+            continue
+        text, area, size, align = PARAM_LABELS[index]
+        x, y, w, h = area
+        if h is None:
+            h = BOUNDS[index][3]
+
+        def make(language, text=text, area=(x, y, w, h), size=size, align=align):
+            # Signs (the glide arrows) read the same in every language.
+            own = translated(text, language) or (None if text.isascii() else text)
+            if own is None:
+                return None
+            return [text_item(setter, own, language, size, area, align, LABEL, "label")]
+        labels[str(index)] = by_language(make)
+    return labels
+
+
+def value_names(setter):
+    names = {}
+    for index, values in VALUE_NAMES.items():
+        per_value = {}
+        for v, english in enumerate(values):
+            def make(language, v=v, english=english):
+                own = VALUE_TRANSLATIONS.get(index, {}).get(language)
+                text = own[v] if own else translated(english, language)
+                if text is None:
+                    return None
+                size = 12
+                width = setter.width(text, language, size)
+                return [text_item(setter, text, language, size, (0, 0, width, 16), "left", VALUE, "value")]
+            per_value[str(v)] = by_language(make)
+        names[str(index)] = per_value
+    return names
+
+
+def build(setter):
+    return {
+        "bg": main_background(),
+        "bg-adv": advanced_background(),
+        "clump-labels": by_language(lambda language: group_labels(setter, language, MAIN_CAPTIONS)),
+        "clump-labels-adv": by_language(lambda language: group_labels(setter, language, ADVANCED_CAPTIONS)),
+        "param-labels": parameter_labels(setter),
+        "param-bgs": parameter_wells(),
+        "param-string-translations": value_names(setter),
+        "hud-controls": {},
+        "flags": {"arm": []},
+    }

@@ -1,0 +1,189 @@
+// ui-gallery <folder>: renders the parameter controls into <folder>.
+//
+// Each picture is named <control>-<state>-<theme>-<scale>x.png; the contact
+// sheet (contact-sheet.png) shows every picture of scale 1, one row per
+// control, light above dark. Exit status 0 on success, 1 on bad arguments
+// or a file that could not be written.
+#include "KRTAudioParameter.h"
+#include "KRTAudioProcessor.h"
+#include "KRTNumberControl.h"
+#include "KRTSlider.h"
+#include "KRTToggle.h"
+#include "TLM0029ParameterConversions.h"
+
+#include "include/core/SkCanvas.h"
+#include "include/core/SkSurface.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+/** A control with its typed-entry keys reachable without keyboard focus. */
+template <typename Control>
+struct Typing : Control
+{
+    using Control::Control;
+    void type (const juce::String& keys)
+    {
+        for (auto c : keys)
+            this->handleTypedKey (juce::KeyPress ((int) c, {}, c));
+    }
+};
+
+struct Picture
+{
+    std::string control, state;
+    bool dark;
+    float scale;
+    juce::Image image;
+};
+
+/** What a gallery row shows: how to make the control and its states. */
+struct Subject
+{
+    std::string name;
+    int index;
+    float raw;
+    std::function<std::unique_ptr<KRTControl> (KRTAudioParameter&, int)> make;
+    std::vector<std::string> states;
+};
+
+juce::Image render (KRTControl& control, float scale, bool dark)
+{
+    const int w = (int) std::ceil ((float) control.getWidth() * scale);
+    const int h = (int) std::ceil ((float) control.getHeight() * scale);
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    const juce::Colour wash (dark ? 0xFF1A1A1Au : 0xFFF7F7F7u);
+
+    // Let the fades finish (60 frames a second) before the picture is taken.
+    std::vector<std::uint32_t> scratch ((size_t) (w * h));
+    auto warmUp = SkSurface::MakeRasterDirect (SkImageInfo::MakeN32Premul (w, h), scratch.data(), (size_t) w * 4);
+    for (int frame = 0; frame < 40; ++frame)
+        control.getPainter()->skPaint (warmUp->getCanvas());
+
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    auto surface = SkSurface::MakeRasterDirect (SkImageInfo::MakeN32Premul (w, h), pixels.data, (size_t) pixels.lineStride);
+    auto* canvas = surface->getCanvas();
+    canvas->clear (wash.getARGB());
+    canvas->scale (scale, scale);
+    control.getPainter()->skPaint (canvas);
+    return image;
+}
+
+void applyState (KRTControl& control, const std::string& state, int index)
+{
+    const juce::MouseEvent hover (juce::Desktop::getInstance().getMainMouseSource(), control.getRow().hitArea.getCentre(), {}, 1.0f,
+                                  0, 0, 0, 0, &control, &control, juce::Time(), {}, juce::Time(), 1, false);
+    if (state == "hover")
+        control.mouseEnter (hover);
+    else if (state == "dimmed")
+        control.setDisabledBy (0, true);
+    else if (state == "disabled")
+        control.setDisabledBy ((unsigned) index, true);
+    else if (state == "locked")
+        control.setLocked (true);
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+juce::Image contactSheet (const std::vector<Picture>& pictures, const std::vector<Subject>& subjects)
+{
+    const int cell = 300, caption = 18;
+    int columns = 0;
+    for (const auto& s : subjects)
+        columns = std::max (columns, (int) s.states.size());
+    const int rowHeight = 2 * (272 + caption) + 8;
+    juce::Image sheet (juce::Image::ARGB, columns * cell, (int) subjects.size() * rowHeight, true);
+    juce::Graphics g (sheet);
+    g.fillAll (juce::Colour (0xFF808080));
+    g.setFont (12.0f);
+    for (size_t r = 0; r < subjects.size(); ++r)
+        for (const auto& p : pictures)
+        {
+            if (p.control != subjects[r].name || p.scale != 1.0f)
+                continue;
+            const auto column = std::find (subjects[r].states.begin(), subjects[r].states.end(), p.state) - subjects[r].states.begin();
+            const int x = (int) column * cell + 4;
+            const int y = (int) r * rowHeight + (p.dark ? 272 + caption : 0);
+            g.setColour (juce::Colours::white);
+            g.drawText (p.control + " " + p.state + (p.dark ? " dark" : " light"), x, y, cell - 8, caption, juce::Justification::left);
+            g.drawImageAt (p.image, x, y + caption);
+        }
+    return sheet;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: ui-gallery <folder>\n");
+        return 1;
+    }
+    juce::ScopedJuceInitialiser_GUI gui;
+    const juce::SharedResourcePointer<QZDrawingJSON> drawings; // parsed once for every picture
+    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    folder.createDirectory();
+
+    auto slider = [] (KRTAudioParameter& p, int i) -> std::unique_ptr<KRTControl>
+    { return std::make_unique<Typing<KRTSlider>> (p, (unsigned) i, KRTSlider::Single, QZ_Parameters[(size_t) i].controlExtent); };
+    auto toggle = [] (KRTAudioParameter& p, int i) -> std::unique_ptr<KRTControl> { return std::make_unique<KRTToggle> (p, (unsigned) i); };
+    auto number = [] (KRTAudioParameter& p, int i) -> std::unique_ptr<KRTControl>
+    { return std::make_unique<Typing<KRTNumberControl>> (p, (unsigned) i); };
+    const std::vector<std::string> valueStates { "normal", "hover", "dimmed", "disabled", "locked", "typed" };
+    const std::vector<Subject> subjects {
+        { "slider-target-lufs", 1, -23.0f, slider, valueStates },
+        { "slider-trim-gain", 9, 6.0f, slider, valueStates },
+        { "toggle-measurement-window", 10, 1.0f, toggle, { "segment-0", "segment-1", "segment-2", "hover", "dimmed", "disabled" } },
+        { "toggle-adv-page", 39, 0.0f, toggle, { "segment-0", "segment-1", "segment-2", "hover", "dimmed", "disabled" } },
+        { "number-left-trim", 24, -3.5f, number, valueStates },
+        { "number-trim-up-glide-time", 37, 150.0f, number, valueStates },
+    };
+
+    std::vector<Picture> pictures;
+    bool ok = true;
+    for (const auto& subject : subjects)
+        for (const auto& state : subject.states)
+            for (bool dark : { false, true })
+            {
+                KRTAudioProcessor processor;
+                auto& parameter = *dynamic_cast<KRTAudioParameter*> (processor.getParameters()[subject.index]);
+                const bool segment = state.rfind ("segment-", 0) == 0;
+                const float raw = segment ? std::stof (state.substr (8)) : subject.raw;
+                parameter.setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage ((unsigned) subject.index, raw));
+                auto control = subject.make (parameter, subject.index);
+                control->setBounds (QZ_Parameters[(size_t) subject.index].bounds.toNearestInt());
+                control->setDisplayPrefs ({ KRTLanguage::English, dark ? 1 : 0, true });
+                applyState (*control, state, subject.index);
+                if (state == "typed")
+                {
+                    if (auto* s = dynamic_cast<Typing<KRTSlider>*> (control.get()))
+                        s->type ("-12.5");
+                    else if (auto* n = dynamic_cast<Typing<KRTNumberControl>*> (control.get()))
+                        n->type ("-12.5");
+                }
+                control->update (true);
+                for (float scale : { 1.0f, 2.0f })
+                {
+                    Picture p { subject.name, state, dark, scale, render (*control, scale, dark) };
+                    const auto file = folder.getChildFile (subject.name + "-" + state + (dark ? "-dark-" : "-light-")
+                                                           + std::to_string ((int) scale) + "x.png");
+                    ok = writePng (p.image, file) && ok;
+                    pictures.push_back (std::move (p));
+                }
+            }
+    ok = writePng (contactSheet (pictures, subjects), folder.getChildFile ("contact-sheet.png")) && ok;
+    std::printf ("%zu pictures and a contact sheet in %s\n", pictures.size(), folder.getFullPathName().toRawUTF8());
+    return ok ? 0 : 1;
+}
