@@ -256,12 +256,31 @@ template <typename T> std::vector<Case<T>> reductionCases(Fusion fusion);
     and tails round or split by different rules. */
 template <typename T> std::vector<Case<T>> waveShapeCases();
 /** zvAdd, zvMul and the accumulating zvMulAdd and zvMulAdd2 of the 256-bit
-    sets in every layout, with their block and tail orders, fused or not. */
-template <typename T> std::vector<Case<T>> complexCases(Fusion fusion);
+    sets in every layout, with their block and tail orders, fused or not.
+    The split zvMulAdd's block part covers n rounded down to splitAddStep,
+    zvMulAdd2's n rounded down to twoProductsStep (0: one 32-byte vector). */
+template <typename T>
+std::vector<Case<T>> complexCases(Fusion fusion, unsigned splitAddStep = 8, unsigned twoProductsStep = 0);
 /** svDiv, vDiv, vRec and vsDiv of the 256-bit sets: float block parts from
     the reciprocal estimate and one correction, fused or not; the tails
     divide, vsDiv's by the rounded reciprocal after an odd first element. */
 template <typename T> std::vector<Case<T>> divisionCases(Fusion fusion);
+/** Table look-up rules of the sets with fused multiply-add: p = fma(x, s,
+    o), points fma(f, slope, base), the parabola as fma(0.5, s, -u) with
+    s = fma(f2 - f, A[k-1], (f2 + f) A[k+1]) and u = fma(f2, A[k], -A[k]). */
+template <typename T> TableRules<T> fusedTableRules();
+/** vPoly and vConv (forwards and backwards) in a set with fused
+    multiply-add. vPoly: by ascending powers, fused, below n rounded down to
+    polyStep; after it (N - 1) mod 4 fused steps and then groups of four
+    separate products. vConv: outputs below n rounded down to one 32-byte
+    vector sum tap blocks lane by lane, meet in the lane tree and add the
+    remaining taps; later outputs are sequential fused sums, except that with
+    wideLanes W (16 or 8; 0 for none) and at least 4W taps they sum groups of
+    4W taps in four W-lane accumulators met as ((Q1 + Q0) + Q2) + Q3, folded
+    half onto half down to four lanes, summed as (V0 + V2) + (V1 + V3), and
+    then add the remaining taps. */
+template <typename T> std::vector<Case<T>> fusedFilterCases(unsigned polyStep, unsigned wideLanes);
+
 /** The integer forms of vsAdd and vsMul, which wrap modulo 2^32. */
 std::vector<Case<int>> wrappingIntegerCases();
 

@@ -519,9 +519,11 @@ void accumulateBlock(Fusion fusion, bool tailOrder, T xr, T xi, T yr, T yi, T& z
 }
 
 template <typename T>
-std::vector<Case<T>> complexCases(Fusion fusion)
+std::vector<Case<T>> complexCases(Fusion fusion, unsigned splitAddStep, unsigned twoProductsStep)
 {
     constexpr unsigned kWide = 32 / sizeof(T);
+    if (twoProductsStep == 0)
+        twoProductsStep = kWide;
     constexpr bool kFloat = sizeof(T) == 4;
     std::vector<Case<T>> cases;
     auto split = [](std::string name, Run<T> run, auto form) {
@@ -602,9 +604,8 @@ std::vector<Case<T>> complexCases(Fusion fusion)
     splitAdd.name = "zvMulAdd_split";
     splitAdd.args = {input<T>(), input<T>(), input<T>(), input<T>(), inOut<T>(), inOut<T>()};
     splitAdd.run = [](const TLMSIMD& k, T* const* a, unsigned n) { k.zvMulAdd(a[0], a[1], a[2], a[3], a[4], a[5], n); };
-    // Eight values per block for both types.
-    splitAdd.reference = [fusion](T* const* a, unsigned n) {
-        const unsigned blocks = blocked(n, 8);
+    splitAdd.reference = [fusion, splitAddStep](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, splitAddStep);
         for (unsigned i = 0; i < n; ++i)
         {
             if (i < blocks)
@@ -622,8 +623,8 @@ std::vector<Case<T>> complexCases(Fusion fusion)
     twoProducts.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
         k.zvMulAdd2(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], n);
     };
-    twoProducts.reference = [fusion](T* const* a, unsigned n) {
-        const unsigned blocks = blocked(n, kWide);
+    twoProducts.reference = [fusion, twoProductsStep](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, twoProductsStep);
         for (unsigned i = 0; i < n; ++i)
         {
             if (i < blocks)
@@ -707,6 +708,148 @@ std::vector<Case<T>> divisionCases(Fusion fusion)
     return cases;
 }
 
+
+template <typename T>
+TableRules<T> fusedTableRules()
+{
+    TableRules<T> rules;
+    rules.position = [](T x, T scale, T offset) { return std::fma(x, scale, offset); };
+    rules.line = [](T f, T slope, T base) { return std::fma(f, slope, base); };
+    rules.parabola = [](const T* A, int k, T f) {
+        const T f2 = f * f;
+        const T s = std::fma(f2 - f, A[k - 1], (f2 + f) * A[k + 1]);
+        const T u = std::fma(f2, A[k], -A[k]);
+        return std::fma(T(0.5), s, -u);
+    };
+    return rules;
+}
+
+namespace
+{
+template <typename T>
+Case<T> fusedPolynomialCase(std::vector<T> coeffs, unsigned step)
+{
+    Case<T> c;
+    c.name = "vPoly_" + std::to_string(coeffs.size());
+    c.args = {input<T>(within<T>(T(-1.25), T(1.25))), output<T>()};
+    c.run = [coeffs](const TLMSIMD& k, T* const* a, unsigned n) {
+        k.vPoly(a[0], coeffs.data(), unsigned(coeffs.size()), a[1], n);
+    };
+    c.reference = [coeffs, step](T* const* a, unsigned n) {
+        const unsigned count = unsigned(coeffs.size());
+        const T* cf = coeffs.data();
+        const unsigned blocks = blocked(n, step);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const T x = a[0][i];
+            if (count == 0 || count == 1)
+            {
+                a[1][i] = count == 0 ? T(0) : cf[0];
+                continue;
+            }
+            T acc = cf[count - 1], p = x;
+            unsigned j = count - 1;
+            const unsigned single = i < blocks ? count - 1 : (count - 1) % 4;
+            for (unsigned k = 0; k < single; ++k)
+            {
+                --j;
+                acc = std::fma(p, cf[j], acc);
+                p = p * x;
+            }
+            for (; j >= 4; j -= 4)
+            {
+                const T p1 = p * x, p2 = p1 * x, p3 = p2 * x;
+                acc = acc + ((cf[j - 4] * p3 + cf[j - 2] * p1) + (cf[j - 3] * p2 + cf[j - 1] * p));
+                p = p3 * x;
+            }
+            a[1][i] = acc;
+        }
+    };
+    c.aliases = {{1, 0}};
+    return c;
+}
+
+template <typename T>
+Case<T> fusedConvolutionCase(unsigned taps, int stride, unsigned wideLanes)
+{
+    Case<T> c;
+    c.name = "vConv_" + std::to_string(taps) + (stride < 0 ? "_backwards" : "_forwards");
+    c.args = {input<T>(finite<T>(), [taps](unsigned n) { return std::size_t(n + taps); }),
+              input<T>(finite<T>(), [taps](unsigned) { return std::size_t(taps); }), output<T>()};
+    c.run = [stride, taps](const TLMSIMD& k, T* const* a, unsigned n) {
+        const T* f = stride < 0 ? a[1] + taps - 1 : a[1];
+        k.vConv(a[0], 1, f, stride, a[2], 1, n, taps);
+    };
+    c.reference = [stride, taps, wideLanes](T* const* a, unsigned n) {
+        auto tap = [&](unsigned j) { return stride < 0 ? a[1][taps - 1 - j] : a[1][j]; };
+        constexpr unsigned kL = 32 / sizeof(T);
+        const unsigned blockOutputs = blocked(n, kL), blockTaps = blocked(taps, kL);
+        const unsigned group = 4 * wideLanes;
+        for (unsigned i = 0; i < n; ++i)
+        {
+            T s = 0;
+            unsigned from = 0;
+            if (i < blockOutputs)
+            {
+                T lanes[kL] = {};
+                for (unsigned j = 0; j < blockTaps; ++j)
+                    lanes[j % kL] = std::fma(tap(j), a[0][i + j], lanes[j % kL]);
+                s = tree(lanes);
+                from = blockTaps;
+            }
+            else if (wideLanes != 0 && taps >= group)
+            {
+                std::vector<T> q(group, T(0)); // accumulator k's lane l at k * W + l
+                from = blocked(taps, group);
+                for (unsigned j = 0; j < from; ++j)
+                    q[j % group] = std::fma(tap(j), a[0][i + j], q[j % group]);
+                std::vector<T> r(wideLanes);
+                for (unsigned l = 0; l < wideLanes; ++l)
+                    r[l] = ((q[wideLanes + l] + q[l]) + q[2 * wideLanes + l]) + q[3 * wideLanes + l];
+                for (unsigned half = wideLanes / 2; half >= 4; half /= 2)
+                    for (unsigned l = 0; l < half; ++l)
+                        r[l] = r[l] + r[l + half];
+                s = (r[0] + r[2]) + (r[1] + r[3]);
+            }
+            for (unsigned j = from; j < taps; ++j)
+                s = std::fma(tap(j), a[0][i + j], s);
+            a[2][i] = s;
+        }
+    };
+    c.lengths = {0, 1, 7, 8, 9, 16, 17, 33, 64, 65};
+    return c;
+}
+} // namespace
+
+template <typename T>
+std::vector<Case<T>> fusedFilterCases(unsigned polyStep, unsigned wideLanes)
+{
+    std::vector<Case<T>> cases;
+    cases.push_back(fusedPolynomialCase<T>({}, polyStep));
+    cases.push_back(fusedPolynomialCase<T>({T(1.5)}, polyStep));
+    cases.push_back(fusedPolynomialCase<T>({T(0.25), T(-1), T(0.5), T(2)}, polyStep));
+    cases.push_back(fusedPolynomialCase<T>({T(0.1), T(-0.3), T(0.7), T(-1.1), T(1.3), T(0.9)}, polyStep));
+    cases.push_back(fusedPolynomialCase<T>(
+        {T(0.1), T(-0.3), T(0.7), T(-1.1), T(1.3), T(0.9), T(-0.2), T(0.6), T(1.7)}, polyStep));
+    // More coefficients than the broadcast table holds.
+    std::vector<T> many(70);
+    for (unsigned j = 0; j < many.size(); ++j)
+        many[j] = T(int(j % 7) - 3) / T(8);
+    cases.push_back(fusedPolynomialCase<T>(many, polyStep));
+    std::vector<unsigned> taps = {0u, 1u, 5u, 8u, 13u, 40u};
+    if (wideLanes != 0) // around and past the long filters' group of taps
+        for (const unsigned t : {4 * wideLanes - 1, 4 * wideLanes, 4 * wideLanes + 5, 8 * wideLanes + 3})
+            taps.push_back(t);
+    for (const unsigned t : taps)
+        for (const int stride : {1, -1})
+            cases.push_back(fusedConvolutionCase<T>(t, stride, wideLanes));
+    return cases;
+}
+
+template TableRules<float> fusedTableRules<float>();
+template TableRules<double> fusedTableRules<double>();
+template std::vector<Case<float>> fusedFilterCases<float>(unsigned, unsigned);
+template std::vector<Case<double>> fusedFilterCases<double>(unsigned, unsigned);
 template std::vector<Case<float>> setIndependentCases<float>();
 template std::vector<Case<double>> setIndependentCases<double>();
 template std::vector<Case<float>> tableLookUpCases<float>(const TableRules<float>&);
@@ -719,8 +862,8 @@ template std::vector<Case<float>> reductionCases<float>(Fusion);
 template std::vector<Case<double>> reductionCases<double>(Fusion);
 template std::vector<Case<float>> waveShapeCases<float>();
 template std::vector<Case<double>> waveShapeCases<double>();
-template std::vector<Case<float>> complexCases<float>(Fusion);
-template std::vector<Case<double>> complexCases<double>(Fusion);
+template std::vector<Case<float>> complexCases<float>(Fusion, unsigned, unsigned);
+template std::vector<Case<double>> complexCases<double>(Fusion, unsigned, unsigned);
 template std::vector<Case<float>> divisionCases<float>(Fusion);
 template std::vector<Case<double>> divisionCases<double>(Fusion);
 
