@@ -8,6 +8,11 @@
 // instance shared with baseline code could be kept by the linker in this copy
 // and crash a processor without AVX-512F. Only the factory leaves this
 // translation unit.
+
+// GCC 12 takes the undefined-vector placeholders inside its own AVX-512
+// intrinsics for uninitialised values once they are inlined here.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
 #include <cstddef>
