@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -173,5 +175,36 @@ TEST_F(Avx512fWorkedValues, ThresholdGroupAndQuadraticInterpolation)
     EXPECT_EQ(out[1], 28.75f);
     EXPECT_EQ(out[2], 57.5f);
     EXPECT_TRUE(std::isnan(out[3]));
+}
+} // namespace
+
+namespace
+{
+TEST_F(Avx512fWorkedValues, ArraysOnlyThirtyTwoByteAlignedGiveTheSameBits)
+{
+    // 64-byte starts take the aligned 512-bit loops, starts 32 bytes further
+    // the unaligned ones (and still the aligned 256-bit ones).
+    constexpr unsigned n = 77;
+    Block<float> a(n), b(n), d(n), a2(n + 8), b2(n + 8), e(n + 8);
+    for (unsigned i = 0; i < n; ++i)
+    {
+        a.p[i] = std::sin(0.37f * float(i)) * 3.0f;
+        b.p[i] = std::cos(0.11f * float(i)) + 1.5f;
+    }
+    const float table[] = {0.0f, 1.0f, 4.0f, 9.0f, 16.0f, 25.0f};
+    const float coeffs[] = {0.1f, -0.3f, 0.7f, -1.1f, 1.3f, 0.9f};
+    auto same = [&](const char* what, auto run) {
+        std::copy(a.p, a.p + n, a2.p + 8);
+        std::copy(b.p, b.p + n, b2.p + 8);
+        run(a.p, b.p, d.p);
+        run(a2.p + 8, b2.p + 8, e.p + 8);
+        for (unsigned i = 0; i < n; ++i)
+            ASSERT_EQ(std::memcmp(d.p + i, e.p + 8 + i, sizeof(float)), 0) << what << ", index " << i;
+    };
+    same("vAdd", [&](float* x, float* y, float* z) { k->vAdd(x, y, z, n); });
+    same("vPoly", [&](float* x, float*, float* z) { k->vPoly(x, coeffs, 6, z, n); });
+    same("svDiv", [&](float*, float* y, float* z) { k->svDiv(2.5f, y, z, n); });
+    same("vTabi", [&](float* x, float*, float* z) { k->vTabi(x, 0.9f, 2.0f, table, 6, z, n); });
+    same("dotProduct", [&](float* x, float* y, float* z) { k->dotProduct(x, y, z, n); });
 }
 } // namespace
