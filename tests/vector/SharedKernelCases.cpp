@@ -1,8 +1,9 @@
 // Cases whose per-element results every kernel set shares to the bit: plain
 // single operations, sign-bit operations, roundings with a fixed direction,
-// data movement and the wrapping integer forms; and the table look-ups, whose
-// rounding each set gives as a few rules. Each kernel set's test runs
-// them against its own object.
+// data movement and the wrapping integer forms; the table look-ups, whose
+// rounding each set gives as a few rules; and the models of the wide sets,
+// parameterised by the steps in which those sets differ. Each kernel set's
+// test runs them against its own object.
 
 #include "KernelCheck.h"
 
