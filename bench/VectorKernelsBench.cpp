@@ -29,6 +29,7 @@ namespace
 {
 constexpr unsigned kTaps = 32;  // vConv and vDownsample2 filter length
 constexpr int kFactor = 2;      // vDownsample2 decimation
+constexpr float kCubic[] = {-2.0f, 3.0f, 0.0f, 0.0f}; // vPoly: the smoothstep easing curve
 
 // ---- The scalar loops ------------------------------------------------------
 
@@ -91,6 +92,13 @@ TLM_SCALAR void scalarDownsample2(const float* s1, const float* s2, int factor, 
         d1[k] = x;
         d2[k] = y;
     }
+}
+
+/** The cubic with coefficients c (highest power first), by Horner. */
+TLM_SCALAR void scalarCubic(const float* x, const float* c, float* dst, unsigned n)
+{
+    for (unsigned i = 0; i < n; ++i)
+        dst[i] = ((c[0] * x[i] + c[1]) * x[i] + c[2]) * x[i] + c[3];
 }
 
 TLM_SCALAR void scalarCrossfade(const float* a, const float* b, const float* fade, float* dst, unsigned n)
@@ -220,6 +228,9 @@ int main()
         {"vCrossfade", 4, same,
          [](const TLMSIMD& k, const Arrays& a, unsigned n) { k.vCrossfade(a[0], a[1], a[2], a[3], n); },
          [](const Arrays& a, unsigned n) { scalarCrossfade(a[0], a[1], a[2], a[3], n); }},
+        {"vPoly (cubic)", 2, same,
+         [](const TLMSIMD& k, const Arrays& a, unsigned n) { k.vPoly(a[0], kCubic, 4, a[1], n); },
+         [](const Arrays& a, unsigned n) { scalarCubic(a[0], kCubic, a[1], n); }},
         {"vConv (32 taps)", 3, filtered,
          [](const TLMSIMD& k, const Arrays& a, unsigned n) { k.vConv(a[0], 1, a[1], 1, a[2], 1, n, kTaps); },
          [](const Arrays& a, unsigned n) { scalarCorrelate(a[0], a[1], a[2], n, kTaps); }},

@@ -16,6 +16,10 @@ namespace tlm_avx
 {
 namespace
 {
+// This set's choices in the shared bodies: its decimators are the baseline
+// set's (without fusion the double convolution's tail is sequential either way).
+constexpr bool kConvolutionTailInPairs = false;
+constexpr bool kOwnDecimation = false;
 #include "vector/wide/Lanes256.inc"
 #include "vector/wide/ArithSeparate.inc"
 #include "vector/wide/CommonLoop.inc"
@@ -23,8 +27,10 @@ namespace
 #include "vector/wide/Compound.inc"
 #include "vector/wide/Reductions.inc"
 #include "vector/wide/Complex.inc"
+#include "vector/wide/Filters.inc"
+#include "vector/wide/Tables.inc"
 #include "vector/wide/DataMovement.inc"
-#include "vector/wide/KernelsAvx.inc"
+#include "vector/wide/Kernels256.inc"
 } // namespace
 } // namespace tlm_avx
 

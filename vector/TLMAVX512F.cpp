@@ -26,6 +26,10 @@ namespace tlm_avx512f
 {
 namespace
 {
+// This set's choices in the shared 256-bit bodies: every convolution tap
+// fused; the decimators are the baseline set's.
+constexpr bool kConvolutionTailInPairs = false;
+constexpr bool kOwnDecimation = false;
 #include "vector/wide/Lanes256.inc"
 #include "vector/wide/Lanes512.inc"
 #include "vector/wide/ArithFused512.inc"

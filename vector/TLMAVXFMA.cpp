@@ -16,6 +16,11 @@ namespace tlm_avxfma
 {
 namespace
 {
+// This set's choices in the shared bodies: the double convolution's outputs
+// after the last block add their taps in rounded pairs; the decimators are
+// the baseline set's.
+constexpr bool kConvolutionTailInPairs = true;
+constexpr bool kOwnDecimation = false;
 #include "vector/wide/Lanes256.inc"
 #include "vector/wide/ArithFused.inc"
 #include "vector/wide/CommonLoop.inc"
@@ -23,8 +28,10 @@ namespace
 #include "vector/wide/Compound.inc"
 #include "vector/wide/Reductions.inc"
 #include "vector/wide/Complex.inc"
+#include "vector/wide/Filters.inc"
+#include "vector/wide/Tables.inc"
 #include "vector/wide/DataMovement.inc"
-#include "vector/wide/KernelsAvx.inc"
+#include "vector/wide/Kernels256.inc"
 } // namespace
 } // namespace tlm_avxfma
 

@@ -11,9 +11,7 @@
 #include "vector/TLMCPUDetect.h"
 
 #include <array>
-#include <climits>
 #include <cmath>
-#include <cstdint>
 #include <memory>
 
 using namespace kernelcheck;
@@ -23,9 +21,6 @@ namespace
 template <typename T> constexpr bool kIsFloat = std::is_same<T, float>::value;
 /** Lanes of one 32-byte vector. */
 template <typename T> constexpr unsigned kWide = 32 / sizeof(T);
-/** Steps of one, two and four vectors. */
-template <typename T> constexpr unsigned kS1 = kWide<T>;
-template <typename T> constexpr unsigned kS2 = 2 * kWide<T>;
 
 bool processorRunsAvx2Fma()
 {
@@ -135,9 +130,9 @@ Case<T> decimationCase(unsigned sources, int factor, unsigned taps)
 }
 
 template <typename T>
-std::vector<Case<T>> filterCases()
+std::vector<Case<T>> decimationCases()
 {
-    std::vector<Case<T>> cases = fusedFilterCases<T>(kS1<T>, 0);
+    std::vector<Case<T>> cases;
     for (const unsigned sources : {1u, 2u})
         for (const unsigned taps : {0u, 3u, 8u, 15u, 16u, 31u, 32u, 47u})
             cases.push_back(decimationCase<T>(sources, 2, taps));
@@ -146,25 +141,19 @@ std::vector<Case<T>> filterCases()
     return cases;
 }
 
-
-template <typename T>
-std::vector<Case<T>> tableCases()
-{
-    return tableLookUpCases(fusedTableRules<T>());
-}
-
 template <typename T>
 std::vector<Case<T>> allCases()
 {
     std::vector<Case<T>> cases;
     for (auto table : {setIndependentCases<T>(), reductionCases<T>(Fusion::Fused), divisionCases<T>(Fusion::Fused),
                        compoundCases<T>(Fusion::Fused), selectionCases<T>(), waveShapeCases<T>(),
-                       filterCases<T>(), complexCases<T>(Fusion::Fused), tableCases<T>()})
+                       polynomialCases<T>(Fusion::Fused), convolutionCases<T>(Fusion::Fused, false),
+                       decimationCases<T>(), complexCases<T>(Fusion::Fused),
+                       tableLookUpCases(wideTableRules<T>(Fusion::Fused))})
         for (auto& c : table)
             cases.push_back(std::move(c));
     return cases;
 }
-
 
 /** Skips, with a message, where the processor cannot run the set. */
 template <typename T>

@@ -293,8 +293,9 @@ std::vector<Case<T>> allCases()
         replaced.insert({"svDiv", "vRec"});
     for (auto table : {setIndependentCases<T>(), reductionCases<T>(Fusion::Fused), divisionCases<T>(Fusion::Fused),
                        compoundCases<T>(Fusion::Fused), selectionCases<T>(), waveShapeCases<T>(),
-                       complexCases<T>(Fusion::Fused, 16, kWideLanes<T>), tableLookUpCases(fusedTableRules<T>()),
-                       fusedFilterCases<T>(kWideLanes<T>, kWideLanes<T>)})
+                       complexCases<T>(Fusion::Fused, 16, kWideLanes<T>),
+                       tableLookUpCases(wideTableRules<T>(Fusion::Fused)), polynomialCases<T>(Fusion::Fused, kWideLanes<T>),
+                       convolutionCases<T>(Fusion::Fused, false, kWideLanes<T>)})
         addShared(cases, table, replaced);
     for (auto table : {dotProductCases<T>(), scalarDivisorCases<T>()})
         for (auto& c : table)

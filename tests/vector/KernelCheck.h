@@ -217,6 +217,9 @@ struct TableRules
     std::function<T(T x, T scale, T offset)> position;
     std::function<T(T f, T slope, T base)> line;
     std::function<T(const T* A, int k, T x)> parabola;
+    /** The parabola past the last whole block of 128 bytes (32 floats, 16
+        doubles) where a set rounds it differently there; empty: the same. */
+    std::function<T(const T* A, int k, T x)> parabolaTail;
 };
 /** vInterpQuad, vTabi and vTabiExtrp (several table lengths, both ends hit,
     an empty table) with the given rounding rules. */
@@ -265,22 +268,29 @@ std::vector<Case<T>> complexCases(Fusion fusion, unsigned splitAddStep = 8, unsi
     the reciprocal estimate and one correction, fused or not; the tails
     divide, vsDiv's by the rounded reciprocal after an odd first element. */
 template <typename T> std::vector<Case<T>> divisionCases(Fusion fusion);
-/** Table look-up rules of the sets with fused multiply-add: p = fma(x, s,
-    o), points fma(f, slope, base), the parabola as fma(0.5, s, -u) with
-    s = fma(f2 - f, A[k-1], (f2 + f) A[k+1]) and u = fma(f2, A[k], -A[k]). */
-template <typename T> TableRules<T> fusedTableRules();
-/** vPoly and vConv (forwards and backwards) in a set with fused
-    multiply-add. vPoly: by ascending powers, fused, below n rounded down to
-    polyStep; after it (N - 1) mod 4 fused steps and then groups of four
-    separate products. vConv: outputs below n rounded down to one 32-byte
-    vector sum tap blocks lane by lane, meet in the lane tree and add the
-    remaining taps; later outputs are sequential fused sums, except that with
+/** The wide sets' table look-up rules. Fused: p = fma(x, s, o), points
+    fma(f, slope, base), the parabola as fma(0.5, s, -u) with s = fma(f2 - f,
+    A[k-1], (f2 + f) A[k+1]) and u = fma(f2, A[k], -A[k]). Separate: each
+    product rounded before it is added (and then the parabola rounds
+    differently in the tail). */
+template <typename T> TableRules<T> wideTableRules(Fusion fusion);
+/** vPoly of the wide sets (no coefficient, one, several, more than the
+    broadcast table holds): ascending powers, each term fused or rounded into
+    its sum, below n rounded down to step (the main loop's elements; one
+    32-byte vector unless given); after it the first (N - 1) mod 4 terms so,
+    then groups of four separate products. */
+template <typename T> std::vector<Case<T>> polynomialCases(Fusion fusion, unsigned step = 32 / sizeof(T));
+/** vConv of the wide sets, forwards and backwards, several tap counts: block
+    outputs (below n rounded down to one 32-byte vector) sum tap blocks lane
+    by lane and meet in the lane tree, then add the remaining taps; the
+    outputs after the last block are sequential sums, whose double form takes
+    its taps in rounded pairs where tailInPairs says so, except that with
     wideLanes W (16 or 8; 0 for none) and at least 4W taps they sum groups of
     4W taps in four W-lane accumulators met as ((Q1 + Q0) + Q2) + Q3, folded
     half onto half down to four lanes, summed as (V0 + V2) + (V1 + V3), and
     then add the remaining taps. */
-template <typename T> std::vector<Case<T>> fusedFilterCases(unsigned polyStep, unsigned wideLanes);
-
+template <typename T>
+std::vector<Case<T>> convolutionCases(Fusion fusion, bool tailInPairs, unsigned wideLanes = 0);
 /** The integer forms of vsAdd and vsMul, which wrap modulo 2^32. */
 std::vector<Case<int>> wrappingIntegerCases();
 

@@ -125,11 +125,12 @@ std::vector<Case<T>> tableLookUpCases(const TableRules<T>& rules)
                  input<T>(within<T>(T(-2), T(kQuadTable - 1.5))), output<T>()};
     quad.run = [](const TLMSIMD& k, T* const* a, unsigned n) { k.vInterpQuad(a[0], a[1], a[2], n); };
     quad.reference = [rules](T* const* a, unsigned n) {
+        const unsigned blocks = rules.parabolaTail ? blocked(n, 128 / sizeof(T)) : n;
         for (unsigned i = 0; i < n; ++i)
         {
             const T b = a[1][i];
             const int k = std::isnan(b) || b < T(1) ? 1 : int(b);
-            a[2][i] = rules.parabola(a[0], k, b - T(k));
+            a[2][i] = (i < blocks ? rules.parabola : rules.parabolaTail)(a[0], k, b - T(k));
         }
     };
     quad.aliases = {{2, 1}};
@@ -287,6 +288,166 @@ std::vector<Case<T>> compoundCases(Fusion fusion)
     return cases;
 }
 
+/** s + x * y, fused or with the product rounded first. */
+template <typename T>
+T accumulateBy(Fusion fusion, T x, T y, T s)
+{
+    return fusion == Fusion::Fused ? std::fma(x, y, s) : s + x * y;
+}
+
+template <typename T>
+TableRules<T> wideTableRules(Fusion fusion)
+{
+    TableRules<T> rules;
+    rules.position = [fusion](T x, T scale, T offset) { return accumulateBy(fusion, x, scale, offset); };
+    rules.line = [fusion](T f, T slope, T base) { return accumulateBy(fusion, f, slope, base); };
+    // s weights the outer entries, u the middle one.
+    auto outer = [fusion](const T* A, int k, T f) {
+        const T f2 = f * f;
+        return fusion == Fusion::Fused ? std::fma(f2 - f, A[k - 1], (f2 + f) * A[k + 1])
+                                       : (f2 - f) * A[k - 1] + (f2 + f) * A[k + 1];
+    };
+    rules.parabola = [fusion, outer](const T* A, int k, T f) {
+        const T f2 = f * f, s = outer(A, k, f);
+        if (fusion == Fusion::Fused)
+            return std::fma(T(0.5), s, -std::fma(f2, A[k], -A[k]));
+        return (A[k] - A[k] * f2) + T(0.5) * s;
+    };
+    if (fusion == Fusion::Separate)
+        rules.parabolaTail = [outer](const T* A, int k, T f) { return T(0.5) * outer(A, k, f) + (T(1) - f * f) * A[k]; };
+    return rules;
+}
+
+template <typename T>
+Case<T> polynomialCase(Fusion fusion, unsigned step, std::vector<T> coeffs)
+{
+    Case<T> c;
+    c.name = "vPoly_" + std::to_string(coeffs.size());
+    c.args = {input<T>(within<T>(T(-1.25), T(1.25))), output<T>()};
+    c.run = [coeffs](const TLMSIMD& k, T* const* a, unsigned n) {
+        k.vPoly(a[0], coeffs.data(), unsigned(coeffs.size()), a[1], n);
+    };
+    c.reference = [fusion, step, coeffs](T* const* a, unsigned n) {
+        const unsigned count = unsigned(coeffs.size());
+        const T* cf = coeffs.data();
+        const unsigned blocks = blocked(n, step);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const T x = a[0][i];
+            if (count == 0 || count == 1)
+            {
+                a[1][i] = count == 0 ? T(0) : cf[0];
+                continue;
+            }
+            T acc = cf[count - 1], p = x;
+            unsigned j = count - 1;
+            const unsigned single = i < blocks ? count - 1 : (count - 1) % 4;
+            for (unsigned k = 0; k < single; ++k)
+            {
+                --j;
+                acc = accumulateBy(fusion, p, cf[j], acc);
+                p = p * x;
+            }
+            for (; j >= 4; j -= 4)
+            {
+                const T p1 = p * x, p2 = p1 * x, p3 = p2 * x;
+                acc = acc + ((cf[j - 4] * p3 + cf[j - 2] * p1) + (cf[j - 3] * p2 + cf[j - 1] * p));
+                p = p3 * x;
+            }
+            a[1][i] = acc;
+        }
+    };
+    c.aliases = {{1, 0}};
+    return c;
+}
+
+template <typename T>
+std::vector<Case<T>> polynomialCases(Fusion fusion, unsigned step)
+{
+    std::vector<Case<T>> cases;
+    cases.push_back(polynomialCase<T>(fusion, step, {}));
+    cases.push_back(polynomialCase<T>(fusion, step, {T(1.5)}));
+    cases.push_back(polynomialCase<T>(fusion, step, {T(0.25), T(-1), T(0.5), T(2)}));
+    cases.push_back(polynomialCase<T>(fusion, step, {T(0.1), T(-0.3), T(0.7), T(-1.1), T(1.3), T(0.9)}));
+    cases.push_back(
+        polynomialCase<T>(fusion, step, {T(0.1), T(-0.3), T(0.7), T(-1.1), T(1.3), T(0.9), T(-0.2), T(0.6), T(1.7)}));
+    // More coefficients than the broadcast table holds.
+    std::vector<T> many(70);
+    for (unsigned j = 0; j < many.size(); ++j)
+        many[j] = T(int(j % 7) - 3) / T(8);
+    cases.push_back(polynomialCase<T>(fusion, step, many));
+    return cases;
+}
+
+/** Correlation (stride 1) or convolution (stride -1, the filter named by its
+    last tap). */
+template <typename T>
+Case<T> convolutionCase(Fusion fusion, bool tailInPairs, unsigned wideLanes, unsigned taps, int stride)
+{
+    Case<T> c;
+    c.name = "vConv_" + std::to_string(taps) + (stride < 0 ? "_backwards" : "_forwards");
+    c.args = {input<T>(finite<T>(), [taps](unsigned n) { return std::size_t(n + taps); }),
+              input<T>(finite<T>(), [taps](unsigned) { return std::size_t(taps); }), output<T>()};
+    c.run = [stride, taps](const TLMSIMD& k, T* const* a, unsigned n) {
+        const T* f = stride < 0 ? a[1] + taps - 1 : a[1];
+        k.vConv(a[0], 1, f, stride, a[2], 1, n, taps);
+    };
+    c.reference = [fusion, tailInPairs, wideLanes, stride, taps](T* const* a, unsigned n) {
+        auto tap = [&](unsigned j) { return stride < 0 ? a[1][taps - 1 - j] : a[1][j]; };
+        constexpr unsigned kL = 32 / sizeof(T);
+        const unsigned blockOutputs = blocked(n, kL), blockTaps = blocked(taps, kL);
+        const unsigned group = 4 * wideLanes;
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const T* x = a[0] + i;
+            T s = 0;
+            unsigned j = 0;
+            if (i < blockOutputs)
+            {
+                T lanes[kL] = {};
+                for (; j < blockTaps; ++j)
+                    lanes[j % kL] = accumulateBy(fusion, tap(j), x[j], lanes[j % kL]);
+                s = tree(lanes);
+            }
+            else if (wideLanes != 0 && taps >= group)
+            {
+                std::vector<T> q(group, T(0)); // accumulator k's lane l at k * W + l
+                for (; j < blocked(taps, group); ++j)
+                    q[j % group] = accumulateBy(fusion, tap(j), x[j], q[j % group]);
+                std::vector<T> r(wideLanes);
+                for (unsigned l = 0; l < wideLanes; ++l)
+                    r[l] = ((q[wideLanes + l] + q[l]) + q[2 * wideLanes + l]) + q[3 * wideLanes + l];
+                for (unsigned half = wideLanes / 2; half >= 4; half /= 2)
+                    for (unsigned l = 0; l < half; ++l)
+                        r[l] = r[l] + r[l + half];
+                s = (r[0] + r[2]) + (r[1] + r[3]);
+            }
+            else if (tailInPairs && sizeof(T) == 8)
+                for (; j + 1 < taps; j += 2)
+                    s = (s + tap(j) * x[j]) + tap(j + 1) * x[j + 1];
+            for (; j < taps; ++j)
+                s = accumulateBy(fusion, tap(j), x[j], s);
+            a[2][i] = s;
+        }
+    };
+    c.lengths = {0, 1, 7, 8, 9, 16, 17, 33, 64, 65};
+    return c;
+}
+
+template <typename T>
+std::vector<Case<T>> convolutionCases(Fusion fusion, bool tailInPairs, unsigned wideLanes)
+{
+    std::vector<unsigned> taps = {0u, 1u, 5u, 8u, 13u, 40u};
+    if (wideLanes != 0) // around and past the long filters' group of taps
+        for (const unsigned t : {4 * wideLanes - 1, 4 * wideLanes, 4 * wideLanes + 5, 8 * wideLanes + 3})
+            taps.push_back(t);
+    std::vector<Case<T>> cases;
+    for (const unsigned t : taps)
+        for (const int stride : {1, -1})
+            cases.push_back(convolutionCase<T>(fusion, tailInPairs, wideLanes, t, stride));
+    return cases;
+}
+
 enum class Order
 {
     TailLast, ///< ((A2 + A3) + A1) + A0 before a tail
@@ -300,14 +461,13 @@ template <typename T, unsigned K, typename Term>
 T productSum(Fusion fusion, unsigned n, Order order, Term term)
 {
     constexpr unsigned kL = 32 / sizeof(T);
-    auto accumulate = [fusion](T x, T y, T s) { return fusion == Fusion::Fused ? std::fma(x, y, s) : s + x * y; };
     const unsigned blocks = blocked(n, K * kL);
     std::array<std::array<T, kL>, K> acc{};
     for (unsigned i = 0; i < blocks; ++i)
     {
         const auto [x, y] = term(i);
         T& a = acc[(i / kL) % K][i % kL];
-        a = accumulate(x, y, a);
+        a = accumulateBy(fusion, x, y, a);
     }
     const bool withTail = blocks != n;
     T v[kL];
@@ -328,7 +488,7 @@ T productSum(Fusion fusion, unsigned n, Order order, Term term)
     for (unsigned i = blocks; i < n; ++i)
     {
         const auto [x, y] = term(i);
-        t = accumulate(x, y, t);
+        t = accumulateBy(fusion, x, y, t);
     }
     return tree(v) + t;
 }
@@ -710,147 +870,6 @@ std::vector<Case<T>> divisionCases(Fusion fusion)
 }
 
 
-template <typename T>
-TableRules<T> fusedTableRules()
-{
-    TableRules<T> rules;
-    rules.position = [](T x, T scale, T offset) { return std::fma(x, scale, offset); };
-    rules.line = [](T f, T slope, T base) { return std::fma(f, slope, base); };
-    rules.parabola = [](const T* A, int k, T f) {
-        const T f2 = f * f;
-        const T s = std::fma(f2 - f, A[k - 1], (f2 + f) * A[k + 1]);
-        const T u = std::fma(f2, A[k], -A[k]);
-        return std::fma(T(0.5), s, -u);
-    };
-    return rules;
-}
-
-namespace
-{
-template <typename T>
-Case<T> fusedPolynomialCase(std::vector<T> coeffs, unsigned step)
-{
-    Case<T> c;
-    c.name = "vPoly_" + std::to_string(coeffs.size());
-    c.args = {input<T>(within<T>(T(-1.25), T(1.25))), output<T>()};
-    c.run = [coeffs](const TLMSIMD& k, T* const* a, unsigned n) {
-        k.vPoly(a[0], coeffs.data(), unsigned(coeffs.size()), a[1], n);
-    };
-    c.reference = [coeffs, step](T* const* a, unsigned n) {
-        const unsigned count = unsigned(coeffs.size());
-        const T* cf = coeffs.data();
-        const unsigned blocks = blocked(n, step);
-        for (unsigned i = 0; i < n; ++i)
-        {
-            const T x = a[0][i];
-            if (count == 0 || count == 1)
-            {
-                a[1][i] = count == 0 ? T(0) : cf[0];
-                continue;
-            }
-            T acc = cf[count - 1], p = x;
-            unsigned j = count - 1;
-            const unsigned single = i < blocks ? count - 1 : (count - 1) % 4;
-            for (unsigned k = 0; k < single; ++k)
-            {
-                --j;
-                acc = std::fma(p, cf[j], acc);
-                p = p * x;
-            }
-            for (; j >= 4; j -= 4)
-            {
-                const T p1 = p * x, p2 = p1 * x, p3 = p2 * x;
-                acc = acc + ((cf[j - 4] * p3 + cf[j - 2] * p1) + (cf[j - 3] * p2 + cf[j - 1] * p));
-                p = p3 * x;
-            }
-            a[1][i] = acc;
-        }
-    };
-    c.aliases = {{1, 0}};
-    return c;
-}
-
-template <typename T>
-Case<T> fusedConvolutionCase(unsigned taps, int stride, unsigned wideLanes)
-{
-    Case<T> c;
-    c.name = "vConv_" + std::to_string(taps) + (stride < 0 ? "_backwards" : "_forwards");
-    c.args = {input<T>(finite<T>(), [taps](unsigned n) { return std::size_t(n + taps); }),
-              input<T>(finite<T>(), [taps](unsigned) { return std::size_t(taps); }), output<T>()};
-    c.run = [stride, taps](const TLMSIMD& k, T* const* a, unsigned n) {
-        const T* f = stride < 0 ? a[1] + taps - 1 : a[1];
-        k.vConv(a[0], 1, f, stride, a[2], 1, n, taps);
-    };
-    c.reference = [stride, taps, wideLanes](T* const* a, unsigned n) {
-        auto tap = [&](unsigned j) { return stride < 0 ? a[1][taps - 1 - j] : a[1][j]; };
-        constexpr unsigned kL = 32 / sizeof(T);
-        const unsigned blockOutputs = blocked(n, kL), blockTaps = blocked(taps, kL);
-        const unsigned group = 4 * wideLanes;
-        for (unsigned i = 0; i < n; ++i)
-        {
-            T s = 0;
-            unsigned from = 0;
-            if (i < blockOutputs)
-            {
-                T lanes[kL] = {};
-                for (unsigned j = 0; j < blockTaps; ++j)
-                    lanes[j % kL] = std::fma(tap(j), a[0][i + j], lanes[j % kL]);
-                s = tree(lanes);
-                from = blockTaps;
-            }
-            else if (wideLanes != 0 && taps >= group)
-            {
-                std::vector<T> q(group, T(0)); // accumulator k's lane l at k * W + l
-                from = blocked(taps, group);
-                for (unsigned j = 0; j < from; ++j)
-                    q[j % group] = std::fma(tap(j), a[0][i + j], q[j % group]);
-                std::vector<T> r(wideLanes);
-                for (unsigned l = 0; l < wideLanes; ++l)
-                    r[l] = ((q[wideLanes + l] + q[l]) + q[2 * wideLanes + l]) + q[3 * wideLanes + l];
-                for (unsigned half = wideLanes / 2; half >= 4; half /= 2)
-                    for (unsigned l = 0; l < half; ++l)
-                        r[l] = r[l] + r[l + half];
-                s = (r[0] + r[2]) + (r[1] + r[3]);
-            }
-            for (unsigned j = from; j < taps; ++j)
-                s = std::fma(tap(j), a[0][i + j], s);
-            a[2][i] = s;
-        }
-    };
-    c.lengths = {0, 1, 7, 8, 9, 16, 17, 33, 64, 65};
-    return c;
-}
-} // namespace
-
-template <typename T>
-std::vector<Case<T>> fusedFilterCases(unsigned polyStep, unsigned wideLanes)
-{
-    std::vector<Case<T>> cases;
-    cases.push_back(fusedPolynomialCase<T>({}, polyStep));
-    cases.push_back(fusedPolynomialCase<T>({T(1.5)}, polyStep));
-    cases.push_back(fusedPolynomialCase<T>({T(0.25), T(-1), T(0.5), T(2)}, polyStep));
-    cases.push_back(fusedPolynomialCase<T>({T(0.1), T(-0.3), T(0.7), T(-1.1), T(1.3), T(0.9)}, polyStep));
-    cases.push_back(fusedPolynomialCase<T>(
-        {T(0.1), T(-0.3), T(0.7), T(-1.1), T(1.3), T(0.9), T(-0.2), T(0.6), T(1.7)}, polyStep));
-    // More coefficients than the broadcast table holds.
-    std::vector<T> many(70);
-    for (unsigned j = 0; j < many.size(); ++j)
-        many[j] = T(int(j % 7) - 3) / T(8);
-    cases.push_back(fusedPolynomialCase<T>(many, polyStep));
-    std::vector<unsigned> taps = {0u, 1u, 5u, 8u, 13u, 40u};
-    if (wideLanes != 0) // around and past the long filters' group of taps
-        for (const unsigned t : {4 * wideLanes - 1, 4 * wideLanes, 4 * wideLanes + 5, 8 * wideLanes + 3})
-            taps.push_back(t);
-    for (const unsigned t : taps)
-        for (const int stride : {1, -1})
-            cases.push_back(fusedConvolutionCase<T>(t, stride, wideLanes));
-    return cases;
-}
-
-template TableRules<float> fusedTableRules<float>();
-template TableRules<double> fusedTableRules<double>();
-template std::vector<Case<float>> fusedFilterCases<float>(unsigned, unsigned);
-template std::vector<Case<double>> fusedFilterCases<double>(unsigned, unsigned);
 template std::vector<Case<float>> setIndependentCases<float>();
 template std::vector<Case<double>> setIndependentCases<double>();
 template std::vector<Case<float>> tableLookUpCases<float>(const TableRules<float>&);
@@ -865,6 +884,12 @@ template std::vector<Case<float>> waveShapeCases<float>();
 template std::vector<Case<double>> waveShapeCases<double>();
 template std::vector<Case<float>> complexCases<float>(Fusion, unsigned, unsigned);
 template std::vector<Case<double>> complexCases<double>(Fusion, unsigned, unsigned);
+template TableRules<float> wideTableRules<float>(Fusion);
+template TableRules<double> wideTableRules<double>(Fusion);
+template std::vector<Case<float>> polynomialCases<float>(Fusion, unsigned);
+template std::vector<Case<double>> polynomialCases<double>(Fusion, unsigned);
+template std::vector<Case<float>> convolutionCases<float>(Fusion, bool, unsigned);
+template std::vector<Case<double>> convolutionCases<double>(Fusion, bool, unsigned);
 template std::vector<Case<float>> divisionCases<float>(Fusion);
 template std::vector<Case<double>> divisionCases<double>(Fusion);
 
