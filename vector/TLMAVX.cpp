@@ -16,10 +16,9 @@ namespace tlm_avx
 {
 namespace
 {
-// This set's choices in the shared bodies: without fusion the double
-// convolution's tail is sequential either way; its own decimators.
+// This set's choice in the shared bodies: without fusion the double
+// convolution's tail is sequential either way.
 constexpr bool kConvolutionTailInPairs = false;
-constexpr bool kOwnDecimation = true;
 #include "vector/wide/Lanes256.inc"
 #include "vector/wide/ArithSeparate.inc"
 #include "vector/wide/CommonLoop.inc"

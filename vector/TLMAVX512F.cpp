@@ -26,10 +26,9 @@ namespace tlm_avx512f
 {
 namespace
 {
-// This set's choices in the shared 256-bit bodies: every convolution tap
-// fused; the decimators are the baseline set's.
+// This set's choice in the shared 256-bit bodies: every convolution tap
+// fused.
 constexpr bool kConvolutionTailInPairs = false;
-constexpr bool kOwnDecimation = false;
 #include "vector/wide/Lanes256.inc"
 #include "vector/wide/Lanes512.inc"
 #include "vector/wide/ArithFused512.inc"
@@ -41,6 +40,7 @@ constexpr bool kOwnDecimation = false;
 #include "vector/wide/Filters.inc"
 #include "vector/wide/Tables.inc"
 #include "vector/wide/DataMovement.inc"
+#include "vector/wide/Decimation.inc"
 #include "vector/wide/Kernels256.inc"
 #include "vector/wide/Kernels512.inc"
 } // namespace

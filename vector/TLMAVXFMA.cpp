@@ -16,10 +16,9 @@ namespace tlm_avxfma
 {
 namespace
 {
-// This set's choices in the shared bodies: the double convolution's outputs
-// after the last block add their taps in rounded pairs; its own decimators.
+// This set's choice in the shared bodies: the double convolution's outputs
+// after the last block add their taps in rounded pairs.
 constexpr bool kConvolutionTailInPairs = true;
-constexpr bool kOwnDecimation = true;
 #include "vector/wide/Lanes256.inc"
 #include "vector/wide/ArithFused.inc"
 #include "vector/wide/CommonLoop.inc"

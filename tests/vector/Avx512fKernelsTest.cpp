@@ -5,9 +5,8 @@
 // products with their folding step, the float quotients from the 14-bit
 // reciprocal estimate with a 256-bit tail group that only separate arrays
 // take, the wider main loops of the split accumulations and of vPoly, and
-// the long filters' tail outputs of vConv. The decimations compute with the
-// baseline set and give its bits (every product rounded before it is added).
-// Skipped, with a message, on a processor that cannot run the set.
+// the long filters' tail outputs of vConv. Skipped, with a message, on a
+// processor that cannot run the set.
 
 #include "KernelCheck.h"
 
@@ -270,7 +269,7 @@ std::vector<Case<T>> allCases()
                        complexCases<T>(Fusion::Fused, 16, kWideLanes<T>),
                        tableLookUpCases(wideTableRules<T>(Fusion::Fused)), polynomialCases<T>(Fusion::Fused, kWideLanes<T>),
                        convolutionCases<T>(Fusion::Fused, false, kWideLanes<T>),
-                       decimationCases<T>(Fusion::Separate)})
+                       decimationCases<T>(Fusion::Fused)})
         addShared(cases, table, replaced);
     for (auto table : {dotProductCases<T>(), scalarDivisorCases<T>()})
         for (auto& c : table)
