@@ -27,6 +27,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -255,10 +257,30 @@ void sharedThread(const Signal& in, double fs, unsigned block, unsigned count, S
                 " libebur128 %7.1fx, ratio %.2f\n",
                 count, fs, block, productRtf, referenceRtf, productRtf / referenceRtf);
 }
+
+/** `product_bench profile FS BLOCK [SECONDS]`: only the product, no
+    display, one configuration, for a profiler to watch. */
+int profileOnly(int argc, char** argv)
+{
+    const double fs = argc > 2 ? std::atof(argv[2]) : 48000.0;
+    const unsigned block = argc > 3 ? unsigned(std::atoi(argv[3])) : 512u;
+    const double length = argc > 4 ? std::atof(argv[4]) : 60.0;
+    if (!(fs >= 8000.0) || block == 0 || !(length > 0.0))
+    {
+        std::fprintf(stderr, "usage: product_bench [profile FS BLOCK [SECONDS]]\n");
+        return 2;
+    }
+    Sinks sinks;
+    const double spent = productRun(testSignal(fs, length), fs, block, false, sinks);
+    std::printf("product %.1fx real time (checksum %g)\n", length / spent, double(sinks.product));
+    return 0;
+}
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "profile") == 0)
+        return profileOnly(argc, argv);
     std::printf("product block processing against libebur128 (M, S, I, LRA, sample and true peak), stereo, "
                 "%g s of signal, %d alternating runs, median ratio of throughputs\n",
                 kSeconds, kRuns);

@@ -1,14 +1,15 @@
-// The kernels the system leans on, in the SSE4.1 set and the 256-bit sets
-// (AVX, AVX+FMA, AVX2+FMA), against the plain scalar loops they replace
+// The kernels the system leans on, in the SSE4.1 set and the wide sets
+// (AVX, AVX+FMA, AVX2+FMA, AVX-512F), against the plain scalar loops they replace
 // (compiled without auto-vectorisation), measured in one run at n = 64, 512
 // and 4096 with aligned and misaligned (one element off) arrays. Prints
-// nanoseconds per call, SSE4.1 / scalar, and each 256-bit set against SSE4.1
-// (time ratios). A set the processor cannot run is left out.
+// nanoseconds per call, SSE4.1 / scalar, and each wide set against SSE4.1
+// (time ratios), the AVX-512F set also against AVX2+FMA. A set the processor cannot run is left out.
 //
 // Run: build/bench/vector_kernels_bench
 
 #include "vector/TLMAVX.h"
 #include "vector/TLMAVX2FMA.h"
+#include "vector/TLMAVX512F.h"
 #include "vector/TLMAVXFMA.h"
 #include "vector/TLMCPUDetect.h"
 #include "vector/TLMSSE41.h"
@@ -207,8 +208,10 @@ int main()
         wides.push_back({"AVX+FMA", std::unique_ptr<TLMSIMD>(createTLMAVXFMA())});
     if (level >= 8 && fma)
         wides.push_back({"AVX2+FMA", std::unique_ptr<TLMSIMD>(createTLMAVX2FMA())});
+    if (level >= 9 && fma)
+        wides.push_back({"AVX-512F", std::unique_ptr<TLMSIMD>(createTLMAVX512F())});
     if (wides.empty())
-        std::printf("This processor runs no 256-bit set: SSE4.1 against scalar only.\n");
+        std::printf("This processor runs no wide set: SSE4.1 against scalar only.\n");
 
     const Subject subjects[] = {
         {"vsMul", 2, same, [](const TLMSIMD& k, const Arrays& a, unsigned n) { k.vsMul(a[0], 0.7f, a[1], n); },
@@ -242,6 +245,10 @@ int main()
                 "SSE4.1/scal");
     for (const Wide& w : wides)
         std::printf(" %9s ns %9s/SSE", w.name, w.name);
+    // The AVX-512F set against the AVX2+FMA set, when both run here.
+    const bool against256 = wides.size() >= 2 && std::string(wides.back().name) == "AVX-512F";
+    if (against256)
+        std::printf(" 512F/AVX2FMA");
     std::printf("\n");
     for (const Subject& s : subjects)
         for (const unsigned n : {64u, 512u, 4096u})
@@ -252,11 +259,14 @@ int main()
                 const double base = nanosecondsPerCall([&] { s.kernel(*sse41, arrays, n); });
                 std::printf("%-28s %6u %-10s %10.1f %10.1f %11.2fx", s.name, n, offset ? "misaligned" : "aligned",
                             scalar, base, scalar / base);
+                std::vector<double> times;
                 for (const Wide& w : wides)
                 {
-                    const double wide = nanosecondsPerCall([&] { s.kernel(*w.kernels, arrays, n); });
-                    std::printf(" %12.1f %12.2fx", wide, base / wide);
+                    times.push_back(nanosecondsPerCall([&] { s.kernel(*w.kernels, arrays, n); }));
+                    std::printf(" %12.1f %12.2fx", times.back(), base / times.back());
                 }
+                if (against256)
+                    std::printf(" %11.2fx", times[times.size() - 2] / times.back());
                 std::printf("\n");
             }
     return 0;

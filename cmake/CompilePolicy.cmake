@@ -41,7 +41,7 @@ endif()
 set(TLM_FLAGS_AVX      -mavx)
 set(TLM_FLAGS_AVXFMA   -mavx -mfma)
 set(TLM_FLAGS_AVX2FMA  -mavx2 -mfma)
-set(TLM_FLAGS_AVX512F  -mavx512f -mavx2 -mfma)
+set(TLM_FLAGS_AVX512F  -mavx512f)
 
 # tlm_isa_sources(<flags-var> <files...>): compile the files with the given
 # instruction-set flags only.

@@ -155,6 +155,7 @@ void TLM0029DSP::clear() noexcept
         w.reset();
     mLoudnessRange = 0.0f;
     mTruePeakOver = false;
+    mKWeightingShared = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -496,7 +497,15 @@ void TLM0029DSP::measureRmsAndBalance(unsigned n) noexcept
 
 void TLM0029DSP::measureAfterTrim(unsigned n) noexcept
 {
-    mAnalyzerLongTerm.process(&mInput, n);
+    // At a trim of exactly 1 the trimmed block is the block the short-term
+    // analyser has just weighted, bit for bit; once the trim has been
+    // anything else the filters' memories differ until the next clear.
+    const TLMEasingFloat<double>& trim = *mTrimGain;
+    mKWeightingShared = mKWeightingShared && !trim.isEasing() && trim.mRamp.data()[0] == 1.0;
+    if (mKWeightingShared)
+        mAnalyzerLongTerm.processLike(mAnalyzerShortTerm, n);
+    else
+        mAnalyzerLongTerm.process(&mInput, n);
     const TLMBS1770::Results r = mAnalyzerLongTerm.getResults();
     mLufsResult.at(Metric::LongTerm) = r[TLMBS1770::Integrated].valid ? r[TLMBS1770::Integrated].value
                                                                       : mLufsResult.mFloor;

@@ -170,6 +170,10 @@ public:
     float mMeteringOffset = 0.0f;   ///< "Loudness Metering Offset", dB
     float mLoudnessRange = 0.0f;    ///< LU, 0 until valid
     bool mTruePeakOver = false;     ///< long-term true peak + offset went above 0 dB since the last clear
+    /** The trim has been steady at exactly 1 in every metering pass since
+        the last clear: both analysers have filtered the same samples, so the
+        long-term one takes the short-term one's K-weighting. */
+    bool mKWeightingShared = true;
 
     LoudnessResult mLufsResult;
     LoudnessResult mRmsResult;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace TLMBS1770
@@ -145,6 +146,23 @@ void Analyzer<T>::process(const TLMAudioBuffer<double>* input, unsigned n) noexc
             tlmZeroNonFinite(x, n);
         }
     }
+    measureWeighted(n);
+}
+
+template <typename T>
+void Analyzer<T>::processLike(const Analyzer& twin, unsigned n) noexcept
+{
+    if (n == 0 || n > mMaxBlockSize || (!mMomentaryPathOn && !mShortTermPathOn) || twin.mNumChannels != mNumChannels)
+        return;
+    for (unsigned c = 0; c < mNumChannels; ++c)
+        std::memcpy(mWork.mChannels[c], twin.mWork.mChannels[c], sizeof(T) * n);
+    mKWeighting.followMemoryOf(twin.mKWeighting);
+    measureWeighted(n);
+}
+
+template <typename T>
+void Analyzer<T>::measureWeighted(unsigned n) noexcept
+{
     unsigned offset = 0;
     while (offset < n)
     {

@@ -73,6 +73,14 @@ public:
         n = 0 does nothing. */
     void process(const TLMAudioBuffer<double>* input, unsigned n) noexcept;
 
+    /** As process on the block that twin has just processed, for an analyser
+        built like twin (channels, block size, rate) whose K-weighting held
+        the same memory as twin's before that block: takes twin's K-weighted
+        block and filter memory instead of filtering again, which gives the
+        same bits. The caller keeps that precondition (both cleared together
+        and fed the same samples since). Audio thread; never allocates. */
+    void processLike(const Analyzer& twin, unsigned n) noexcept;
+
     /** The enabled types' values rounded to 0.1 (halves away from zero);
         IntegratedRelative adds 23 after rounding, and both integrated types
         are valid only above -70 LUFS. Disabled types are invalid. */
@@ -100,6 +108,8 @@ public:
     static std::array<double, 10> kWeighting(double fs) noexcept;
 
 private:
+    /** Hops and windows over the K-weighted frames [0, n) of mWork. */
+    void measureWeighted(unsigned n) noexcept;
     void accumulate(unsigned offset, unsigned length) noexcept;
     void completeHop() noexcept;
     double windowPower(int32_t hops) const noexcept;

@@ -49,17 +49,32 @@ void TLMBiquad<T>::clearDelays() noexcept
 }
 
 template <typename T>
+void TLMBiquad<T>::installRows() noexcept
+{
+    // A change without easing restarts the filter from rest.
+    if (mCoefficientsChanged)
+    {
+        mCascade.clear();
+        mCascade.setCoefficients(mActiveStages, mCoefficients.data());
+        mCoefficientsChanged = false;
+    }
+}
+
+template <typename T>
+void TLMBiquad<T>::followMemoryOf(const TLMBiquad& other) noexcept
+{
+    if (mEased)
+        return;
+    installRows();
+    mCascade.copyDelays(other.mCascade);
+}
+
+template <typename T>
 void TLMBiquad<T>::process(T* samples, unsigned n) noexcept
 {
     if (!mEased)
     {
-        // A change without easing restarts the filter from rest.
-        if (mCoefficientsChanged)
-        {
-            mCascade.clear();
-            mCascade.setCoefficients(mActiveStages, mCoefficients.data());
-            mCoefficientsChanged = false;
-        }
+        installRows();
         mCascade.process(samples, n);
         return;
     }

@@ -34,6 +34,12 @@ public:
     /** Zeroes the filter memory of the cascades (coefficients stay). */
     void clearDelays() noexcept;
 
+    /** Installs written rows as process would, then takes over other's
+        filter memory: for a cascade with the same rows and memory as other
+        before other filtered a block, the same state as filtering that block
+        itself. Without easing only (eased cascades are left alone). */
+    void followMemoryOf(const TLMBiquad& other) noexcept;
+
     unsigned mNumStages;
     unsigned mMaxBlockSize;
     double mSampleRate;
@@ -48,6 +54,8 @@ public:
 
 private:
     void processEased(T* samples, unsigned n) noexcept;
+    /** Without easing: installs written rows, restarting from rest. */
+    void installRows() noexcept;
 };
 
 extern template class TLMBiquad<float>;

@@ -31,4 +31,11 @@ void TLMBiquadM<T>::clearDelays() noexcept
         channel->clearDelays();
 }
 
+template <typename T>
+void TLMBiquadM<T>::followMemoryOf(const TLMBiquadM& other) noexcept
+{
+    for (unsigned c = 0; c < mNumChannels && c < other.mNumChannels; ++c)
+        mChannels[c]->followMemoryOf(*other.mChannels[c]);
+}
+
 template class TLMBiquadM<float>;

@@ -32,6 +32,9 @@ public:
     /** Zeroes every channel's filter memory; coefficients stay installed. */
     void clearDelays() noexcept;
 
+    /** TLMBiquad::followMemoryOf for every channel other also has. */
+    void followMemoryOf(const TLMBiquadM& other) noexcept;
+
     std::vector<std::unique_ptr<TLMBiquad<T>>> mChannels;
     unsigned mNumChannels;
 };

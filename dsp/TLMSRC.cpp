@@ -81,7 +81,10 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::setup(unsigned channels, unsigned inCa
     if (mNonInteger)
         buildBranches(mUp);
     else if (mMode == Up)
+    {
         buildBranches(static_cast<unsigned>(mRatio));
+        findPassBranch(static_cast<unsigned>(mRatio));
+    }
     mSetupDone = true;
     reset();
 }
@@ -126,6 +129,55 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::buildBranches(unsigned phases)
             mBranches.data()[o * mBranchStride + length++] = mCoefficients.data()[m];
         mBranchLength[o] = length;
     }
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+void TLMSRC<Sample, Filter, OwnsBuffers>::findPassBranch(unsigned phases)
+{
+    mPassBranch = -1;
+    for (unsigned o = 0; o < phases; ++o)
+    {
+        const Filter* b = mBranches.data() + mBranchOffset[o];
+        unsigned d = 0;
+        for (unsigned j = 1; j < mBranchLength[o]; ++j)
+            if (std::fabs(b[j]) > std::fabs(b[d]))
+                d = j;
+        // The centre product must be exact (a power of two), and the bound in
+        // passesThrough holds for branches of up to 1024 taps.
+        int exponent = 0;
+        if (mBranchLength[o] == 0 || mBranchLength[o] > 1024 || std::frexp(double(b[d]), &exponent) != 0.5)
+            continue;
+        double rest = 0.0;
+        for (unsigned j = 0; j < mBranchLength[o]; ++j)
+            rest += j == d ? 0.0 : std::fabs(double(b[j]));
+        if (rest < std::ldexp(double(b[d]), -40))
+        {
+            mPassBranch = int(o);
+            mPassTap = d;
+            mPassGain = b[d];
+            mPassRest = rest;
+            return;
+        }
+    }
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+bool TLMSRC<Sample, Filter, OwnsBuffers>::passesThrough(const Filter* source, unsigned steps) const noexcept
+{
+    // Output q sums the products of source[q .. q + length - 1] with the
+    // branch, in whatever order a kernel adds them. With a = the centre
+    // product source[q + d] * c (exact: c is a power of two) and M the largest
+    // |source| read, every partial sum of the other products stays below
+    // (1 + 2^-10)(rest * M + 2^-140) (the last term covers products that fall
+    // below the normal range). When |a| is at least 2^26 times that bound,
+    // each such sum is below half the spacing of floats around a, so adding
+    // it to a, or a to it, gives a, and so does every later addition: the
+    // output is a.
+    Filter largest = 0, smallest = 0;
+    vDSP_maxmgv(source, 1, &largest, steps + mBranchLength[unsigned(mPassBranch)] - 1);
+    vDSP_minmgv(source + mPassTap, 1, &smallest, steps);
+    const double bound = std::ldexp((1.0 + std::ldexp(1.0, -10)) * (mPassRest * largest + std::ldexp(1.0, -140)), 26);
+    return std::isfinite(bound) && double(smallest) * std::fabs(double(mPassGain)) >= bound;
 }
 
 template <typename Sample, typename Filter, bool OwnsBuffers>
@@ -257,13 +309,25 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::filterPhases(unsigned frames, bool
                 const unsigned o = (r - p) % r;
                 const Filter* branch = mBranches.data() + mBranchOffset[o];
                 const unsigned shift = p > 0 ? 1u : 0u;
-                if (pair)
-                    vTLM_vDownsample2(mSource[c].data() + shift, mSource[c + 1].data() + shift, 1, branch,
-                                      mBranchLength[o], mOutFloat[c].data() + p * steps,
-                                      mOutFloat[c + 1].data() + p * steps, steps);
-                else
-                    vTLM_vDownsample(mSource[c].data() + shift, 1, branch, mBranchLength[o],
-                                     mOutFloat[c].data() + p * steps, steps);
+                const Filter* first = mSource[c].data() + shift;
+                const Filter* second = pair ? mSource[c + 1].data() + shift : nullptr;
+                Filter* out[2] = {mOutFloat[c].data() + p * steps, pair ? mOutFloat[c + 1].data() + p * steps : nullptr};
+                bool filtered[2] = {false, !pair};
+                if (int(o) == mPassBranch)
+                    for (unsigned k = 0; k < (pair ? 2u : 1u); ++k)
+                    {
+                        const Filter* source = k == 0 ? first : second;
+                        if (passesThrough(source, steps))
+                        {
+                            vTLM_vsMul(source + mPassTap, mPassGain, out[k], steps);
+                            filtered[k] = true;
+                        }
+                    }
+                if (!filtered[0] && !filtered[1])
+                    vTLM_vDownsample2(first, second, 1, branch, mBranchLength[o], out[0], out[1], steps);
+                else if (!filtered[0] || !filtered[1])
+                    vTLM_vDownsample(filtered[0] ? second : first, 1, branch, mBranchLength[o],
+                                     filtered[0] ? out[1] : out[0], steps);
             }
         }
     }

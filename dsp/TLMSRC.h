@@ -82,6 +82,10 @@ public:
     /** L and M of the rational path (dest and source rate over their gcd). */
     unsigned up() const noexcept { return mUp; }
     unsigned down() const noexcept { return mDown; }
+    /** The integer upsampler's branch that holds the filter's centre tap
+        and otherwise only taps far below it, whose outputs are taken as the
+        centre products where that gives the filtered bits; -1 if none. */
+    int passBranch() const noexcept { return mPassBranch; }
 
 private:
     void design();
@@ -93,6 +97,8 @@ private:
     unsigned resampleRational(Sample* const* output) noexcept;
     unsigned downsampleInteger(Sample* const* output) noexcept;
     void writeOutput(Sample* const* output, unsigned frames) noexcept;
+    void findPassBranch(unsigned phases);
+    bool passesThrough(const Filter* source, unsigned steps) const noexcept;
 
     unsigned mZeroRun = 0;
     unsigned mChannels = 0;
@@ -125,6 +131,14 @@ private:
     std::vector<unsigned> mBranchOffset;
     std::vector<unsigned> mBranchLength;
     unsigned mBranchStride = 0;
+    // The branch through the filter's centre tap (-1: none): all its other
+    // taps are zeros of the sinc that single precision leaves at about 1e-18.
+    // Where every centre sample outweighs them (passesThrough) its outputs
+    // are the centre products themselves, to the bit.
+    int mPassBranch = -1;
+    unsigned mPassTap = 0;
+    Filter mPassGain = 0;
+    double mPassRest = 0.0; // sum of the other taps' magnitudes
 };
 
 extern template class TLMSRC<double, float, true>;

@@ -58,6 +58,20 @@ bool TLMThresholdProcessor<T>::anyAbove(const TLMAudioBuffer<T>& buffer, unsigne
 }
 
 template <typename T>
+bool TLMThresholdProcessor<T>::someChannelAlwaysAbove(const TLMAudioBuffer<T>& buffer, unsigned frames) const noexcept
+{
+    // A NaN smallest magnitude (some sample is NaN) fails the comparison.
+    for (unsigned c = 0; c < mNumChannels; ++c)
+    {
+        T smallest = 0;
+        vDSP_minmgvD(buffer.mChannels[c], 1, &smallest, frames);
+        if (smallest > mThreshold)
+            return true;
+    }
+    return false;
+}
+
+template <typename T>
 void TLMThresholdProcessor<T>::process(TLMAudioBuffer<T>& buffer, unsigned frames)
 {
     if (!mEnabled)
@@ -75,7 +89,14 @@ void TLMThresholdProcessor<T>::process(TLMAudioBuffer<T>& buffer, unsigned frame
         vDSP_maxmgvD(buffer.mChannels[c], 1, &largest, frames);
         quiet = !(largest > mThreshold);
     }
-    if (!quiet)
+    if (!quiet && mState == 1 && mHoldCount[1] == 1 && frames > 0 && someChannelAlwaysAbove(buffer, frames))
+    {
+        // Every frame reads "above": the scan below would keep the state and
+        // leave the count at the rise's hold count (1), starting no segment.
+        mCandidate = 1;
+        mCounter = mHoldCount[1];
+    }
+    else if (!quiet)
     {
         for (unsigned i = 0; i < frames; ++i)
         {

@@ -63,6 +63,9 @@ protected:
 
 private:
     bool anyAbove(const TLMAudioBuffer<T>& buffer, unsigned frame) const noexcept;
+    /** True when one channel is above the threshold in every one of the
+        frames: then every frame reads "above". */
+    bool someChannelAlwaysAbove(const TLMAudioBuffer<T>& buffer, unsigned frames) const noexcept;
 
     unsigned mMaxBlockSize;
     double mSampleRate;

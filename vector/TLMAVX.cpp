@@ -16,10 +16,9 @@ namespace tlm_avx
 {
 namespace
 {
-// This set's choices in the shared bodies: its decimators are the baseline
-// set's (without fusion the double convolution's tail is sequential either way).
+// This set's choice in the shared bodies: without fusion the double
+// convolution's tail is sequential either way.
 constexpr bool kConvolutionTailInPairs = false;
-constexpr bool kOwnDecimation = false;
 #include "vector/wide/Lanes256.inc"
 #include "vector/wide/ArithSeparate.inc"
 #include "vector/wide/CommonLoop.inc"
@@ -30,6 +29,7 @@ constexpr bool kOwnDecimation = false;
 #include "vector/wide/Filters.inc"
 #include "vector/wide/Tables.inc"
 #include "vector/wide/DataMovement.inc"
+#include "vector/wide/Decimation.inc"
 #include "vector/wide/Kernels256.inc"
 } // namespace
 } // namespace tlm_avx

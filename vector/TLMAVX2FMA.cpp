@@ -16,10 +16,8 @@ namespace tlm_avx2fma
 {
 namespace
 {
-// This set's choices in the shared bodies: every convolution tap fused; its
-// own decimators.
+// This set's choice in the shared bodies: every convolution tap fused.
 constexpr bool kConvolutionTailInPairs = false;
-constexpr bool kOwnDecimation = true;
 #include "vector/wide/Lanes256.inc"
 #include "vector/wide/ArithFused.inc"
 #include "vector/wide/CommonLoop.inc"
@@ -30,6 +28,7 @@ constexpr bool kOwnDecimation = true;
 #include "vector/wide/Filters.inc"
 #include "vector/wide/Tables.inc"
 #include "vector/wide/DataMovement.inc"
+#include "vector/wide/Decimation.inc"
 #include "vector/wide/Kernels256.inc"
 } // namespace
 } // namespace tlm_avx2fma

@@ -16,11 +16,9 @@ namespace tlm_avxfma
 {
 namespace
 {
-// This set's choices in the shared bodies: the double convolution's outputs
-// after the last block add their taps in rounded pairs; the decimators are
-// the baseline set's.
+// This set's choice in the shared bodies: the double convolution's outputs
+// after the last block add their taps in rounded pairs.
 constexpr bool kConvolutionTailInPairs = true;
-constexpr bool kOwnDecimation = false;
 #include "vector/wide/Lanes256.inc"
 #include "vector/wide/ArithFused.inc"
 #include "vector/wide/CommonLoop.inc"
@@ -31,6 +29,7 @@ constexpr bool kOwnDecimation = false;
 #include "vector/wide/Filters.inc"
 #include "vector/wide/Tables.inc"
 #include "vector/wide/DataMovement.inc"
+#include "vector/wide/Decimation.inc"
 #include "vector/wide/Kernels256.inc"
 } // namespace
 } // namespace tlm_avxfma

@@ -70,7 +70,7 @@ TLMSIMDWrapper::~TLMSIMDWrapper()
 TLMSIMD* vTLM_createKernels(int level, bool fma)
 {
     if (level >= 9 && fma)
-        return new TLMAVX512F();
+        return createTLMAVX512F();
     if (level >= 8)
         return fma ? createTLMAVX2FMA() : createTLMAVX();
     if (level == 7)

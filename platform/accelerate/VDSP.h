@@ -218,6 +218,10 @@ void vDSP_minvD(const double* A, vDSP_Stride IA, double* C, vDSP_Length N);
 /// *C = the largest |element| (0 when N is 0).
 void vDSP_maxmgv(const float* A, vDSP_Stride IA, float* C, vDSP_Length N);
 void vDSP_maxmgvD(const double* A, vDSP_Stride IA, double* C, vDSP_Length N);
+/// *C = the smallest |element| (+inf when N is 0); unlike the searches
+/// above, a NaN element is not skipped: it makes the result NaN.
+void vDSP_minmgv(const float* A, vDSP_Stride IA, float* C, vDSP_Length N);
+void vDSP_minmgvD(const double* A, vDSP_Stride IA, double* C, vDSP_Length N);
 /// *C = the largest element and *I = its scan position times IA (the first of
 /// equal extremes met in the scan); with IA negative *I wraps around like
 /// the unsigned value of a negative number. N = 0 gives -inf and 0.

@@ -113,6 +113,16 @@ inline void storeU(float* p, __m128 v) { _mm_storeu_ps(p, v); }
 inline void storeU(double* p, __m128d v) { _mm_storeu_pd(p, v); }
 inline __m128 zeroFor(const float*) { return _mm_setzero_ps(); }
 inline __m128d zeroFor(const double*) { return _mm_setzero_pd(); }
+inline __m128 infinityFor(const float*) { return _mm_set1_ps(std::numeric_limits<float>::infinity()); }
+inline __m128d infinityFor(const double*) { return _mm_set1_pd(std::numeric_limits<double>::infinity()); }
+inline __m128 minOf(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
+inline __m128d minOf(__m128d a, __m128d b) { return _mm_min_pd(a, b); }
+inline __m128 orOf(__m128 a, __m128 b) { return _mm_or_ps(a, b); }
+inline __m128d orOf(__m128d a, __m128d b) { return _mm_or_pd(a, b); }
+inline __m128 unorderedOf(__m128 a, __m128 b) { return _mm_cmpunord_ps(a, b); }
+inline __m128d unorderedOf(__m128d a, __m128d b) { return _mm_cmpunord_pd(a, b); }
+inline bool anyLane(__m128 m) { return _mm_movemask_ps(m) != 0; }
+inline bool anyLane(__m128d m) { return _mm_movemask_pd(m) != 0; }
 
 template <typename T>
 T largestMagnitude(const T* A, vDSP_Length N)
@@ -141,6 +151,43 @@ T largestMagnitude(const T* A, vDSP_Length N)
     return best;
 }
 #endif
+
+/** The smallest |element|, NaN when any element is NaN, +inf for N = 0. */
+template <typename T>
+T smallestMagnitude(const T* A, vDSP_Stride IA, vDSP_Length N)
+{
+    T best = infinity<T>();
+    bool nan = false;
+    vDSP_Length i = 0;
+#if defined(__SSE2__)
+    if (IA == 1)
+    {
+        using V = decltype(loadU(A));
+        constexpr vDSP_Length kLanes = sizeof(V) / sizeof(T);
+        constexpr vDSP_Length kStep = 2 * kLanes;
+        V m0 = infinityFor(A), m1 = m0, unordered = zeroFor(A);
+        for (; i + kStep <= N; i += kStep)
+        {
+            const V a = loadU(A + i), b = loadU(A + i + kLanes);
+            unordered = orOf(unordered, orOf(unorderedOf(a, a), unorderedOf(b, b)));
+            m0 = minOf(absOf(a), m0);
+            m1 = minOf(absOf(b), m1);
+        }
+        T lanes[kLanes];
+        storeU(lanes, minOf(m0, m1));
+        for (vDSP_Length l = 0; l < kLanes; ++l)
+            best = lanes[l] < best ? lanes[l] : best;
+        nan = anyLane(unordered);
+    }
+#endif
+    for (; i < N; ++i)
+    {
+        const T v = std::fabs(A[at(i, IA)]);
+        nan = nan || v != v;
+        best = v < best ? v : best;
+    }
+    return nan ? std::numeric_limits<T>::quiet_NaN() : best;
+}
 
 template <typename T>
 void runningSum(const T* A, vDSP_Stride IA, const T* S, T* C, vDSP_Stride IC, vDSP_Length N)
@@ -242,6 +289,16 @@ void vDSP_maxmgvD(const double* A, vDSP_Stride IA, double* C, vDSP_Length N)
     }
 #endif
     maximumMagnitude(A, IA, C, nullptr, N);
+}
+
+void vDSP_minmgv(const float* A, vDSP_Stride IA, float* C, vDSP_Length N)
+{
+    *C = smallestMagnitude(A, IA, N);
+}
+
+void vDSP_minmgvD(const double* A, vDSP_Stride IA, double* C, vDSP_Length N)
+{
+    *C = smallestMagnitude(A, IA, N);
 }
 
 void vDSP_maxvi(const float* A, vDSP_Stride IA, float* C, vDSP_Length* I, vDSP_Length N)

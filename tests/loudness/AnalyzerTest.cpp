@@ -303,3 +303,44 @@ TEST(Analyzer, NoChannelsMeasuresSilence)
     EXPECT_EQ(a.getResults()[Momentary].value, -std::numeric_limits<float>::infinity());
     EXPECT_FALSE(a.getResults()[Integrated].valid);
 }
+
+TEST(Analyzer, FollowingATwinGivesTheSameValues)
+{
+    // `follower` takes `twin`'s K-weighting block by block, `alone` filters
+    // itself; both must report the same unrounded values throughout, also
+    // after a block that restarts the filters (a sample whose weighting
+    // overflows) and after the follower goes its own way (its filter memory
+    // must be the one it would have had). Blocks of uneven lengths.
+    const Signal s = testsignals::steppedNoise(48000, 8.0, 1.0, 3);
+    const std::vector<AnalysisTypes> longTerm = {Integrated, LoudnessRange};
+    Analyzer<float> twin(2, 700, 48000, {Momentary, ShortTerm, MaxMomentary, MaxShortTerm});
+    Analyzer<float> follower(2, 700, 48000, longTerm), alone(2, 700, 48000, longTerm);
+    std::vector<std::vector<double>> copy(2, std::vector<double>(700));
+    size_t start = 0, block = 0;
+    while (start < s[0].size())
+    {
+        const unsigned n = unsigned(std::min<size_t>(block % 3 == 0 ? 700 : 131 + 17 * (block % 5), s[0].size() - start));
+        for (unsigned c = 0; c < 2; ++c)
+            std::copy(s[c].begin() + long(start), s[c].begin() + long(start + n), copy[c].begin());
+        if (block == 40)
+            copy[1][n / 2] = 3.0e38;
+        testsignals::View view(2);
+        view.buffer.mChannels = {copy[0].data(), copy[1].data()};
+        view.buffer.mNumFrames = n;
+        twin.process(&view.buffer, n);
+        if (start < s[0].size() / 2)
+            follower.processLike(twin, n);
+        else
+            follower.process(&view.buffer, n);
+        alone.process(&view.buffer, n);
+        for (AnalysisTypes type : longTerm)
+        {
+            const double f = follower.rawValue(type), a = alone.rawValue(type);
+            ASSERT_TRUE(f == a || (std::isnan(f) && std::isnan(a))) << "block " << block << ", type " << type;
+        }
+        start += n;
+        ++block;
+    }
+    EXPECT_TRUE(std::isfinite(alone.rawValue(Integrated)));
+    EXPECT_TRUE(std::isfinite(alone.rawValue(LoudnessRange)));
+}

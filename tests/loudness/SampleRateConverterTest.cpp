@@ -1,6 +1,7 @@
 #include "LoudnessTestSignals.h"
 
 #include "dsp/TLMSRC.h"
+#include "vector/vTLM_Tables.h"
 
 #include <gtest/gtest.h>
 
@@ -229,4 +230,53 @@ TEST(SampleRateConverter, NonFiniteInputDoesNotPoisonTheHistory)
     y = convert(src, std::vector<double>(64, 0.1), 64);
     for (double v : y)
         EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(SampleRateConverter, CentreBranchGivesTheFilteredBits)
+{
+    // The branch through the centre tap (phase 0) must equal the filter
+    // kernel's own sums over the held input (float input times r after
+    // history zeros), to the bit: for noise, where the centre products stand
+    // for the sums, and for blocks where they may not (an exact zero, a
+    // sample 1e-9 of its neighbours, a huge sample beside small ones).
+    struct Rate
+    {
+        double fs;
+        unsigned r;
+    };
+    for (const Rate rate : {Rate{48000, 8}, Rate{96000, 4}, Rate{192000, 2}})
+        for (const unsigned channels : {1u, 2u, 3u})
+        {
+            SRC src;
+            src.setup(channels, 256, rate.fs, rate.fs * rate.r);
+            ASSERT_EQ(src.passBranch(), 0);
+            const unsigned r = rate.r, length = (src.taps() + r - 1) / r;
+            std::vector<float> branch;
+            for (unsigned m = 0; m < src.taps(); m += r)
+                branch.push_back(src.coefficients().data()[m]);
+            auto x = testsignals::noise(rate.fs, 0.03, 0.5, channels, 11);
+            x[0][300] = 0.0;
+            x[channels - 1][700] = x[channels - 1][701] * 1e-9;
+            x[channels / 2][1100] = 3.0e5;
+            std::vector<std::vector<float>> held(channels, std::vector<float>(src.history(), 0.0f));
+            size_t start = 0;
+            testsignals::forEachBlock(x, 256, [&](const TLMAudioBuffer<double>& in, unsigned n) {
+                const unsigned steps = src.upsamplePhases(in, n) / r;
+                for (unsigned c = 0; c < channels; ++c)
+                {
+                    for (unsigned i = 0; i < n; ++i)
+                        held[c].push_back(float(in.mChannels[c][i]) * float(r));
+                    for (unsigned q = 0; q < steps; ++q)
+                    {
+                        float expected = 0.0f;
+                        vTLM_vDownsample(held[c].data() + q, 1, branch.data(), length, &expected, 1);
+                        ASSERT_EQ(src.phaseOutput(c)[q], expected)
+                            << rate.fs << " Hz, " << channels << " channels, channel " << c << ", output "
+                            << start + q;
+                    }
+                    held[c].erase(held[c].begin(), held[c].begin() + steps);
+                }
+                start += steps;
+            });
+        }
 }

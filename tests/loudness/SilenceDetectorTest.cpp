@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace
@@ -95,4 +97,70 @@ TEST(SilenceDetector, ShortHoldAlternatingSamplesNeverAllocates)
     d.process(view.buffer, 64);
     EXPECT_EQ(segments, 64u);
     EXPECT_EQ(d.segments().capacity(), capacity);
+}
+
+TEST(SilenceDetector, AFrameIsAboveWhenAnyChannelIsAbove)
+{
+    // Hold 0 and a threshold of -20 dB (0.1), already "above": each frame
+    // that no channel holds above the threshold (NaN is not above) makes a
+    // one-frame "below" segment. 37 frames run through the vector scans and
+    // their tails.
+    constexpr unsigned kFrames = 37;
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Row
+    {
+        const char* what;
+        double left, right;       // every frame
+        double left20, right20;   // frame 20
+        unsigned segments;        // handed over
+    };
+    const Row rows[] = {
+        {"left always above", 0.5, 0.0, 0.5, 0.0, 1},
+        {"channels take turns", 0.5, 0.0, 0.0, 0.5, 1},
+        {"NaN left, right below", 0.5, 0.0, kNaN, 0.0, 3},
+        {"NaN left, right always above", 0.5, 0.5, kNaN, 0.5, 1},
+        {"both at the threshold", 0.5, 0.5, 0.1, -0.1, 3},
+    };
+    for (const Row& row : rows)
+    {
+        Fixture f;
+        f.detector.setThreshold(-20.0, 0.0);
+        std::vector<double> left(kFrames, 0.5), right(kFrames, 0.5);
+        f.run(left, right);
+        ASSERT_EQ(f.detector.state(), 1u);
+
+        std::fill(left.begin(), left.end(), row.left);
+        std::fill(right.begin(), right.end(), row.right);
+        left[20] = row.left20;
+        right[20] = row.right20;
+        f.run(left, right);
+        ASSERT_EQ(f.calls.size(), row.segments) << row.what;
+        if (row.segments == 3)
+        {
+            EXPECT_EQ(f.calls[0].frames, 20u) << row.what;
+            EXPECT_TRUE(f.calls[1].silent) << row.what;
+            EXPECT_EQ(f.calls[1].frames, 1u) << row.what;
+            EXPECT_EQ(f.calls[2].frames, kFrames - 21) << row.what;
+        }
+        else
+            EXPECT_FALSE(f.calls[0].silent) << row.what;
+    }
+}
+
+TEST(SilenceDetector, ABlockAboveRestartsTheHold)
+{
+    // Zeros start the hold; a block above every frame ends it, so the next
+    // zeros wait the whole hold again (48001 samples at 48 kHz and 1 s).
+    Fixture f;
+    std::vector<double> signal(512, 0.25), zeros(40000, 0.0);
+    f.run(signal, signal);
+    f.run(zeros, zeros);
+    f.run(signal, zeros);
+    std::vector<double> more(60000, 0.0);
+    f.run(more, more);
+    ASSERT_EQ(f.calls.size(), 2u);
+    EXPECT_FALSE(f.calls[0].silent);
+    EXPECT_EQ(f.calls[0].frames, 48000u);
+    EXPECT_TRUE(f.calls[1].silent);
+    EXPECT_EQ(f.calls[1].frames, 12000u);
 }

@@ -132,6 +132,41 @@ TEST(AccelerateRoutines, SearchesReportScanPositionTimesStride)
     EXPECT_EQ(index, 1u);
 }
 
+TEST(AccelerateRoutines, SmallestMagnitudeIsNaNWhenAnyElementIs)
+{
+    // Lengths through the vector loop and its tail; the smallest magnitude and
+    // a NaN placed at every position in turn, in float and double.
+    for (unsigned n = 1; n <= 19; ++n)
+        for (unsigned at = 0; at < n; ++at)
+        {
+            std::vector<double> d(n);
+            for (unsigned i = 0; i < n; ++i)
+                d[i] = (i % 2 ? -1.0 : 1.0) * (3.0 + i);
+            d[at] = -0.5;
+            std::vector<float> f(d.begin(), d.end());
+            double cd = 0;
+            float cf = 0;
+            vDSP_minmgvD(d.data(), 1, &cd, n);
+            vDSP_minmgv(f.data(), 1, &cf, n);
+            EXPECT_EQ(cd, 0.5) << n << " " << at;
+            EXPECT_EQ(cf, 0.5f) << n << " " << at;
+            d[at] = NAN;
+            f[at] = NAN;
+            vDSP_minmgvD(d.data(), 1, &cd, n);
+            vDSP_minmgv(f.data(), 1, &cf, n);
+            EXPECT_TRUE(std::isnan(cd)) << n << " " << at;
+            EXPECT_TRUE(std::isnan(cf)) << n << " " << at;
+        }
+    const float v[] = {4, -9, -2, 0, 3};
+    float c = 0;
+    vDSP_minmgv(v, 2, &c, 3); // 4, -2, 3
+    EXPECT_EQ(c, 2);
+    vDSP_minmgv(v + 4, -1, &c, 4); // 3, 0, -2, -9
+    EXPECT_EQ(c, 0);
+    vDSP_minmgv(v, 1, &c, 0);
+    EXPECT_EQ(c, INFINITY);
+}
+
 TEST(AccelerateRoutines, RoundingIgnoresTheThreadsRoundingMode)
 {
     const int count = 6;

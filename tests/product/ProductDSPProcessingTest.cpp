@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <utility>
 
 using namespace product_test;
@@ -549,4 +550,46 @@ TEST(ProductMeterKeys, SummarySlotsInOrder)
     ASSERT_EQ(summary.size(), 18u);
     for (size_t i = 0; i < 18; ++i)
         EXPECT_FLOAT_EQ(summary[i], expected[i]) << "slot " << i;
+}
+
+TEST(ProductMetering, LongTermLoudnessIsThatOfTheTrimmedOutput)
+{
+    // The long-term analyser measures the trimmed block, which is the output
+    // in single precision: an analyser fed the output must agree to the bit,
+    // block by block, at unity trim (where it takes the short-term
+    // analyser's weighting), across a glide down and back, and after a clear.
+    Rig rig;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> noise(-0.4f, 0.4f);
+    TLMBS1770::Analyzer<float> reference(2, 512, 48000.0, {TLMBS1770::Integrated, TLMBS1770::LoudnessRange});
+    std::vector<std::vector<double>> out(2, std::vector<double>(512));
+    for (unsigned b = 0; b < 1300; ++b)
+    {
+        if (b == 300)
+            rig.set(P::TrimGain, -6.0f);
+        if (b == 600)
+            rig.set(P::TrimGain, 0.0f);
+        if (b == 950)
+        {
+            rig.set(P::ResetMeters, 1.0f);
+            reference.clear();
+        }
+        Signal in(2, std::vector<float>(512));
+        for (auto& channel : in)
+            for (float& x : channel)
+                x = noise(rng);
+        const Signal o = rig.run(in);
+        for (unsigned c = 0; c < 2; ++c)
+            std::copy(o[c].begin(), o[c].end(), out[c].begin());
+        TLMAudioBuffer<double> view(2);
+        view.mChannels = {out[0].data(), out[1].data()};
+        view.mNumFrames = 512;
+        reference.process(&view, 512);
+        const TLMBS1770::Results r = reference.getResults();
+        const float integrated = r[TLMBS1770::Integrated].valid ? r[TLMBS1770::Integrated].value
+                                                                 : rig.dsp->mLufsResult.mFloor;
+        ASSERT_EQ(rig.dsp->mLufsResult.at(TLM0029DSP::Metric::LongTerm), integrated) << "block " << b;
+        ASSERT_EQ(rig.dsp->mLoudnessRange, r[TLMBS1770::LoudnessRange].valid ? r[TLMBS1770::LoudnessRange].value : 0.0f)
+            << "block " << b;
+    }
 }

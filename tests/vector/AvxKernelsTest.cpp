@@ -2,9 +2,8 @@
 // checker as the other sets (every length, offset and permitted alias, bit
 // for bit). Both sets share the case tables, which differ between them only
 // in the steps the FMA set fuses (and in the FMA set's double convolution
-// tail, which adds its taps in rounded pairs). The decimators, which these
-// sets hand to the baseline set, are checked against the SSE4.1 references
-// elsewhere. Skipped, with a message, on a processor that cannot run the set.
+// tail, which adds its taps in rounded pairs). Skipped, with a message, on a
+// processor that cannot run the set.
 
 #include "KernelCheck.h"
 
@@ -38,7 +37,7 @@ std::vector<Case<T>> casesFor(Fusion fusion)
     for (auto table : {setIndependentCases<T>(), reductionCases<T>(fusion), selectionCases<T>(), waveShapeCases<T>(),
                        divisionCases<T>(fusion), complexCases<T>(fusion), compoundCases<T>(fusion),
                        polynomialCases<T>(fusion), convolutionCases<T>(fusion, fusion == Fusion::Fused),
-                       tableLookUpCases(wideTableRules<T>(fusion))})
+                       tableLookUpCases(wideTableRules<T>(fusion)), decimationCases<T>(fusion)})
         for (auto& c : table)
             cases.push_back(std::move(c));
     return cases;

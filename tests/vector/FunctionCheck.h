@@ -8,6 +8,7 @@
 
 #include "vector/TLMAVX.h"
 #include "vector/TLMAVX2FMA.h"
+#include "vector/TLMAVX512F.h"
 #include "vector/TLMAVXFMA.h"
 #include "vector/TLMSIMDWrapper.h"
 
@@ -27,14 +28,16 @@ namespace fncheck
 
 using Real = long double;
 
-/** True when the active kernel set is one of the 256-bit sets (AVX, AVX
-    with FMA, AVX2 with FMA), whose threshold, clipping and NaN rules differ
-    from the SSE4.1 set's in a few places. */
-inline bool activeKernelsAre256Bit()
+/** True when the active kernel set is one of the wide sets (AVX, AVX with
+    FMA, AVX2 with FMA, AVX-512F), whose threshold, clipping and NaN rules
+    differ from the SSE4.1 set's in a few places. */
+inline bool activeKernelsAreWide()
 {
-    static const std::unique_ptr<TLMSIMD> avx(createTLMAVX()), avxFma(createTLMAVXFMA()), avx2Fma(createTLMAVX2FMA());
+    static const std::unique_ptr<TLMSIMD> avx(createTLMAVX()), avxFma(createTLMAVXFMA()), avx2Fma(createTLMAVX2FMA()),
+        avx512f(createTLMAVX512F());
     const TLMSIMD& active = TLMSIMDWrapper::kernels();
-    return typeid(active) == typeid(*avx) || typeid(active) == typeid(*avxFma) || typeid(active) == typeid(*avx2Fma);
+    return typeid(active) == typeid(*avx) || typeid(active) == typeid(*avxFma) || typeid(active) == typeid(*avx2Fma) ||
+           typeid(active) == typeid(*avx512f);
 }
 
 /** Lengths every element-wise function is run over. */

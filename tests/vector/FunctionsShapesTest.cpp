@@ -153,10 +153,10 @@ TYPED_TEST(FunctionsShapes, Thresholds)
 
     // The float function compares src >= threshold itself; the double one is
     // the active kernel's rule: src > threshold in the SSE4.1 set, src >=
-    // threshold in the 256-bit sets.
+    // threshold in the wide sets.
     const T atThreshold[] = {T(0.5)};
     vTLM_vThreshSignedConst(atThreshold, T(0.5), T(3), out, 1);
-    const bool equalGivesC = sizeof(T) == sizeof(float) || fncheck::activeKernelsAre256Bit();
+    const bool equalGivesC = sizeof(T) == sizeof(float) || fncheck::activeKernelsAreWide();
     EXPECT_EQ(out[0], equalGivesC ? T(3) : T(-3));
 }
 

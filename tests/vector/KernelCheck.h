@@ -259,24 +259,43 @@ template <typename T> std::vector<Case<T>> reductionCases(Fusion fusion);
     and tails round or split by different rules. */
 template <typename T> std::vector<Case<T>> waveShapeCases();
 /** zvAdd, zvMul and the accumulating zvMulAdd and zvMulAdd2 of the 256-bit
-    sets in every layout, with their block and tail orders, fused or not. */
-template <typename T> std::vector<Case<T>> complexCases(Fusion fusion);
+    sets in every layout, with their block and tail orders, fused or not.
+    The split zvMulAdd's block part covers n rounded down to splitAddStep,
+    zvMulAdd2's n rounded down to twoProductsStep (0: one 32-byte vector). */
+template <typename T>
+std::vector<Case<T>> complexCases(Fusion fusion, unsigned splitAddStep = 8, unsigned twoProductsStep = 0);
 /** svDiv, vDiv, vRec and vsDiv of the 256-bit sets: float block parts from
     the reciprocal estimate and one correction, fused or not; the tails
     divide, vsDiv's by the rounded reciprocal after an odd first element. */
 template <typename T> std::vector<Case<T>> divisionCases(Fusion fusion);
-/** The 256-bit sets' table rules: fused, or each product rounded before it
-    is added (and then the parabola rounds differently in the tail). */
+/** vDownsample and vDownsample2 (factors 1 to 3, several filter lengths):
+    every output summed on its own, s = 0, then s + sample * tap in tap
+    order, each product fused into the sum or rounded before it is added;
+    each source of vDownsample2 gives what vDownsample gives on it. */
+template <typename T> std::vector<Case<T>> decimationCases(Fusion fusion);
+/** The wide sets' table look-up rules. Fused: p = fma(x, s, o), points
+    fma(f, slope, base), the parabola as fma(0.5, s, -u) with s = fma(f2 - f,
+    A[k-1], (f2 + f) A[k+1]) and u = fma(f2, A[k], -A[k]). Separate: each
+    product rounded before it is added (and then the parabola rounds
+    differently in the tail). */
 template <typename T> TableRules<T> wideTableRules(Fusion fusion);
-/** vPoly of the 256-bit sets (no coefficient, one, several, more than the
+/** vPoly of the wide sets (no coefficient, one, several, more than the
     broadcast table holds): ascending powers, each term fused or rounded into
-    its sum; the tail's terms after the first (N - 1) mod 4 in groups of four. */
-template <typename T> std::vector<Case<T>> polynomialCases(Fusion fusion);
-/** vConv of the 256-bit sets, forwards and backwards, several tap counts:
-    block outputs meet their lane sums in the tree; the outputs after the last
-    block are sequential sums, whose double form takes its taps in rounded
-    pairs where tailInPairs says so. */
-template <typename T> std::vector<Case<T>> convolutionCases(Fusion fusion, bool tailInPairs);
+    its sum, below n rounded down to step (the main loop's elements; one
+    32-byte vector unless given); after it the first (N - 1) mod 4 terms so,
+    then groups of four separate products. */
+template <typename T> std::vector<Case<T>> polynomialCases(Fusion fusion, unsigned step = 32 / sizeof(T));
+/** vConv of the wide sets, forwards and backwards, several tap counts: block
+    outputs (below n rounded down to one 32-byte vector) sum tap blocks lane
+    by lane and meet in the lane tree, then add the remaining taps; the
+    outputs after the last block are sequential sums, whose double form takes
+    its taps in rounded pairs where tailInPairs says so, except that with
+    wideLanes W (16 or 8; 0 for none) and at least 4W taps they sum groups of
+    4W taps in four W-lane accumulators met as ((Q1 + Q0) + Q2) + Q3, folded
+    half onto half down to four lanes, summed as (V0 + V2) + (V1 + V3), and
+    then add the remaining taps. */
+template <typename T>
+std::vector<Case<T>> convolutionCases(Fusion fusion, bool tailInPairs, unsigned wideLanes = 0);
 /** The integer forms of vsAdd and vsMul, which wrap modulo 2^32. */
 std::vector<Case<int>> wrappingIntegerCases();
 

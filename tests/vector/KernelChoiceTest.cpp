@@ -72,6 +72,7 @@ std::type_index wideClass()
 std::type_index avxClass() { return wideClass<createTLMAVX>(); }
 std::type_index avxFmaClass() { return wideClass<createTLMAVXFMA>(); }
 std::type_index avx2FmaClass() { return wideClass<createTLMAVX2FMA>(); }
+std::type_index avx512fClass() { return wideClass<createTLMAVX512F>(); }
 
 TEST(CPUDetect, EveryLevelFromItsOwnFlags)
 {
@@ -133,7 +134,7 @@ TEST(LoadTimeChoice, ClassForEveryLevelAndFmaFlag)
         std::type_index kernelClass;
     };
     const Expected table[] = {
-        {9, true, typeid(TLMAVX512F)}, {9, false, avxClass()}, {8, true, avx2FmaClass()},
+        {9, true, avx512fClass()}, {9, false, avxClass()}, {8, true, avx2FmaClass()},
         {8, false, avxClass()},    {7, true, avxFmaClass()}, {7, false, avxClass()},
         {6, true, typeid(TLMSSE41)},   {6, false, typeid(TLMSSE41)}, {5, true, typeid(TLMSSE41)},
         {5, false, typeid(TLMSSE41)},
@@ -265,8 +266,7 @@ struct KernelClass
     queries are compiled for its instruction set). */
 std::vector<KernelClass> kernelClassesHere()
 {
-    std::vector<KernelClass> table = {{std::make_shared<TLMSSE41>(), 16, 4, 2},
-                                      {std::make_shared<TLMAVX512F>(), 64, 16, 8}};
+    std::vector<KernelClass> table = {{std::make_shared<TLMSSE41>(), 16, 4, 2}};
     const int level = TLMCPUDetect::instrset_detect();
     const bool fma = TLMCPUDetect::hasFMA(TLMCPUDetect::processor());
     if (level >= 7)
@@ -275,6 +275,8 @@ std::vector<KernelClass> kernelClassesHere()
         table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVXFMA()), 32, 8, 4});
     if (level >= 8 && fma)
         table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVX2FMA()), 32, 8, 4});
+    if (level >= 9 && fma)
+        table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVX512F()), 64, 16, 8});
     return table;
 }
 

@@ -1,8 +1,9 @@
 // Cases whose per-element results every kernel set shares to the bit: plain
 // single operations, sign-bit operations, roundings with a fixed direction,
-// data movement and the wrapping integer forms; and the table look-ups, whose
-// rounding each set gives as a few rules. Each kernel set's test runs
-// them against its own object.
+// data movement and the wrapping integer forms; the table look-ups, whose
+// rounding each set gives as a few rules; and the models of the wide sets,
+// parameterised by the steps in which those sets differ. Each kernel set's
+// test runs them against its own object.
 
 #include "KernelCheck.h"
 
@@ -318,7 +319,7 @@ TableRules<T> wideTableRules(Fusion fusion)
 }
 
 template <typename T>
-Case<T> polynomialCase(Fusion fusion, std::vector<T> coeffs)
+Case<T> polynomialCase(Fusion fusion, unsigned step, std::vector<T> coeffs)
 {
     Case<T> c;
     c.name = "vPoly_" + std::to_string(coeffs.size());
@@ -326,10 +327,10 @@ Case<T> polynomialCase(Fusion fusion, std::vector<T> coeffs)
     c.run = [coeffs](const TLMSIMD& k, T* const* a, unsigned n) {
         k.vPoly(a[0], coeffs.data(), unsigned(coeffs.size()), a[1], n);
     };
-    c.reference = [fusion, coeffs](T* const* a, unsigned n) {
+    c.reference = [fusion, step, coeffs](T* const* a, unsigned n) {
         const unsigned count = unsigned(coeffs.size());
         const T* cf = coeffs.data();
-        const unsigned blocks = blocked(n, 32 / sizeof(T));
+        const unsigned blocks = blocked(n, step);
         for (unsigned i = 0; i < n; ++i)
         {
             const T x = a[0][i];
@@ -361,27 +362,27 @@ Case<T> polynomialCase(Fusion fusion, std::vector<T> coeffs)
 }
 
 template <typename T>
-std::vector<Case<T>> polynomialCases(Fusion fusion)
+std::vector<Case<T>> polynomialCases(Fusion fusion, unsigned step)
 {
     std::vector<Case<T>> cases;
-    cases.push_back(polynomialCase<T>(fusion, {}));
-    cases.push_back(polynomialCase<T>(fusion, {T(1.5)}));
-    cases.push_back(polynomialCase<T>(fusion, {T(0.25), T(-1), T(0.5), T(2)}));
-    cases.push_back(polynomialCase<T>(fusion, {T(0.1), T(-0.3), T(0.7), T(-1.1), T(1.3), T(0.9)}));
+    cases.push_back(polynomialCase<T>(fusion, step, {}));
+    cases.push_back(polynomialCase<T>(fusion, step, {T(1.5)}));
+    cases.push_back(polynomialCase<T>(fusion, step, {T(0.25), T(-1), T(0.5), T(2)}));
+    cases.push_back(polynomialCase<T>(fusion, step, {T(0.1), T(-0.3), T(0.7), T(-1.1), T(1.3), T(0.9)}));
     cases.push_back(
-        polynomialCase<T>(fusion, {T(0.1), T(-0.3), T(0.7), T(-1.1), T(1.3), T(0.9), T(-0.2), T(0.6), T(1.7)}));
+        polynomialCase<T>(fusion, step, {T(0.1), T(-0.3), T(0.7), T(-1.1), T(1.3), T(0.9), T(-0.2), T(0.6), T(1.7)}));
     // More coefficients than the broadcast table holds.
     std::vector<T> many(70);
     for (unsigned j = 0; j < many.size(); ++j)
         many[j] = T(int(j % 7) - 3) / T(8);
-    cases.push_back(polynomialCase<T>(fusion, many));
+    cases.push_back(polynomialCase<T>(fusion, step, many));
     return cases;
 }
 
 /** Correlation (stride 1) or convolution (stride -1, the filter named by its
     last tap). */
 template <typename T>
-Case<T> convolutionCase(Fusion fusion, bool tailInPairs, unsigned taps, int stride)
+Case<T> convolutionCase(Fusion fusion, bool tailInPairs, unsigned wideLanes, unsigned taps, int stride)
 {
     Case<T> c;
     c.name = "vConv_" + std::to_string(taps) + (stride < 0 ? "_backwards" : "_forwards");
@@ -391,10 +392,11 @@ Case<T> convolutionCase(Fusion fusion, bool tailInPairs, unsigned taps, int stri
         const T* f = stride < 0 ? a[1] + taps - 1 : a[1];
         k.vConv(a[0], 1, f, stride, a[2], 1, n, taps);
     };
-    c.reference = [fusion, tailInPairs, stride, taps](T* const* a, unsigned n) {
+    c.reference = [fusion, tailInPairs, wideLanes, stride, taps](T* const* a, unsigned n) {
         auto tap = [&](unsigned j) { return stride < 0 ? a[1][taps - 1 - j] : a[1][j]; };
         constexpr unsigned kL = 32 / sizeof(T);
         const unsigned blockOutputs = blocked(n, kL), blockTaps = blocked(taps, kL);
+        const unsigned group = 4 * wideLanes;
         for (unsigned i = 0; i < n; ++i)
         {
             const T* x = a[0] + i;
@@ -406,6 +408,19 @@ Case<T> convolutionCase(Fusion fusion, bool tailInPairs, unsigned taps, int stri
                 for (; j < blockTaps; ++j)
                     lanes[j % kL] = accumulateBy(fusion, tap(j), x[j], lanes[j % kL]);
                 s = tree(lanes);
+            }
+            else if (wideLanes != 0 && taps >= group)
+            {
+                std::vector<T> q(group, T(0)); // accumulator k's lane l at k * W + l
+                for (; j < blocked(taps, group); ++j)
+                    q[j % group] = accumulateBy(fusion, tap(j), x[j], q[j % group]);
+                std::vector<T> r(wideLanes);
+                for (unsigned l = 0; l < wideLanes; ++l)
+                    r[l] = ((q[wideLanes + l] + q[l]) + q[2 * wideLanes + l]) + q[3 * wideLanes + l];
+                for (unsigned half = wideLanes / 2; half >= 4; half /= 2)
+                    for (unsigned l = 0; l < half; ++l)
+                        r[l] = r[l] + r[l + half];
+                s = (r[0] + r[2]) + (r[1] + r[3]);
             }
             else if (tailInPairs && sizeof(T) == 8)
                 for (; j + 1 < taps; j += 2)
@@ -420,12 +435,16 @@ Case<T> convolutionCase(Fusion fusion, bool tailInPairs, unsigned taps, int stri
 }
 
 template <typename T>
-std::vector<Case<T>> convolutionCases(Fusion fusion, bool tailInPairs)
+std::vector<Case<T>> convolutionCases(Fusion fusion, bool tailInPairs, unsigned wideLanes)
 {
+    std::vector<unsigned> taps = {0u, 1u, 5u, 8u, 13u, 40u};
+    if (wideLanes != 0) // around and past the long filters' group of taps
+        for (const unsigned t : {4 * wideLanes - 1, 4 * wideLanes, 4 * wideLanes + 5, 8 * wideLanes + 3})
+            taps.push_back(t);
     std::vector<Case<T>> cases;
-    for (const unsigned taps : {0u, 1u, 5u, 8u, 13u, 40u})
+    for (const unsigned t : taps)
         for (const int stride : {1, -1})
-            cases.push_back(convolutionCase<T>(fusion, tailInPairs, taps, stride));
+            cases.push_back(convolutionCase<T>(fusion, tailInPairs, wideLanes, t, stride));
     return cases;
 }
 
@@ -661,9 +680,11 @@ void accumulateBlock(Fusion fusion, bool tailOrder, T xr, T xi, T yr, T yi, T& z
 }
 
 template <typename T>
-std::vector<Case<T>> complexCases(Fusion fusion)
+std::vector<Case<T>> complexCases(Fusion fusion, unsigned splitAddStep, unsigned twoProductsStep)
 {
     constexpr unsigned kWide = 32 / sizeof(T);
+    if (twoProductsStep == 0)
+        twoProductsStep = kWide;
     constexpr bool kFloat = sizeof(T) == 4;
     std::vector<Case<T>> cases;
     auto split = [](std::string name, Run<T> run, auto form) {
@@ -744,9 +765,8 @@ std::vector<Case<T>> complexCases(Fusion fusion)
     splitAdd.name = "zvMulAdd_split";
     splitAdd.args = {input<T>(), input<T>(), input<T>(), input<T>(), inOut<T>(), inOut<T>()};
     splitAdd.run = [](const TLMSIMD& k, T* const* a, unsigned n) { k.zvMulAdd(a[0], a[1], a[2], a[3], a[4], a[5], n); };
-    // Eight values per block for both types.
-    splitAdd.reference = [fusion](T* const* a, unsigned n) {
-        const unsigned blocks = blocked(n, 8);
+    splitAdd.reference = [fusion, splitAddStep](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, splitAddStep);
         for (unsigned i = 0; i < n; ++i)
         {
             if (i < blocks)
@@ -764,8 +784,8 @@ std::vector<Case<T>> complexCases(Fusion fusion)
     twoProducts.run = [](const TLMSIMD& k, T* const* a, unsigned n) {
         k.zvMulAdd2(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], n);
     };
-    twoProducts.reference = [fusion](T* const* a, unsigned n) {
-        const unsigned blocks = blocked(n, kWide);
+    twoProducts.reference = [fusion, twoProductsStep](T* const* a, unsigned n) {
+        const unsigned blocks = blocked(n, twoProductsStep);
         for (unsigned i = 0; i < n; ++i)
         {
             if (i < blocks)
@@ -849,6 +869,54 @@ std::vector<Case<T>> divisionCases(Fusion fusion)
     return cases;
 }
 
+template <typename T>
+std::vector<Case<T>> decimationCases(Fusion fusion)
+{
+    std::vector<Case<T>> cases;
+    auto filter = [fusion](const T* src, int factor, const T* f, unsigned taps, T* dst, unsigned n) {
+        for (unsigned k = 0; k < n; ++k)
+        {
+            const T* x = src + std::size_t(k) * unsigned(factor);
+            T s = T(0);
+            for (unsigned p = 0; p < taps; ++p)
+                s = fusion == Fusion::Fused ? std::fma(x[p], f[p], s) : s + x[p] * f[p];
+            dst[k] = s;
+        }
+    };
+    for (const int factor : {1, 2, 3})
+        for (const unsigned taps : {0u, 1u, 5u, 13u, 49u})
+        {
+            auto sourceLength = [factor, taps](unsigned n) {
+                return n == 0 ? std::size_t(0) : std::size_t((n - 1) * unsigned(factor) + taps);
+            };
+            auto filterArg = input<T>(finite<T>(), [taps](unsigned) { return std::size_t(taps); });
+            const std::string suffix = "_factor" + std::to_string(factor) + "_" + std::to_string(taps) + "_taps";
+
+            Case<T> one;
+            one.name = "vDownsample" + suffix;
+            one.args = {input<T>(finite<T>(), sourceLength), filterArg, output<T>()};
+            one.run = [factor, taps](const TLMSIMD& k, T* const* a, unsigned n) {
+                k.vDownsample(a[0], factor, a[1], taps, a[2], n);
+            };
+            one.reference = [filter, factor, taps](T* const* a, unsigned n) { filter(a[0], factor, a[1], taps, a[2], n); };
+            cases.push_back(one);
+
+            Case<T> two;
+            two.name = "vDownsample2" + suffix;
+            two.args = {input<T>(finite<T>(), sourceLength), input<T>(finite<T>(), sourceLength), filterArg, output<T>(),
+                        output<T>()};
+            two.run = [factor, taps](const TLMSIMD& k, T* const* a, unsigned n) {
+                k.vDownsample2(a[0], a[1], factor, a[2], taps, a[3], a[4], n);
+            };
+            two.reference = [filter, factor, taps](T* const* a, unsigned n) {
+                filter(a[0], factor, a[2], taps, a[3], n);
+                filter(a[1], factor, a[2], taps, a[4], n);
+            };
+            cases.push_back(two);
+        }
+    return cases;
+}
+
 template std::vector<Case<float>> setIndependentCases<float>();
 template std::vector<Case<double>> setIndependentCases<double>();
 template std::vector<Case<float>> tableLookUpCases<float>(const TableRules<float>&);
@@ -861,16 +929,18 @@ template std::vector<Case<float>> reductionCases<float>(Fusion);
 template std::vector<Case<double>> reductionCases<double>(Fusion);
 template std::vector<Case<float>> waveShapeCases<float>();
 template std::vector<Case<double>> waveShapeCases<double>();
-template std::vector<Case<float>> complexCases<float>(Fusion);
-template std::vector<Case<double>> complexCases<double>(Fusion);
+template std::vector<Case<float>> complexCases<float>(Fusion, unsigned, unsigned);
+template std::vector<Case<double>> complexCases<double>(Fusion, unsigned, unsigned);
 template TableRules<float> wideTableRules<float>(Fusion);
 template TableRules<double> wideTableRules<double>(Fusion);
-template std::vector<Case<float>> polynomialCases<float>(Fusion);
-template std::vector<Case<double>> polynomialCases<double>(Fusion);
-template std::vector<Case<float>> convolutionCases<float>(Fusion, bool);
-template std::vector<Case<double>> convolutionCases<double>(Fusion, bool);
+template std::vector<Case<float>> polynomialCases<float>(Fusion, unsigned);
+template std::vector<Case<double>> polynomialCases<double>(Fusion, unsigned);
+template std::vector<Case<float>> convolutionCases<float>(Fusion, bool, unsigned);
+template std::vector<Case<double>> convolutionCases<double>(Fusion, bool, unsigned);
 template std::vector<Case<float>> divisionCases<float>(Fusion);
 template std::vector<Case<double>> divisionCases<double>(Fusion);
+template std::vector<Case<float>> decimationCases<float>(Fusion);
+template std::vector<Case<double>> decimationCases<double>(Fusion);
 
 std::vector<Case<int>> wrappingIntegerCases()
 {

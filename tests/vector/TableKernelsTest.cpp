@@ -114,48 +114,8 @@ std::vector<Case<T>> filterCases()
             cases.push_back(c);
         }
 
-    for (const int factor : {1, 2, 3})
-        for (const unsigned taps : filterLengths)
-        {
-            auto sourceLength = [factor, taps](unsigned n) {
-                return n == 0 ? std::size_t(0) : std::size_t((n - 1) * factor + taps);
-            };
-            // Every output summed on its own, taps in index order.
-            auto reference = [factor, taps](const T* src, const T* f, T* dst, unsigned n) {
-                for (unsigned k = 0; k < n; ++k)
-                {
-                    T sum = T(0);
-                    for (unsigned p = 0; p < taps; ++p)
-                        sum = sum + src[k * factor + p] * f[p];
-                    dst[k] = sum;
-                }
-            };
-            const std::string suffix = "_factor" + std::to_string(factor) + "_" + std::to_string(taps) + "_taps";
-            auto filter = input<T>(finite<T>(), [taps](unsigned) { return std::size_t(taps); });
-
-            Case<T> one;
-            one.name = "vDownsample" + suffix;
-            one.args = {input<T>(finite<T>(), sourceLength), filter, output<T>()};
-            one.run = [factor, taps](const TLMSIMD& k, T* const* a, unsigned n) {
-                k.vDownsample(a[0], factor, a[1], taps, a[2], n);
-            };
-            one.reference = [reference](T* const* a, unsigned n) { reference(a[0], a[1], a[2], n); };
-            cases.push_back(one);
-
-            // Each channel of vDownsample2 gives what vDownsample gives on it.
-            Case<T> two;
-            two.name = "vDownsample2" + suffix;
-            two.args = {input<T>(finite<T>(), sourceLength), input<T>(finite<T>(), sourceLength), filter, output<T>(),
-                        output<T>()};
-            two.run = [factor, taps](const TLMSIMD& k, T* const* a, unsigned n) {
-                k.vDownsample2(a[0], a[1], factor, a[2], taps, a[3], a[4], n);
-            };
-            two.reference = [reference](T* const* a, unsigned n) {
-                reference(a[0], a[2], a[3], n);
-                reference(a[1], a[2], a[4], n);
-            };
-            cases.push_back(two);
-        }
+    for (auto& c : decimationCases<T>(Fusion::Separate))
+        cases.push_back(c);
     return cases;
 }
 

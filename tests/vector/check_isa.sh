@@ -12,11 +12,18 @@
 #             (an object for processors with AVX alone).
 #   avxfma:   as wide, and fails on any AVX2 instruction (an object for
 #             processors with AVX and FMA but without AVX2).
+#   avx512f:  as wide, and fails on any instruction of a later AVX-512
+#             extension (an object for processors with AVX-512F alone):
+#             EVEX-encoded packed operations on 128- or 256-bit registers
+#             only (VL), and opmask instructions other than the 16-bit ones
+#             of AVX-512F (BW, DQ).
 objdump=$1 mode=$2 file=$3
 shift 3
 allowed=" $* "
+raw=--no-show-raw-insn
+[ "$mode" = avx512f ] && raw=--show-raw-insn
 
-"$objdump" -d --no-show-raw-insn "$file" | awk -v allowed="$allowed" -v mode="$mode" '
+"$objdump" -d $raw "$file" | awk -v allowed="$allowed" -v mode="$mode" '
     /file format/ {
         member = $1; sub(/:$/, "", member)
         skip = index(allowed, " " member " ") > 0
@@ -26,6 +33,13 @@ allowed=" $* "
         if (skip) next
         split($0, field, "\t")
         insn = field[2]
+        if (mode == "avx512f") {
+            # With raw bytes: the encoding, then the instruction (a line of
+            # bytes alone continues the one before).
+            if (field[3] == "") next
+            evex = field[2] ~ /^(67 )?62 /
+            insn = field[3]
+        }
         mnemonic = insn; sub(/ .*/, "", mnemonic)
         if (mnemonic ~ /^v/ && mnemonic !~ /^ver[rw]$/ ||
             mnemonic ~ /^k(and|andn|or|xor|xnor|not|mov|shift|test|ortest|add|unpck)/ ||
@@ -40,7 +54,10 @@ allowed=" $* "
         avx2 = (mnemonic ~ /^vp/ && mnemonic !~ /^vperm(il|2f128)/ && insn ~ /%ymm/) ||
                mnemonic ~ /^(vpbroadcast|vperm(q|d|ps|pd)$|vpgather|vgather|vinserti128|vextracti128|vpmaskmov|vpsllv|vpsrlv|vpsrav)/ ||
                (mnemonic ~ /^vbroadcasts[sd]$/ && insn ~ /%xmm[0-9]+,/)
-        if ((mode == "avx" && (fma || avx2)) || (mode == "avxfma" && avx2)) {
+        scalar = mnemonic ~ /(s[sd]|^vmov[dq]|^vcvt(u)?si2s[sd]|^vcvt(t)?s[sd]2(u)?si|^vextractps|^vinsertps)$/
+        vl = evex && insn !~ /%zmm/ && (insn ~ /%ymm/ || (insn ~ /%xmm/ && !scalar))
+        bwdq = mnemonic ~ /^k/ && (mnemonic !~ /w$/ || mnemonic ~ /^k(add|test)w$/) && mnemonic ~ /^k(and|andn|or|xor|xnor|not|mov|shift|test|ortest|add|unpck)/
+        if ((mode == "avx" && (fma || avx2)) || (mode == "avxfma" && avx2) || (mode == "avx512f" && (vl || bwdq))) {
             bad++
             if (bad <= 20) print member ": not for this set: " insn
         }
