@@ -52,9 +52,13 @@ int paintedAfter(const std::string& output, int n)
     return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + key.size());
 }
 
-// Generous for a loaded CI machine: the GL context and the first frame come
-// from another thread.
-constexpr int kFewIdleCalls = 45;
+// The first frame waits on wall time, not on idle calls: the GL context is
+// made during the first idle call and the render thread then compiles its
+// shaders and draws once (about 0.15 s on a software rasteriser, 10-13 calls
+// at 60 Hz; up to 17 on a loaded 2-core machine). The second window shares
+// the framework's one render thread and waits behind the first one's set-up
+// (up to 30 when loaded). Both bounds leave room over those.
+constexpr int kFewIdleCalls[] = { 25, 40 };
 constexpr uint32_t kWash = 0xF7F7F7, kDarkWash = 0x1A1A1A;
 
 class EditorWindow : public ::testing::Test
@@ -79,7 +83,7 @@ TEST_F(EditorWindow, OpensAtItsRectangleFollowsTheHostScaleAndRunsTwice)
     for (int window : { 1, 2 })
     {
         EXPECT_GT(paintedAfter(run.output, window), 0) << run.output;
-        EXPECT_LE(paintedAfter(run.output, window), kFewIdleCalls) << run.output;
+        EXPECT_LE(paintedAfter(run.output, window), kFewIdleCalls[window - 1]) << run.output;
     }
     EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("left after closing"), std::string::npos) << run.output;
