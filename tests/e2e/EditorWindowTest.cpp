@@ -52,9 +52,15 @@ int paintedAfter(const std::string& output, int n)
     return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + key.size());
 }
 
-// Generous for a loaded CI machine: the GL context and the first frame come
-// from another thread.
-constexpr int kFewIdleCalls = 45;
+// The first frame waits on wall time, not on idle calls: the GL context is
+// made during the first idle call and the render thread then compiles its
+// shaders and draws once (about 0.15 s on a software rasteriser: 10-13 calls
+// at 60 Hz, up to 18 on a loaded 2-core machine).
+constexpr int kFewIdleCalls = 25;
+// Two windows share the framework's one render thread, and under load the
+// first frame can come after the host's scale change at 0.6 s, whose resize
+// the window then has to catch up with: up to 39 calls were seen.
+constexpr int kFewIdleCallsForTwo = 45;
 constexpr uint32_t kWash = 0xF7F7F7, kDarkWash = 0x1A1A1A;
 
 class EditorWindow : public ::testing::Test
@@ -79,7 +85,7 @@ TEST_F(EditorWindow, OpensAtItsRectangleFollowsTheHostScaleAndRunsTwice)
     for (int window : { 1, 2 })
     {
         EXPECT_GT(paintedAfter(run.output, window), 0) << run.output;
-        EXPECT_LE(paintedAfter(run.output, window), kFewIdleCalls) << run.output;
+        EXPECT_LE(paintedAfter(run.output, window), kFewIdleCallsForTwo) << run.output;
     }
     EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("left after closing"), std::string::npos) << run.output;
@@ -102,6 +108,8 @@ TEST_F(EditorWindow, FollowsTheDarkPreference)
     std::remove(png.c_str());
     const HostRun run = host("--seconds 2 --png " + png, "XDG_CONFIG_HOME=" + config);
     ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_GT(paintedAfter(run.output, 1), 0) << run.output;
+    EXPECT_LE(paintedAfter(run.output, 1), kFewIdleCalls) << run.output;
     PngImage image;
     ASSERT_TRUE(readPng(png, image));
     ASSERT_EQ(image.width, 600);

@@ -219,6 +219,11 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                     XNextEvent(display, &event);
                 }
                 ++frames;
+                // An idle call that ran long (the plug-in's first one sets up its
+                // GL context) delays the next tick, as a host's UI timer does; it
+                // does not fire the ticks it missed in a burst.
+                if (std::chrono::steady_clock::now() > next + tick)
+                    next = std::chrono::steady_clock::now() - tick;
                 std::this_thread::sleep_until(next + tick);
             }
 
