@@ -121,6 +121,6 @@ void KRTSketchControl::updateControl()
         cacheText (0.0f);
     juce::String tip = KRTParameterRow::latin1 (row.name);
     if (valueInTooltip)
-        tip << ": " << parameter.getText (getCurrentValue(), 1024);
+        tip << ": " << parameter.getStringValueRepresentation (currentRaw(), true, (KRTLanguage::Language) painter->data.staged.language);
     setTipText (tip);
 }

@@ -154,7 +154,8 @@ TEST_F (SketchControlTest, TheTooltipIsTheNameAndTheValueOnlyWhenAsked)
     EXPECT_EQ (c->getTooltip(), "Gain Range");
     c->valueInTooltip = true;
     c->update (true);
-    const juce::String expected = "Gain Range: " + host.parameter (gainRange).getText (c->getCurrentValue(), 1024);
+    const juce::String expected = "Gain Range: " + host.parameter (gainRange).getStringValueRepresentation (host.raw (gainRange), true, KRTLanguage::English);
+    EXPECT_TRUE (expected.length() > 12) << expected;
     EXPECT_EQ (c->tipText, expected);
     EXPECT_EQ (c->getTooltip(), expected); // handed over at once while showing
 
