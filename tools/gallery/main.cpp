@@ -213,7 +213,9 @@ int main (int argc, char** argv)
     {
         // The product display draws these rows; the gallery gives the texts a
         // rectangle so that what the control itself can draw shows.
-        auto c = std::make_unique<Typing<KRTSketchControl>> (p, (unsigned) i, nullptr);
+        // Its choices commit at the first digit, so it has no open typed
+        // entry to show.
+        auto c = std::make_unique<KRTSketchControl> (p, (unsigned) i, nullptr);
         auto& painter = c->getSketchPainter();
         painter.drawRect.staged = { 10, 10, 100, 40 };
         painter.drawRect.performUpdate();
@@ -228,7 +230,7 @@ int main (int argc, char** argv)
         { "toggle-adv-page", 39, 0.0f, toggle, { "segment-0", "segment-1", "segment-2", "hover", "dimmed", "disabled" } },
         { "number-left-trim", 24, -3.5f, number, valueStates },
         { "number-trim-up-glide-time", 37, 150.0f, number, valueStates },
-        { "sketch-gain-range", 6, 1.0f, sketch, { "normal", "hover", "dimmed", "disabled", "typed" } },
+        { "sketch-gain-range", 6, 1.0f, sketch, { "normal", "hover", "dimmed", "disabled" } },
     };
 
     std::vector<Picture> pictures;
@@ -252,8 +254,6 @@ int main (int argc, char** argv)
                         s->type ("-12.5");
                     else if (auto* n = dynamic_cast<Typing<KRTNumberControl>*> (control.get()))
                         n->type ("-12.5");
-                    else if (auto* k = dynamic_cast<Typing<KRTSketchControl>*> (control.get()))
-                        k->type ("2");
                 }
                 control->update (true);
                 for (float scale : { 1.0f, 2.0f })
