@@ -42,7 +42,12 @@ KRTSlider::ControlPainter::ControlPainter (KRTSkiaComponent* owner, const QZPara
 }
 
 KRTSlider::KRTSlider (KRTAudioParameter& p, unsigned i, RangeType rangeType, unsigned handleSize)
-    : KRTControl (p, i, sliderConfig (QZ_Parameters.at (i)))
+    : KRTSlider (p, i, rangeType, handleSize, QZ_Parameters.at (i))
+{
+}
+
+KRTSlider::KRTSlider (KRTAudioParameter& p, unsigned i, RangeType rangeType, unsigned handleSize, const QZParameter& ownRow)
+    : KRTControl (p, i, sliderConfig (ownRow), ownRow)
 {
     geometry.row = &row;
     geometry.rangeType = rangeType;

@@ -66,6 +66,9 @@ public:
     void handleArrowKey (ArrowKey key, const juce::ModifierKeys& modifiers) override;
     bool controlHitTest (juce::Point<float> p) override;
 
+    /** The fixed geometry. */
+    const ImmutableData& getGeometry() const noexcept { return geometry; }
+
     /** The thumb rectangle in the unrotated frame (message thread). */
     juce::Rectangle<float> getThumb() const noexcept { return thumb; }
 
@@ -73,6 +76,10 @@ public:
     KRTSignals::Signal<void()> thumbMoved;
 
 protected:
+    /** A slider reading `ownRow` in place of the table's row of `index`
+        (fixtures with rows the product does not have). */
+    KRTSlider (KRTAudioParameter& parameter, unsigned index, RangeType rangeType, unsigned handleSize, const QZParameter& ownRow);
+
     void updateControl() override;
     void onTextChange (juce::String text) override;
 

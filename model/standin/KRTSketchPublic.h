@@ -7,7 +7,7 @@
 #include "KRTTempoRecord.h"
 #include "TLMSketch.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <mutex>
@@ -38,10 +38,40 @@ public:
     std::shared_ptr<MeterMessaging> meterChannel;
 };
 
-/** The editor's owner of the product display. Render thread. */
-class KRTSketchPublic
+/** The editor's owner of the product display, and the component that
+    receives the mouse events meant for it (the sketch controls pass theirs
+    on here). Render thread, except the mouse handling (message thread). */
+class KRTSketchPublic : public juce::Component
 {
 public:
+    void mouseEnter (const juce::MouseEvent& e) override { mouseEvent (TLMSketch::MouseEnter, e); }
+    void mouseExit (const juce::MouseEvent& e) override { mouseEvent (TLMSketch::MouseExit, e); }
+    void mouseDown (const juce::MouseEvent& e) override { mouseEvent (TLMSketch::MouseDown, e); }
+    void mouseUp (const juce::MouseEvent& e) override { mouseEvent (TLMSketch::MouseUp, e); }
+    void mouseMove (const juce::MouseEvent& e) override { mouseEvent (TLMSketch::MouseMove, e); }
+    void mouseDrag (const juce::MouseEvent& e) override { mouseEvent (TLMSketch::MouseDrag, e); }
+
+    /** Hands a mouse event (in this component's coordinates) to the display.
+        No display element takes mouse events yet, so every event goes on to
+        `fallbackListener` (when set). Message thread. */
+    void mouseEvent (TLMSketch::MouseEventType type, const juce::MouseEvent& e)
+    {
+        if (fallbackListener == nullptr)
+            return;
+        switch (type)
+        {
+            case TLMSketch::MouseEnter: fallbackListener->mouseEnter (e); break;
+            case TLMSketch::MouseExit: fallbackListener->mouseExit (e); break;
+            case TLMSketch::MouseDown: fallbackListener->mouseDown (e); break;
+            case TLMSketch::MouseUp: fallbackListener->mouseUp (e); break;
+            case TLMSketch::MouseMove: fallbackListener->mouseMove (e); break;
+            case TLMSketch::MouseDrag: fallbackListener->mouseDrag (e); break;
+        }
+    }
+
+    /** Receives the mouse events no display element takes; not owned. */
+    juce::MouseListener* fallbackListener = nullptr;
+
     /** Pushes the stored state (tempo among it) into the current display. */
     void initializeSketch() { ++initializeCount; }
 

@@ -22,6 +22,9 @@ public:
         std::uint32_t latency = 0;               ///< the holder's latency, samples
     };
 
+    /** What a mouse event handed to the display is. */
+    enum MouseEventType : std::int32_t { MouseEnter = 0, MouseExit = 1, MouseDown = 2, MouseUp = 3, MouseMove = 4, MouseDrag = 5 };
+
     virtual ~TLMSketch() = default;
 
     /** Forgets what the element shows. */

@@ -10,6 +10,8 @@
 #include "KRTIndexedControl.h"
 #include "KRTLookAndFeelWrapper.h"
 #include "KRTNumberControl.h"
+#include "RangeFixture.h"
+#include "KRTSketchControl.h"
 #include "KRTSlider.h"
 #include "KRTToggle.h"
 #include "TLM0029ParameterConversions.h"
@@ -57,7 +59,32 @@ struct Subject
     std::vector<std::string> states;
 };
 
-juce::Image render (KRTControl& control, float scale, bool dark)
+juce::Image render (KRTControl& control, float scale, bool dark);
+
+/** Draws `component`'s painter and those of its Skia children at their
+    places, faded by each component's opacity, as the frame path would. */
+void paintTree (juce::Component& component, SkCanvas* canvas)
+{
+    const int saveCount = component.getAlpha() < 1.0f
+                              ? canvas->saveLayerAlpha (nullptr, (U8CPU) juce::roundToInt (component.getAlpha() * 255.0f))
+                              : canvas->save();
+    if (auto* skia = dynamic_cast<KRTSkiaComponent*> (&component))
+    {
+        skia->scaffold->data.boundsInParent = component.getBounds(); // no render thread here
+        if (const auto painter = skia->scaffold->painter.load())
+            painter->skPaint (canvas);
+    }
+    for (auto* child : component.getChildren())
+    {
+        canvas->save();
+        canvas->translate ((float) child->getX(), (float) child->getY());
+        paintTree (*child, canvas);
+        canvas->restore();
+    }
+    canvas->restoreToCount (saveCount);
+}
+
+juce::Image render (juce::Component& control, float scale, bool dark)
 {
     const int w = (int) std::ceil ((float) control.getWidth() * scale);
     const int h = (int) std::ceil ((float) control.getHeight() * scale);
@@ -68,15 +95,56 @@ juce::Image render (KRTControl& control, float scale, bool dark)
     std::vector<std::uint32_t> scratch ((size_t) (w * h));
     auto warmUp = SkSurface::MakeRasterDirect (SkImageInfo::MakeN32Premul (w, h), scratch.data(), (size_t) w * 4);
     for (int frame = 0; frame < 40; ++frame)
-        control.getPainter()->skPaint (warmUp->getCanvas());
+        paintTree (control, warmUp->getCanvas());
 
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
     auto surface = SkSurface::MakeRasterDirect (SkImageInfo::MakeN32Premul (w, h), pixels.data, (size_t) pixels.lineStride);
     auto* canvas = surface->getCanvas();
     canvas->clear (wash.getARGB());
     canvas->scale (scale, scale);
-    control.getPainter()->skPaint (canvas);
+    paintTree (control, canvas);
     return image;
+}
+
+juce::Image render (KRTControl& control, float scale, bool dark)
+{
+    return render (static_cast<juce::Component&> (control), scale, dark);
+}
+
+bool writePng (const juce::Image& image, const juce::File& file);
+
+/** The range control over "Target LUFS" and "Target RMS" in each state. */
+void rangePictures (const juce::File& folder, const std::vector<std::string>& states, std::vector<Picture>& pictures, bool& ok)
+{
+    for (const auto& state : states)
+        for (bool dark : { false, true })
+        {
+            KRTAudioProcessor processor;
+            auto& low = *dynamic_cast<KRTAudioParameter*> (processor.getParameters()[1]);
+            auto& high = *dynamic_cast<KRTAudioParameter*> (processor.getParameters()[2]);
+            low.setValueNotifyingHost (0.3f);
+            high.setValueNotifyingHost (state == "together" ? 0.3f : 0.8f);
+            RangeFixture range (low, high, 60);
+            for (auto* end : { range.getLowEnd().get(), range.getHighEnd().get() })
+            {
+                end->setDisplayPrefs ({ KRTLanguage::English, dark ? 1 : 0, true });
+                if (state == "dimmed")
+                    end->setDisabledBy (0, true);
+            }
+            for (int tick = 0; tick < 30; ++tick)
+            {
+                juce::Thread::sleep (5); // the thumbs glide to their values
+                range.update (true);
+            }
+            for (float scale : { 1.0f, 2.0f })
+            {
+                Picture p { "range-target-pair", state, dark, scale, render (range, scale, dark) };
+                const auto file = folder.getChildFile ("range-target-pair-" + state + (dark ? "-dark-" : "-light-")
+                                                       + std::to_string ((int) scale) + "x.png");
+                ok = writePng (p.image, file) && ok;
+                pictures.push_back (std::move (p));
+            }
+        }
 }
 
 void applyState (KRTControl& control, const std::string& state, int index)
@@ -188,6 +256,19 @@ int main (int argc, char** argv)
     { return std::make_unique<Typing<KRTNumberControl>> (p, (unsigned) i); };
     auto indexed = [] (KRTAudioParameter& p, int i) -> std::unique_ptr<KRTControl> { return std::make_unique<KRTIndexedControl> (p, (unsigned) i); };
     const std::vector<std::string> indexedStates { "normal", "hover", "disabled", "menu" };
+    auto sketch = [] (KRTAudioParameter& p, int i) -> std::unique_ptr<KRTControl>
+    {
+        // The product display draws these rows; the gallery gives the texts a
+        // rectangle so that what the control itself can draw shows.
+        // Its choices commit at the first digit, so it has no open typed
+        // entry to show.
+        auto c = std::make_unique<KRTSketchControl> (p, (unsigned) i, nullptr);
+        auto& painter = c->getSketchPainter();
+        painter.drawRect.staged = { 10, 10, 100, 40 };
+        painter.drawRect.performUpdate();
+        painter.cornerRadius = 6.0f;
+        return c;
+    };
     const std::vector<std::string> valueStates { "normal", "hover", "dimmed", "disabled", "locked", "typed" };
     const std::vector<Subject> subjects {
         { "slider-target-lufs", 1, -23.0f, slider, valueStates },
@@ -199,6 +280,7 @@ int main (int argc, char** argv)
         { "indexed-meter-type", 5, 1.0f, indexed, indexedStates },
         { "indexed-left-solo", 18, 1.0f, indexed, indexedStates },
         { "indexed-loudness-units", 36, 0.0f, indexed, indexedStates },
+        { "sketch-gain-range", 6, 1.0f, sketch, { "normal", "hover", "dimmed", "disabled" } },
     };
 
     std::vector<Picture> pictures;
@@ -239,7 +321,11 @@ int main (int argc, char** argv)
                     pictures.push_back (std::move (p));
                 }
             }
-    ok = writePng (contactSheet (pictures, subjects), folder.getChildFile ("contact-sheet.png")) && ok;
+    const std::vector<std::string> rangeStates { "normal", "dimmed", "together" };
+    rangePictures (folder, rangeStates, pictures, ok);
+    auto sheetRows = subjects;
+    sheetRows.push_back ({ "range-target-pair", 1, 0.0f, nullptr, rangeStates });
+    ok = writePng (contactSheet (pictures, sheetRows), folder.getChildFile ("contact-sheet.png")) && ok;
     std::printf ("%zu pictures and a contact sheet in %s\n", pictures.size(), folder.getFullPathName().toRawUTF8());
     return ok ? 0 : 1;
 }
