@@ -54,7 +54,7 @@ raw=--no-show-raw-insn
         avx2 = (mnemonic ~ /^vp/ && mnemonic !~ /^vperm(il|2f128)/ && insn ~ /%ymm/) ||
                mnemonic ~ /^(vpbroadcast|vperm(q|d|ps|pd)$|vpgather|vgather|vinserti128|vextracti128|vpmaskmov|vpsllv|vpsrlv|vpsrav)/ ||
                (mnemonic ~ /^vbroadcasts[sd]$/ && insn ~ /%xmm[0-9]+,/)
-        scalar = mnemonic ~ /(s[sd]|^vmov[dq]|^vcvt(u)?si2s[sd]|^vcvt(t)?s[sd]2(u)?si|^vextractps|^vinsertps)$/
+        scalar = mnemonic ~ /(s[sd]|^vmov[dq]|^vcvt(u)?si2s[sd][lq]?|^vcvt(t)?s[sd]2(u)?si|^vextractps|^vinsertps)$/
         vl = evex && insn !~ /%zmm/ && (insn ~ /%ymm/ || (insn ~ /%xmm/ && !scalar))
         bwdq = mnemonic ~ /^k/ && (mnemonic !~ /w$/ || mnemonic ~ /^k(add|test)w$/) && mnemonic ~ /^k(and|andn|or|xor|xnor|not|mov|shift|test|ortest|add|unpck)/
         if ((mode == "avx" && (fma || avx2)) || (mode == "avxfma" && avx2) || (mode == "avx512f" && (vl || bwdq))) {
