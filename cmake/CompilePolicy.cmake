@@ -26,6 +26,13 @@ add_compile_options(
 # Release builds keep assertions out but keep frame pointers for profiling.
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG -fno-omit-frame-pointer")
 
+# The test run in CI needs line tables (for stack traces) but no variable
+# information, which costs about a quarter of the compile time.
+option(TLM_LINE_TABLES_ONLY "Compile RelWithDebInfo with line tables only (-g1)" OFF)
+if(TLM_LINE_TABLES_ONLY)
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG -fno-omit-frame-pointer")
+endif()
+
 if(TLM_SANITIZE)
   # Sanitizer builds only run the tests: -O1 with line tables keeps their
   # reports readable and compiles in about half the time of -O2 -g.
