@@ -9,13 +9,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
-
-class MeterMessaging;
 #include <vector>
 
 class KRTAudioProcessor;
+class MeterMessaging;
+struct KRTOpenGLFramebuffer;
+namespace juce { class OpenGLContext; }
 
 /** The product display: its drawable elements in draw order. */
 class KRTSketchAbstract
@@ -29,6 +31,22 @@ public:
     virtual void filesDropped (KRTAudioProcessor&, const juce::StringArray&, int, int) {}
     /** Lets go of everything the display holds on the GPU. Render thread. */
     virtual void releaseResources() {}
+    /** Per-frame work before the passes; `frameSeconds` is always 1/60.
+        Render thread. */
+    virtual void prepareForDrawing (float) {}
+    /** The host's tempo changed. Render thread. */
+    virtual void tempoUpdated (double) {}
+    /** The texture pass over the draw orders `lowest` to `highest`: into
+        `target` (the advanced pane's multisampled framebuffer: its sketches
+        only) or, without one, into the bound framebuffer (the others).
+        Render thread, context current. */
+    virtual void drawImageUpToLayer (juce::OpenGLContext*, KRTOpenGLFramebuffer*, int, int) {}
+    /** The OpenGL pass of the advanced pane's sketches (`overlay`) or of the
+        others. Render thread, context current. */
+    virtual void drawSketches (juce::OpenGLContext*, bool) {}
+    /** Advances the parameter animation by one frame (after the passes).
+        Render thread. */
+    virtual void advanceFrame() {}
 
     std::vector<std::shared_ptr<TLMSketch>> sketches;
     /** The audio settings the display was built for. */
@@ -36,6 +54,11 @@ public:
     /** The meter channel whose sinks the display registered; none for the
         provisional display. */
     std::shared_ptr<MeterMessaging> meterChannel;
+    /** Horizontal offset of the advanced pane in base units, stored by the
+        render callback each frame. */
+    std::atomic<float> paneOffset { 0.0f };
+    /** The scale the display's textures were made for; 0 makes them anew. */
+    float renderScale = 0.0f;
 };
 
 /** The editor's owner of the product display, and the component that

@@ -5,6 +5,7 @@
 #include "KRTAudioProcessorEditor.h"
 #include "TLM0029ParameterConversions.h"
 #include "QZProductTables.h"
+#include "standin/KRTTestDisplay.h"
 
 #include "dsp/MeterMessaging.h"
 #include "dsp/TLMPublicDSP.h"
@@ -200,6 +201,30 @@ TEST_F (Editor, ProvisionalDisplayThenTheRealOne)
     EXPECT_EQ (host.current->audioParams.blockSize, 512u);
     EXPECT_EQ (host.current->meterChannel, processor.dspHolder->mDsp->mMeterMessaging);
     processor.releaseResources();
+}
+
+// The display hears the tempo before its first frame (120 until the host
+// says otherwise), then each change once; an equal tempo tells it nothing.
+TEST_F (Editor, TempoReachesTheDisplayOncePerChange)
+{
+    KRTAudioProcessorEditor editor (processor);
+    editor.prepareDisplay();
+    auto* display = dynamic_cast<KRTTestDisplay*> (editor.getSketchHost().current.get());
+    ASSERT_NE (display, nullptr);
+    EXPECT_EQ (display->tempo, 120.0);
+    EXPECT_EQ (display->tempoCalls, 1);
+    EXPECT_EQ (display->preparedFrames, 1);
+
+    const double tempi[] = { 120.0, 140.0, 140.0, 90.0 };
+    const int calls[] = { 1, 2, 2, 3 };
+    for (int i = 0; i < 4; ++i)
+    {
+        editor.recordDisplayTempo (tempi[i]);
+        editor.prepareDisplay();
+        EXPECT_EQ (display->tempoCalls, calls[i]) << tempi[i];
+    }
+    EXPECT_EQ (display->tempo, 90.0);
+    EXPECT_EQ (display->preparedFrames, 5);
 }
 
 TEST_F (Editor, DisplayRebuildDecision)
