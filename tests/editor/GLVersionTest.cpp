@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -23,19 +24,28 @@ void expectTable()
 
 TEST (GLVersion, Table) { expectTable(); }
 
+// A comma-decimal locale: an installed one, or else one compiled from the
+// system's locale sources into a folder of the test's own.
+bool setCommaLocale()
+{
+    for (const char* name : { "de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "ru_RU.UTF-8" })
+        if (std::setlocale (LC_ALL, name) != nullptr)
+            return true;
+    const std::string folder = ::testing::TempDir() + "tlm-locales";
+    const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system (command.c_str()) != 0)
+        return false;
+    setenv ("LOCPATH", folder.c_str(), 1);
+    return std::setlocale (LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
 TEST (GLVersion, TableUnderACommaDecimalLocale)
 {
     const std::string before = std::setlocale (LC_ALL, nullptr);
-    bool comma = false;
-    for (const char* name : { "de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "ru_RU.UTF-8" })
-        if (std::setlocale (LC_ALL, name) != nullptr)
-        {
-            comma = true;
-            break;
-        }
-    if (! comma)
-        GTEST_SKIP() << "no comma-decimal locale installed";
+    if (! setCommaLocale())
+        GTEST_SKIP() << "no comma-decimal locale installed, and localedef could not make one";
     ASSERT_EQ (std::string (std::localeconv()->decimal_point), ",");
     expectTable();
     std::setlocale (LC_ALL, before.c_str());
+    unsetenv ("LOCPATH");
 }
