@@ -87,6 +87,10 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
 
     addPluginControls();
     processor.processorQueue.push ([] (KRTAudioProcessor* p) { p->updateAudioSettings (true); });
+    sketchHost.pendingLanguage.post ((std::int32_t) interfaceLanguage());
+    sketchHost.pendingDarkMode.post ((std::int32_t) resolvedDarkMode());
+    sketchHost.pendingMetering.post ((std::int32_t) prefs.metering.value);
+    sketchHost.pendingFocus.post (-1);
 
     const auto state = processor.pluginState.getElement();
     if (prefs.alwaysOpenAdvPane.value != KRTUserPrefs::AlwaysOpenAdvPane::Off)
@@ -350,6 +354,7 @@ void KRTAudioProcessorEditor::setDarkMode (KRTUserPrefs::DarkMode mode)
 {
     prefs.darkMode.set (mode);
     const auto resolved = resolvedDarkMode();
+    sketchHost.pendingDarkMode.post ((std::int32_t) resolved);
     mainLayout.setDisplay (interfaceLanguage(), resolved);
     advancedLayout.setDisplay (interfaceLanguage(), resolved);
     lookAndFeel->lookAndFeel.setDarkMode (resolved);

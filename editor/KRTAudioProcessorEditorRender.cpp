@@ -365,6 +365,27 @@ void KRTAudioProcessorEditor::prepareDisplay()
     }
     KRTSketchAbstract& display = *sketchHost.current;
 
+    // What the message thread left since the last drawn frame.
+    bool open = false;
+    std::int32_t value = 0;
+    if (sketchHost.pendingAdvancedPane.take (open))
+    {
+        display.advancedPaneOpen.store (open);
+        display.onSetAdvancedPaneOpen();
+    }
+    if (sketchHost.pendingLanguage.take (value))
+        for (const auto& sketch : display.sketches)
+            sketch->setLanguage (value);
+    if (sketchHost.pendingDarkMode.take (value))
+        display.setDarkMode (value);
+    if (sketchHost.pendingFocus.take (value) && value != display.focus)
+    {
+        display.focus = value;
+        for (const auto& sketch : display.sketches)
+            sketch->setFocus (value);
+    }
+    if (sketchHost.pendingMetering.take (value))
+        display.setEnablement (value);
     if (sketchHost.tempo.changed)
     {
         sketchHost.tempo.clearMarks();

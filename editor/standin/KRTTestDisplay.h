@@ -23,11 +23,26 @@
 class KRTTestDisplay : public KRTSketchAbstract
 {
 public:
+    /** Its one element: remembers what it was told. */
+    struct Element : TLMSketch
+    {
+        void setLanguage (std::int32_t value) override { language = value; }
+        void setFocus (int index) override
+        {
+            focus = index;
+            ++focusCalls;
+        }
+        std::int32_t language = -1;
+        int focus = -1;
+        int focusCalls = 0;
+    };
+
     /** A display for `params` and `channel` (none for the provisional one:
         it registers nothing). Render thread; allocates. */
     static std::shared_ptr<KRTSketchAbstract> make (const TLMSketch::AudioParams& params, std::shared_ptr<MeterMessaging> channel)
     {
         auto display = std::make_shared<KRTTestDisplay>();
+        display->sketches.push_back (display->element);
         display->audioParams = params;
         display->meterChannel = channel;
         if (channel != nullptr)
@@ -43,6 +58,11 @@ public:
         }
         return display;
     }
+
+    std::shared_ptr<Element> element = std::make_shared<Element>();
+    /** How often the pane was opened or closed. */
+    int paneChanges = 0;
+    void onSetAdvancedPaneOpen() override { ++paneChanges; }
 
     /** The peak of the last block, 0 to 1 (render thread). */
     float peak = 0.0f;

@@ -227,6 +227,41 @@ TEST_F (Editor, TempoReachesTheDisplayOncePerChange)
     EXPECT_EQ (display->preparedFrames, 5);
 }
 
+// The state the message thread leaves for the display arrives on its next
+// drawn frame, each change once.
+TEST_F (Editor, PendingStateReachesTheDisplay)
+{
+    KRTUserPrefs prefs;
+    prefs.language.set (KRTLanguage::French);
+    prefs.darkMode.set (KRTUserPrefs::DarkMode::On);
+    prefs.metering.set (KRTUserPrefs::Metering::On);
+    KRTAudioProcessorEditor editor (processor);
+    editor.prepareDisplay();
+    auto* display = dynamic_cast<KRTTestDisplay*> (editor.getSketchHost().current.get());
+    ASSERT_NE (display, nullptr);
+    EXPECT_EQ (display->element->language, (std::int32_t) KRTLanguage::French);
+    EXPECT_TRUE (display->dark);
+    EXPECT_TRUE (display->meteringEnabled);
+    EXPECT_EQ (display->element->focusCalls, 0) << "no focus is the display's own start";
+
+    editor.setDarkMode (KRTUserPrefs::DarkMode::Off);
+    KRTSketchPublic& host = editor.getSketchHost();
+    host.pendingFocus.post (3);
+    host.pendingAdvancedPane.post (true);
+    editor.prepareDisplay();
+    EXPECT_FALSE (display->dark);
+    EXPECT_EQ (display->element->focus, 3);
+    EXPECT_TRUE (display->advancedPaneOpen.load());
+    EXPECT_EQ (display->paneChanges, 1);
+
+    host.pendingFocus.post (3); // the same index tells the elements nothing
+    editor.prepareDisplay();
+    editor.prepareDisplay();
+    EXPECT_EQ (display->element->focusCalls, 1);
+    EXPECT_EQ (display->paneChanges, 1);
+    prefs.language.set (KRTLanguage::English);
+}
+
 TEST_F (Editor, DisplayRebuildDecision)
 {
     KRTAudioProcessorEditor editor (processor);
