@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -218,14 +219,19 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
             XSync(display, False);
 
             const bool last = opening + 1 == options.openings;
+            // The first window is taken once 0.25 s before the end and again at
+            // the end; a late idle call moves the end so that 0.2 s of idle
+            // calls always lie between the two.
             const double compareAt = options.seconds - 0.25;
+            double end = options.seconds;
             PngImage before;
             size_t nextInput = 0;
             const auto start = std::chrono::steady_clock::now();
             const auto tick = std::chrono::microseconds(16667);
-            for (auto next = start; std::chrono::steady_clock::now() - start < std::chrono::duration<double>(options.seconds); next += tick)
+            const auto since = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+            for (auto next = start; since() < end || (last && before.pixels.empty()); next += tick)
             {
-                const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                const double elapsed = since();
                 while (last && nextInput < options.inputs.size() && options.inputs[nextInput].at <= elapsed)
                 {
                     const auto& input = options.inputs[nextInput++];
@@ -248,7 +254,10 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                     XNextEvent(display, &event);
                 }
                 if (last && before.pixels.empty() && elapsed >= compareAt)
+                {
                     before = snapshot(display, windows.front().window, windows.front().width, windows.front().height);
+                    end = std::max(end, since() + 0.2);
+                }
                 ++frames;
                 // An idle call that ran long (the plug-in's first one sets up its
                 // GL context) delays the next tick, as a host's UI timer does; it
