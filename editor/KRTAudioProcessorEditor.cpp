@@ -205,6 +205,7 @@ void KRTAudioProcessorEditor::updateAudioSettingsOpenGL (TLMSketch::AudioParams 
     if (params.blockSize != 0 && params.sampleRate > 0.0 && params.numInputs != 0 && params.numOutputs != 0)
     {
         sketchHost.current = makeDisplay (params, next);
+        sketchHost.displayRebuilt = true;
         sketchHost.initializeSketch();
         sketchHost.audioParams = params;
     }

@@ -292,8 +292,7 @@ void KRTAudioProcessorEditor::renderFrame()
         upload (mainLayoutTexture, frame->mainLayoutImage, 0.0f, 0.0f);
         upload (advancedLayoutTexture, frame->advancedLayoutImage, 0.0f, 0.0f);
         uploadedLayoutVersion = frame->layoutVersion;
-        if (sketchHost.current != nullptr)
-            sketchHost.current->renderScale = 0.0f; // backgrounds are drawn anew
+        sketchHost.displayRebuilt = true; // the display's textures are checked
     }
 
     // The first completed frame only proves the context: it shows the main
@@ -361,6 +360,7 @@ void KRTAudioProcessorEditor::prepareDisplay()
         provisional.numInputs = provisional.numOutputs = 2;
         const std::scoped_lock hold (sketchHost.lock);
         sketchHost.current = makeDisplay (provisional, nullptr);
+        sketchHost.displayRebuilt = true;
         sketchHost.initializeSketch();
     }
     KRTSketchAbstract& display = *sketchHost.current;
@@ -392,7 +392,20 @@ void KRTAudioProcessorEditor::prepareDisplay()
         display.tempoUpdated (sketchHost.tempo.value);
     }
 
+    // The textures are made for one scale: a new one releases them all once.
+    if (sketchHost.displayRebuilt && renderer != nullptr)
+    {
+        const float scale = renderer->displayScale * renderer->interfaceScale;
+        if (scale != display.renderScale)
+        {
+            for (const auto& sketch : display.sketches)
+                sketch->releaseResources();
+            display.renderScale = scale;
+        }
+    }
+
     // Tiny values in the meters' smoothing must not slow the render thread.
     const vTLM_dazftzSentry denormals;
     display.prepareForDrawing (1.0f / 60.0f);
+    sketchHost.displayRebuilt = false;
 }

@@ -155,4 +155,8 @@ public:
     KRTPendingValue<std::int32_t> pendingFocus;     ///< −1: none
     /** How often initializeSketch ran. */
     int initializeCount = 0;
+    /** The display was rebuilt or the window's background images were
+        remade: the next drawn frame checks the display's textures. Render
+        thread. */
+    bool displayRebuilt = false;
 };

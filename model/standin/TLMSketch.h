@@ -33,4 +33,6 @@ public:
     virtual void setLanguage (std::int32_t) {}
     /** The keyboard focus index changed (−1: none). */
     virtual void setFocus (int) {}
+    /** Lets go of its GPU resources (its backing texture). Render thread. */
+    virtual void releaseResources() {}
 };
