@@ -329,7 +329,10 @@ void KRTAudioProcessorEditor::paintLayoutImages()
     };
     GPUData& frame = frames.staged;
     frame.mainLayoutImage = paintInto (mainLayout, (int) std::ceil (KRTWindowSize::closedBaseWidth * scale));
-    frame.advancedLayoutImage = paintInto (advancedLayout, (int) std::ceil (KRTWindowSize::advancedLayoutWidth * scale));
+    // The pane's background is drawn only while the pane shows (opening it
+    // widens the window, which paints the images again).
+    frame.advancedLayoutImage = advancedPaneOpen ? paintInto (advancedLayout, (int) std::ceil (KRTWindowSize::advancedLayoutWidth * scale))
+                                                 : juce::Image();
     frame.layoutVersion = ++layoutVersion;
 }
 

@@ -151,14 +151,10 @@ bool KRTAudioProcessorEditor::makeDisplayTargets (int width, int height)
     {
         const KRTOpenGLHelpers::ScopedGLState binding { GL_FRAMEBUFFER_BINDING };
         glBindFramebuffer (GL_FRAMEBUFFER, displayTarget->framebufferId);
-        const bool complete = glCheckFramebufferStatus (GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        if (complete)
-        {
-            glClearColor (0.0f, 0.0f, 0.0f, 0.0f);
-            glClear (GL_COLOR_BUFFER_BIT);
-        }
-        if (! complete)
+        if (glCheckFramebufferStatus (GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             return false;
+        glClearColor (0.0f, 0.0f, 0.0f, 0.0f);
+        glClear (GL_COLOR_BUFFER_BIT);
     }
     displaySize = { width, height };
 
@@ -254,8 +250,7 @@ void KRTAudioProcessorEditor::renderFrame()
     if (sketchHost.meterChannel != nullptr)
         sketchHost.meterChannel->Drain();
 
-    // The first completed frame only proves the context; the display is
-    // drawn from the second on.
+    // Until a frame has completed, check that the context is usable.
     if (gpuState.load() != 2)
     {
         const bool usable = functionsLoaded() && openGLContext.isActive() && renderer != nullptr
@@ -336,8 +331,9 @@ void KRTAudioProcessorEditor::renderFrame()
         display->advanceFrame();
     }
 
-    // The element buffer is state of the bound vertex array (the renderer's
-    // quad): it is left alone.
+    // The array and element buffers stay bound: the element buffer belongs to
+    // the renderer's vertex array, which is bound here, and unbinding it
+    // would take the quad's indices away.
     glEnable (GL_BLEND);
     glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied textures
     KRTSkiaComponent::Scaffold::RenderDescription (frame->scaffolds, renderer.get());
