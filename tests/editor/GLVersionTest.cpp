@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace
@@ -24,19 +25,22 @@ void expectTable()
 
 TEST (GLVersion, Table) { expectTable(); }
 
-// A comma-decimal locale: an installed one, or else one compiled from the
-// system's locale sources into a folder of the test's own.
+// A comma-decimal locale: an installed one, or else a small one (numbers
+// only, ASCII) compiled by localedef into a folder of the test's own.
 bool setCommaLocale()
 {
     for (const char* name : { "de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "ru_RU.UTF-8" })
         if (std::setlocale (LC_ALL, name) != nullptr)
             return true;
     const std::string folder = ::testing::TempDir() + "tlm-locales";
-    const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
-    if (std::system (command.c_str()) != 0)
-        return false;
+    std::system (("mkdir -p '" + folder + "'").c_str());
+    std::ofstream (folder + "/comma.src") << "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\n"
+                                             "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\n"
+                                             "grouping 3;3\nEND LC_NUMERIC\n";
+    // Categories left out draw warnings; -c writes the locale all the same.
+    std::system (("localedef -c -i '" + folder + "/comma.src' -f ANSI_X3.4-1968 '" + folder + "/tlm_comma' >/dev/null 2>&1").c_str());
     setenv ("LOCPATH", folder.c_str(), 1);
-    return std::setlocale (LC_ALL, "de_DE.UTF-8") != nullptr;
+    return std::setlocale (LC_ALL, "tlm_comma") != nullptr;
 }
 
 TEST (GLVersion, TableUnderACommaDecimalLocale)

@@ -180,7 +180,7 @@ TEST_F (SkiaJuceComponent, LayoutCaptionsFollowTheLanguage)
     for (const bool advanced : { false, true })
     {
         KRTLayoutComponent layout (KRTLanguage::English, KRTUserPrefs::DarkMode::Off, advanced);
-        layout.setSize (advanced ? 1418 : 600, 372);
+        layout.setSize (advanced ? 870 : 600, 372); // the captions lie inside the window
         const juce::Image english = paintAt (layout, 1.0f);
         ASSERT_FALSE (layout.labels().empty()) << advanced;
         for (const auto language : QZ_LanguageSupport)
