@@ -142,8 +142,10 @@ public:
         window without a GL context). Render thread. */
     void drainRenderQueue();
     /** The display work of a drawn frame: builds the provisional display
-        when there is none, tells it a new tempo and lets it prepare its
-        frame. Render thread. */
+        when there is none, hands it the state the message thread left
+        (pane, language, theme, focus, metering, tempo), releases its
+        textures when the scale changed and lets it prepare its frame with
+        flush-to-zero on. Render thread. */
     void prepareDisplay();
     /** Frees every OpenGL object of the window and the display and cuts the
         display's meter sinks; the next audio settings rebuild the display,
