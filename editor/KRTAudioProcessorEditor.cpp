@@ -20,13 +20,23 @@ namespace
 constexpr int kTimerIntervalMs = 16;
 constexpr int kTooltipDelayMs = 700;
 constexpr std::int64_t kWakeAfterNs = 4'000'000;
-// Pages of the advanced pane sit side by side at this pitch beyond its width.
-constexpr float kPageGap = 4.0f;
 
 KRTAudioProcessor& withDrawingData (KRTAudioProcessor& processor)
 {
     processor.initDrawingJSON();
     return processor;
+}
+
+// Visible along with every parent inside the editor. Not isShowing: that
+// asks the window system whether the window is minimised, a synchronous
+// round trip per call (and an X error under a server without a window
+// manager), three times a tick for nothing the tick needs.
+bool shownInWindow (const juce::Component& component)
+{
+    for (const auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+    return true;
 }
 
 std::int64_t steadyNow()
@@ -77,6 +87,10 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
 
     addPluginControls();
     processor.processorQueue.push ([] (KRTAudioProcessor* p) { p->updateAudioSettings (true); });
+    sketchHost.pendingLanguage.post ((std::int32_t) interfaceLanguage());
+    sketchHost.pendingDarkMode.post ((std::int32_t) resolvedDarkMode());
+    sketchHost.pendingMetering.post ((std::int32_t) prefs.metering.value);
+    sketchHost.pendingFocus.post (-1);
 
     const auto state = processor.pluginState.getElement();
     if (prefs.alwaysOpenAdvPane.value != KRTUserPrefs::AlwaysOpenAdvPane::Off)
@@ -143,7 +157,8 @@ void KRTAudioProcessorEditor::addPluginControls()
     addAndMakeVisible (contentContainer);
 
     mainLayout.setBounds (0, 0, (int) KRTWindowSize::closedBaseWidth, (int) KRTWindowSize::baseHeight);
-    advancedLayout.setBounds ((int) QZ_Adv.getX(), 0, (int) QZ_Adv.getWidth(), (int) KRTWindowSize::baseHeight);
+    // The drawings are in base coordinates: both layouts sit at the origin.
+    advancedLayout.setBounds (0, 0, (int) KRTWindowSize::advancedLayoutWidth, (int) KRTWindowSize::baseHeight);
     contentContainer.addChildComponent (mainLayout);
     contentContainer.addChildComponent (advancedLayout);
 }
@@ -189,7 +204,8 @@ void KRTAudioProcessorEditor::updateAudioSettingsOpenGL (TLMSketch::AudioParams 
         sketchHost.current->releaseResources();
     if (params.blockSize != 0 && params.sampleRate > 0.0 && params.numInputs != 0 && params.numOutputs != 0)
     {
-        sketchHost.current = KRTTestDisplay::make (params, next);
+        sketchHost.current = makeDisplay (params, next);
+        sketchHost.displayRebuilt = true;
         sketchHost.initializeSketch();
         sketchHost.audioParams = params;
     }
@@ -200,20 +216,10 @@ void KRTAudioProcessorEditor::updateAudioSettingsOpenGL (TLMSketch::AudioParams 
     }
 }
 
-void KRTAudioProcessorEditor::prepareDisplay()
+std::shared_ptr<KRTSketchAbstract> KRTAudioProcessorEditor::makeDisplay (const TLMSketch::AudioParams& params,
+                                                                        std::shared_ptr<MeterMessaging> channel)
 {
-    if (sketchHost.current != nullptr)
-        return;
-    // Drawn before the first audio settings arrive: 64-frame blocks at
-    // 44100 Hz, two in, two out, no meter channel. The stored settings stay
-    // as they were, so the first real ones always rebuild.
-    TLMSketch::AudioParams provisional;
-    provisional.blockSize = provisional.processingBlockSize = 64;
-    provisional.sampleRate = provisional.processingSampleRate = 44100.0;
-    provisional.numInputs = provisional.numOutputs = 2;
-    const std::scoped_lock hold (sketchHost.lock);
-    sketchHost.current = KRTTestDisplay::make (provisional, nullptr);
-    sketchHost.initializeSketch();
+    return KRTTestDisplay::make (params, std::move (channel));
 }
 
 void KRTAudioProcessorEditor::dspCreated() {}
@@ -246,12 +252,13 @@ void KRTAudioProcessorEditor::tick()
     movePages();
 
     for (auto* container : { &mainArea, &sidebar, &advancedContainer, &contentContainer })
-        if (container->isShowing())
+        if (shownInWindow (*container))
             for (const auto& child : container->children)
                 child->update (false);
 
     GPUData& frame = frames.staged;
-    frame.pageOffset = -pagePosition * (QZ_Adv.getWidth() + kPageGap);
+    frame.pageOffset = -pagePosition * (QZ_Adv.getWidth() + KRTWindowSize::pageGap);
+    frame.advancedPaneOpen = advancedPaneOpen;
     frame.scaffolds.clear();
     KRTSkiaComponent::buildScaffoldCollection (frame.scaffolds, this, {});
     paintLayoutImages();
@@ -291,7 +298,7 @@ void KRTAudioProcessorEditor::takeParameterValues()
 void KRTAudioProcessorEditor::movePages()
 {
     pagePosition = pageAnimation.ease (pagePosition, (float) pageTarget);
-    const float offset = -pagePosition * (QZ_Adv.getWidth() + kPageGap);
+    const float offset = -pagePosition * (QZ_Adv.getWidth() + KRTWindowSize::pageGap);
     for (const auto& page : advancedPages)
     {
         page->setTransform (juce::AffineTransform::translation (offset, 0.0f));
@@ -322,7 +329,10 @@ void KRTAudioProcessorEditor::paintLayoutImages()
     };
     GPUData& frame = frames.staged;
     frame.mainLayoutImage = paintInto (mainLayout, (int) std::ceil (KRTWindowSize::closedBaseWidth * scale));
-    frame.advancedLayoutImage = paintInto (advancedLayout, (int) std::ceil (QZ_Adv.getWidth() * scale));
+    // The pane's background is drawn only while the pane shows (opening it
+    // widens the window, which paints the images again).
+    frame.advancedLayoutImage = advancedPaneOpen ? paintInto (advancedLayout, (int) std::ceil (KRTWindowSize::advancedLayoutWidth * scale))
+                                                 : juce::Image();
     frame.layoutVersion = ++layoutVersion;
 }
 
@@ -348,6 +358,7 @@ void KRTAudioProcessorEditor::setDarkMode (KRTUserPrefs::DarkMode mode)
 {
     prefs.darkMode.set (mode);
     const auto resolved = resolvedDarkMode();
+    sketchHost.pendingDarkMode.post ((std::int32_t) resolved);
     mainLayout.setDisplay (interfaceLanguage(), resolved);
     advancedLayout.setDisplay (interfaceLanguage(), resolved);
     lookAndFeel->lookAndFeel.setDarkMode (resolved);

@@ -6,6 +6,7 @@
 #include "KRTLayoutComponent.h"
 #include "KRTLookAndFeelWrapper.h"
 #include "KRTMetaComponent.h"
+#include "KRTRenderTarget.h"
 #include "KRTRenderer.h"
 #include "KRTSignals.h"
 #include "KRTSkiaComponent.h"
@@ -56,6 +57,9 @@ public:
         /** Horizontal offset of the advanced pages in base units: −(page
             position) × (width of the advanced pane + 4). */
         float pageOffset = 0.0f;
+        /** The advanced pane is open: the display image lies partly inside
+            the window. */
+        bool advancedPaneOpen = false;
         /** Every visible toolkit component, in painting order. */
         std::vector<KRTSkiaComponent::Scaffold::ScaffoldWithData> scaffolds;
         /** The two background images, painted by the timer when the window's
@@ -138,7 +142,10 @@ public:
         window without a GL context). Render thread. */
     void drainRenderQueue();
     /** The display work of a drawn frame: builds the provisional display
-        when there is none. Render thread. */
+        when there is none, hands it the state the message thread left
+        (pane, language, theme, focus, metering, tempo), releases its
+        textures when the scale changed and lets it prepare its frame with
+        flush-to-zero on. Render thread. */
     void prepareDisplay();
     /** Frees every OpenGL object of the window and the display and cuts the
         display's meter sinks; the next audio settings rebuild the display,
@@ -151,6 +158,22 @@ private:
     void renderOpenGL() override;
     void openGLContextClosing() override;
     void renderFrame();
+    /** The one place that builds the product display: for `params`, with
+        the sinks registered on `channel` (none for the provisional display).
+        Render thread, under the sketch host's lock. */
+    std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams& params,
+                                                    std::shared_ptr<MeterMessaging> channel);
+    /** (Re)makes the display image and, where the context offers it, the
+        multisampled framebuffer at `width` × `height` pixels. False when the
+        display image cannot be drawn into. Render thread, context current. */
+    bool makeDisplayTargets (int width, int height);
+    /** Draws the advanced pane's background and its part of the display into
+        the multisampled framebuffer, resolves it into the display image and
+        composites that into the window framebuffer shifted by the page
+        offset. False when the display image cannot be made. Render thread,
+        inside a renderer frame, with a display. */
+    bool drawAdvancedPane (const GPUData& frame, int viewportWidth, int viewportHeight, unsigned windowFramebuffer);
+    void releaseDisplayTargets();
     void globalFocusChanged (juce::Component* focused) override;
     void darkModeSettingChanged() override;
 
@@ -200,6 +223,14 @@ private:
         came: the timer asks the processor for the audio settings again. */
     std::atomic<bool> audioSettingsWanted { false };
     std::unique_ptr<KRTRenderer> renderer;
+    /** The resolved display image (an offscreen target with its texture)
+        and the multisampled framebuffer the advanced pane's part of the
+        display is drawn into; both `displaySize` pixels. */
+    static constexpr int kRequestedSamples = 4;
+    std::unique_ptr<KRTRenderTarget> displayTarget;
+    unsigned msaaFramebuffer = 0;
+    unsigned msaaTexture = 0;
+    juce::Point<int> displaySize;
     std::shared_ptr<KRTTexture> mainLayoutTexture;
     std::shared_ptr<KRTTexture> advancedLayoutTexture;
     std::uint32_t uploadedLayoutVersion = 0;
