@@ -76,6 +76,7 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
     processor.dspCreatedSignal.connectWithArgs (&KRTAudioProcessorEditor::dspCreated, this);
 
     addPluginControls();
+    addModalViewer();
     processor.processorQueue.push ([] (KRTAudioProcessor* p) { p->updateAudioSettings (true); });
 
     const auto state = processor.pluginState.getElement();

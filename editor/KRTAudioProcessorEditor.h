@@ -2,16 +2,23 @@
 
 #include "KRTAnimationController.h"
 #include "KRTAudioProcessor.h"
+#include "KRTContextMenu.h"
 #include "KRTEditorLink.h"
 #include "KRTLayoutComponent.h"
+#include "KRTLinkOpener.h"
 #include "KRTLookAndFeelWrapper.h"
+#include "KRTMenuActions.h"
 #include "KRTMetaComponent.h"
+#include "KRTModalStack.h"
+#include "KRTModalViewer.h"
+#include "KRTPopupMenuHandler.h"
 #include "KRTRenderer.h"
 #include "KRTSignals.h"
 #include "KRTSkiaComponent.h"
 #include "KRTTooltipWindow.h"
 #include "KRTUserPrefs.h"
 #include "KRTWindowSize.h"
+#include "QZProductTables.h"
 #include "TLMTripleBuffer.h"
 
 #include "standin/KRTSketchPublic.h"
@@ -24,6 +31,7 @@
 #include <memory>
 #include <vector>
 
+class KRTControl;
 class KRTTexture;
 
 /**
@@ -42,6 +50,7 @@ class KRTTexture;
  */
 class KRTAudioProcessorEditor : public KRTEditorLink,
                                 public KRTSignals::Trackable,
+                                public KRTPopupMenuHandler,
                                 public juce::FileDragAndDropTarget,
                                 private juce::Timer,
                                 private juce::OpenGLRenderer,
@@ -146,7 +155,74 @@ public:
         the context current (or without one, before any GL object exists). */
     void releaseOpenGL();
 
+    // Modal surfaces, menus and the preset URL (KRTAudioProcessorEditorMenus.cpp).
+    // Message thread.
+    using KRTModalState = KRTModalStack::KRTModalState;
+    using ContextMenuData = KRTContextMenu::ContextMenuData;
+    using PopupInfo = KRTContextMenu::PopupInfo;
+
+    /** See KRTModalStack. */
+    void changeModalState (KRTModalState state, bool push, const KRTModalViewer::ModalSettings& settings);
+    void openModal (KRTModalState state, const KRTModalViewer::ModalSettings& settings);
+    void closeModal();
+    void closeMultipleModals (unsigned int count);
+    KRTModalState getModalState() const noexcept { return (KRTModalState) modalStack.currentModalState.load(); }
+    KRTModalViewer& getModalViewer() noexcept { return modalViewer; }
+
+    /** The preset URL of 40 raw values. */
+    static juce::String buildStateRepresentationURLStringFromValues (const std::array<float, QZParameterCount>& values);
+    /** Applies a pasted preset URL as one undo step; text that is not one
+        changes nothing. */
+    void applyStateRepresentationURLString (const juce::String& text);
+
+    /** Builds and shows the context menu for what `data` points at; returns
+        while the menu is open. */
+    void triggerContextMenu (ContextMenuData data);
+    /** Shows an already built menu at `data.position` (content coordinates),
+        with no target. */
+    void triggerSubMenu (ContextMenuData data, KRTPopupMenu menu);
+    /** The context menu's contents for `data` (what triggerContextMenu shows). */
+    KRTPopupMenu buildContextMenu (const ContextMenuData& data, PopupInfo& info);
+
+    /** Applies the current preset again (locked parameters stay). */
+    void reloadCurrentPreset();
+    /** Flips a parameter's lock flag with its linked partner; throws
+        std::out_of_range for an index of 40 or more. */
+    void toggleParameterLockState (unsigned int index);
+    /** The menus' actions (tests replace the opener's spawner and the clipboard). */
+    KRTMenuActions& getMenuActions() noexcept { return menuActions; }
+    KRTLinkOpener& getLinkOpener() noexcept { return linkOpener; }
+
+    /** A right click without Shift, Alt or Ctrl (the command key) opens the
+        context menu; any other click takes the keyboard focus. */
+    void mouseDown (const juce::MouseEvent& e) override;
+    /** No mouse input while a menu is showing. */
+    bool hitTest (int x, int y) override;
+    /** The parameter of a control (for hosts); -1 for anything else, and
+        while Alt alone is held. */
+    int getControlParameterIndex (juce::Component& component) override;
+
+    /** The parameter controls by index, found among the window's components
+        (null where there is none). */
+    std::array<KRTControl*, QZParameterCount> parameterControls();
+
+    /** Every menu's result: cleans up after the menu and performs the chosen
+        item. Nothing when `editor` is null (closed while the menu was open). */
+    friend void popupMenuFinishedCallback (int result, KRTAudioProcessorEditor* editor, PopupInfo info);
+
 private:
+    void addModalViewer();
+    KRTMenuActions::Hooks menuHooks();
+    KRTModalStack::Surfaces modalSurfaces();
+    void showMenu (KRTPopupMenu menu, juce::Point<int> position, PopupInfo info);
+    // Slots the preset browser, the toolbars and the settings menus fill.
+    std::shared_ptr<KRTPresetModal> makePresetDialog (const KRTModalViewer::ModalSettings& settings);
+    void showPresetView (bool show);
+    void releaseToolbarButton (QZTaskButtonId id);
+    void buildLangSubMenu (KRTPopupMenu& menu);
+    void buildPrefSubMenu (KRTPopupMenu& menu);
+    void buildDiagSubMenu (KRTPopupMenu& menu);
+
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
     void openGLContextClosing() override;
@@ -209,4 +285,11 @@ private:
     std::atomic<std::int64_t> lastRenderStart { 0 };
     /** The first exception caught at a callback was logged. */
     std::atomic<bool> failureLogged { false };
+    KRTLinkOpener linkOpener;
+    KRTModalViewer modalViewer;
+    KRTModalStack modalStack { modalViewer, modalSurfaces() };
+    KRTMenuActions menuActions { processor, prefs, linkOpener, menuHooks() };
 };
+
+/** See KRTAudioProcessorEditor. */
+void popupMenuFinishedCallback (int result, KRTAudioProcessorEditor* editor, KRTAudioProcessorEditor::PopupInfo info);

@@ -1,0 +1,145 @@
+// The window's menus and modal surfaces, on an X display (Xvfb): a right
+// click opens the context menu and blocks clicks while it shows; the copy
+// item puts the preset URL on the X clipboard (read back by another X
+// client); a hostile paste leaves every parameter in range; the manual item
+// starts the opener found first on PATH (a stub) without a shell.
+#include "KRTAudioProcessorEditor.h"
+#include "KRTMenuId.h"
+#include "KRTProductLinks.h"
+#include "KRTPresetURL.h"
+#include "OpenerStub.h"
+#include "TLM0029ParameterConversions.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's, for hosts without a loop of their own
+}
+
+void ignoreXErrors(); // IgnoreXErrors.cpp
+
+namespace
+{
+void pump (int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+}
+
+class EditorMenus : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI gui;
+    KRTAudioProcessor processor;
+    std::unique_ptr<KRTAudioProcessorEditor> editor;
+
+    void SetUp() override
+    {
+        KRTUserPrefs prefs;
+        prefs.setUIScale (100);
+        prefs.alwaysOpenAdvPane.set (KRTUserPrefs::AlwaysOpenAdvPane::Off);
+        editor = std::make_unique<KRTAudioProcessorEditor> (processor);
+        ignoreXErrors();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pump (50);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        editor.reset();
+        pump (20);
+    }
+
+    juce::MouseEvent click (juce::ModifierKeys mods)
+    {
+        return { juce::Desktop::getInstance().getMainMouseSource(), { 300.0f, 150.0f }, mods, 1.0f, 0, 0, 0, 0,
+                 editor.get(), editor.get(), juce::Time::getCurrentTime(), { 300.0f, 150.0f }, juce::Time::getCurrentTime(), 1, false };
+    }
+
+    /** What another X client reads from the clipboard while this one serves it. */
+    juce::String readClipboardThroughX()
+    {
+        juce::ChildProcess xclip;
+        if (! xclip.start (juce::StringArray { "xclip", "-o", "-selection", "clipboard" }))
+            return "<xclip missing>";
+        for (int i = 0; i < 200 && xclip.isRunning(); ++i)
+            pump (10);
+        return xclip.readAllProcessOutput();
+    }
+};
+} // namespace
+
+TEST_F (EditorMenus, ARightClickOpensTheMenuAndBlocksClicksUntilItCloses)
+{
+    editor->mouseDown (click (juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::shiftModifier));
+    EXPECT_FALSE (editor->isPopupShowing()) << "a modifier keeps the menu closed";
+
+    editor->mouseDown (click (juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE (editor->isPopupShowing());
+    EXPECT_FALSE (editor->hitTest (300, 150));
+    pump (50);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "a menu was showing";
+    pump (50);
+    EXPECT_FALSE (editor->isPopupShowing()) << "the dismissed menu's handler ran";
+    EXPECT_TRUE (editor->hitTest (300, 150));
+
+    // Items the menu leads to: a dialog in the viewer, closed by Escape.
+    popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::CreatePreset, 0), editor.get(), {});
+    EXPECT_EQ (editor->getModalState(), KRTModalStack::PresetDialog);
+    EXPECT_TRUE (editor->getModalViewer().isShowing());
+    EXPECT_EQ (editor->getModalViewer().getBounds(), juce::Rectangle<int> (0, 0, 600, 372));
+    EXPECT_TRUE (editor->getModalViewer().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (editor->getModalState(), KRTModalStack::None);
+    EXPECT_FALSE (editor->getModalViewer().isVisible());
+
+    // A menu that ends after its window closed does nothing.
+    popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::FactoryReset, 0), nullptr, {});
+}
+
+// One window for the clipboard and the link: each window costs a second.
+TEST_F (EditorMenus, ClipboardAndLinks)
+{
+    processor.parameters[1]->setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (1, -14.0f));
+    popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::CopyURL, 0), editor.get(), {});
+    EXPECT_EQ (readClipboardThroughX(), juce::String (KRTProductLinks::productPage) + "/3.9.4?tl=-14");
+
+    // A hostile paste changes nothing unsafe.
+    processor.parameters[9]->setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (9, 6.0f));
+    const juce::String base = juce::String (KRTProductLinks::productPage) + "/3.9.4";
+    for (const juce::String text : { juce::String ("rm -rf / ; " + base + "?tl=-14"), base, base + "?tl=nan&ugt=-5&dgt=1e999",
+                                     base + "?" + juce::String::repeatedString ("tl=-1&", 5000) })
+    {
+        const auto before = processor.getParameterValues();
+        juce::SystemClipboard::copyTextToClipboard (text);
+        popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::PasteURL, 0), editor.get(), {});
+        const auto values = processor.getParameterValues();
+        for (unsigned i = 0; i < QZParameterCount; ++i)
+        {
+            EXPECT_TRUE (std::isfinite (values[i]) && values[i] >= QZ_Parameters[i].minimum && values[i] <= QZ_Parameters[i].maximum)
+                << text.substring (0, 60) << " parameter " << i;
+        }
+        if (! KRTPresetURL::parse (text).accepted)
+            EXPECT_EQ (values, before) << text.substring (0, 60);
+    }
+
+    // The manual opens through the opener found first on PATH, without a shell.
+    OpenerStub stub;
+    ASSERT_TRUE (stub.ready);
+    popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::Manual, 0), editor.get(), {});
+    EXPECT_EQ (stub.lines(), OpenerStub::startedBy (KRTProductLinks::manual()));
+}
