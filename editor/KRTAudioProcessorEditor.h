@@ -189,6 +189,20 @@ public:
     /** Flips a parameter's lock flag with its linked partner; throws
         std::out_of_range for an index of 40 or more. */
     void toggleParameterLockState (unsigned int index);
+    // What the toolbars' and task buttons' handlers call for their menu,
+    // link and clipboard buttons. Message thread.
+    /** Buttons 12 (preferences), 13 (diagnostics) and 15 (language): their
+        menu at the button row's (x, y); any other id does nothing. */
+    void showToolbarMenu (QZTaskButtonId id);
+    /** Button 14: the manual; button 16 and task button 3: the preset URL of
+        the current values, in the browser; any other id does nothing. */
+    void openProductLink (QZTaskButtonId id);
+    /** Command-click on button 16: the preset URL of the current values on
+        the clipboard. */
+    void copyCurrentURL();
+    /** Task button 2: the context menu without a target, just below the button. */
+    void showPluginOptions();
+
     /** The menus' actions (tests replace the opener's spawner and the clipboard). */
     KRTMenuActions& getMenuActions() noexcept { return menuActions; }
     KRTLinkOpener& getLinkOpener() noexcept { return linkOpener; }

@@ -164,6 +164,14 @@ void KRTAudioProcessorEditor::triggerSubMenu (ContextMenuData data, KRTPopupMenu
 void KRTAudioProcessorEditor::showMenu (KRTPopupMenu menu, juce::Point<int> position, PopupInfo info)
 {
     juce::PopupMenu::dismissAllActiveMenus();
+    if (menu.getNumItems() == 0)
+    {
+        // The framework shows no window for an empty menu and drops its
+        // callback: the window would ignore the mouse from then on. End it
+        // here as a dismissed menu.
+        popupMenuFinishedCallback (0, this, info);
+        return;
+    }
     setPopupShowing (true);
     const auto screen = contentContainer.localPointToGlobal (position);
     const auto options = juce::PopupMenu::Options()
@@ -196,6 +204,44 @@ void popupMenuFinishedCallback (int result, KRTAudioProcessorEditor* editor, KRT
         if (decoded.action != KRTMenuId::None)
             editor->menuActions.perform (decoded.action, decoded.value, info);
     });
+}
+
+// ---------------------------------------------------------------------------
+// Toolbar and task buttons.
+
+void KRTAudioProcessorEditor::showToolbarMenu (QZTaskButtonId id)
+{
+    void (KRTAudioProcessorEditor::*build) (KRTPopupMenu&) = nullptr;
+    switch (id)
+    {
+        case QZTaskPreferences: build = &KRTAudioProcessorEditor::buildPrefSubMenu; break;
+        case QZTaskDiagnostics: build = &KRTAudioProcessorEditor::buildDiagSubMenu; break;
+        case QZTaskLanguage: build = &KRTAudioProcessorEditor::buildLangSubMenu; break;
+        default: return;
+    }
+    KRTPopupMenu menu;
+    (this->*build) (menu);
+    const auto& row = QZ_TaskButtons.at (id);
+    triggerSubMenu ({ { (int) row.bounds.getX(), (int) row.bounds.getY() }, nullptr }, std::move (menu));
+}
+
+void KRTAudioProcessorEditor::openProductLink (QZTaskButtonId id)
+{
+    if (id == QZTaskManual)
+        linkOpener.open (KRTProductLinks::manual());
+    else if (id == QZTaskSettingsURL || id == QZTaskProductPage)
+        linkOpener.open (menuActions.currentURL());
+}
+
+void KRTAudioProcessorEditor::copyCurrentURL()
+{
+    menuActions.perform (KRTMenuId::CopyURL, 0, {});
+}
+
+void KRTAudioProcessorEditor::showPluginOptions()
+{
+    const auto& row = QZ_TaskButtons.at (QZTaskPluginMenu);
+    triggerContextMenu ({ { (int) row.bounds.getX(), (int) (row.bounds.getY() + row.bounds.getHeight()) }, nullptr });
 }
 
 // ---------------------------------------------------------------------------

@@ -98,6 +98,20 @@ TEST_F (EditorMenus, ARightClickOpensTheMenuAndBlocksClicksUntilItCloses)
     EXPECT_FALSE (editor->isPopupShowing()) << "the dismissed menu's handler ran";
     EXPECT_TRUE (editor->hitTest (300, 150));
 
+    // The buttons that open menus: the plug-in options (the same menu
+    // without a target) and the toolbar's submenus.
+    editor->showPluginOptions();
+    EXPECT_TRUE (editor->isPopupShowing());
+    pump (30);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    pump (30);
+    EXPECT_FALSE (editor->isPopupShowing());
+    // A menu with nothing in it shows nothing and does not leave the window
+    // deaf to the mouse (the framework drops such a menu's callback).
+    editor->triggerSubMenu ({}, {});
+    EXPECT_FALSE (editor->isPopupShowing());
+    EXPECT_TRUE (editor->hitTest (300, 150));
+
     // Items the menu leads to: a dialog in the viewer, closed by Escape.
     popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::CreatePreset, 0), editor.get(), {});
     EXPECT_EQ (editor->getModalState(), KRTModalStack::PresetDialog);
@@ -117,6 +131,24 @@ TEST_F (EditorMenus, ClipboardAndLinks)
     processor.parameters[1]->setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (1, -14.0f));
     popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::CopyURL, 0), editor.get(), {});
     EXPECT_EQ (readClipboardThroughX(), juce::String (KRTProductLinks::productPage) + "/3.9.4?tl=-14");
+
+    // The toolbar's command-click copies the same URL; its plain click and
+    // the task button open it, as the manual button opens the manual.
+    juce::SystemClipboard::copyTextToClipboard ("something else");
+    editor->copyCurrentURL();
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), juce::String (KRTProductLinks::productPage) + "/3.9.4?tl=-14");
+    std::vector<std::string> opened;
+    auto& opener = editor->getLinkOpener();
+    const auto realSpawner = opener.spawner;
+    opener.spawner = [&opened] (const std::vector<std::string>& arguments) {
+        opened.push_back (arguments.at (1));
+        return true;
+    };
+    for (const auto id : { QZTaskSettingsURL, QZTaskProductPage, QZTaskManual, QZTaskUndo })
+        editor->openProductLink (id);
+    const std::string url = KRTProductLinks::productPage + std::string ("/3.9.4?tl=-14");
+    EXPECT_EQ (opened, (std::vector<std::string> { url, url, KRTProductLinks::manual().toStdString() }));
+    opener.spawner = realSpawner;
 
     // A hostile paste changes nothing unsafe.
     processor.parameters[9]->setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (9, 6.0f));
