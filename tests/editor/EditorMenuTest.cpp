@@ -2,9 +2,12 @@
 // click opens the context menu and blocks clicks while it shows; the copy
 // item puts the preset URL on the X clipboard (read back by another X
 // client); a hostile paste leaves every parameter in range; the manual item
-// starts the opener found first on PATH (a stub) without a shell.
+// starts the opener found first on PATH (a stub) without a shell; and what
+// a right click targets among real controls.
 #include "KRTAudioProcessorEditor.h"
 #include "KRTMenuId.h"
+#include "KRTSketchControl.h"
+#include "KRTSlider.h"
 #include "KRTProductLinks.h"
 #include "KRTPresetURL.h"
 #include "OpenerStub.h"
@@ -174,4 +177,52 @@ TEST_F (EditorMenus, ClipboardAndLinks)
     ASSERT_TRUE (stub.ready);
     popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::Manual, 0), editor.get(), {});
     EXPECT_EQ (stub.lines(), OpenerStub::startedBy (KRTProductLinks::manual()));
+}
+
+TEST (ContextMenuTarget, WhatARightClickPointsAt)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KRTAudioProcessor processor;
+    const auto parameter = [&processor] (int i) { return dynamic_cast<KRTAudioParameter*> (processor.getParameters()[i]); };
+    KRTSketchPublic sketchHost;
+    juce::Component window;
+    window.setBounds (0, 0, 600, 372);
+    KRTSlider target (*parameter (1), 1, KRTSlider::Single, 10);
+    target.setBounds (300, 100, 40, 150);
+    KRTSketchControl gain (*parameter (6), 6, &sketchHost);
+    gain.setBounds (100, 100, 120, 80);
+    gain.getSketchPainter().hitRect.staged = { 10, 10, 50, 30 };
+    gain.getSketchPainter().hitRect.performUpdate();
+    window.addAndMakeVisible (target);
+    window.addAndMakeVisible (gain);
+    ignoreXErrors();
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    std::array<KRTControl*, QZParameterCount> controls {};
+    controls[1] = &target;
+    controls[6] = &gain;
+    struct Case
+    {
+        juce::Point<int> at;
+        int parameter; // -1: no target
+        int sketch;    // -1: none
+        const char* header;
+        bool fromSketchHit;
+    };
+    const std::vector<Case> cases {
+        { { 320, 150 }, 1, -1, "Target LUFS", false },
+        { { 120, 120 }, 6, -1, "Gain Range", true },         // the sketch control's own active area
+        { { 200, 170 }, 6, 1, "Loudness History", false },   // its rectangle, off the active area: the display element
+        { { 10, 10 }, -1, -1, "", false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto found = KRTContextMenu::findTarget ({ c.at, &window }, controls);
+        EXPECT_EQ (found.info.parameter.isValid() ? (int) found.info.parameter.get() : -1, c.parameter) << c.at.toString();
+        EXPECT_EQ (found.info.sketch.isValid() ? found.info.sketch.get() : -1, c.sketch) << c.at.toString();
+        EXPECT_EQ (found.header, c.header) << c.at.toString();
+        EXPECT_EQ (found.fromSketchHit, c.fromSketchHit) << c.at.toString();
+    }
+    window.removeFromDesktop();
 }
