@@ -28,8 +28,10 @@ void collectControls (juce::Component& parent, std::array<KRTControl*, QZParamet
 
 void KRTAudioProcessorEditor::addModalViewer()
 {
-    // Above everything else in the content container, hidden until a dialog shows.
-    contentContainer.addChildComponent (modalViewer);
+    // Above everything else in the content container, hidden until a dialog
+    // shows; among the container's widgets so that the timer updates it. The
+    // editor owns it: the container's entry does not.
+    contentContainer.addKRTComponent (std::shared_ptr<KRTComponent> (std::shared_ptr<KRTComponent>(), &modalViewer), false);
 }
 
 std::array<KRTControl*, QZParameterCount> KRTAudioProcessorEditor::parameterControls()
