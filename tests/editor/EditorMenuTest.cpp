@@ -124,6 +124,17 @@ TEST_F (EditorMenus, ARightClickOpensTheMenuAndBlocksClicksUntilItCloses)
     EXPECT_EQ (editor->getModalState(), KRTModalStack::None);
     EXPECT_FALSE (editor->getModalViewer().isVisible());
 
+    // Hosts ask which parameter a component sets: none while Alt alone is held.
+    KRTSlider slider (*dynamic_cast<KRTAudioParameter*> (processor.getParameters()[1]), 1, KRTSlider::Single, 10);
+    juce::Component plain;
+    EXPECT_EQ (editor->getControlParameterIndex (slider), 1);
+    EXPECT_EQ (editor->getControlParameterIndex (plain), -1);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::altModifier;
+    EXPECT_EQ (editor->getControlParameterIndex (slider), -1);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier;
+    EXPECT_EQ (editor->getControlParameterIndex (slider), 1);
+    juce::ModifierKeys::currentModifiers = {};
+
     // A menu that ends after its window closed does nothing.
     popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::FactoryReset, 0), nullptr, {});
 }
