@@ -120,6 +120,8 @@ TEST_F (EditorMenus, ARightClickOpensTheMenuAndBlocksClicksUntilItCloses)
     EXPECT_EQ (editor->getModalState(), KRTModalStack::PresetDialog);
     EXPECT_TRUE (editor->getModalViewer().isShowing());
     EXPECT_EQ (editor->getModalViewer().getBounds(), juce::Rectangle<int> (0, 0, 600, 372));
+    ASSERT_NE (editor->getModalViewer().getContent(), nullptr);
+    EXPECT_TRUE (editor->getModalViewer().getContent()->hasKeyboardFocus (false)) << "the dialog takes the keys";
     EXPECT_TRUE (editor->getModalViewer().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (editor->getModalState(), KRTModalStack::None);
     EXPECT_FALSE (editor->getModalViewer().isVisible());
