@@ -86,6 +86,7 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
     processor.dspCreatedSignal.connectWithArgs (&KRTAudioProcessorEditor::dspCreated, this);
 
     addPluginControls();
+    addModalViewer();
     processor.processorQueue.push ([] (KRTAudioProcessor* p) { p->updateAudioSettings (true); });
     sketchHost.pendingLanguage.post ((std::int32_t) interfaceLanguage());
     sketchHost.pendingDarkMode.post ((std::int32_t) resolvedDarkMode());

@@ -2,10 +2,16 @@
 
 #include "KRTAnimationController.h"
 #include "KRTAudioProcessor.h"
+#include "KRTContextMenu.h"
 #include "KRTEditorLink.h"
 #include "KRTLayoutComponent.h"
+#include "KRTLinkOpener.h"
 #include "KRTLookAndFeelWrapper.h"
+#include "KRTMenuActions.h"
 #include "KRTMetaComponent.h"
+#include "KRTModalStack.h"
+#include "KRTModalViewer.h"
+#include "KRTPopupMenuHandler.h"
 #include "KRTRenderTarget.h"
 #include "KRTRenderer.h"
 #include "KRTSignals.h"
@@ -13,6 +19,7 @@
 #include "KRTTooltipWindow.h"
 #include "KRTUserPrefs.h"
 #include "KRTWindowSize.h"
+#include "QZProductTables.h"
 #include "TLMTripleBuffer.h"
 
 #include "standin/KRTSketchPublic.h"
@@ -25,6 +32,7 @@
 #include <memory>
 #include <vector>
 
+class KRTControl;
 class KRTTexture;
 
 /**
@@ -43,6 +51,7 @@ class KRTTexture;
  */
 class KRTAudioProcessorEditor : public KRTEditorLink,
                                 public KRTSignals::Trackable,
+                                public KRTPopupMenuHandler,
                                 public juce::FileDragAndDropTarget,
                                 private juce::Timer,
                                 private juce::OpenGLRenderer,
@@ -153,7 +162,88 @@ public:
         the context current (or without one, before any GL object exists). */
     void releaseOpenGL();
 
+    // Modal surfaces, menus and the preset URL (KRTAudioProcessorEditorMenus.cpp).
+    // Message thread.
+    using KRTModalState = KRTModalStack::KRTModalState;
+    using ContextMenuData = KRTContextMenu::ContextMenuData;
+    using PopupInfo = KRTContextMenu::PopupInfo;
+
+    /** See KRTModalStack. */
+    void changeModalState (KRTModalState state, bool push, const KRTModalViewer::ModalSettings& settings);
+    void openModal (KRTModalState state, const KRTModalViewer::ModalSettings& settings);
+    void closeModal();
+    void closeMultipleModals (unsigned int count);
+    KRTModalState getModalState() const noexcept { return (KRTModalState) modalStack.currentModalState.load(); }
+    KRTModalViewer& getModalViewer() noexcept { return modalViewer; }
+
+    /** The preset URL of 40 raw values. */
+    static juce::String buildStateRepresentationURLStringFromValues (const std::array<float, QZParameterCount>& values);
+    /** Applies a pasted preset URL as one undo step; text that is not one
+        changes nothing. */
+    void applyStateRepresentationURLString (const juce::String& text);
+
+    /** Builds and shows the context menu for what `data` points at; returns
+        while the menu is open. */
+    void triggerContextMenu (ContextMenuData data);
+    /** Shows an already built menu at `data.position` (content coordinates),
+        with no target. */
+    void triggerSubMenu (ContextMenuData data, KRTPopupMenu menu);
+    /** The context menu's contents for `data` (what triggerContextMenu shows). */
+    KRTPopupMenu buildContextMenu (const ContextMenuData& data, PopupInfo& info);
+
+    /** Applies the current preset again (locked parameters stay). */
+    void reloadCurrentPreset();
+    /** Flips a parameter's lock flag with its linked partner; throws
+        std::out_of_range for an index of 40 or more. */
+    void toggleParameterLockState (unsigned int index);
+    // What the toolbars' and task buttons' handlers call for their menu,
+    // link and clipboard buttons. Message thread.
+    /** Buttons 12 (preferences), 13 (diagnostics) and 15 (language): their
+        menu at the button row's (x, y); any other id does nothing. */
+    void showToolbarMenu (QZTaskButtonId id);
+    /** Button 14: the manual; button 16 and task button 3: the preset URL of
+        the current values, in the browser; any other id does nothing. */
+    void openProductLink (QZTaskButtonId id);
+    /** Command-click on button 16: the preset URL of the current values on
+        the clipboard. */
+    void copyCurrentURL();
+    /** Task button 2: the context menu without a target, just below the button. */
+    void showPluginOptions();
+
+    /** The menus' actions (tests replace the opener's spawner and the clipboard). */
+    KRTMenuActions& getMenuActions() noexcept { return menuActions; }
+    KRTLinkOpener& getLinkOpener() noexcept { return linkOpener; }
+
+    /** A right click without Shift, Alt or Ctrl (the command key) opens the
+        context menu; any other click takes the keyboard focus. */
+    void mouseDown (const juce::MouseEvent& e) override;
+    /** No mouse input while a menu is showing. */
+    bool hitTest (int x, int y) override;
+    /** The parameter of a control (for hosts); -1 for anything else, and
+        while Alt alone is held. */
+    int getControlParameterIndex (juce::Component& component) override;
+
+    /** The parameter controls by index, found among the window's components
+        (null where there is none). */
+    std::array<KRTControl*, QZParameterCount> parameterControls();
+
+    /** Every menu's result: cleans up after the menu and performs the chosen
+        item. Nothing when `editor` is null (closed while the menu was open). */
+    friend void popupMenuFinishedCallback (int result, KRTAudioProcessorEditor* editor, PopupInfo info);
+
 private:
+    void addModalViewer();
+    KRTMenuActions::Hooks menuHooks();
+    KRTModalStack::Surfaces modalSurfaces();
+    void showMenu (KRTPopupMenu menu, juce::Point<int> position, PopupInfo info);
+    // Slots the preset browser, the toolbars and the settings menus fill.
+    std::shared_ptr<KRTPresetModal> makePresetDialog (const KRTModalViewer::ModalSettings& settings);
+    void showPresetView (bool show);
+    void releaseToolbarButton (QZTaskButtonId id);
+    void buildLangSubMenu (KRTPopupMenu& menu);
+    void buildPrefSubMenu (KRTPopupMenu& menu);
+    void buildDiagSubMenu (KRTPopupMenu& menu);
+
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
     void openGLContextClosing() override;
@@ -240,4 +330,11 @@ private:
     std::atomic<std::int64_t> lastRenderStart { 0 };
     /** The first exception caught at a callback was logged. */
     std::atomic<bool> failureLogged { false };
+    KRTLinkOpener linkOpener;
+    KRTModalViewer modalViewer;
+    KRTModalStack modalStack { modalViewer, modalSurfaces() };
+    KRTMenuActions menuActions { processor, prefs, linkOpener, menuHooks() };
 };
+
+/** See KRTAudioProcessorEditor. */
+void popupMenuFinishedCallback (int result, KRTAudioProcessorEditor* editor, KRTAudioProcessorEditor::PopupInfo info);
