@@ -9,6 +9,7 @@
 #include "KRTRenderer.h"
 #include "KRTSignals.h"
 #include "KRTSkiaComponent.h"
+#include "KRTToolbarActions.h"
 #include "KRTTooltipWindow.h"
 #include "KRTUserPrefs.h"
 #include "KRTWindowSize.h"
@@ -47,7 +48,8 @@ class KRTAudioProcessorEditor : public KRTEditorLink,
                                 private juce::OpenGLRenderer,
                                 public juce::ComponentBoundsConstrainer,
                                 private juce::FocusChangeListener,
-                                private juce::DarkModeSettingListener
+                                private juce::DarkModeSettingListener,
+                                public KRTToolbarActions::Host
 {
 public:
     /** One frame description: written by the timer, read by the render thread. */
@@ -95,11 +97,13 @@ public:
     /** The host's scale factor (VST2 scale opcode); the window is resized. */
     void setScaleFactor (float newScale) override;
     /** The user's interface size in percent, rounded half away from zero and
-        stored; the window is resized. */
-    void setUIScale (float percent);
+        stored; the window is resized and the zoom buttons follow. */
+    void setUIScale (float percent) override;
+    /** The stored interface size in whole percent. */
+    int getInterfaceSizePercent() const override { return prefs.uiScale.value; }
     /** Opens or closes the advanced pane: the window widens or narrows at the
-        same content scale. */
-    void setAdvancedPaneOpen (bool open, bool initial);
+        same content scale and the advanced banner moves with the pane's edge. */
+    void setAdvancedPaneOpen (bool open, bool initial) override;
     /** Puts the window back to the size last computed (hosts set bounds of
         their own) and scales the content by component scale × host scale. */
     void resized() override;
@@ -155,6 +159,7 @@ private:
     void darkModeSettingChanged() override;
 
     void addPluginControls();
+    void addToolbars();
     void tick();
     void takeParameterValues();
     void movePages();
@@ -209,4 +214,9 @@ private:
     std::atomic<std::int64_t> lastRenderStart { 0 };
     /** The first exception caught at a callback was logged. */
     std::atomic<bool> failureLogged { false };
+    std::shared_ptr<KRTBannerToolbar> mainBanner;
+    std::shared_ptr<KRTBannerToolbar> advancedBanner;
+    std::shared_ptr<KRTMainToolbar> mainToolbar;
+    std::shared_ptr<KRTTaskButtons> taskButtons;
+    KRTToolbarActions toolbarActions { processor, *this };
 };
