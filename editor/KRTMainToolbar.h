@@ -35,7 +35,9 @@ public:
     /** Undo and redo show (value 1) or fade and ignore clicks (value 0). */
     void updateUndoRedoEnable (bool undoPossible, bool redoPossible);
 
+    /** The name last shown. */
     const juce::String& getPresetName() const noexcept { return presetName; }
+    /** The modified mark last shown. */
     bool isPresetDirty() const noexcept { return presetDirty; }
 
 private:

@@ -42,5 +42,6 @@ public:
     /** Updates every button; returns false. */
     bool update (bool force) override;
 
+    /** The strip's buttons by id, each also a child component of the strip. */
     std::map<QZTaskButtonId, std::unique_ptr<KRTTextButton>> buttons;
 };

@@ -52,6 +52,8 @@ public:
     /** The colour the bar's palette holds under `accentColourKey`. */
     juce::Colour accent() const;
 
+    /** The table section whose buttons the bar holds; fixed. */
     const QZTaskButtonSection section;
+    /** The bar's buttons by id, each also a child component of the bar. */
     std::map<QZTaskButtonId, std::unique_ptr<KRTTextButton>> buttons;
 };
