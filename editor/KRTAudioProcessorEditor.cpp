@@ -162,6 +162,34 @@ void KRTAudioProcessorEditor::addPluginControls()
     advancedLayout.setBounds (0, 0, (int) KRTWindowSize::advancedLayoutWidth, (int) KRTWindowSize::baseHeight);
     contentContainer.addChildComponent (mainLayout);
     contentContainer.addChildComponent (advancedLayout);
+    addToolbars();
+}
+
+void KRTAudioProcessorEditor::addToolbars()
+{
+    mainBanner = std::make_shared<KRTBannerToolbar> (QZSectionMainBanner);
+    mainBanner->setBounds (QZ_MainBanner.toNearestInt());
+    advancedBanner = std::make_shared<KRTBannerToolbar> (QZSectionAdvBanner);
+    advancedBanner->setBounds (QZ_AdvBanner.toNearestInt());
+    mainToolbar = std::make_shared<KRTMainToolbar>();
+    mainToolbar->setBounds (QZ_PresetBar.toNearestInt());
+    taskButtons = std::make_shared<KRTTaskButtons>();
+
+    const bool tips = prefs.tooltips.value != KRTUserPrefs::Tooltips::Off;
+    for (const KRTToolbar* bar : { (KRTToolbar*) mainBanner.get(), (KRTToolbar*) advancedBanner.get(), (KRTToolbar*) mainToolbar.get() })
+        for (const auto& entry : bar->buttons)
+            entry.second->tooltipsEnabled = tips;
+    for (const auto& entry : taskButtons->buttons)
+        entry.second->tooltipsEnabled = tips;
+
+    toolbarActions.attachBanner (mainBanner);
+    toolbarActions.attachBanner (advancedBanner);
+    toolbarActions.attachMainToolbar (mainToolbar);
+    toolbarActions.attachTaskButtons (*taskButtons);
+    contentContainer.addKRTComponent (mainBanner, true);
+    contentContainer.addKRTComponent (advancedBanner, true);
+    contentContainer.addKRTComponent (mainToolbar, true);
+    contentContainer.addKRTComponent (taskButtons, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -414,12 +442,18 @@ void KRTAudioProcessorEditor::setUIScale (float percent)
 {
     prefs.setUIScale (KRTWindowSize::roundPercent (percent));
     applySize (KRTWindowSize::scaleForPercent (hostScale.load(), prefs.uiScale.value), false);
+    toolbarActions.interfaceSizeChanged (prefs.uiScale.value);
 }
 
-void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool)
+void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool initial)
 {
     advancedPaneOpen = open;
     advancedContainer.setVisible (open);
+    if (initial)
+        taskButtons->setButtonValue (QZTaskAdvancedPane, open ? 1 : 0);
+    // Closed, the advanced banner keeps its place at the narrow window's right end.
+    const float x = open ? QZ_AdvBanner.getX() : QZ_AdvBanner.getX() - QZ_Adv.getWidth();
+    advancedBanner->setTopLeftPosition ((int) x, (int) QZ_AdvBanner.getY());
     applySize (hostScale.load() * componentScale.load(), true);
 }
 

@@ -16,6 +16,7 @@
 #include "KRTRenderer.h"
 #include "KRTSignals.h"
 #include "KRTSkiaComponent.h"
+#include "KRTToolbarActions.h"
 #include "KRTTooltipWindow.h"
 #include "KRTUserPrefs.h"
 #include "KRTWindowSize.h"
@@ -57,7 +58,8 @@ class KRTAudioProcessorEditor : public KRTEditorLink,
                                 private juce::OpenGLRenderer,
                                 public juce::ComponentBoundsConstrainer,
                                 private juce::FocusChangeListener,
-                                private juce::DarkModeSettingListener
+                                private juce::DarkModeSettingListener,
+                                public KRTToolbarActions::Host
 {
 public:
     /** One frame description: written by the timer, read by the render thread. */
@@ -108,11 +110,13 @@ public:
     /** The host's scale factor (VST2 scale opcode); the window is resized. */
     void setScaleFactor (float newScale) override;
     /** The user's interface size in percent, rounded half away from zero and
-        stored; the window is resized. */
-    void setUIScale (float percent);
+        stored; the window is resized and the zoom buttons follow. */
+    void setUIScale (float percent) override;
+    /** The stored interface size in whole percent. */
+    int getInterfaceSizePercent() const override { return prefs.uiScale.value; }
     /** Opens or closes the advanced pane: the window widens or narrows at the
-        same content scale. */
-    void setAdvancedPaneOpen (bool open, bool initial);
+        same content scale and the advanced banner moves with the pane's edge. */
+    void setAdvancedPaneOpen (bool open, bool initial) override;
     /** Puts the window back to the size last computed (hosts set bounds of
         their own) and scales the content by component scale × host scale. */
     void resized() override;
@@ -210,6 +214,14 @@ public:
     /** Task button 2: the context menu without a target, just below the button. */
     void showPluginOptions();
 
+    // The toolbars' requests (see KRTToolbarActions::Host).
+    void presetViewRequested (bool open) override;
+    void presetReloadRequested() override;
+    void subMenuRequested (QZTaskButtonId id, juce::Point<int> at) override;
+    void contextMenuRequested (juce::Point<int> at) override;
+    void manualRequested() override;
+    void settingsURLRequested (bool toClipboard) override;
+
     /** The menus' actions (tests replace the opener's spawner and the clipboard). */
     KRTMenuActions& getMenuActions() noexcept { return menuActions; }
     KRTLinkOpener& getLinkOpener() noexcept { return linkOpener; }
@@ -268,6 +280,7 @@ private:
     void darkModeSettingChanged() override;
 
     void addPluginControls();
+    void addToolbars();
     void tick();
     void takeParameterValues();
     void movePages();
@@ -334,6 +347,11 @@ private:
     KRTModalViewer modalViewer;
     KRTModalStack modalStack { modalViewer, modalSurfaces() };
     KRTMenuActions menuActions { processor, prefs, linkOpener, menuHooks() };
+    std::shared_ptr<KRTBannerToolbar> mainBanner;
+    std::shared_ptr<KRTBannerToolbar> advancedBanner;
+    std::shared_ptr<KRTMainToolbar> mainToolbar;
+    std::shared_ptr<KRTTaskButtons> taskButtons;
+    KRTToolbarActions toolbarActions { processor, *this };
 };
 
 /** See KRTAudioProcessorEditor. */

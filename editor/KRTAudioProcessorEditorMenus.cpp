@@ -82,7 +82,14 @@ void KRTAudioProcessorEditor::closeMultipleModals (unsigned int count) { modalSt
 
 void KRTAudioProcessorEditor::showPresetView (bool) {}
 
-void KRTAudioProcessorEditor::releaseToolbarButton (QZTaskButtonId) {}
+void KRTAudioProcessorEditor::releaseToolbarButton (QZTaskButtonId id)
+{
+    for (const auto* bar : { (const KRTToolbar*) mainBanner.get(), (const KRTToolbar*) advancedBanner.get(),
+                             (const KRTToolbar*) mainToolbar.get() })
+        if (bar != nullptr)
+            if (auto* button = bar->getButton (id))
+                button->setValue (0, false);
+}
 
 void KRTAudioProcessorEditor::buildLangSubMenu (KRTPopupMenu&) {}
 
@@ -244,6 +251,21 @@ void KRTAudioProcessorEditor::showPluginOptions()
 {
     const auto& row = QZ_TaskButtons.at (QZTaskPluginMenu);
     triggerContextMenu ({ { (int) row.bounds.getX(), (int) (row.bounds.getY() + row.bounds.getHeight()) }, nullptr });
+}
+
+void KRTAudioProcessorEditor::presetViewRequested (bool open) { showPresetView (open); }
+void KRTAudioProcessorEditor::presetReloadRequested() { reloadCurrentPreset(); }
+// The menus open at their button's row, where the toolbar also points.
+void KRTAudioProcessorEditor::subMenuRequested (QZTaskButtonId id, juce::Point<int>) { showToolbarMenu (id); }
+void KRTAudioProcessorEditor::contextMenuRequested (juce::Point<int>) { showPluginOptions(); }
+void KRTAudioProcessorEditor::manualRequested() { openProductLink (QZTaskManual); }
+
+void KRTAudioProcessorEditor::settingsURLRequested (bool toClipboard)
+{
+    if (toClipboard)
+        copyCurrentURL();
+    else
+        openProductLink (QZTaskSettingsURL);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -21,17 +22,25 @@ struct HostRun
     std::string output;
 };
 
+// Each run reads its preferences from a folder of its own: the window's size
+// and pane come from them, and other tests store theirs in the shared one.
 HostRun host(const std::string& arguments, const std::string& environment = {})
 {
     HostRun run;
-    const std::string command = environment + " " + std::string(TLM_VSTHOST) + " editor " + TLM_PLUGIN_SO + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
+    char folder[] = "/tmp/tlm-e2e-config-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
         return run;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        run.output += buffer;
-    run.status = pclose(pipe);
+    const std::string command = "XDG_CONFIG_HOME=" + std::string(folder) + " " + environment + " " + std::string(TLM_VSTHOST)
+                                + " editor " + TLM_PLUGIN_SO + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe != nullptr)
+    {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+            run.output += buffer;
+        run.status = pclose(pipe);
+    }
+    std::filesystem::remove_all(folder);
     return run;
 }
 
