@@ -5,6 +5,41 @@
 #include "include/core/SkCanvas.h"
 #include "include/core/SkPaint.h"
 
+namespace
+{
+// Closes every open menu once, some time after a click on a custom row. It
+// belongs to no row, so it fires even when the row is gone by then, and the
+// framework deletes it at shutdown, so a dismissal still pending then is
+// dropped without leaking.
+class MenuDismissal : private juce::Timer, private juce::DeletedAtShutdown
+{
+public:
+    ~MenuDismissal() override
+    {
+        stopTimer();
+        clearSingletonInstance();
+    }
+
+    /** The first request of a burst of clicks sets the time. */
+    void after (int delayMs)
+    {
+        if (! isTimerRunning())
+            startTimer (delayMs);
+    }
+
+    JUCE_DECLARE_SINGLETON (MenuDismissal, false)
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+        juce::PopupMenu::dismissAllActiveMenus();
+    }
+};
+
+JUCE_IMPLEMENT_SINGLETON (MenuDismissal)
+} // namespace
+
 KRTPopupMenu::CustomComponent::CustomComponent (std::unique_ptr<juce::Component> c, int dismissDelay, int repaintPeriodMs)
     : juce::PopupMenu::CustomComponent (false),
       content (std::move (c)),
@@ -30,7 +65,7 @@ KRTPopupMenu::CustomComponent::~CustomComponent()
 void KRTPopupMenu::CustomComponent::mouseDown (const juce::MouseEvent&)
 {
     if (dismissDelayMs != 0)
-        juce::Timer::callAfterDelay (dismissDelayMs, [] { juce::PopupMenu::dismissAllActiveMenus(); });
+        MenuDismissal::getInstance()->after (dismissDelayMs);
 }
 
 void KRTPopupMenu::CustomComponent::paint (juce::Graphics& g)

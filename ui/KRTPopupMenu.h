@@ -32,8 +32,9 @@ public:
         /** Stops the timer and deletes the content. */
         ~CustomComponent() override;
 
-        /** Schedules the dismissal of every open menu, once per click. The
-            dismissal runs even when the row is gone by then. */
+        /** Schedules the dismissal of every open menu the delay after the
+            click (further clicks meanwhile do not move it). The dismissal
+            runs even when the row is gone by then. */
         void mouseDown (const juce::MouseEvent&) override;
         /** The menu's highlight colour over (1, 1) to (w − 1, h − 1) while the
             menu highlights the row; nothing otherwise. */
