@@ -85,18 +85,6 @@ public:
     static juce::PopupMenu getPopupMenu (Info info, std::shared_ptr<KRTAudioProcessor::CPUUsage> cpu, juce::LookAndFeel&,
                                          std::function<void()> copy);
 
-    /** The row's copy callback for `window`: it calls
-        `window.copyDiagnosticInfoToClipboard()` while the window exists and
-        does nothing once it was closed, as the menu may outlive it. */
-    template <typename Window>
-    static std::function<void()> copyCallbackFor (Window& window)
-    {
-        return [safe = juce::Component::SafePointer<Window> (&window)] {
-            if (auto* w = safe.getComponent())
-                w->copyDiagnosticInfoToClipboard();
-        };
-    }
-
     //==========================================================================
     // The formatting rules, public for the tests.
 

@@ -1,7 +1,9 @@
 // The diagnostics report from fixture machines, its formatting rules, the
 // preference-store self-test, and the diagnostics menu's row: size, clicks,
 // the meter, and its pictures in both themes at scales 1 and 2.
+#include "KRTAudioProcessorEditor.h"
 #include "KRTDiagnostic.h"
+#include "KRTEditorMenus.h"
 #include "KRTLookAndFeelWrapper.h"
 #include "KRTPopupMenu.h"
 
@@ -250,11 +252,10 @@ struct Row
     int itemId = 0;
 };
 
-Row diagnosticsRow (KRTDiagnostic::Info info, std::shared_ptr<KRTAudioProcessor::CPUUsage> cpu, std::function<void()> copy)
+Row rowOf (juce::PopupMenu menu)
 {
     Row r;
-    r.menu = KRTDiagnostic::getPopupMenu (std::move (info), std::move (cpu), juce::LookAndFeel::getDefaultLookAndFeel(),
-                                          std::move (copy));
+    r.menu = std::move (menu);
     int items = 0;
     for (juce::PopupMenu::MenuItemIterator it (r.menu); it.next();)
     {
@@ -271,6 +272,12 @@ Row diagnosticsRow (KRTDiagnostic::Info info, std::shared_ptr<KRTAudioProcessor:
         r.row->setSize (w, h);
     }
     return r;
+}
+
+Row diagnosticsRow (KRTDiagnostic::Info info, std::shared_ptr<KRTAudioProcessor::CPUUsage> cpu, std::function<void()> copy)
+{
+    return rowOf (KRTDiagnostic::getPopupMenu (std::move (info), std::move (cpu), juce::LookAndFeel::getDefaultLookAndFeel(),
+                                               std::move (copy)));
 }
 
 juce::MouseEvent clickOn (juce::Component& c)
@@ -343,33 +350,17 @@ TEST_F (Diagnostic, EveryClickCopiesAndTheNoticeStays)
     EXPECT_TRUE (r.caches->copied);
 }
 
-TEST_F (Diagnostic, RowOutlivesTheWindowAndTheMeter)
+TEST_F (Diagnostic, RowKeepsItsLinesWhenTheMeterIsGone)
 {
-    // A stand-in for the window: the row's callback must not reach it once
-    // it was closed while the menu stayed open.
-    struct Window : juce::Component
-    {
-        int* copies = nullptr;
-        void copyDiagnosticInfoToClipboard() { ++*copies; }
-    };
-    int copies = 0;
-    auto window = std::make_unique<Window>();
-    window->copies = &copies;
-    auto r = diagnosticsRow (KRTDiagnostic::gatherInfo (sources(), true), cpu, KRTDiagnostic::copyCallbackFor (*window));
+    auto r = diagnosticsRow (KRTDiagnostic::gatherInfo (sources(), true), cpu, [] {});
     ASSERT_NE (r.caches, nullptr);
-    r.caches->mouseDown (clickOn (*r.caches));
-    EXPECT_EQ (copies, 1);
-
-    window.reset();
-    cpu.reset(); // the processor went too
+    cpu->figure = 9.0f;
+    cpu.reset(); // the processor went
     const auto before = r.caches->lines;
-    r.caches->copied = false;
     juce::Image image (juce::Image::ARGB, r.caches->getWidth(), r.caches->getHeight(), true);
     juce::Graphics g (image);
     r.row->paintEntireComponent (g, false);
     EXPECT_EQ (r.caches->lines, before);
-    r.caches->mouseDown (clickOn (*r.caches));
-    EXPECT_EQ (copies, 1);
 }
 
 TEST_F (Diagnostic, RowPictures)
@@ -377,7 +368,7 @@ TEST_F (Diagnostic, RowPictures)
     juce::SharedResourcePointer<KRTLookAndFeelWrapper> shared;
     KRTLookAndFeel& lf = shared->lookAndFeel;
     UiPictures pictures ("diagnostics");
-    cpu->figure = 3.5f;
+    const auto info = KRTDiagnostic::gatherInfo (sources(), true);
     for (const auto mode : { KRTUserPrefs::DarkMode::Off, KRTUserPrefs::DarkMode::On })
     {
         lf.setDarkMode (mode);
@@ -386,7 +377,7 @@ TEST_F (Diagnostic, RowPictures)
             for (const bool highlighted : { false, true })
                 for (const bool copied : { false, true })
                 {
-                    auto r = diagnosticsRow (KRTDiagnostic::gatherInfo (sources(), true), cpu, [] {});
+                    auto r = diagnosticsRow (info, cpu, [] {});
                     ASSERT_NE (r.caches, nullptr);
                     r.row->setLookAndFeel (&lf);
                     r.row->setHighlighted (highlighted);
@@ -419,4 +410,50 @@ TEST_F (Diagnostic, RowPictures)
                 }
     }
     lf.setDarkMode (KRTUserPrefs::DarkMode::Off);
+}
+
+//==============================================================================
+// The menus of a real window (built without showing it).
+
+TEST_F (Diagnostic, WindowClosedWhileItsDiagnosticsMenuIsOpen)
+{
+    KRTAudioProcessor processor;
+    auto editor = std::make_unique<KRTAudioProcessorEditor> (processor);
+    processor.cpuUsage->enabled = false;
+    auto r = rowOf (KRTEditorMenus::buildDiagSubMenu (*editor));
+    ASSERT_NE (r.caches, nullptr);
+    EXPECT_EQ (r.itemId, KRTDiagnostic::rowItemId);
+    EXPECT_TRUE (processor.cpuUsage->enabled.load());
+
+    // The row outlives the window: a click must not reach it (the address
+    // sanitizer build catches a dangling window here).
+    editor.reset();
+    r.caches->mouseDown (clickOn (*r.caches));
+    EXPECT_TRUE (r.caches->copied);
+    juce::Image image (juce::Image::ARGB, r.caches->getWidth(), r.caches->getHeight(), true);
+    juce::Graphics g (image);
+    r.row->paintEntireComponent (g, false);
+}
+
+TEST_F (Diagnostic, WindowReportFollowsItsAudioSettings)
+{
+    KRTAudioProcessor processor;
+    KRTAudioProcessorEditor editor (processor);
+    auto info = KRTEditorMenus::getDiagnosticInfo (editor, true);
+    EXPECT_EQ (info.count ("channels"), 0u);
+    EXPECT_EQ (info.count ("daw"), 0u);
+
+    editor.storeAudioSettings (audio);
+    info = KRTEditorMenus::getDiagnosticInfo (editor, false, [] { return juce::String ("url"); });
+    EXPECT_EQ (info.at ("sampleRate"), "44.1");
+    EXPECT_EQ (info.at ("channels"), "1 -> 2");
+    EXPECT_EQ (info.at ("setting"), "url");
+    EXPECT_FALSE (info.at ("daw").isEmpty());
+    EXPECT_TRUE (info.at ("preferences").startsWith ("Always Open Advanced Pane: "));
+    EXPECT_EQ (info.at ("prefsTest"), "Passed");
+
+    // With a display the clipboard receives the full report.
+    KRTEditorMenus::copyDiagnosticInfoToClipboard (editor);
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().startsWith ("# Quarvel Info\nArchitecture: x86_64"));
 }

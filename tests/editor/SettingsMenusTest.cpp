@@ -1,7 +1,9 @@
 // The settings menus: item ids, ticks, enablement and order of the
 // preferences and language menus, the sorting, what a chosen item writes,
 // and pictures of the menus beside the diagnostics row.
+#include "KRTAudioProcessorEditor.h"
 #include "KRTDiagnostic.h"
+#include "KRTEditorMenus.h"
 #include "KRTLookAndFeelWrapper.h"
 #include "KRTSettingsMenus.h"
 #include "QZProductTables.h"
@@ -327,6 +329,29 @@ TEST_F (SettingsMenus, ChosenItemsWriteTheirPreference)
     EXPECT_EQ (reread.gpuAcceleration.value, U::GPUAcceleration::Enabled);
     EXPECT_EQ (reread.language.value, KRTLanguage::Japanese);
     EXPECT_EQ (reread.darkMode.value, U::DarkMode::Auto);
+}
+
+TEST_F (SettingsMenus, WindowMenusFollowItsSizeAndGpuSetting)
+{
+    prefs.setGPUAcceleration (U::GPUAcceleration::Enabled);
+    prefs.setUIScale (150);
+    KRTAudioProcessor processor;
+    KRTAudioProcessorEditor editor (processor);
+    const auto inEffect = editor.getGPUAccelerationInEffect();
+    editor.getPrefs().setGPUAcceleration (inEffect == U::GPUAcceleration::Enabled ? U::GPUAcceleration::Reduced
+                                                                                   : U::GPUAcceleration::Enabled);
+    const auto menu = KRTEditorMenus::buildPrefSubMenu (editor);
+    const auto sizes = entries (*submenu (menu, "Window Size"));
+    ASSERT_EQ (sizes.size(), 7u);
+    EXPECT_EQ (sizes[6], (Entry { "Custom (150%)", -1, true, false }));
+    const auto gpu = entries (*submenu (menu, "GPU Acceleration"));
+    const auto& changed = gpu[inEffect == U::GPUAcceleration::Enabled ? 1 : 0];
+    EXPECT_TRUE (changed.ticked);
+    EXPECT_TRUE (changed.text.endsWith (" (Reopen to Update)"));
+
+    const auto languages = entries (KRTEditorMenus::buildLangSubMenu (KRTLanguage::French));
+    ASSERT_EQ (languages.size(), 9u);
+    EXPECT_TRUE (languages[3].ticked);
 }
 
 TEST_F (SettingsMenus, MenuPictures)
