@@ -53,11 +53,6 @@ juce::String utf8 (const std::string& text)
     return juce::String::fromUTF8 (text.c_str());
 }
 
-juce::Colour withAlpha (juce::Colour c, juce::uint8 alpha)
-{
-    return c.withAlpha (alpha);
-}
-
 void strokeLine (SkCanvas* canvas, float x0, float y, float x1, juce::Colour colour)
 {
     SkPaint line;
@@ -74,6 +69,8 @@ juce::String KRTDiagnostic::formatScale (float scale)
 {
     if (scale == 0.0f)
         return "0.0";
+    if (! std::isfinite (scale))
+        return juce::String (scale);
     const int digits = 2 - (int) std::ceil (std::log10 (std::fabs (scale)));
     const double factor = std::pow (10.0, digits);
     const double rounded = std::round ((double) scale * factor) / factor; // halves away from zero
@@ -316,7 +313,7 @@ void KRTDiagnostic::TextCaches::skiaPaintOnce (SkCanvas* canvas)
     if (copied)
     {
         SkPaint fill;
-        fill.setColor (withAlpha (findColour (juce::PopupMenu::backgroundColourId), 0xE6).getARGB());
+        fill.setColor (findColour (juce::PopupMenu::backgroundColourId).withAlpha ((juce::uint8) 0xE6).getARGB());
         canvas->drawRect (SkRect::MakeWH (w, h), fill);
         KRTParagraph notice;
         notice.reset (false);
@@ -339,13 +336,13 @@ void KRTDiagnostic::TextCaches::skiaPaintOnce (SkCanvas* canvas)
         canvas->restore();
     }
 
-    const juce::Colour band = withAlpha (text, 0xBF);
+    const juce::Colour band = text.withAlpha ((juce::uint8) 0xBF);
     const KRTTextStyle bandStyle { KRTTextItalic, 13.0f, band.getARGB(), KRTAlignCentre };
     const juce::String title = lines.isEmpty() ? juce::String() : lines[0].substring (2);
     KRTDrawSimpleString (canvas, SkRect::MakeLTRB (0.0f, 0.0f, w, kBandHeight), title.toRawUTF8(), bandStyle, KRTAlignCentre);
     KRTDrawSimpleString (canvas, SkRect::MakeLTRB (0.0f, h - kBandHeight, w, h), footer.toRawUTF8(), bandStyle, KRTAlignCentre);
 
-    const juce::Colour rule = withAlpha (text, 0x26);
+    const juce::Colour rule = text.withAlpha ((juce::uint8) 0x26);
     strokeLine (canvas, 4.0f, kBandHeight, w - 4.0f, rule);
     strokeLine (canvas, 4.0f, h - kBandHeight, w - 4.0f, rule);
 }
