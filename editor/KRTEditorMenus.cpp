@@ -24,7 +24,8 @@ KRTDiagnostic::Info getDiagnosticInfo (KRTAudioProcessorEditor& editor, bool men
     if (processor.presetController != nullptr)
         std::tie (sources.factoryPresets, sources.userPresets) = KRTDiagnostic::presetCounts (*processor.presetController);
     sources.prefs = &editor.getPrefs();
-    sources.presetURL = presetURL;
+    if (presetURL)
+        sources.presetURL = [&] { return presetURL (editor); };
     if (! menuForm)
         sources.host = KRTDiagnostic::hostName();
     return KRTDiagnostic::gatherInfo (sources, menuForm);

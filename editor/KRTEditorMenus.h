@@ -18,8 +18,9 @@ class KRTAudioProcessorEditor;
  */
 namespace KRTEditorMenus
 {
-/** Gives the preset URL of the current parameter values. */
-using PresetURL = std::function<juce::String()>;
+/** Gives the preset URL of the window's current parameter values. Called
+    only while the window exists. */
+using PresetURL = std::function<juce::String (KRTAudioProcessorEditor&)>;
 
 /** The diagnostics map of `editor` (menu form, or the full form that also
     describes the host and the machine). `presetURL` may be empty: the

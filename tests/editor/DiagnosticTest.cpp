@@ -444,7 +444,7 @@ TEST_F (Diagnostic, WindowReportFollowsItsAudioSettings)
     EXPECT_EQ (info.count ("daw"), 0u);
 
     editor.storeAudioSettings (audio);
-    info = KRTEditorMenus::getDiagnosticInfo (editor, false, [] { return juce::String ("url"); });
+    info = KRTEditorMenus::getDiagnosticInfo (editor, false, [] (KRTAudioProcessorEditor&) { return juce::String ("url"); });
     EXPECT_EQ (info.at ("sampleRate"), "44.1");
     EXPECT_EQ (info.at ("channels"), "1 -> 2");
     EXPECT_EQ (info.at ("setting"), "url");
