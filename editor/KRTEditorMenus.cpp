@@ -42,8 +42,16 @@ void copyDiagnosticInfoToClipboard (KRTAudioProcessorEditor& editor, const Prese
 juce::PopupMenu buildDiagSubMenu (KRTAudioProcessorEditor& editor, const PresetURL& presetURL)
 {
     auto copy = [safe = juce::Component::SafePointer<KRTAudioProcessorEditor> (&editor), presetURL] {
-        if (auto* window = safe.getComponent())
-            copyDiagnosticInfoToClipboard (*window, presetURL);
+        // A mouse click of the framework's menu: nothing may escape, and the
+        // copy reports no failure.
+        try
+        {
+            if (auto* window = safe.getComponent())
+                copyDiagnosticInfoToClipboard (*window, presetURL);
+        }
+        catch (...)
+        {
+        }
     };
     return KRTDiagnostic::getPopupMenu (getDiagnosticInfo (editor, true), processorOf (editor).cpuUsage,
                                         editor.getLookAndFeel(), std::move (copy));
