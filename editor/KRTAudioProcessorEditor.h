@@ -147,6 +147,12 @@ public:
     bool hasAudioSettings() const noexcept { return audioSettingsReceived; }
     const TLMSketch::AudioParams& getAudioSettings() const noexcept { return audioSettings; }
     KRTUserPrefs& getPrefs() noexcept { return prefs; }
+    /** The GPU acceleration this window opened with (the settings menu marks
+        a changed preference until the window is reopened). */
+    KRTUserPrefs::GPUAcceleration getGPUAccelerationInEffect() const noexcept
+    {
+        return (KRTUserPrefs::GPUAcceleration) gpuAcceleration;
+    }
     KRTLayoutComponent& getMainLayout() noexcept { return mainLayout; }
     KRTTooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
     /** The display host (render thread, or under its lock). */

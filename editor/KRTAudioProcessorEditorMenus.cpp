@@ -3,6 +3,7 @@
 // KRTPresetURL; this file joins them to the window.
 
 #include "KRTAudioProcessorEditor.h"
+#include "KRTEditorMenus.h"
 
 #include "KRTBoundary.h"
 #include "KRTControl.h"
@@ -91,11 +92,21 @@ void KRTAudioProcessorEditor::releaseToolbarButton (QZTaskButtonId id)
                 button->setValue (0, false);
 }
 
-void KRTAudioProcessorEditor::buildLangSubMenu (KRTPopupMenu&) {}
+void KRTAudioProcessorEditor::buildLangSubMenu (KRTPopupMenu& menu)
+{
+    static_cast<juce::PopupMenu&> (menu) = KRTEditorMenus::buildLangSubMenu (prefs.language.value);
+}
 
-void KRTAudioProcessorEditor::buildPrefSubMenu (KRTPopupMenu&) {}
+void KRTAudioProcessorEditor::buildPrefSubMenu (KRTPopupMenu& menu)
+{
+    static_cast<juce::PopupMenu&> (menu) = KRTEditorMenus::buildPrefSubMenu (*this);
+}
 
-void KRTAudioProcessorEditor::buildDiagSubMenu (KRTPopupMenu&) {}
+void KRTAudioProcessorEditor::buildDiagSubMenu (KRTPopupMenu& menu)
+{
+    static_cast<juce::PopupMenu&> (menu) = KRTEditorMenus::buildDiagSubMenu (
+        *this, [] (KRTAudioProcessorEditor& editor) { return editor.getMenuActions().currentURL(); });
+}
 
 // ---------------------------------------------------------------------------
 // The preset URL.

@@ -2,7 +2,7 @@
 
 #include "QZDSPParameter.h"
 #include "TLMChecked.h"
-#include "standin/KRTPopupMenu.h"
+#include "KRTPopupMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
