@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cpuid.h>
+
 using namespace iirtest;
 
 namespace {
@@ -159,6 +161,41 @@ TEST(PairFilter, RefusesNullPointersAndEmptyBlocksWithoutFiltering)
         EXPECT_EQ(t.entry.fltsIIR2_32f_I(x.data(), y.data(), -3, a.get(), b.get()), -6);
         EXPECT_TRUE(bitIdentical(x, x0) && bitIdentical(y, y0)) << variantName(v);
         EXPECT_TRUE(bitIdentical(delayLine(t, a.get(), 2), std::vector<float>(4, 0.0f))) << variantName(v);
+    }
+}
+
+// Legacy-SSE code (the baseline kernel set) that runs while the upper halves
+// of the vector registers are dirty runs several times slower on some
+// processors: a filter call that uses 256-bit vectors must leave them clean.
+// XGETBV(1) reports which register states are in use (where the processor
+// can say so).
+bool upperHalvesInUse(bool& known)
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    known = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & (1u << 27)) != 0 &&
+            __get_cpuid_count(13, 1, &eax, &ebx, &ecx, &edx) && (eax & (1u << 2)) != 0;
+    if (!known)
+        return false;
+    unsigned lo = 0, hi = 0;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1u));
+    return (lo & ((1u << 2) | (1u << 6))) != 0; // YMM upper halves, ZMM upper halves
+}
+
+TEST(PairFilter, LeavesTheUpperHalvesOfTheVectorRegistersClean)
+{
+    const std::vector<float> taps = kWeightingTaps<float>();
+    bool known = false;
+    upperHalvesInUse(known);
+    if (!known)
+        GTEST_SKIP() << "the processor does not report the register states in use";
+    for (int v = 1; v < 4; ++v) {
+        const IIRVariantTable& t = *kVariants[v];
+        BiquadState<float> a(t, taps), b(t, taps);
+        std::vector<float> x = noise<float>(512, 1), y = noise<float>(512, 2);
+        ASSERT_EQ(t.entry.fltsIIR2_32f_I(x.data(), y.data(), 512, a.get(), b.get()), 0);
+        EXPECT_FALSE(upperHalvesInUse(known)) << variantName(v) << ", pair";
+        ASSERT_EQ(t.entry.fltsIIR_32f_I(x.data(), 512, a.get()), 0);
+        EXPECT_FALSE(upperHalvesInUse(known)) << variantName(v) << ", single";
     }
 }
 
