@@ -134,10 +134,16 @@ void Analyzer<T>::process(const TLMAudioBuffer<double>* input, unsigned n) noexc
         return;
     mWork.fill(input, n);
     for (unsigned c = 0; c < mNumChannels; ++c)
+        tlmGuardFloatBlock(mWork.mChannels[c], n);
+    // The channels are independent: filtered two at a time, side by side.
+    unsigned c = 0;
+    for (; c + 1 < mNumChannels; c += 2)
+        mKWeighting.processChannels(c, mWork.mChannels[c], c + 1, mWork.mChannels[c + 1], n);
+    if (c < mNumChannels)
+        mKWeighting.processChannel(c, mWork.mChannels[c], n);
+    for (c = 0; c < mNumChannels; ++c)
     {
         T* x = mWork.mChannels[c];
-        tlmGuardFloatBlock(x, n);
-        mKWeighting.processChannel(c, x, n);
         // A huge finite input can still overflow inside the filter: restart
         // the filters from silence rather than carry infinities onwards.
         if (!std::isfinite(x[n - 1]))

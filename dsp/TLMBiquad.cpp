@@ -83,6 +83,20 @@ void TLMBiquad<T>::process(T* samples, unsigned n) noexcept
 }
 
 template <typename T>
+void TLMBiquad<T>::processPair(T* samples, TLMBiquad& other, T* otherSamples, unsigned n) noexcept
+{
+    if (mEased || other.mEased)
+    {
+        process(samples, n);
+        other.process(otherSamples, n);
+        return;
+    }
+    installRows();
+    other.installRows();
+    vTLM_biquad::processPair(mCascade, samples, other.mCascade, otherSamples, n);
+}
+
+template <typename T>
 void TLMBiquad<T>::processEased(T* samples, unsigned n) noexcept
 {
     TLMEasingFloat<T>& fade = *mFade;

@@ -31,6 +31,12 @@ public:
     /** Filters n samples in place, installing written rows first. */
     void process(T* samples, unsigned n) noexcept;
 
+    /** process(samples, n), then other.process(otherSamples, n), with the
+        same results; without easing on both, the two cascades run side by
+        side (faster). other must be another cascade, and the arrays
+        distinct. */
+    void processPair(T* samples, TLMBiquad& other, T* otherSamples, unsigned n) noexcept;
+
     /** Zeroes the filter memory of the cascades (coefficients stay). */
     void clearDelays() noexcept;
 

@@ -25,6 +25,18 @@ void TLMBiquadM<T>::processChannel(unsigned channel, T* samples, unsigned n) noe
 }
 
 template <typename T>
+void TLMBiquadM<T>::processChannels(unsigned first, T* a, unsigned second, T* b, unsigned n) noexcept
+{
+    if (first < mNumChannels && second < mNumChannels && first != second)
+        mChannels[first]->processPair(a, *mChannels[second], b, n);
+    else
+    {
+        processChannel(first, a, n);
+        processChannel(second, b, n);
+    }
+}
+
+template <typename T>
 void TLMBiquadM<T>::clearDelays() noexcept
 {
     for (auto& channel : mChannels)

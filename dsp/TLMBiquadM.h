@@ -29,6 +29,11 @@ public:
         left untouched). */
     void processChannel(unsigned channel, T* samples, unsigned n) noexcept;
 
+    /** processChannel(first, a, n) and processChannel(second, b, n), with
+        the same results, the two cascades side by side where they can be
+        (faster). first and second must differ, and so must a and b. */
+    void processChannels(unsigned first, T* a, unsigned second, T* b, unsigned n) noexcept;
+
     /** Zeroes every channel's filter memory; coefficients stay installed. */
     void clearDelays() noexcept;
 

@@ -1,4 +1,4 @@
-// The twelve entry points. Each loads the variant index and transfers the call,
+// The entry points. Each loads the variant index and transfers the call,
 // arguments untouched, to the chosen variant; index -1 reaches the first-call
 // routine, which initialises and dispatches again. No lock: concurrent first
 // calls each compute the same index from the same processor and store it, so
@@ -45,6 +45,10 @@ const IIREntryPoints kFirstCall{
     [](double* samples, int32_t length, IIRState_64f* state) {
         fltSafeInit();
         return fltsIIR_64f_I(samples, length, state);
+    },
+    [](float* a, float* b, int32_t length, IIRState_32f* sa, IIRState_32f* sb) {
+        fltSafeInit();
+        return fltsIIR2_32f_I(a, b, length, sa, sb);
     }};
 
 // Cells: first-call routines, sse_, avx_, avx2_, avx512_, and the empty cell of
@@ -150,4 +154,9 @@ int32_t fltsIIR_32f_I(float* samples, int32_t length, IIRState_32f* state)
 int32_t fltsIIR_64f_I(double* samples, int32_t length, IIRState_64f* state)
 {
     return chosen().fltsIIR_64f_I(samples, length, state);
+}
+
+int32_t fltsIIR2_32f_I(float* a, float* b, int32_t length, IIRState_32f* sa, IIRState_32f* sb)
+{
+    return chosen().fltsIIR2_32f_I(a, b, length, sa, sb);
 }

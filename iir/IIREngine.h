@@ -1,5 +1,5 @@
 #pragma once
-// The IIR filter engine's twelve entry points.
+// The IIR filter engine's entry points.
 //
 // A filter lives in a state that the engine lays out inside a buffer owned by
 // the caller: ask for the buffer size, allocate it (fltsMalloc_8u), build the
@@ -90,3 +90,15 @@ int32_t fltsIIR_32f_I(float* samples, int32_t length, IIRState_32f* state);
 
 /// As fltsIIR_32f_I for double-precision samples and states.
 int32_t fltsIIR_64f_I(double* samples, int32_t length, IIRState_64f* state);
+
+/// Filters two blocks of `length` samples in place, `a` through `sa` and `b`
+/// through `sb`, with exactly the results and statuses of fltsIIR_32f_I(a,
+/// length, sa) followed by fltsIIR_32f_I(b, length, sb), and the first of
+/// their statuses that is not 0 (the arrays must not overlap unless they are
+/// the same array). Two biquad cascades with the same
+/// number of sections are filtered side by side, which hides most of the
+/// recursion's latency (the usual case: a stereo signal's two channels through
+/// the same filter); any other pair is filtered one after the other. Returns
+/// -8 when a pointer is null and -6 for a length of 0 or less (nothing
+/// filtered). Never allocates.
+int32_t fltsIIR2_32f_I(float* a, float* b, int32_t length, IIRState_32f* sa, IIRState_32f* sb);

@@ -14,7 +14,7 @@ struct IIRState_64f;
 /// The processor variants, in the order of the variant index.
 enum class IIRIsa { Sse, Avx, Avx2, Avx512 };
 
-/// The twelve entry points of one variant, in the engine's order.
+/// The entry points of one variant, in the engine's order.
 struct IIREntryPoints {
     void* (*fltsMalloc_8u)(int32_t size);
     void (*fltsFree)(void* ptr);
@@ -30,6 +30,7 @@ struct IIREntryPoints {
     int32_t (*fltsIIRGetDlyLine_64f)(const IIRState_64f* state, double* delayLine);
     int32_t (*fltsIIR_32f_I)(float* samples, int32_t length, IIRState_32f* state);
     int32_t (*fltsIIR_64f_I)(double* samples, int32_t length, IIRState_64f* state);
+    int32_t (*fltsIIR2_32f_I)(float* a, float* b, int32_t length, IIRState_32f* sa, IIRState_32f* sb);
 };
 
 /// The memory primitives of one variant: copy (source and destination may be

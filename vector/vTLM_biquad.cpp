@@ -334,6 +334,22 @@ void Vectorized<T>::process(T* samples, unsigned count) noexcept
         Biquad<T>::process(samples, count);
 }
 
+template <typename T>
+void processPair(Vectorized<T>& a, T* aSamples, Vectorized<T>& b, T* bSamples, unsigned count) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        if (count != 0 && a.numStages() != 0 && a.numStages() == b.numStages() && a.usesEngine() && b.usesEngine())
+        {
+            fltsIIR2_32f_I(aSamples, bSamples, static_cast<int32_t>(count), a.engineState(), b.engineState());
+            return;
+        }
+    a.process(aSamples, count);
+    b.process(bSamples, count);
+}
+
+template void processPair(Vectorized<float>&, float*, Vectorized<float>&, float*, unsigned) noexcept;
+template void processPair(Vectorized<double>&, double*, Vectorized<double>&, double*, unsigned) noexcept;
+
 template class Biquad<float>;
 template class Biquad<double>;
 template class Scalar<float>;

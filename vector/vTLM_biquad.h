@@ -159,6 +159,14 @@ private:
     std::unique_ptr<Engine> mEngine;
 };
 
+/** a.process(aSamples, count), then b.process(bSamples, count), with the
+    same results; two float cascades on the engine with the same number of
+    stages (a stereo pair through one filter) are filtered side by side, which
+    is faster. a and b must be distinct cascades, and the sample arrays
+    distinct and not overlapping. */
+template <typename T>
+void processPair(Vectorized<T>& a, T* aSamples, Vectorized<T>& b, T* bSamples, unsigned count) noexcept;
+
 extern template class Biquad<float>;
 extern template class Biquad<double>;
 extern template class Scalar<float>;

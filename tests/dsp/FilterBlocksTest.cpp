@@ -299,6 +299,48 @@ TEST(BiquadM, EasedChangesCrossFadeOverOneHundredFiftyMilliseconds)
     EXPECT_TRUE(block.mChannels[0]->mFade->isEasing());
 }
 
+// Two channels filtered in one call must give, to the bit, what each
+// channel gives alone: through the engine side by side, and on every path
+// that cannot pair (a channel without rows, different stage counts, eased
+// blocks, rows written between blocks).
+TEST(BiquadM, ChannelPairsFilterExactlyAsEachChannelAlone)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Row> left, right;
+        bool eased;
+    };
+    const std::vector<Case> cases = {
+        {"two stages each", {lowPass(1000), lowPass(3000)}, {lowPass(200), lowPass(9000)}, false},
+        {"right without rows", {lowPass(1000), lowPass(3000)}, {}, false},
+        {"one stage against two", {lowPass(700)}, {lowPass(200), lowPass(9000)}, false},
+        {"eased", {lowPass(1000), lowPass(3000)}, {lowPass(200), lowPass(9000)}, true},
+    };
+    for (const Case& c : cases)
+    {
+        TLMBiquadM<float> paired(2, 2, 512, 48000.0, c.eased), alone(2, 2, 512, 48000.0, c.eased);
+        for (TLMBiquadM<float>* m : {&paired, &alone})
+        {
+            setRows(*m, 0, c.left);
+            setRows(*m, 1, c.right);
+        }
+        unsigned seed = 100;
+        for (unsigned n : {512u, 1u, 7u, 9u, 300u, 512u})
+        {
+            if (n == 300u) // new rows between blocks restart both filters
+                for (TLMBiquadM<float>* m : {&paired, &alone})
+                    setRows(*m, 0, c.right.empty() ? c.left : c.right);
+            auto l = noise(n, seed++), r = noise(n, seed++), l1 = l, r1 = r;
+            paired.processChannels(0, l.data(), 1, r.data(), n);
+            alone.processChannel(0, l1.data(), n);
+            alone.processChannel(1, r1.data(), n);
+            ASSERT_EQ(l1, l) << c.what << ", block of " << n;
+            ASSERT_EQ(r1, r) << c.what << ", block of " << n;
+        }
+    }
+}
+
 TEST(FilterBlocks, RunWithoutAllocatingOnceBuilt)
 {
     TLMConv<float> conv(64);
@@ -307,9 +349,11 @@ TEST(FilterBlocks, RunWithoutAllocatingOnceBuilt)
     const auto in = noise(600, 2);
     std::vector<float> out(600);
     TLMBiquadM<float> eased(2, 2, 128, 48000.0, true);
+    TLMBiquadM<float> plain(2, 2, 128, 48000.0, false);
     TLMFR2FIR<double> design(nullptr, 64, false);
     std::vector<double> taps(64);
     auto block = noise(128, 3);
+    auto right = noise(128, 4);
     std::vector<std::vector<Row>> rows;
     for (int b = 0; b < 4; ++b)
         rows.push_back({lowPass(300.0 + 1000 * b), lowPass(2000)});
@@ -325,6 +369,12 @@ TEST(FilterBlocks, RunWithoutAllocatingOnceBuilt)
                 for (unsigned c = 0; c < 2; ++c)
                     setRows(eased, c, rows[b / 10]);
             eased.processChannel(b % 2, block.data(), 128);
+        }
+        for (int b = 0; b < 4; ++b)
+        {
+            for (unsigned c = 0; c < 2; ++c)
+                setRows(plain, c, rows[b]);
+            plain.processChannels(0, block.data(), 1, right.data(), 128); // side by side
         }
         for (unsigned k = 0; k < 32; ++k)
             design.mRe.data()[k] = 1.0 + k * 0.01;

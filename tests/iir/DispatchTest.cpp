@@ -1,5 +1,5 @@
 // Processor detection, the choice of the variant, the lazy dispatch of the
-// twelve entry points (including concurrent first calls), the cache-size
+// entry points (including concurrent first calls), the cache-size
 // query and the aligned allocation.
 #include "FakeProcessor.h"
 #include "IIRTestSupport.h"
@@ -295,6 +295,10 @@ TEST(Dispatch, TheFirstCallOfEveryEntryPointChoosesTheVariant)
         {"GetDlyLine 64f", [&] { return fltsIIRGetDlyLine_64f(s64, dly64) == 0 && dly64[0] == 0; }},
         {"IIR 32f", [&] { return fltsIIR_32f_I(f, 4, s32) == 0 && f[1] == 1.5f; }},
         {"IIR 64f", [&] { return fltsIIR_64f_I(d, 4, s64) == 0 && d[1] == 1.5; }},
+        {"IIR2 32f", [&] {
+             float a[4] = {1, 1, 1, 1}, b[4] = {1, 1, 1, 1};
+             return fltsIIR2_32f_I(a, b, 4, s32, s32) == 0 && a[1] == 1.5f;
+         }},
     };
     for (const auto& [name, call] : calls) {
         fltTestSetVariantIndex(-1);
