@@ -51,6 +51,11 @@ KRTPresetView::KRTPresetView (std::shared_ptr<KRTPresetController> c)
     setInterceptsMouseClicks (true, true);
     setWantsKeyboardFocus (false);
     controller->presetsReloaded.connectWithArgs (&KRTPresetView::createPresetComponent, this, true);
+    // Once for the view's life: a connection per rebuild would pile up with
+    // every reload. Scrolling sizes the list itself, so it does not matter
+    // that a list made later is told of the selection after the view.
+    using namespace std::placeholders;
+    controller->selectionChanged.connectWithArgs (&KRTPresetView::scrollSelectionIntoView, this, _1);
     addAndMakeVisible (viewport);
     updateToolbarButtons();
     toolbarButtons[0].button->clicked.connectWithArgs (&KRTPresetView::savePreset, this);
@@ -109,7 +114,6 @@ void KRTPresetView::createPresetComponent (bool async)
         header->presetRightClickSignal.connectWithArgs (&KRTPresetView::handlePresetRightClick, this, _1);
         header->editFailedSignal.connectWithArgs (&KRTPresetView::showError, this, _1);
     }
-    controller->selectionChanged.connectWithArgs (&KRTPresetView::scrollSelectionIntoView, this, _1);
     viewport.setViewedComponent (list);
     if (getWidth() > 0)
     {
@@ -156,6 +160,7 @@ void KRTPresetView::scrollSelectionIntoView (unsigned index)
 {
     if (presetComponent == nullptr || viewport.content == nullptr)
         return;
+    presetComponent->resizeIfNeeded();
     int top = 0, height = 0;
     if (index < controller->presets.size() && controller->presets[index].section < presetComponent->headers.size())
     {

@@ -411,3 +411,36 @@ TEST (PresetBrowser, SeveralReloadsGiveOneRebuild)
     b.rebuild();
     EXPECT_EQ (b.view.presetComponent.get(), after);
 }
+
+TEST (PresetBrowser, SelectionScrollsIntoView)
+{
+    // One factory section of 40 presets: far taller than the panel.
+    std::string factory = R"({"QV3W": {"sections": [{"section": "Long", "presets": [)";
+    for (int i = 0; i < 40; ++i)
+        factory += std::string (i > 0 ? "," : "") + R"({"name": "P)" + std::to_string (i) + R"(", "uuid": "p-)" + std::to_string (i)
+                   + R"(", "values": {}})";
+    factory += "]}]}}";
+    GuiRuntime runtime;
+    PresetRig rig (factory);
+    auto& controller = rig.controller();
+    controller.SetCurrentSelection (std::string ("p-35"));
+    KRTPresetView view (rig.processor->presetController);
+    view.setBounds (0, 0, 538, 320);
+    view.setVisible (true);
+    view.handleUpdateNowIfNeeded();
+
+    const auto& list = *view.presetComponent;
+    const auto rowBottom = [&] (int i) { return list.headers[0]->getY() + list.headers[0]->rows[(size_t) i]->getBottom(); };
+    const auto rowTop = [&] (int i) { return list.headers[0]->getY() + list.headers[0]->rows[(size_t) i]->getY(); };
+    const int visible = view.viewport.getViewArea().getHeight();
+    ASSERT_EQ (visible, 296);
+    // The selected row's bottom touches the bottom edge.
+    EXPECT_EQ (-list.getY(), rowBottom (35) - visible);
+
+    // A visible row does not scroll; a row above the view brings its top to the top edge.
+    const int before = list.getY();
+    controller.SetCurrentSelection (34u, KRTPresetController::Broadcast, true);
+    EXPECT_EQ (list.getY(), before);
+    controller.SetCurrentSelection (3u, KRTPresetController::Broadcast, true);
+    EXPECT_EQ (-list.getY(), rowTop (3));
+}
