@@ -7,7 +7,6 @@
 
 #include "include/core/SkCanvas.h"
 
-#include <algorithm>
 
 namespace
 {
@@ -237,14 +236,19 @@ bool KRTPresetView::selectedIsUserPreset() const
     if (! controller->currentSelection.isValid())
         return false;
     const auto index = controller->currentSelection.get();
-    return index >= controller->presets.size() || controller->presets[index].source != Factory;
+    return index < controller->presets.size() && controller->presets[index].source != Factory;
 }
 
 void KRTPresetView::requestDialog (int type, const juce::String& uuid)
 {
     auto settings = KRTPresetModal::getModalSettingsForType ((KRTPresetModal::ModalType) type);
     if (type != KRTPresetModal::Save)
+    {
+        // A dialog for a preset that is not listed could not be built.
+        if (! findUUID (*controller, uuid).isValid())
+            return;
         settings.insertStringForKey (KRTModalSettings::Key::PresetUUID, uuid.toStdString());
+    }
     modalRequestSignal (settings);
 }
 
@@ -266,10 +270,11 @@ bool KRTPresetView::keyPressed (const juce::KeyPress& key)
         setFavoritePreset (controller->GetCurrentPresetUUID().toStdString());
         return true;
     }
-    // The remaining keys act on the selected preset: none in an empty list.
-    if (controller->presets.empty() || ! selectedIsUserPreset())
+    // The remaining keys act on the selected user preset: none without one
+    // (an empty list, or a selection past the end, names no preset to act on).
+    if (! selectedIsUserPreset())
         return false;
-    const auto uuid = controller->presets[std::min<std::size_t> (controller->currentSelection.get(), controller->presets.size() - 1)].uuid;
+    const auto uuid = controller->presets[controller->currentSelection.get()].uuid;
     if (c == 'e')
         requestDialog (KRTPresetModal::Edit, uuid);
     else if (c == 'u')

@@ -306,6 +306,7 @@ TEST (PresetBrowser, KeyTable)
         { "delete in an empty list", true, 0, del, false, -1, -1 },
         { "f in an empty list", true, 0, letter ('f'), true, -1, -1 },
         { "n in an empty list", true, 0, letter ('n'), true, KRTPresetModal::Save, -1 },
+        { "delete past the end", true, 7, del, false, -1, -1 },
     };
     for (const auto& c : cases)
     {
@@ -315,6 +316,7 @@ TEST (PresetBrowser, KeyTable)
         {
             b.controller().presets.clear();
             b.controller().sections.clear();
+            b.controller().currentSelection.set (c.selection);
             b.view.createPresetComponent (false);
         }
         else
@@ -393,8 +395,11 @@ TEST (PresetBrowser, MenuItemsAndResults)
     EXPECT_EQ (readFile (b.rig.home.userFile()), written);
 
     // A gone view, or a uuid nobody lists, does nothing.
+    b.log.requests.clear();
     KRTPresetView::presetViewPopupMenuFinishedCallback (1, nullptr, "u-c");
-    KRTPresetView::presetViewPopupMenuFinishedCallback (1, &b.view, "nobody");
+    for (const int result : { 1, 2, 3, 4 })
+        KRTPresetView::presetViewPopupMenuFinishedCallback (result, &b.view, "nobody");
+    EXPECT_TRUE (b.log.requests.empty());
     b.view.handlePresetRightClick (std::string ("nobody"));
 }
 
