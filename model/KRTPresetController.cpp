@@ -405,7 +405,13 @@ juce::String KRTPresetController::editUserFile (const std::function<void (nlohma
                                                        return true;
                                                    });
     if (! result.succeeded())
-        return "The user preset file was not changed: " + juce::String::fromUTF8 (result.message.c_str());
+    {
+        // The JSON library's own wording means nothing to the user.
+        const auto reason = result.message.find ("json.exception") != std::string::npos
+                                ? juce::String ("it is not valid JSON")
+                                : juce::String::fromUTF8 (result.message.c_str());
+        return "The user preset file was not changed: " + reason + ".";
+    }
     ReparseCurrentFiles();
     return {};
 }
