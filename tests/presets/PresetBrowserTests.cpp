@@ -361,6 +361,20 @@ TEST (PresetBrowser, MenuItemsAndResults)
     EXPECT_EQ (items (1), (Items { { -1, "\xe2\x80\x9c" "C\xe2\x80\x9d" }, { 1, "Make Default" }, { 2, "Edit" }, { 3, "Update" }, { 4, "Delete" } }));
     EXPECT_EQ (items (99).size(), 5u); // out of range counts as a user preset, with an empty name
 
+    // The header row measures itself in the look-and-feel's header style and
+    // is never triggered by a click.
+    const auto menu = b.view.buildPresetMenu (4);
+    juce::PopupMenu::MenuItemIterator first (menu);
+    ASSERT_TRUE (first.next());
+    auto* header = first.getItem().customComponent.get();
+    ASSERT_NE (header, nullptr);
+    EXPECT_FALSE (header->isTriggeredAutomatically());
+    int w = 0, h = 0, expectedW = 0, expectedH = 0;
+    header->getIdealSize (w, h);
+    b.lookAndFeel->lookAndFeel.getIdealPopupMenuItemSize (header->getName(), false, 22, expectedW, expectedH, true);
+    EXPECT_EQ (std::make_pair (w, h), std::make_pair (expectedW, expectedH));
+    EXPECT_GT (w, 0);
+
     struct Popups : KRTSignals::Trackable
     {
         void shown (bool s) { states.push_back (s); }
