@@ -340,7 +340,7 @@ juce::String KRTPresetController::saveIntoUserFile (const juce::String& name, co
     juce::String written;
     const auto result = KRTPresetFile::changeFile (
         userFileWriter (resolvePath ({ User, userPresetPath })), [&] (nlohmann::json& root) {
-            written = juce::String::fromUTF8 (KRTPresetFile::putPreset (root, preset, random).c_str());
+            written = juce::String::fromUTF8 (KRTPresetFile::putPreset (root, preset, random, layout).c_str());
             // Never write a change that the next reading would not show, for
             // example into a file whose earlier part is faulty.
             KRTPresetFile::Listing check;
@@ -392,4 +392,42 @@ bool KRTPresetController::UpdatePresetSettings (juce::String uuid, juce::String 
         return false;
     const auto preset = presets[index.get()];
     return SavePreset (preset.name, preset.note, url, uuid, rawValues);
+}
+
+juce::String KRTPresetController::editUserFile (const std::function<void (nlohmann::json&)>& edit)
+{
+    const auto result = KRTPresetFile::changeFile (userFileWriter (resolvePath ({ User, userPresetPath })),
+                                                   [&] (nlohmann::json& root) {
+                                                       // A missing or empty file holds no preset to edit.
+                                                       if (root.is_null())
+                                                           throw std::runtime_error ("the user preset file holds no presets");
+                                                       edit (root);
+                                                       return true;
+                                                   });
+    if (! result.succeeded())
+    {
+        // The JSON library's own wording means nothing to the user.
+        const auto reason = result.message.find ("json.exception") != std::string::npos
+                                ? juce::String ("it is not valid JSON")
+                                : juce::String::fromUTF8 (result.message.c_str());
+        return "The user preset file was not changed: " + reason + ".";
+    }
+    ReparseCurrentFiles();
+    return {};
+}
+
+juce::String KRTPresetController::MoveUserPreset (const juce::String& uuid, const juce::String& anchor, bool after)
+{
+    return editUserFile ([&] (nlohmann::json& root) { KRTPresetFile::movePreset (root, uuid, anchor, after); });
+}
+
+juce::String KRTPresetController::SetUserPresetText (const juce::String& uuid, const juce::String& name,
+                                                     const juce::String& note)
+{
+    return editUserFile ([&] (nlohmann::json& root) { KRTPresetFile::setPresetText (root, uuid, name, note); });
+}
+
+juce::String KRTPresetController::RemoveUserPreset (const juce::String& uuid)
+{
+    return editUserFile ([&] (nlohmann::json& root) { KRTPresetFile::removePreset (root, uuid); });
 }

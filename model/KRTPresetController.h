@@ -9,8 +9,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,7 +125,8 @@ public:
      * Writes a preset with these texts and raw values (display units, in
      * parameter order) into the user file, re-reads both files and selects it.
      * It replaces the user preset with the same uuid and name wherever it is,
-     * else the first preset of that name in the first user section, else it
+     * else the first preset of that name in the first user section that the
+     * current channel layout lists (one it hides is never replaced), else it
      * is added to that section (which is created when the file has none); a
      * preset renamed since it took the uuid is never replaced, and the saved
      * preset takes a new uuid when another user preset keeps this one.
@@ -144,6 +148,23 @@ public:
     /** New url and values for the user preset with `uuid`, keeping its name,
         note and uuid; false for a factory preset or an unknown uuid. */
     bool UpdatePresetSettings (juce::String uuid, juce::String url, std::array<float, QZParameterCount> rawValues);
+
+    // Direct edits of the user file (the preset browser's reordering,
+    // renaming and deleting). Each changes the document read and parsed
+    // under the safe writer's lock, so edits of other instances in between
+    // are kept; after a write both files are re-read. The result is empty on
+    // success; otherwise the file is as it was (it does not parse, lacks the
+    // preset, or could not be written) and the result says why, for the user.
+
+    /** Moves user preset `uuid` directly before preset `anchor` of the same
+        section, or directly after it with `after`. */
+    juce::String MoveUserPreset (const juce::String& uuid, const juce::String& anchor, bool after);
+
+    /** Gives user preset `uuid` a new name and note. */
+    juce::String SetUserPresetText (const juce::String& uuid, const juce::String& name, const juce::String& note);
+
+    /** Removes user preset `uuid`. */
+    juce::String RemoveUserPreset (const juce::String& uuid);
 
     /** The path a listed file resolves to: for the user file "~/Music" is the
         user's music folder and "~" the home folder; the factory file lies in
@@ -181,4 +202,6 @@ private:
         text when it was not saved or is not listed. */
     juce::String saveIntoUserFile (const juce::String& name, const juce::String& note, const juce::String& url,
                                    const juce::String& uuid, const std::array<float, QZParameterCount>& rawValues);
+    /** Runs `edit` on the user document under the writer's lock, then re-reads. */
+    juce::String editUserFile (const std::function<void (nlohmann::json&)>& edit);
 };

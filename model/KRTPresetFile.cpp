@@ -233,7 +233,7 @@ void forEachEntry (json& sections, Visit&& visit)
 }
 } // namespace
 
-std::string putPreset (json& root, json preset, juce::Random& random)
+std::string putPreset (json& root, json preset, juce::Random& random, std::optional<std::pair<unsigned, unsigned>> layout)
 {
     auto& plugin = asObject (asObject (root, "the root")[pluginKey], pluginKey);
     auto& sections = plugin["sections"];
@@ -262,7 +262,7 @@ std::string putPreset (json& root, json preset, juce::Random& random)
     if (! presets.is_array())
         throw std::runtime_error ("\"presets\" of the first section is not an array");
     for (auto& entry : presets)
-        if (target == nullptr && hasMember (entry, "name", preset["name"]))
+        if (target == nullptr && hasMember (entry, "name", preset["name"]) && (! layout || listedInLayout (entry, *layout)))
             target = &entry;
 
     bool duplicate = false;
@@ -279,6 +279,92 @@ std::string putPreset (json& root, json preset, juce::Random& random)
     else
         presets.push_back (std::move (preset));
     return written;
+}
+
+namespace
+{
+// The "sections" array of a user document; throws when the document does not
+// have the file's shape. Looks members up without creating them.
+json& existingSections (json& root)
+{
+    if (! root.is_object())
+        throw std::runtime_error ("the user preset file holds no presets");
+    const auto plugin = root.find (pluginKey);
+    if (plugin == root.end() || ! plugin->is_object())
+        throw std::runtime_error ("the user preset file holds no presets");
+    const auto sections = plugin->find ("sections");
+    if (sections == plugin->end() || ! sections->is_array())
+        throw std::runtime_error ("the user preset file holds no sections");
+    return *sections;
+}
+
+// Position of the first entry with `uuid` in a section's "presets" array.
+struct EntryPlace
+{
+    json* presets = nullptr;
+    std::size_t index = 0;
+};
+
+EntryPlace findEntry (json& sections, const std::string& uuid)
+{
+    for (auto& section : sections)
+    {
+        if (! section.is_object())
+            continue;
+        const auto presets = section.find ("presets");
+        if (presets == section.end() || ! presets->is_array())
+            continue;
+        for (std::size_t i = 0; i < presets->size(); ++i)
+            if (hasMember ((*presets)[i], "uuid", uuid))
+                return { &*presets, i };
+    }
+    return {};
+}
+
+const char* const missingPreset = "the preset is no longer in the user preset file";
+} // namespace
+
+void movePreset (json& root, const juce::String& uuid, const juce::String& anchor, bool after)
+{
+    auto& sections = existingSections (root);
+    const auto moved = findEntry (sections, toStd (uuid));
+    if (moved.presets == nullptr)
+        throw std::runtime_error (missingPreset);
+    if (uuid == anchor)
+        return;
+    auto entry = (*moved.presets)[moved.index];
+    moved.presets->erase (moved.presets->begin() + (std::ptrdiff_t) moved.index);
+    const auto target = findEntry (sections, toStd (anchor));
+    if (target.presets == nullptr)
+        throw std::runtime_error (missingPreset);
+    if (target.presets != moved.presets)
+        throw std::runtime_error ("presets move only within their own section");
+    const auto at = target.index + (after ? 1u : 0u);
+    moved.presets->insert (moved.presets->begin() + (std::ptrdiff_t) at, std::move (entry));
+}
+
+void setPresetText (json& root, const juce::String& uuid, const juce::String& name, const juce::String& note)
+{
+    const auto place = findEntry (existingSections (root), toStd (uuid));
+    if (place.presets == nullptr)
+        throw std::runtime_error (missingPreset);
+    auto& entry = (*place.presets)[place.index];
+    entry["name"] = toStd (name);
+    entry["note"] = toStd (note);
+}
+
+void removePreset (json& root, const juce::String& uuid)
+{
+    auto& sections = existingSections (root);
+    const auto id = toStd (uuid);
+    bool removed = false;
+    for (auto place = findEntry (sections, id); place.presets != nullptr; place = findEntry (sections, id))
+    {
+        place.presets->erase (place.presets->begin() + (std::ptrdiff_t) place.index);
+        removed = true;
+    }
+    if (! removed)
+        throw std::runtime_error (missingPreset);
 }
 
 void setFavorite (json& root, const juce::String& uuid)

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -84,7 +86,9 @@ nlohmann::json makePreset (const juce::String& name, const juce::String& note, c
  * "uuid" and the same "name" in any section, otherwise the first entry of the
  * first section with the same "name", otherwise appends it to the first
  * section; an entry of the same uuid under another name (a preset renamed
- * since) is never replaced. When another entry keeps the preset's uuid, the
+ * since) is never replaced. With a `layout`, an entry of the same name is
+ * replaced only when that layout lists it: a preset of another channel
+ * layout, which the user does not see, is never overwritten. When another entry keeps the preset's uuid, the
  * preset gets a new one from `random`, so no uuid is written twice. A missing
  * or empty root, "QV3W" or "sections" gets the user-section template
  * ("section" "User", "about" "User presets. Hooray!\n", "presets" []) as
@@ -92,7 +96,29 @@ nlohmann::json makePreset (const juce::String& name, const juce::String& note, c
  * section (objects), "sections" or the first section's "presets" (arrays) has
  * another type; the document is then to be discarded.
  */
-std::string putPreset (nlohmann::json& root, nlohmann::json preset, juce::Random& random);
+std::string putPreset (nlohmann::json& root, nlohmann::json preset, juce::Random& random,
+                       std::optional<std::pair<unsigned, unsigned>> layout = std::nullopt);
+
+/**
+ * Moves the first preset entry whose "uuid" is `uuid` within its own
+ * section's "presets": directly before the entry whose "uuid" is `anchor`,
+ * or directly after it when `after`. Positions are found by uuid, so entries
+ * that the current reading does not list (another channel layout) keep their
+ * places around the anchor. Throws std::runtime_error, leaving the document
+ * to be discarded, when the document does not have the file's shape, when
+ * either uuid is missing, or when the two are in different sections.
+ */
+void movePreset (nlohmann::json& root, const juce::String& uuid, const juce::String& anchor, bool after);
+
+/** Sets "name" and "note" of the first preset entry whose "uuid" is `uuid`,
+    in any section. Throws std::runtime_error when the document does not have
+    the file's shape or no entry has the uuid. */
+void setPresetText (nlohmann::json& root, const juce::String& uuid, const juce::String& name, const juce::String& note);
+
+/** Removes every preset entry whose "uuid" is `uuid`, in every section.
+    Throws std::runtime_error when the document does not have the file's
+    shape or no entry has the uuid. */
+void removePreset (nlohmann::json& root, const juce::String& uuid);
 
 /** Sets "QV3W"."favorite" to `uuid`, creating the objects when missing or
     null; throws std::runtime_error when one has another type. */
