@@ -5,17 +5,38 @@
 #include <memory>
 
 /**
- * The window's pop-up menus: a juce::PopupMenu, plus the custom row that
- * shows any component in place of a text item. Message thread.
+ * The window's pop-up menus: a juce::PopupMenu, plus a title row and the
+ * custom row that shows any component in place of a text item. Message
+ * thread.
  */
 class KRTPopupMenu : public juce::PopupMenu
 {
 public:
     using juce::PopupMenu::PopupMenu;
 
-    /** Adds a row that cannot be chosen, showing `text` (for now the
-        framework's plain section header). */
-    void addHeader (const juce::String& text) { addSectionHeader (text); }
+    /** A title row in the look-and-feel's header style that cannot be
+        chosen (clicking it neither closes the menu nor delivers a result);
+        its text is the component's name. */
+    class Header : public juce::PopupMenu::CustomComponent
+    {
+    public:
+        Header();
+        ~Header() override;
+
+        /** Paints the row with Skia in the header style of a KRTLookAndFeel;
+            nothing with any other look-and-feel. */
+        void paint (juce::Graphics& g) override;
+
+        /** Not exposed to accessibility clients. */
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+        /** The header measure of the text with a KRTLookAndFeel; otherwise
+            leaves both unchanged. */
+        void getIdealSize (int& width, int& height) override;
+    };
+
+    /** Appends a header row showing `text`, result id -1. The menu owns it. */
+    void addHeader (const juce::String& text);
 
     /**
      * A menu row that shows an owned component: it takes the component's

@@ -96,7 +96,8 @@ std::vector<Row> rowsOf (const juce::PopupMenu& menu)
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto& item = it.getItem();
-        const int id = item.isSeparator ? -1 : item.isSectionHeader ? 0 : item.subMenu != nullptr ? -2 : item.itemID;
+        const bool header = item.isSectionHeader || dynamic_cast<KRTPopupMenu::Header*> (item.customComponent.get()) != nullptr;
+        const int id = item.isSeparator ? -1 : header ? 0 : item.subMenu != nullptr ? -2 : item.itemID;
         rows.push_back ({ item.text.toStdString(), id, item.isEnabled, item.isTicked });
     }
     return rows;

@@ -9,6 +9,7 @@
 #include "KRTPresetController.h"
 #include "TLM0029ParameterConversions.h"
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,13 @@
 
 namespace PresetTest
 {
+/** A write that fails as on a full disk (for the safe writer's write hook). */
+inline ssize_t noSpaceLeft (int, const void*, std::size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
 /** Records every signal of a preset controller as a line of text. */
 struct SignalLog : KRTSignals::Trackable
 {

@@ -13,11 +13,11 @@ using json = nlohmann::json;
 
 namespace
 {
-const char* const kFactory = R"({"QV3W": {"favorite": "s-1", "sections": [{"section": "Factory", "presets": [
+const char* const kEditFactory = R"({"QV3W": {"favorite": "s-1", "sections": [{"section": "Factory", "presets": [
     {"name": "Start", "uuid": "s-1", "values": {"1": -23.0}}]}]}})";
 
 // B is listed only for a mono layout, so a stereo instance does not show it.
-const char* const kUser = R"({"QV3W": {"sections": [
+const char* const kEditUser = R"({"QV3W": {"sections": [
     {"section": "Mine", "presets": [
         {"name": "A", "uuid": "u-a", "values": {}},
         {"name": "B", "note": "hidden", "uuid": "u-b", "channels": [[1, 1]], "values": {}},
@@ -36,11 +36,6 @@ std::vector<std::string> namesInFile (const std::string& path, int section)
     return names;
 }
 
-ssize_t noSpaceLeft (int, const void*, std::size_t)
-{
-    errno = ENOSPC;
-    return -1;
-}
 } // namespace
 
 TEST (PresetDirectEdit, MovesByAnchorAroundHiddenPresets)
@@ -61,7 +56,7 @@ TEST (PresetDirectEdit, MovesByAnchorAroundHiddenPresets)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::string (c.uuid) + (c.after ? " after " : " before ") + c.anchor);
-        PresetRig rig (kFactory, std::string (kUser));
+        PresetRig rig (kEditFactory, std::string (kEditUser));
         auto& controller = rig.controller();
         ASSERT_EQ (rig.uuids(), (std::vector<std::string> { "u-a", "u-c", "u-d", "u-e", "s-1" }));
         SignalLog log (controller);
@@ -69,7 +64,7 @@ TEST (PresetDirectEdit, MovesByAnchorAroundHiddenPresets)
         EXPECT_EQ (controller.MoveUserPreset (c.uuid, c.anchor, c.after), "");
         EXPECT_EQ (namesInFile (rig.home.userFile(), 0), c.order);
         EXPECT_EQ (namesInFile (rig.home.userFile(), 1), std::vector<std::string> { "E" });
-        EXPECT_EQ (readFile (rig.home.userFile() + ".bak"), kUser);
+        EXPECT_EQ (readFile (rig.home.userFile() + ".bak"), kEditUser);
         const auto events = log.take();
         EXPECT_NE (std::find (events.begin(), events.end(), "reloaded"), events.end());
     }
@@ -77,7 +72,7 @@ TEST (PresetDirectEdit, MovesByAnchorAroundHiddenPresets)
 
 TEST (PresetDirectEdit, RenameAndDeleteChangeOnlyTheirPreset)
 {
-    PresetRig rig (kFactory, std::string (kUser));
+    PresetRig rig (kEditFactory, std::string (kEditUser));
     auto& controller = rig.controller();
 
     EXPECT_EQ (controller.SetUserPresetText ("u-e", "E2", ""), "");
@@ -106,13 +101,13 @@ TEST (PresetDirectEdit, RefusedEditsLeaveTheBytesAndSaySo)
         { "does not parse", R"({"QV3W": {"sections": [}})", false, "u-a" },
         { "empty file", "", false, "u-a" },
         { "wrong shape", R"({"QV3W": []})", false, "u-a" },
-        { "disk full", kUser, true, "u-a" },
-        { "uuid the file lacks", kUser, false, "u-zz" },
+        { "disk full", kEditUser, true, "u-a" },
+        { "uuid the file lacks", kEditUser, false, "u-zz" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        PresetRig rig (kFactory, c.userText);
+        PresetRig rig (kEditFactory, c.userText);
         auto& controller = rig.controller();
         if (c.failWrites)
             controller.fileIo.write = &noSpaceLeft;
@@ -129,14 +124,14 @@ TEST (PresetDirectEdit, RefusedEditsLeaveTheBytesAndSaySo)
     }
 
     // A missing file is not created.
-    PresetRig rig (kFactory);
+    PresetRig rig (kEditFactory);
     EXPECT_NE (rig.controller().RemoveUserPreset ("u-a"), "");
     EXPECT_FALSE (fs::exists (rig.home.userFile()));
 }
 
 TEST (PresetDirectEdit, SavingUnderAHiddenPresetsNameKeepsIt)
 {
-    PresetRig rig (kFactory, std::string (kUser));
+    PresetRig rig (kEditFactory, std::string (kEditUser));
     auto& controller = rig.controller();
     const auto uuid = controller.SaveCurrent ("B", "visible", "", rig.rawValues());
     ASSERT_TRUE (uuid.isNotEmpty());
@@ -153,7 +148,7 @@ TEST (PresetDirectEdit, SavingUnderAHiddenPresetsNameKeepsIt)
 // X while the other renames Y; both changes end up in the file.
 TEST (PresetDirectEdit, TwoInstancesKeepEachOthersEdits)
 {
-    PresetRig rig (kFactory, std::string (kUser));
+    PresetRig rig (kEditFactory, std::string (kEditUser));
     KRTAudioProcessor second;
     auto& other = *second.presetController;
     ASSERT_EQ (other.presets.size(), rig.controller().presets.size());
@@ -169,7 +164,7 @@ TEST (PresetDirectEdit, TwoInstancesKeepEachOthersEdits)
 // reorders, renames and deletes: every preset of both survives.
 TEST (PresetDirectEdit, ConcurrentWriterLosesNothing)
 {
-    PresetRig rig (kFactory, std::string (kUser));
+    PresetRig rig (kEditFactory, std::string (kEditUser));
     constexpr int kSaves = 12;
     const pid_t pid = fork();
     ASSERT_GE (pid, 0);

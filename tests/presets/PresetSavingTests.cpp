@@ -42,11 +42,6 @@ json userPreset (const PresetRig& rig, int section, int index)
     return userDocument (rig)["QV3W"]["sections"][section]["presets"][index];
 }
 
-ssize_t noSpaceLeft (int, const void*, std::size_t)
-{
-    errno = ENOSPC;
-    return -1;
-}
 } // namespace
 
 TEST (PresetSaving, SaveCurrentCreatesTheUserFile)
