@@ -5,6 +5,7 @@
 #include "KRTAudioProcessorEditor.h"
 
 #include "KRTBoundary.h"
+#include "KRTControlPainter.h"
 #include "QZProductTables.h"
 #include "TLM0029ParameterConversions.h"
 #include "standin/KRTTestDisplay.h"
@@ -84,6 +85,14 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
     else
         setAdvancedPaneOpen (state != nullptr && state->getBoolAttribute ("AdvancedPaneIsOpen", false), true);
 
+    // Every control shows its parameter's value, its alternatives and dimming
+    // and its lock from the first frame.
+    for (std::uint32_t i = 0; i < QZParameterCount; ++i)
+        updateParameter (i, processor.parameters[i]->getValue(), false);
+    const auto locks = processor.pluginState.getParameterLockStates();
+    for (std::uint32_t i = 0; i < QZParameterCount; ++i)
+        controls.at (i)->setLocked (locks[i]);
+
     // The window opens on the stored advanced page without sliding.
     if (QZ_AdvPaginator.present)
     {
@@ -137,15 +146,79 @@ void KRTAudioProcessorEditor::addPluginControls()
     mainArea.setBounds (QZ_Main.toNearestInt());
     sidebar.setBounds (QZ_Sidebar.toNearestInt());
     advancedContainer.setBounds (QZ_Adv.toNearestInt());
-    contentContainer.setBounds (0, 0, (int) KRTWindowSize::openBaseWidth, (int) KRTWindowSize::baseHeight);
-    for (auto* container : { &mainArea, &sidebar, &advancedContainer })
-        contentContainer.addAndMakeVisible (*container);
-    addAndMakeVisible (contentContainer);
+    for (int page = 0; page < 3; ++page)
+    {
+        auto container = std::make_shared<KRTMetaComponent>();
+        container->setInterceptsMouseClicks (false, true);
+        advancedPages.push_back (container);
+        advancedContainer.addKRTComponent (container, true);
+        container->setBounds ((int) ((QZ_Adv.getWidth() + kPageGap) * (float) page), 0, (int) QZ_Adv.getWidth(), (int) QZ_Adv.getHeight());
+    }
+    for (auto* container : { &mainArea, &sidebar, &advancedContainer, &contentContainer })
+        container->setInterceptsMouseClicks (false, true);
 
     mainLayout.setBounds (0, 0, (int) KRTWindowSize::closedBaseWidth, (int) KRTWindowSize::baseHeight);
     advancedLayout.setBounds ((int) QZ_Adv.getX(), 0, (int) QZ_Adv.getWidth(), (int) KRTWindowSize::baseHeight);
+
+    createParameterControls();
+
+    sketchHost.setBounds (0, 0, (int) KRTWindowSize::openBaseWidth, (int) KRTWindowSize::baseHeight);
+    contentContainer.addAndMakeVisible (sketchHost);
+    contentContainer.addChildComponent (advancedContainer);
+    contentContainer.addAndMakeVisible (mainArea);
+    contentContainer.addAndMakeVisible (sidebar);
     contentContainer.addChildComponent (mainLayout);
     contentContainer.addChildComponent (advancedLayout);
+    addAndMakeVisible (contentContainer);
+
+    hud = std::make_shared<KRTHUDControl> (QZ_HUD);
+    hud->setBounds (QZ_HUD.bounds.toNearestInt());
+    hud->setLanguage (interfaceLanguage());
+    for (const auto& button : hud->getButtons())
+        button->tooltipsEnabled = prefs.tooltips.value == KRTUserPrefs::Tooltips::On;
+    hud->valueChanged.connectWithArgs (&KRTAudioProcessorEditor::hudValueChanged, this, ArgPlaceholder<1>(), ArgPlaceholder<2>());
+    contentContainer.addKRTComponent (hud, true);
+
+    // The current preset, selected again without applying it, so that the
+    // modified mark compares with it. A uuid without a name throws: the
+    // controller always falls back to a preset that exists.
+    auto& presets = *processor.presetController;
+    const juce::String uuid = presets.GetCurrentPresetUUID();
+    presetName = presets.GetPresetNameForUUID (uuid).get();
+    for (std::uint32_t i = 0;; ++i)
+    {
+        const auto preset = presets.GetPreset (i);
+        if (! preset.isValid())
+            break;
+        if (preset.get().uuid == uuid)
+        {
+            presets.SetCurrentSelection (i, KRTPresetController::Quiet, false);
+            presets.PossibleDirtyChange ({}, {});
+            break;
+        }
+    }
+
+    // The toolbars, the preset browser and the task buttons take these places.
+    slots.mainBanner.setBounds (QZ_MainBanner.toNearestInt());
+    slots.advancedBanner.setBounds (QZ_AdvBanner.toNearestInt());
+    slots.presetView.setBounds (QZ_PresetModal.toNearestInt());
+    slots.mainToolbar.setBounds (QZ_PresetBar.toNearestInt());
+    slots.taskButtons.setBounds ((int) QZ_Sidebar.getX(), 0, (int) (KRTWindowSize::closedBaseWidth - QZ_Sidebar.getX()),
+                                 (int) KRTWindowSize::baseHeight);
+    for (auto* slot : { &slots.mainBanner, &slots.advancedBanner, &slots.presetView, &slots.mainToolbar, &slots.taskButtons })
+    {
+        slot->setInterceptsMouseClicks (false, false);
+        slot->setWantsKeyboardFocus (false);
+        contentContainer.addChildComponent (*slot);
+        slot->setVisible (slot != &slots.presetView);
+    }
+
+    focusRingLayer = std::make_shared<KRTFocusRingParent>();
+    focusRingLayer->setBounds (-KRTFocusRingParent::margin, -KRTFocusRingParent::margin,
+                               (int) KRTWindowSize::openBaseWidth + 2 * KRTFocusRingParent::margin,
+                               (int) KRTWindowSize::baseHeight + 2 * KRTFocusRingParent::margin);
+    contentContainer.addKRTComponent (focusRingLayer, true);
+    contentContainer.setVisible (true);
 }
 
 // ---------------------------------------------------------------------------
@@ -245,6 +318,7 @@ void KRTAudioProcessorEditor::tick()
     pageAnimation.tick();
     movePages();
 
+    updateFocusRing();
     for (auto* container : { &mainArea, &sidebar, &advancedContainer, &contentContainer })
         if (container->isShowing())
             for (const auto& child : container->children)
@@ -280,6 +354,7 @@ void KRTAudioProcessorEditor::takeParameterValues()
         auto* parameter = processor.parameterInterfaces[i];
         if (parameter == nullptr || ! parameter->getValueIfUpdated (value))
             continue;
+        updateParameter (i, value, false);
         if (QZ_AdvPaginator.present && i == QZ_AdvPaginator.index)
         {
             pageTarget = (int) TLM0029PercentageToParameterFloatValue (i, value);
@@ -352,6 +427,7 @@ void KRTAudioProcessorEditor::setDarkMode (KRTUserPrefs::DarkMode mode)
     advancedLayout.setDisplay (interfaceLanguage(), resolved);
     lookAndFeel->lookAndFeel.setDarkMode (resolved);
     sendLookAndFeelChange();
+    updateControlDisplayPrefs();
     imagesDirty.exchange (true);
 }
 
@@ -404,11 +480,47 @@ void KRTAudioProcessorEditor::setUIScale (float percent)
     applySize (KRTWindowSize::scaleForPercent (hostScale.load(), prefs.uiScale.value), false);
 }
 
-void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool)
+void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool force)
 {
-    advancedPaneOpen = open;
-    advancedContainer.setVisible (open);
-    applySize (hostScale.load() * componentScale.load(), true);
+    if (! force && advancedPaneOpen == open)
+        return;
+    sketchHost.advancedPaneOpen.exchange (open);
+    sketchHost.advancedPanePending.exchange (true);
+    const float scale = hostScale.load() * componentScale.load();
+    const int fullWidth = (int) KRTWindowSize::openBaseWidth, height = (int) KRTWindowSize::baseHeight;
+    if (open)
+    {
+        // The page selector is the one control on the container itself: a
+        // value that comes before its next frame lands without animating.
+        for (const auto& control : controls)
+            if (control->getRow().pane == 2 || control->getRow().pane == 3)
+                for (auto& animation : control->getPainter()->animations)
+                    animation.jump = true;
+        advancedContainer.setVisible (true);
+        slots.advancedBanner.setTopLeftPosition (QZ_AdvBanner.toNearestInt().getPosition());
+        contentContainer.setBounds (0, 0, fullWidth, height);
+        advancedPaneOpen = true;
+        applySize (scale, true);
+    }
+    else
+    {
+        advancedPaneOpen = false;
+        applySize (scale, true);
+        contentContainer.setBounds (0, 0, (int) KRTWindowSize::closedBaseWidth, height);
+        // The banner stays at the narrow window's right edge.
+        slots.advancedBanner.setTopLeftPosition ((int) (QZ_AdvBanner.getX() - QZ_Adv.getWidth()), (int) QZ_AdvBanner.getY());
+        advancedContainer.setVisible (false);
+    }
+    processor.pluginState.setAttribute ("AdvancedPaneIsOpen", open ? "1" : "0");
+
+    if (! open)
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && advancedContainer.isParentOf (focused))
+        {
+            if (getWantsKeyboardFocus() && isEnabled())
+                grabKeyboardFocus();
+            else
+                juce::Component::unfocusAllComponents();
+        }
 }
 
 void KRTAudioProcessorEditor::applyBoundsToComponent (juce::Component&, juce::Rectangle<int> bounds)

@@ -2,7 +2,10 @@
 
 #include "KRTAnimationController.h"
 #include "KRTAudioProcessor.h"
+#include "KRTControl.h"
 #include "KRTEditorLink.h"
+#include "KRTFocusRingParent.h"
+#include "KRTHUDControl.h"
 #include "KRTLayoutComponent.h"
 #include "KRTLookAndFeelWrapper.h"
 #include "KRTMetaComponent.h"
@@ -119,6 +122,30 @@ public:
     /** Hands the files to the display; nothing for none. */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
+    // Parameter controls and keyboard focus. Message thread.
+    class KRTKeyboardFocusTraverser;
+    /** A traverser in the product's tab order, for this one focus move. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    /** Parameter `index` (0 to 39) now has the normalised `value`: moves its
+        control, shows and hides the alternatives, sets the dim sources and
+        re-evaluates the preset's modified mark. The third argument has no
+        effect. An index past the controls throws std::out_of_range. */
+    void updateParameter (unsigned index, float value, bool);
+    /** One control per parameter, in index order. */
+    const std::vector<std::shared_ptr<KRTControl>>& getControls() const noexcept { return controls; }
+    /** The ring layer over the window. */
+    KRTFocusRingParent& getFocusRingLayer() noexcept { return *focusRingLayer; }
+
+    /** Placeholders, at their base rectangles and in their stacking places,
+        for the parts that are built elsewhere: the banner toolbars, the
+        preset browser, the preset toolbar and the task-button strip. Each
+        takes no clicks until its part replaces it. */
+    struct Slots
+    {
+        juce::Component mainBanner, advancedBanner, presetView, mainToolbar, taskButtons;
+    };
+    Slots& getSlots() noexcept { return slots; }
+
     // Read by tests and the diagnostics. Message thread.
     float getHostScale() const noexcept { return hostScale.load(); }
     float getComponentScale() const noexcept { return componentScale.load(); }
@@ -155,6 +182,10 @@ private:
     void darkModeSettingChanged() override;
 
     void addPluginControls();
+    void createParameterControls();
+    void updateControlDisplayPrefs();
+    void updateFocusRing();
+    void hudValueChanged (unsigned index, float value);
     void tick();
     void takeParameterValues();
     void movePages();
@@ -181,6 +212,12 @@ private:
     KRTLayoutComponent mainLayout;
     KRTLayoutComponent advancedLayout;
     KRTTooltipWindow tooltipWindow;
+    std::vector<std::shared_ptr<KRTControl>> controls;
+    std::shared_ptr<KRTHUDControl> hud;
+    Slots slots;
+    /** The name of the preset current when the window opened. */
+    juce::String presetName;
+    std::shared_ptr<KRTFocusRingParent> focusRingLayer;
     juce::Point<int> lastViewport;
     bool advancedPaneOpen = false;
     int pageTarget = 0;

@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -88,4 +90,17 @@ public:
     KRTTempoRecord tempo;
     /** How often initializeSketch ran. */
     int initializeCount = 0;
+
+    /** The controls the display draws and answers hit tests for (the sketch
+        controls), handed to every new display. Message thread, before the
+        first frame. */
+    std::vector<std::shared_ptr<juce::Component>> components;
+    /** The 40 normalised parameter values for the display, and whether one
+        changed since the render thread last took them. */
+    std::array<std::atomic<float>, 40> values {};
+    std::atomic<bool> valuesChanged { false };
+    /** The advanced pane's state for the display: the value, then the
+        pending flag, each written by an atomic exchange. */
+    std::atomic<bool> advancedPaneOpen { false };
+    std::atomic<bool> advancedPanePending { false };
 };
