@@ -289,7 +289,12 @@ void KRTAudioProcessorEditor::prepareDisplay()
     sketchHost.initializeSketch();
 }
 
-void KRTAudioProcessorEditor::dspCreated() {}
+void KRTAudioProcessorEditor::dspCreated()
+{
+    // The new bus layout may force parameters: their controls follow.
+    for (const auto& control : controls)
+        control->checkEnablement();
+}
 
 void KRTAudioProcessorEditor::drainRenderQueue()
 {

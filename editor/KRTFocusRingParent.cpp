@@ -18,11 +18,11 @@ bool KRTFocusRingParent::Data::operator== (const Data& o) const noexcept
            && shape == o.shape && transform == o.transform;
 }
 
-KRTFocusRingParent::Painter::Painter (KRTFocusRingParent& o) : KRTSkiaPainterBase (0, o.scaffold.get()), owner (o) {}
+KRTFocusRingParent::Painter::Painter (KRTSkiaScaffold* s) : KRTSkiaPainterBase (0, s) {}
 
 void KRTFocusRingParent::Painter::skPaint (SkCanvas* canvas)
 {
-    if (const auto ring = owner.getRing())
+    if (const auto ring = current.load())
         shown = *ring;
     else
         shown.visible = false;
@@ -57,22 +57,22 @@ KRTFocusRingParent::KRTFocusRingParent()
     setInterceptsMouseClicks (false, false);
     setWantsKeyboardFocus (false);
     setOpaque (false);
-    painter = std::make_shared<Painter> (*this);
+    painter = std::make_shared<Painter> (scaffold.get());
     setPainter (painter);
 }
 
 void KRTFocusRingParent::setRing (std::shared_ptr<const Data> ring)
 {
-    const auto old = current.load();
+    const auto old = painter->current.load();
     if (old == ring || (old != nullptr && ring != nullptr && *old == *ring))
         return;
-    current.store (std::move (ring));
+    painter->current.store (std::move (ring));
     changed = true;
 }
 
 bool KRTFocusRingParent::update (bool force)
 {
-    if (current.load() != nullptr || changed || force)
+    if (painter->current.load() != nullptr || changed || force)
     {
         skiaRepaint();
         changed = false;

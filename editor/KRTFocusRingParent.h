@@ -48,17 +48,19 @@ public:
         bool operator!= (const Data& other) const noexcept { return ! (*this == other); }
     };
 
-    /** Draws the current ring. Render thread. */
+    /** Draws the current ring. Render thread, except `current`. */
     class Painter : public KRTSkiaPainterBase
     {
     public:
-        Painter (KRTFocusRingParent& owner);
+        explicit Painter (KRTSkiaScaffold* scaffold);
         void skPaint (SkCanvas* canvas) override;
         /** The dash phase, in (−1, 0]; steps by 1/90 per drawn ring. */
         float getPhase() const noexcept { return phase; }
 
+        /** The ring to draw, written by the message thread; null for none. */
+        TLMAtomicSharedPtr<const Data> current;
+
     private:
-        KRTFocusRingParent& owner;
         float phase = 0.0f;
         Data shown;
     };
@@ -71,7 +73,7 @@ public:
     /** The ring to draw from now on; null for none. Message thread. */
     void setRing (std::shared_ptr<const Data> ring);
     /** The ring last set (null for none). Any thread. */
-    std::shared_ptr<const Data> getRing() const { return current.load(); }
+    std::shared_ptr<const Data> getRing() const { return painter->current.load(); }
 
     /** Marks the layer for redrawing every frame while a ring shows (which
         animates the dashes), and once more after it went away or when
@@ -95,5 +97,4 @@ public:
 
 private:
     bool changed = false;
-    TLMAtomicSharedPtr<const Data> current;
 };
