@@ -170,7 +170,10 @@ void KRTAudioProcessorEditor::updateFocusRing()
     juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
     const auto* holder = dynamic_cast<const KRTFocusRing*> (focused);
     const bool control = dynamic_cast<const KRTControl*> (focused) != nullptr;
-    if (holder == nullptr || ! contentContainer.isParentOf (focused) || ! focused->isShowing() || ! (control || holder->focusRing.visible))
+    // A control whose shape is not laid out yet (a sketch control before the
+    // display places it) gets no ring rather than a speck at its origin.
+    if (holder == nullptr || ! contentContainer.isParentOf (focused) || ! focused->isShowing() || ! (control || holder->focusRing.visible)
+        || holder->focusRing.rectangle.isEmpty())
     {
         focusRingLayer->setRing (nullptr);
         return;

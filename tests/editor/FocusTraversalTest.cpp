@@ -116,13 +116,17 @@ TEST_F (FocusTraversal, TabOrderCoveredControlsAndNoTaker)
     EXPECT_EQ (asked, 40) << "one full round";
 }
 
-TEST_F (FocusTraversal, ClosingThePaneTakesTheFocusOutOfIt)
+TEST_F (FocusTraversal, RingFollowsTheFocusAndClosingThePaneTakesItOut)
 {
     editor->setAdvancedPaneOpen (true, false);
     editor->timerCallback();
-    control (24)->grabKeyboardFocus();
-    if (! control (24)->hasKeyboardFocus (false))
+    control (6)->grabKeyboardFocus();
+    if (! control (6)->hasKeyboardFocus (false))
         GTEST_SKIP() << "the window did not get the keyboard focus";
+    editor->timerCallback();
+    EXPECT_EQ (editor->getFocusRingLayer().getRing(), nullptr) << "a sketch control the display has not laid out";
+
+    control (24)->grabKeyboardFocus();
     editor->timerCallback();
     const auto ring = editor->getFocusRingLayer().getRing();
     ASSERT_NE (ring, nullptr);
