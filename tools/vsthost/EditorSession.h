@@ -34,7 +34,8 @@ struct EditorOptions
  * while an audio thread per plug-in runs blocks in real time, clicks, drags,
  * keys and scale announcements to the first plug-in, and a PNG of the first
  * window before it closes. The parameter changes the plug-in reports
- * (gesture begin, value, gesture end) are printed in the order they came. X errors are counted and reported, never fatal.
+ * (gesture begin, value, gesture end) are printed in the order they came.
+ * X errors are counted and reported, never fatal.
  * Returns the process exit code.
  */
 int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions& options);

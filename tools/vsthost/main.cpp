@@ -22,9 +22,9 @@
 //       "shift+" prefix for Shift held; --type sends the keys of each
 //       character of TEXT (digits, letters, "-", "." and " "). The parameter
 //       changes the plug-in reports (gesture begin, value, gesture end) are
-//       printed in order. --scale announces a host scale
-//       before each opening, --scale-at during the last one; the sizes the
-//       plug-in asks for are printed. --instances runs that many instances
+//       printed in order. --scale announces a host scale before each
+//       opening, --scale-at during the last one; the sizes the plug-in asks
+//       for are printed. --instances runs that many instances
 //       with their windows side by side (input goes to the first).
 #include "EditorSession.h"
 #include "TestSignal.h"
@@ -227,6 +227,7 @@ int run(VstPlugin& plugin, int argc, char** argv)
         printLevel("Output level after the correction", corrected);
     return 0;
 }
+
 // "X,Y,X2,Y2@s": a press, ten moves over 0.3 s, a release 0.1 s later.
 bool addDrag(const char* value, std::vector<EditorOptions::Input>& inputs)
 {
