@@ -326,3 +326,22 @@ TEST_F (ParameterControls, AdvancedPaneOpensAndClosesWithItsStoredState)
     EXPECT_TRUE (second.isAdvancedPaneOpen());
     EXPECT_EQ (second.getSlots().advancedBanner.getX(), 600);
 }
+
+TEST_F (ParameterControls, ANewBusLayoutDisablesTheControlsItForces)
+{
+    KRTAudioProcessorEditor editor (processor);
+    const auto& controls = editor.getControls();
+    ASSERT_TRUE (controls[20]->isEnabled());
+
+    juce::AudioProcessor::BusesLayout monoIn;
+    monoIn.inputBuses.add (juce::AudioChannelSet::mono());
+    monoIn.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (processor.setBusesLayout (monoIn));
+    processor.prepareToPlay (48000.0, 512);
+    editor.timerCallback(); // runs the DSP-created notice
+    for (const unsigned stereoOnly : { 16u, 20u, 21u, 22u, 23u, 25u, 27u, 28u })
+        EXPECT_FALSE (controls[stereoOnly]->isEnabled()) << stereoOnly;
+    EXPECT_TRUE (controls[17]->isEnabled());
+    EXPECT_TRUE (controls[24]->isEnabled());
+    processor.releaseResources();
+}
