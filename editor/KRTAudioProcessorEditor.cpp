@@ -21,13 +21,23 @@ namespace
 constexpr int kTimerIntervalMs = 16;
 constexpr int kTooltipDelayMs = 700;
 constexpr std::int64_t kWakeAfterNs = 4'000'000;
-// Pages of the advanced pane sit side by side at this pitch beyond its width.
-constexpr float kPageGap = 4.0f;
 
 KRTAudioProcessor& withDrawingData (KRTAudioProcessor& processor)
 {
     processor.initDrawingJSON();
     return processor;
+}
+
+// Visible along with every parent inside the editor. Not isShowing: that
+// asks the window system whether the window is minimised, a synchronous
+// round trip per call (and an X error under a server without a window
+// manager), three times a tick for nothing the tick needs.
+bool shownInWindow (const juce::Component& component)
+{
+    for (const auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+    return true;
 }
 
 std::int64_t steadyNow()
@@ -77,7 +87,12 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
     processor.dspCreatedSignal.connectWithArgs (&KRTAudioProcessorEditor::dspCreated, this);
 
     addPluginControls();
+    addModalViewer();
     processor.processorQueue.push ([] (KRTAudioProcessor* p) { p->updateAudioSettings (true); });
+    sketchHost.pendingLanguage.post ((std::int32_t) interfaceLanguage());
+    sketchHost.pendingDarkMode.post ((std::int32_t) resolvedDarkMode());
+    sketchHost.pendingMetering.post ((std::int32_t) prefs.metering.value);
+    sketchHost.pendingFocus.post (-1);
 
     const auto state = processor.pluginState.getElement();
     if (prefs.alwaysOpenAdvPane.value != KRTUserPrefs::AlwaysOpenAdvPane::Off)
@@ -152,13 +167,14 @@ void KRTAudioProcessorEditor::addPluginControls()
         container->setInterceptsMouseClicks (false, true);
         advancedPages.push_back (container);
         advancedContainer.addKRTComponent (container, true);
-        container->setBounds ((int) ((QZ_Adv.getWidth() + kPageGap) * (float) page), 0, (int) QZ_Adv.getWidth(), (int) QZ_Adv.getHeight());
+        container->setBounds ((int) ((QZ_Adv.getWidth() + KRTWindowSize::pageGap) * (float) page), 0, (int) QZ_Adv.getWidth(), (int) QZ_Adv.getHeight());
     }
     for (auto* container : { &mainArea, &sidebar, &advancedContainer, &contentContainer })
         container->setInterceptsMouseClicks (false, true);
 
     mainLayout.setBounds (0, 0, (int) KRTWindowSize::closedBaseWidth, (int) KRTWindowSize::baseHeight);
-    advancedLayout.setBounds ((int) QZ_Adv.getX(), 0, (int) QZ_Adv.getWidth(), (int) KRTWindowSize::baseHeight);
+    // The drawings are in base coordinates: both layouts sit at the origin.
+    advancedLayout.setBounds (0, 0, (int) KRTWindowSize::advancedLayoutWidth, (int) KRTWindowSize::baseHeight);
 
     createParameterControls();
 
@@ -179,12 +195,37 @@ void KRTAudioProcessorEditor::addPluginControls()
     hud->valueChanged.connectWithArgs (&KRTAudioProcessorEditor::hudValueChanged, this, ArgPlaceholder<1>(), ArgPlaceholder<2>());
     contentContainer.addKRTComponent (hud, true);
 
+    const bool tips = prefs.tooltips.value != KRTUserPrefs::Tooltips::Off;
+    mainBanner = std::make_shared<KRTBannerToolbar> (QZSectionMainBanner);
+    mainBanner->setBounds (QZ_MainBanner.toNearestInt());
+    advancedBanner = std::make_shared<KRTBannerToolbar> (QZSectionAdvBanner);
+    advancedBanner->setBounds (QZ_AdvBanner.toNearestInt());
+    for (const auto& banner : { mainBanner, advancedBanner })
+    {
+        for (const auto& entry : banner->buttons)
+            entry.second->tooltipsEnabled = tips;
+        toolbarActions.attachBanner (banner);
+        contentContainer.addKRTComponent (banner, true);
+    }
+
+    // The preset browser takes this place.
+    presetViewSlot.setBounds (QZ_PresetModal.toNearestInt());
+    presetViewSlot.setInterceptsMouseClicks (false, false);
+    presetViewSlot.setWantsKeyboardFocus (false);
+    contentContainer.addChildComponent (presetViewSlot);
+
+    mainToolbar = std::make_shared<KRTMainToolbar>();
+    mainToolbar->setBounds (QZ_PresetBar.toNearestInt());
+    for (const auto& entry : mainToolbar->buttons)
+        entry.second->tooltipsEnabled = tips;
+    toolbarActions.attachMainToolbar (mainToolbar);
+    contentContainer.addKRTComponent (mainToolbar, true);
+
     // The current preset, selected again without applying it, so that the
-    // modified mark compares with it. A uuid without a name throws: the
-    // controller always falls back to a preset that exists.
+    // modified mark compares with it. (Its name, which the toolbar took, has
+    // to exist: the controller always falls back to a preset that does.)
     auto& presets = *processor.presetController;
     const juce::String uuid = presets.GetCurrentPresetUUID();
-    presetName = presets.GetPresetNameForUUID (uuid).get();
     for (std::uint32_t i = 0;; ++i)
     {
         const auto preset = presets.GetPreset (i);
@@ -198,20 +239,11 @@ void KRTAudioProcessorEditor::addPluginControls()
         }
     }
 
-    // The toolbars, the preset browser and the task buttons take these places.
-    slots.mainBanner.setBounds (QZ_MainBanner.toNearestInt());
-    slots.advancedBanner.setBounds (QZ_AdvBanner.toNearestInt());
-    slots.presetView.setBounds (QZ_PresetModal.toNearestInt());
-    slots.mainToolbar.setBounds (QZ_PresetBar.toNearestInt());
-    slots.taskButtons.setBounds ((int) QZ_Sidebar.getX(), 0, (int) (KRTWindowSize::closedBaseWidth - QZ_Sidebar.getX()),
-                                 (int) KRTWindowSize::baseHeight);
-    for (auto* slot : { &slots.mainBanner, &slots.advancedBanner, &slots.presetView, &slots.mainToolbar, &slots.taskButtons })
-    {
-        slot->setInterceptsMouseClicks (false, false);
-        slot->setWantsKeyboardFocus (false);
-        contentContainer.addChildComponent (*slot);
-        slot->setVisible (slot != &slots.presetView);
-    }
+    taskButtons = std::make_shared<KRTTaskButtons>();
+    for (const auto& entry : taskButtons->buttons)
+        entry.second->tooltipsEnabled = tips;
+    toolbarActions.attachTaskButtons (*taskButtons);
+    contentContainer.addKRTComponent (taskButtons, true);
 
     focusRingLayer = std::make_shared<KRTFocusRingParent>();
     focusRingLayer->setBounds (-KRTFocusRingParent::margin, -KRTFocusRingParent::margin,
@@ -262,7 +294,8 @@ void KRTAudioProcessorEditor::updateAudioSettingsOpenGL (TLMSketch::AudioParams 
         sketchHost.current->releaseResources();
     if (params.blockSize != 0 && params.sampleRate > 0.0 && params.numInputs != 0 && params.numOutputs != 0)
     {
-        sketchHost.current = KRTTestDisplay::make (params, next);
+        sketchHost.current = makeDisplay (params, next);
+        sketchHost.displayRebuilt = true;
         sketchHost.initializeSketch();
         sketchHost.audioParams = params;
     }
@@ -273,20 +306,10 @@ void KRTAudioProcessorEditor::updateAudioSettingsOpenGL (TLMSketch::AudioParams 
     }
 }
 
-void KRTAudioProcessorEditor::prepareDisplay()
+std::shared_ptr<KRTSketchAbstract> KRTAudioProcessorEditor::makeDisplay (const TLMSketch::AudioParams& params,
+                                                                        std::shared_ptr<MeterMessaging> channel)
 {
-    if (sketchHost.current != nullptr)
-        return;
-    // Drawn before the first audio settings arrive: 64-frame blocks at
-    // 44100 Hz, two in, two out, no meter channel. The stored settings stay
-    // as they were, so the first real ones always rebuild.
-    TLMSketch::AudioParams provisional;
-    provisional.blockSize = provisional.processingBlockSize = 64;
-    provisional.sampleRate = provisional.processingSampleRate = 44100.0;
-    provisional.numInputs = provisional.numOutputs = 2;
-    const std::scoped_lock hold (sketchHost.lock);
-    sketchHost.current = KRTTestDisplay::make (provisional, nullptr);
-    sketchHost.initializeSketch();
+    return KRTTestDisplay::make (params, std::move (channel));
 }
 
 void KRTAudioProcessorEditor::dspCreated()
@@ -325,12 +348,13 @@ void KRTAudioProcessorEditor::tick()
 
     updateFocusRing();
     for (auto* container : { &mainArea, &sidebar, &advancedContainer, &contentContainer })
-        if (container->isShowing())
+        if (shownInWindow (*container))
             for (const auto& child : container->children)
                 child->update (false);
 
     GPUData& frame = frames.staged;
-    frame.pageOffset = -pagePosition * (QZ_Adv.getWidth() + kPageGap);
+    frame.pageOffset = -pagePosition * (QZ_Adv.getWidth() + KRTWindowSize::pageGap);
+    frame.advancedPaneOpen = advancedPaneOpen;
     frame.scaffolds.clear();
     KRTSkiaComponent::buildScaffoldCollection (frame.scaffolds, this, {});
     paintLayoutImages();
@@ -371,7 +395,7 @@ void KRTAudioProcessorEditor::takeParameterValues()
 void KRTAudioProcessorEditor::movePages()
 {
     pagePosition = pageAnimation.ease (pagePosition, (float) pageTarget);
-    const float offset = -pagePosition * (QZ_Adv.getWidth() + kPageGap);
+    const float offset = -pagePosition * (QZ_Adv.getWidth() + KRTWindowSize::pageGap);
     for (const auto& page : advancedPages)
     {
         page->setTransform (juce::AffineTransform::translation (offset, 0.0f));
@@ -402,7 +426,10 @@ void KRTAudioProcessorEditor::paintLayoutImages()
     };
     GPUData& frame = frames.staged;
     frame.mainLayoutImage = paintInto (mainLayout, (int) std::ceil (KRTWindowSize::closedBaseWidth * scale));
-    frame.advancedLayoutImage = paintInto (advancedLayout, (int) std::ceil (QZ_Adv.getWidth() * scale));
+    // The pane's background is drawn only while the pane shows (opening it
+    // widens the window, which paints the images again).
+    frame.advancedLayoutImage = advancedPaneOpen ? paintInto (advancedLayout, (int) std::ceil (KRTWindowSize::advancedLayoutWidth * scale))
+                                                 : juce::Image();
     frame.layoutVersion = ++layoutVersion;
 }
 
@@ -428,6 +455,7 @@ void KRTAudioProcessorEditor::setDarkMode (KRTUserPrefs::DarkMode mode)
 {
     prefs.darkMode.set (mode);
     const auto resolved = resolvedDarkMode();
+    sketchHost.pendingDarkMode.post ((std::int32_t) resolved);
     mainLayout.setDisplay (interfaceLanguage(), resolved);
     advancedLayout.setDisplay (interfaceLanguage(), resolved);
     lookAndFeel->lookAndFeel.setDarkMode (resolved);
@@ -483,14 +511,16 @@ void KRTAudioProcessorEditor::setUIScale (float percent)
 {
     prefs.setUIScale (KRTWindowSize::roundPercent (percent));
     applySize (KRTWindowSize::scaleForPercent (hostScale.load(), prefs.uiScale.value), false);
+    toolbarActions.interfaceSizeChanged (prefs.uiScale.value);
 }
 
 void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool force)
 {
     if (! force && advancedPaneOpen == open)
         return;
-    sketchHost.advancedPaneOpen.exchange (open);
-    sketchHost.advancedPanePending.exchange (true);
+    sketchHost.pendingAdvancedPane.post (open);
+    if (force)
+        taskButtons->setButtonValue (QZTaskAdvancedPane, open ? 1 : 0);
     const float scale = hostScale.load() * componentScale.load();
     const int fullWidth = (int) KRTWindowSize::openBaseWidth, height = (int) KRTWindowSize::baseHeight;
     if (open)
@@ -502,7 +532,7 @@ void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool force)
                 for (auto& animation : control->getPainter()->animations)
                     animation.jump = true;
         advancedContainer.setVisible (true);
-        slots.advancedBanner.setTopLeftPosition (QZ_AdvBanner.toNearestInt().getPosition());
+        advancedBanner->setTopLeftPosition (QZ_AdvBanner.toNearestInt().getPosition());
         contentContainer.setBounds (0, 0, fullWidth, height);
         advancedPaneOpen = true;
         applySize (scale, true);
@@ -513,7 +543,7 @@ void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool force)
         applySize (scale, true);
         contentContainer.setBounds (0, 0, (int) KRTWindowSize::closedBaseWidth, height);
         // The banner stays at the narrow window's right edge.
-        slots.advancedBanner.setTopLeftPosition ((int) (QZ_AdvBanner.getX() - QZ_Adv.getWidth()), (int) QZ_AdvBanner.getY());
+        advancedBanner->setTopLeftPosition ((int) (QZ_AdvBanner.getX() - QZ_Adv.getWidth()), (int) QZ_AdvBanner.getY());
         advancedContainer.setVisible (false);
     }
     processor.pluginState.setAttribute ("AdvancedPaneIsOpen", open ? "1" : "0");

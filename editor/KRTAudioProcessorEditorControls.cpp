@@ -1,7 +1,8 @@
 // The editor's parameter controls: one per parameter, placed in the
 // container its row names, in tab order; the way every parameter value
 // reaches them (with the alternatives shown and hidden and the dim sources
-// set); their preferences; the keyboard focus order and the focus ring.
+// set); their preferences and signals; the keyboard focus order and the
+// focus ring.
 
 #include "KRTAudioProcessorEditor.h"
 
@@ -71,6 +72,11 @@ void KRTAudioProcessorEditor::createParameterControls()
             control->setInterceptsMouseClicks (false, false);
             sketchHost.components.push_back (control);
         }
+        else
+        {
+            control->popupSignal.connectWithArgs (&KRTPopupMenuHandler::setPopupShowing, this, ArgPlaceholder<1>());
+            control->abSignal.connectWithArgs (&KRTToolbarActions::handleABAction, &toolbarActions, ArgPlaceholder<1>());
+        }
         controls.push_back (control);
     }
 
@@ -123,6 +129,7 @@ void KRTAudioProcessorEditor::updateControlDisplayPrefs()
 void KRTAudioProcessorEditor::updateParameter (unsigned index, float value, bool)
 {
     KRTControl& control = *controls.at (index);
+    const bool changed = ! (control.getCurrentValue() == value);
     control.setCurrentValue (value);
 
     if (sketchHost.values.at (index).exchange (value) != value)
@@ -153,6 +160,11 @@ void KRTAudioProcessorEditor::updateParameter (unsigned index, float value, bool
 
     if (processor.presetController != nullptr)
         processor.presetController->PossibleDirtyChange (TLMChecked<unsigned> (index), TLMChecked<float> (value));
+
+    // A value that changes behind the closed pane blinks the button that opens it.
+    if (changed && ! advancedPaneOpen && (row.pane == 2 || row.pane == 3))
+        if (auto* button = taskButtons->getButton (QZTaskAdvancedPane))
+            button->painter->animations.at (1).start();
 }
 
 void KRTAudioProcessorEditor::hudValueChanged (unsigned index, float value)

@@ -29,4 +29,10 @@ public:
 
     /** Forgets what the element shows. */
     virtual void reset() {}
+    /** The interface language changed (an enumerator of KRTLanguage). */
+    virtual void setLanguage (std::int32_t) {}
+    /** The keyboard focus index changed (−1: none). */
+    virtual void setFocus (int) {}
+    /** Lets go of its GPU resources (its backing texture). Render thread. */
+    virtual void releaseResources() {}
 };

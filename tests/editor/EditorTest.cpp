@@ -5,6 +5,7 @@
 #include "KRTAudioProcessorEditor.h"
 #include "TLM0029ParameterConversions.h"
 #include "QZProductTables.h"
+#include "standin/KRTTestDisplay.h"
 
 #include "dsp/MeterMessaging.h"
 #include "dsp/TLMPublicDSP.h"
@@ -200,6 +201,66 @@ TEST_F (Editor, ProvisionalDisplayThenTheRealOne)
     EXPECT_EQ (host.current->audioParams.blockSize, 512u);
     EXPECT_EQ (host.current->meterChannel, processor.dspHolder->mDsp->mMeterMessaging);
     processor.releaseResources();
+}
+
+// The display hears the tempo before its first frame (120 until the host
+// says otherwise), then each change once; an equal tempo tells it nothing.
+TEST_F (Editor, TempoReachesTheDisplayOncePerChange)
+{
+    KRTAudioProcessorEditor editor (processor);
+    editor.prepareDisplay();
+    auto* display = dynamic_cast<KRTTestDisplay*> (editor.getSketchHost().current.get());
+    ASSERT_NE (display, nullptr);
+    EXPECT_EQ (display->tempo, 120.0);
+    EXPECT_EQ (display->tempoCalls, 1);
+    EXPECT_EQ (display->preparedFrames, 1);
+
+    const double tempi[] = { 120.0, 140.0, 140.0, 90.0 };
+    const int calls[] = { 1, 2, 2, 3 };
+    for (int i = 0; i < 4; ++i)
+    {
+        editor.recordDisplayTempo (tempi[i]);
+        editor.prepareDisplay();
+        EXPECT_EQ (display->tempoCalls, calls[i]) << tempi[i];
+    }
+    EXPECT_EQ (display->tempo, 90.0);
+    EXPECT_EQ (display->preparedFrames, 5);
+}
+
+// The state the message thread leaves for the display arrives on its next
+// drawn frame, each change once.
+TEST_F (Editor, PendingStateReachesTheDisplay)
+{
+    KRTUserPrefs prefs;
+    prefs.language.set (KRTLanguage::French);
+    prefs.darkMode.set (KRTUserPrefs::DarkMode::On);
+    prefs.metering.set (KRTUserPrefs::Metering::On);
+    KRTAudioProcessorEditor editor (processor);
+    editor.prepareDisplay();
+    auto* display = dynamic_cast<KRTTestDisplay*> (editor.getSketchHost().current.get());
+    ASSERT_NE (display, nullptr);
+    EXPECT_EQ (display->element->language, (std::int32_t) KRTLanguage::French);
+    EXPECT_TRUE (display->dark);
+    EXPECT_TRUE (display->meteringEnabled);
+    EXPECT_EQ (display->element->focusCalls, 0) << "no focus is the display's own start";
+    EXPECT_EQ (display->paneChanges, 1) << "the window's first pane state";
+
+    editor.setDarkMode (KRTUserPrefs::DarkMode::Off);
+    KRTSketchPublic& host = editor.getSketchHost();
+    host.pendingFocus.post (3);
+    host.pendingAdvancedPane.post (true);
+    editor.prepareDisplay();
+    EXPECT_FALSE (display->dark);
+    EXPECT_EQ (display->element->focus, 3);
+    EXPECT_TRUE (display->advancedPaneOpen.load());
+    EXPECT_EQ (display->paneChanges, 2);
+
+    host.pendingFocus.post (3); // the same index tells the elements nothing
+    editor.prepareDisplay();
+    editor.prepareDisplay();
+    EXPECT_EQ (display->element->focusCalls, 1);
+    EXPECT_EQ (display->paneChanges, 2);
+    prefs.language.set (KRTLanguage::English);
 }
 
 TEST_F (Editor, DisplayRebuildDecision)

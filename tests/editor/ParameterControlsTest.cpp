@@ -291,32 +291,29 @@ TEST_F (ParameterControls, ValuesReachControlsAndDisplay)
 TEST_F (ParameterControls, AdvancedPaneOpensAndClosesWithItsStoredState)
 {
     KRTAudioProcessorEditor editor (processor);
-    auto& banner = editor.getSlots().advancedBanner;
     const auto attribute = [this] { return processor.pluginState.getElement()->getIntAttribute ("AdvancedPaneIsOpen", -1); };
     EXPECT_FALSE (editor.isAdvancedPaneOpen());
-    EXPECT_EQ (banner.getBounds(), juce::Rectangle<int> (330, 350, 270, 22));
     EXPECT_EQ (attribute(), 0);
     EXPECT_EQ (editor.getTargetSize(), juce::Point<int> (600, 372));
     EXPECT_FALSE (editor.getControls()[39]->isShowing() || editor.getControls()[16]->isShowing());
 
     editor.setAdvancedPaneOpen (true, false);
     EXPECT_TRUE (editor.isAdvancedPaneOpen());
-    EXPECT_EQ (banner.getBounds(), juce::Rectangle<int> (600, 350, 270, 22));
     EXPECT_EQ (attribute(), 1);
     EXPECT_EQ (editor.getTargetSize(), juce::Point<int> (870, 372));
-    EXPECT_TRUE (editor.getSketchHost().advancedPaneOpen.load());
-    EXPECT_TRUE (editor.getSketchHost().advancedPanePending.exchange (false));
+    bool posted = false;
+    EXPECT_TRUE (editor.getSketchHost().pendingAdvancedPane.take (posted));
+    EXPECT_TRUE (posted);
 
     // Asking again without force changes nothing, not even the attribute.
     processor.pluginState.setAttribute ("AdvancedPaneIsOpen", "7");
     editor.setAdvancedPaneOpen (true, false);
     EXPECT_EQ (attribute(), 7);
-    EXPECT_FALSE (editor.getSketchHost().advancedPanePending.load());
+    EXPECT_FALSE (editor.getSketchHost().pendingAdvancedPane.take (posted));
     editor.setAdvancedPaneOpen (true, true);
     EXPECT_EQ (attribute(), 1);
 
     editor.setAdvancedPaneOpen (false, false);
-    EXPECT_EQ (banner.getBounds(), juce::Rectangle<int> (330, 350, 270, 22));
     EXPECT_EQ (attribute(), 0);
     EXPECT_EQ (editor.getTargetSize(), juce::Point<int> (600, 372));
 
@@ -324,7 +321,7 @@ TEST_F (ParameterControls, AdvancedPaneOpensAndClosesWithItsStoredState)
     editor.setAdvancedPaneOpen (true, false);
     KRTAudioProcessorEditor second (processor);
     EXPECT_TRUE (second.isAdvancedPaneOpen());
-    EXPECT_EQ (second.getSlots().advancedBanner.getX(), 600);
+    EXPECT_EQ (second.getTargetSize(), juce::Point<int> (870, 372));
 }
 
 TEST_F (ParameterControls, ANewBusLayoutDisablesTheControlsItForces)
@@ -344,4 +341,81 @@ TEST_F (ParameterControls, ANewBusLayoutDisablesTheControlsItForces)
     EXPECT_TRUE (controls[17]->isEnabled());
     EXPECT_TRUE (controls[24]->isEnabled());
     processor.releaseResources();
+}
+
+TEST_F (ParameterControls, ToolbarsStackBetweenTheHUDAndTheFocusRing)
+{
+    KRTAudioProcessorEditor editor (processor);
+    auto& parent = content (editor);
+    const auto indexOf = [&parent] (auto wanted) {
+        for (int i = 0; i < parent.getNumChildComponents(); ++i)
+            if (wanted (parent.getChildComponent (i)))
+                return i;
+        return -1;
+    };
+    const auto bannerOf = [] (QZTaskButtonSection section) {
+        return [section] (juce::Component* c) {
+            auto* banner = dynamic_cast<KRTBannerToolbar*> (c);
+            return banner != nullptr && banner->section == section;
+        };
+    };
+    const int order[] = {
+        indexOf ([] (juce::Component* c) { return dynamic_cast<KRTHUDControl*> (c) != nullptr; }),
+        indexOf (bannerOf (QZSectionMainBanner)),
+        indexOf (bannerOf (QZSectionAdvBanner)),
+        indexOf ([&editor] (juce::Component* c) { return c == &editor.getPresetViewSlot(); }),
+        indexOf ([] (juce::Component* c) { return dynamic_cast<KRTMainToolbar*> (c) != nullptr; }),
+        indexOf ([] (juce::Component* c) { return dynamic_cast<KRTTaskButtons*> (c) != nullptr; }),
+        indexOf ([&editor] (juce::Component* c) { return c == &editor.getFocusRingLayer(); }),
+    };
+    EXPECT_GE (order[0], 0);
+    for (std::size_t i = 1; i < std::size (order); ++i)
+        EXPECT_EQ (order[i], order[i - 1] + 1) << "place " << i;
+    EXPECT_FALSE (editor.getPresetViewSlot().isVisible());
+}
+
+TEST_F (ParameterControls, AChangeBehindTheClosedPaneBlinksItsTaskButton)
+{
+    KRTAudioProcessorEditor editor (processor);
+    KRTTaskButtons* strip = nullptr;
+    for (auto* child : content (editor).getChildren())
+        if (auto* found = dynamic_cast<KRTTaskButtons*> (child))
+            strip = found;
+    ASSERT_NE (strip, nullptr);
+    auto& blink = strip->getButton (QZTaskAdvancedPane)->painter->animations.at (1);
+    blink.jump = false;
+    const auto blinked = [&blink] { return blink.running.exchange (false) && blink.progress.load() == 0.0f; };
+    blink.running.exchange (false);
+
+    const unsigned page = QZ_AdvPaginator.index;
+    const float now = editor.getControls()[page]->getCurrentValue();
+    const float other = now < 0.5f ? 1.0f : 0.0f;
+    editor.updateParameter (page, now, false);
+    EXPECT_FALSE (blinked()) << "the same value";
+    editor.updateParameter (page, other, false);
+    EXPECT_TRUE (blinked());
+    editor.updateParameter (9, editor.getControls()[9]->getCurrentValue() < 0.5f ? 1.0f : 0.0f, false);
+    EXPECT_FALSE (blinked()) << "a control outside the pane";
+
+    editor.setAdvancedPaneOpen (true, false);
+    blink.jump = false;
+    editor.updateParameter (page, now, false);
+    EXPECT_FALSE (blinked()) << "the pane is open";
+}
+
+TEST_F (ParameterControls, ControlsReportPopupsAndABRequestsToTheWindow)
+{
+    KRTAudioProcessorEditor editor (processor);
+    auto& control = *editor.getControls()[9];
+    control.popupSignal (true);
+    EXPECT_TRUE (editor.isPopupShowing());
+    control.popupSignal (false);
+    EXPECT_FALSE (editor.isPopupShowing());
+
+    const auto before = processor.parameterManager.abState;
+    control.abSignal (KRTControl::ABAction::Toggle);
+    EXPECT_NE (processor.parameterManager.abState, before);
+    control.abSignal (KRTControl::ABAction::CopyBToA); // no action of the window's
+    control.abSignal (KRTControl::ABAction::Toggle);
+    EXPECT_EQ (processor.parameterManager.abState, before);
 }

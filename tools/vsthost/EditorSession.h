@@ -24,6 +24,7 @@ struct EditorOptions
     std::vector<Input> inputs; ///< sent during the last opening
     std::string png;           ///< where to write the window at the end of the last opening
     float scale = 0.0f;        ///< host scale announced before each opening (when > 0)
+    std::string signal;        ///< what the audio threads play ("noise", "sine"; silence when empty)
 };
 
 /**
@@ -32,10 +33,11 @@ struct EditorOptions
  * effEditGetRect reports and resized when the plug-in asks
  * (audioMasterSizeWindow, printed), effEditIdle about 60 times a second
  * while an audio thread per plug-in runs blocks in real time, clicks, drags,
- * keys and scale announcements to the first plug-in, and a PNG of the first
+ * keys and scale announcements to the first plug-in, a count of the first
+ * window's pixels that change within its last 0.2 s, and a PNG of the first
  * window before it closes. The parameter changes the plug-in reports
  * (gesture begin, value, gesture end) are printed in the order they came.
- * X errors are counted and reported, never fatal.
+ * X errors are counted and reported (by request), never fatal.
  * Returns the process exit code.
  */
 int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions& options);

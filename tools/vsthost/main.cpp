@@ -13,6 +13,7 @@
 //   tlm-vsthost editor PLUGIN.so [--seconds s] [--open n] [--png FILE]
 //                   [--click X,Y@s]... [--drag X,Y,X2,Y2@s]... [--key NAME@s]...
 //                   [--type TEXT@s]... [--scale F] [--scale-at F@s]... [--instances n]
+//                   [--signal noise|sine]
 //       opens the plug-in's window as a Linux host does (idle calls about 60
 //       times a second while audio runs), sends clicks and keys at the given
 //       times of the last opening, writes the window as a PNG before it
@@ -25,7 +26,9 @@
 //       printed in order. --scale announces a host scale before each
 //       opening, --scale-at during the last one; the sizes the plug-in asks
 //       for are printed. --instances runs that many instances
-//       with their windows side by side (input goes to the first).
+//       with their windows side by side (input goes to the first); --signal
+//       plays a test signal (looped, -12 dB) instead of silence. It prints how
+//       many of the first window's pixels changed in its last 0.2 s.
 #include "EditorSession.h"
 #include "TestSignal.h"
 #include "VstPlugin.h"
@@ -50,7 +53,7 @@ int usage()
                  "       tlm-vsthost editor PLUGIN.so [--seconds s] [--open n] [--png FILE]\n"
                  "                       [--click X,Y@s]... [--drag X,Y,X2,Y2@s]... [--key NAME@s]...\n"
                  "                       [--type TEXT@s]... [--scale F] [--scale-at F@s]...\n"
-                 "                       [--instances n]\n");
+                 "                       [--instances n] [--signal noise|sine]\n");
     return 2;
 }
 
@@ -295,6 +298,7 @@ int editor(VstPlugin& plugin, const char* path, int argc, char** argv)
             options.inputs.push_back(input);
         }
         else if (arg == "--instances") instances = std::atoi(value);
+        else if (arg == "--signal") options.signal = value;
         else return usage();
     }
     if (options.seconds <= 0 || options.openings <= 0 || instances < 1)
