@@ -5,6 +5,7 @@
 #include "KRTAudioProcessorEditor.h"
 
 #include "KRTBoundary.h"
+#include "KRTControlPainter.h"
 #include "QZProductTables.h"
 #include "TLM0029ParameterConversions.h"
 #include "standin/KRTTestDisplay.h"
@@ -99,6 +100,14 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
     else
         setAdvancedPaneOpen (state != nullptr && state->getBoolAttribute ("AdvancedPaneIsOpen", false), true);
 
+    // Every control shows its parameter's value, its alternatives and dimming
+    // and its lock from the first frame.
+    for (std::uint32_t i = 0; i < QZParameterCount; ++i)
+        updateParameter (i, processor.parameters[i]->getValue(), false);
+    const auto locks = processor.pluginState.getParameterLockStates();
+    for (std::uint32_t i = 0; i < QZParameterCount; ++i)
+        controls.at (i)->setLocked (locks[i]);
+
     // The window opens on the stored advanced page without sliding.
     if (QZ_AdvPaginator.present)
     {
@@ -152,44 +161,96 @@ void KRTAudioProcessorEditor::addPluginControls()
     mainArea.setBounds (QZ_Main.toNearestInt());
     sidebar.setBounds (QZ_Sidebar.toNearestInt());
     advancedContainer.setBounds (QZ_Adv.toNearestInt());
-    contentContainer.setBounds (0, 0, (int) KRTWindowSize::openBaseWidth, (int) KRTWindowSize::baseHeight);
-    for (auto* container : { &mainArea, &sidebar, &advancedContainer })
-        contentContainer.addAndMakeVisible (*container);
-    addAndMakeVisible (contentContainer);
+    for (int page = 0; page < 3; ++page)
+    {
+        auto container = std::make_shared<KRTMetaComponent>();
+        container->setInterceptsMouseClicks (false, true);
+        advancedPages.push_back (container);
+        advancedContainer.addKRTComponent (container, true);
+        container->setBounds ((int) ((QZ_Adv.getWidth() + KRTWindowSize::pageGap) * (float) page), 0, (int) QZ_Adv.getWidth(), (int) QZ_Adv.getHeight());
+    }
+    for (auto* container : { &mainArea, &sidebar, &advancedContainer, &contentContainer })
+        container->setInterceptsMouseClicks (false, true);
 
     mainLayout.setBounds (0, 0, (int) KRTWindowSize::closedBaseWidth, (int) KRTWindowSize::baseHeight);
     // The drawings are in base coordinates: both layouts sit at the origin.
     advancedLayout.setBounds (0, 0, (int) KRTWindowSize::advancedLayoutWidth, (int) KRTWindowSize::baseHeight);
+
+    createParameterControls();
+
+    sketchHost.setBounds (0, 0, (int) KRTWindowSize::openBaseWidth, (int) KRTWindowSize::baseHeight);
+    contentContainer.addAndMakeVisible (sketchHost);
+    contentContainer.addChildComponent (advancedContainer);
+    contentContainer.addAndMakeVisible (mainArea);
+    contentContainer.addAndMakeVisible (sidebar);
     contentContainer.addChildComponent (mainLayout);
     contentContainer.addChildComponent (advancedLayout);
-    addToolbars();
-}
+    addAndMakeVisible (contentContainer);
 
-void KRTAudioProcessorEditor::addToolbars()
-{
+    hud = std::make_shared<KRTHUDControl> (QZ_HUD);
+    hud->setBounds (QZ_HUD.bounds.toNearestInt());
+    hud->setLanguage (interfaceLanguage());
+    for (const auto& button : hud->getButtons())
+        button->tooltipsEnabled = prefs.tooltips.value == KRTUserPrefs::Tooltips::On;
+    hud->valueChanged.connectWithArgs (&KRTAudioProcessorEditor::hudValueChanged, this, ArgPlaceholder<1>(), ArgPlaceholder<2>());
+    contentContainer.addKRTComponent (hud, true);
+
+    const bool tips = prefs.tooltips.value != KRTUserPrefs::Tooltips::Off;
     mainBanner = std::make_shared<KRTBannerToolbar> (QZSectionMainBanner);
     mainBanner->setBounds (QZ_MainBanner.toNearestInt());
     advancedBanner = std::make_shared<KRTBannerToolbar> (QZSectionAdvBanner);
     advancedBanner->setBounds (QZ_AdvBanner.toNearestInt());
+    for (const auto& banner : { mainBanner, advancedBanner })
+    {
+        for (const auto& entry : banner->buttons)
+            entry.second->tooltipsEnabled = tips;
+        toolbarActions.attachBanner (banner);
+        contentContainer.addKRTComponent (banner, true);
+    }
+
+    // The preset browser takes this place.
+    presetViewSlot.setBounds (QZ_PresetModal.toNearestInt());
+    presetViewSlot.setInterceptsMouseClicks (false, false);
+    presetViewSlot.setWantsKeyboardFocus (false);
+    contentContainer.addChildComponent (presetViewSlot);
+
     mainToolbar = std::make_shared<KRTMainToolbar>();
     mainToolbar->setBounds (QZ_PresetBar.toNearestInt());
-    taskButtons = std::make_shared<KRTTaskButtons>();
+    for (const auto& entry : mainToolbar->buttons)
+        entry.second->tooltipsEnabled = tips;
+    toolbarActions.attachMainToolbar (mainToolbar);
+    contentContainer.addKRTComponent (mainToolbar, true);
 
-    const bool tips = prefs.tooltips.value != KRTUserPrefs::Tooltips::Off;
-    for (const KRTToolbar* bar : { (KRTToolbar*) mainBanner.get(), (KRTToolbar*) advancedBanner.get(), (KRTToolbar*) mainToolbar.get() })
-        for (const auto& entry : bar->buttons)
-            entry.second->tooltipsEnabled = tips;
+    // The current preset, selected again without applying it, so that the
+    // modified mark compares with it. (Its name, which the toolbar took, has
+    // to exist: the controller always falls back to a preset that does.)
+    auto& presets = *processor.presetController;
+    const juce::String uuid = presets.GetCurrentPresetUUID();
+    for (std::uint32_t i = 0;; ++i)
+    {
+        const auto preset = presets.GetPreset (i);
+        if (! preset.isValid())
+            break;
+        if (preset.get().uuid == uuid)
+        {
+            presets.SetCurrentSelection (i, KRTPresetController::Quiet, false);
+            presets.PossibleDirtyChange ({}, {});
+            break;
+        }
+    }
+
+    taskButtons = std::make_shared<KRTTaskButtons>();
     for (const auto& entry : taskButtons->buttons)
         entry.second->tooltipsEnabled = tips;
-
-    toolbarActions.attachBanner (mainBanner);
-    toolbarActions.attachBanner (advancedBanner);
-    toolbarActions.attachMainToolbar (mainToolbar);
     toolbarActions.attachTaskButtons (*taskButtons);
-    contentContainer.addKRTComponent (mainBanner, true);
-    contentContainer.addKRTComponent (advancedBanner, true);
-    contentContainer.addKRTComponent (mainToolbar, true);
     contentContainer.addKRTComponent (taskButtons, true);
+
+    focusRingLayer = std::make_shared<KRTFocusRingParent>();
+    focusRingLayer->setBounds (-KRTFocusRingParent::margin, -KRTFocusRingParent::margin,
+                               (int) KRTWindowSize::openBaseWidth + 2 * KRTFocusRingParent::margin,
+                               (int) KRTWindowSize::baseHeight + 2 * KRTFocusRingParent::margin);
+    contentContainer.addKRTComponent (focusRingLayer, true);
+    contentContainer.setVisible (true);
 }
 
 // ---------------------------------------------------------------------------
@@ -251,7 +312,12 @@ std::shared_ptr<KRTSketchAbstract> KRTAudioProcessorEditor::makeDisplay (const T
     return KRTTestDisplay::make (params, std::move (channel));
 }
 
-void KRTAudioProcessorEditor::dspCreated() {}
+void KRTAudioProcessorEditor::dspCreated()
+{
+    // The new bus layout may force parameters: their controls follow.
+    for (const auto& control : controls)
+        control->checkEnablement();
+}
 
 void KRTAudioProcessorEditor::drainRenderQueue()
 {
@@ -280,6 +346,7 @@ void KRTAudioProcessorEditor::tick()
     pageAnimation.tick();
     movePages();
 
+    updateFocusRing();
     for (auto* container : { &mainArea, &sidebar, &advancedContainer, &contentContainer })
         if (shownInWindow (*container))
             for (const auto& child : container->children)
@@ -316,6 +383,7 @@ void KRTAudioProcessorEditor::takeParameterValues()
         auto* parameter = processor.parameterInterfaces[i];
         if (parameter == nullptr || ! parameter->getValueIfUpdated (value))
             continue;
+        updateParameter (i, value, false);
         if (QZ_AdvPaginator.present && i == QZ_AdvPaginator.index)
         {
             pageTarget = (int) TLM0029PercentageToParameterFloatValue (i, value);
@@ -392,6 +460,7 @@ void KRTAudioProcessorEditor::setDarkMode (KRTUserPrefs::DarkMode mode)
     advancedLayout.setDisplay (interfaceLanguage(), resolved);
     lookAndFeel->lookAndFeel.setDarkMode (resolved);
     sendLookAndFeelChange();
+    updateControlDisplayPrefs();
     imagesDirty.exchange (true);
 }
 
@@ -445,16 +514,48 @@ void KRTAudioProcessorEditor::setUIScale (float percent)
     toolbarActions.interfaceSizeChanged (prefs.uiScale.value);
 }
 
-void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool initial)
+void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool force)
 {
-    advancedPaneOpen = open;
-    advancedContainer.setVisible (open);
-    if (initial)
+    if (! force && advancedPaneOpen == open)
+        return;
+    sketchHost.pendingAdvancedPane.post (open);
+    if (force)
         taskButtons->setButtonValue (QZTaskAdvancedPane, open ? 1 : 0);
-    // Closed, the advanced banner keeps its place at the narrow window's right end.
-    const float x = open ? QZ_AdvBanner.getX() : QZ_AdvBanner.getX() - QZ_Adv.getWidth();
-    advancedBanner->setTopLeftPosition ((int) x, (int) QZ_AdvBanner.getY());
-    applySize (hostScale.load() * componentScale.load(), true);
+    const float scale = hostScale.load() * componentScale.load();
+    const int fullWidth = (int) KRTWindowSize::openBaseWidth, height = (int) KRTWindowSize::baseHeight;
+    if (open)
+    {
+        // The page selector is the one control on the container itself: a
+        // value that comes before its next frame lands without animating.
+        for (const auto& control : controls)
+            if (control->getRow().pane == 2 || control->getRow().pane == 3)
+                for (auto& animation : control->getPainter()->animations)
+                    animation.jump = true;
+        advancedContainer.setVisible (true);
+        advancedBanner->setTopLeftPosition (QZ_AdvBanner.toNearestInt().getPosition());
+        contentContainer.setBounds (0, 0, fullWidth, height);
+        advancedPaneOpen = true;
+        applySize (scale, true);
+    }
+    else
+    {
+        advancedPaneOpen = false;
+        applySize (scale, true);
+        contentContainer.setBounds (0, 0, (int) KRTWindowSize::closedBaseWidth, height);
+        // The banner stays at the narrow window's right edge.
+        advancedBanner->setTopLeftPosition ((int) (QZ_AdvBanner.getX() - QZ_Adv.getWidth()), (int) QZ_AdvBanner.getY());
+        advancedContainer.setVisible (false);
+    }
+    processor.pluginState.setAttribute ("AdvancedPaneIsOpen", open ? "1" : "0");
+
+    if (! open)
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && advancedContainer.isParentOf (focused))
+        {
+            if (getWantsKeyboardFocus() && isEnabled())
+                grabKeyboardFocus();
+            else
+                juce::Component::unfocusAllComponents();
+        }
 }
 
 void KRTAudioProcessorEditor::applyBoundsToComponent (juce::Component&, juce::Rectangle<int> bounds)

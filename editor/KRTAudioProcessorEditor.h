@@ -3,7 +3,10 @@
 #include "KRTAnimationController.h"
 #include "KRTAudioProcessor.h"
 #include "KRTContextMenu.h"
+#include "KRTControl.h"
 #include "KRTEditorLink.h"
+#include "KRTFocusRingParent.h"
+#include "KRTHUDControl.h"
 #include "KRTLayoutComponent.h"
 #include "KRTLinkOpener.h"
 #include "KRTLookAndFeelWrapper.h"
@@ -115,8 +118,11 @@ public:
     /** The stored interface size in whole percent. */
     int getInterfaceSizePercent() const override { return prefs.uiScale.value; }
     /** Opens or closes the advanced pane: the window widens or narrows at the
-        same content scale and the advanced banner moves with the pane's edge. */
-    void setAdvancedPaneOpen (bool open, bool initial) override;
+        same content scale, the advanced banner moves with the pane's edge and
+        the state is saved. Without `force` nothing happens when the pane is
+        already so; with it (the window's first state) the advanced-pane task
+        button is set to match. */
+    void setAdvancedPaneOpen (bool open, bool force) override;
     /** Puts the window back to the size last computed (hosts set bounds of
         their own) and scales the content by component scale × host scale. */
     void resized() override;
@@ -135,6 +141,25 @@ public:
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     /** Hands the files to the display; nothing for none. */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    // Parameter controls and keyboard focus. Message thread.
+    class KRTKeyboardFocusTraverser;
+    /** A traverser in the product's tab order, for this one focus move. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    /** Parameter `index` (0 to 39) now has the normalised `value`: moves its
+        control, shows and hides the alternatives, sets the dim sources,
+        re-evaluates the preset's modified mark and, for a change behind the
+        closed advanced pane, blinks its task button. The third argument has no
+        effect. An index past the controls throws std::out_of_range. */
+    void updateParameter (unsigned index, float value, bool);
+    /** One control per parameter, in index order. */
+    const std::vector<std::shared_ptr<KRTControl>>& getControls() const noexcept { return controls; }
+    /** The ring layer over the window. */
+    KRTFocusRingParent& getFocusRingLayer() noexcept { return *focusRingLayer; }
+
+    /** Placeholder, at its base rectangle and in its stacking place, for the
+        preset browser, which is built elsewhere; hidden, it takes no clicks. */
+    juce::Component& getPresetViewSlot() noexcept { return presetViewSlot; }
 
     // Read by tests and the diagnostics. Message thread.
     float getHostScale() const noexcept { return hostScale.load(); }
@@ -286,7 +311,10 @@ private:
     void darkModeSettingChanged() override;
 
     void addPluginControls();
-    void addToolbars();
+    void createParameterControls();
+    void updateControlDisplayPrefs();
+    void updateFocusRing();
+    void hudValueChanged (unsigned index, float value);
     void tick();
     void takeParameterValues();
     void movePages();
@@ -313,6 +341,10 @@ private:
     KRTLayoutComponent mainLayout;
     KRTLayoutComponent advancedLayout;
     KRTTooltipWindow tooltipWindow;
+    std::vector<std::shared_ptr<KRTControl>> controls;
+    std::shared_ptr<KRTHUDControl> hud;
+    juce::Component presetViewSlot;
+    std::shared_ptr<KRTFocusRingParent> focusRingLayer;
     juce::Point<int> lastViewport;
     bool advancedPaneOpen = false;
     int pageTarget = 0;

@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -159,4 +160,13 @@ public:
         remade: the next drawn frame checks the display's textures. Render
         thread. */
     bool displayRebuilt = false;
+
+    /** The controls the display draws and answers hit tests for (the sketch
+        controls), handed to every new display. Message thread, before the
+        first frame. */
+    std::vector<std::shared_ptr<juce::Component>> components;
+    /** The 40 normalised parameter values for the display, and whether one
+        changed since the render thread last took them. */
+    std::array<std::atomic<float>, 40> values {};
+    std::atomic<bool> valuesChanged { false };
 };

@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace
 {
@@ -160,6 +163,72 @@ TEST_F(EditorWindow, OpensAndClosesTwentyTimesWithoutLeakingGLObjects)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("opened 20 time(s)"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("left after closing"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+}
+
+namespace
+{
+std::vector<std::string> linesOf(const std::string& output)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The position of `wanted` at or after `from`, or -1.
+int find(const std::vector<std::string>& lines, const std::string& wanted, int from)
+{
+    for (int i = std::max(from, 0); i < static_cast<int>(lines.size()); ++i)
+        if (lines[static_cast<size_t>(i)] == wanted)
+            return i;
+    return -1;
+}
+} // namespace
+
+// Clicks, a drag and keys through the X server, as a user gives them: each
+// change reaches the host inside its gesture (begin, values, end), and Tab
+// and Shift-Tab move the keyboard focus in the window's tab order.
+TEST_F(EditorWindow, ClicksDragsAndKeysChangeHostParametersInsideGestures)
+{
+    const HostRun run = host("--seconds 4.5"
+                             " --click 140,296@1.0"           // "Momentary" of the Measurement Window toggle
+                             " --drag 45,131,45,191@1.3"      // the Target LUFS thumb, 60 px down
+                             " --key Tab@2.0 --type 1@2.2"    // Tab: Time Direction (the other targets are hidden)
+                             " --key Return@2.3"
+                             " --key shift+Tab@2.6 --type -20@2.8 --key Return@2.9" // back to Target LUFS
+                             " --click 493,94@3.3 --type -6@3.6 --key Return@3.7"); // the Trim Gain thumb, typed
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto lines = linesOf(run.output);
+
+    const int toggle = find(lines, "Gesture   begin 10", 0);
+    ASSERT_GE(toggle, 0) << run.output;
+    EXPECT_EQ(lines[static_cast<size_t>(toggle) + 1], "Parameter 10 = 0.000000") << run.output;
+    EXPECT_EQ(lines[static_cast<size_t>(toggle) + 2], "Gesture   end 10") << run.output;
+
+    const int dragBegin = find(lines, "Gesture   begin 1", toggle);
+    const int dragEnd = find(lines, "Gesture   end 1", dragBegin);
+    ASSERT_GE(dragBegin, 0) << run.output;
+    ASSERT_GE(dragEnd, dragBegin + 3) << "several values while dragging\n" << run.output;
+    for (int i = dragBegin + 1; i < dragEnd; ++i)
+        EXPECT_EQ(lines[static_cast<size_t>(i)].rfind("Parameter 1 = ", 0), 0u) << lines[static_cast<size_t>(i)];
+
+    int tabbed = -1;
+    for (int i = dragEnd; i < static_cast<int>(lines.size()) && tabbed < 0; ++i)
+        if (lines[static_cast<size_t>(i)].rfind("Parameter 8 = ", 0) == 0)
+            tabbed = i;
+    EXPECT_GT(tabbed, dragEnd) << "the keys reached Time Direction after Tab\n" << run.output;
+
+    const int typed = find(lines, "Parameter 1 = 0.583333", dragEnd);
+    ASSERT_GT(typed, tabbed) << "Shift-Tab went back to Target LUFS, which took -20\n" << run.output;
+    EXPECT_EQ(lines[static_cast<size_t>(typed) - 1], "Gesture   begin 1");
+    EXPECT_EQ(lines[static_cast<size_t>(typed) + 1], "Gesture   end 1");
+
+    const int trim = find(lines, "Parameter 9 = 0.583125", typed);
+    ASSERT_GT(trim, typed) << "-6 dB typed into Trim Gain\n" << run.output;
+    EXPECT_EQ(lines[static_cast<size_t>(trim) - 1], "Gesture   begin 9");
+    EXPECT_EQ(lines[static_cast<size_t>(trim) + 1], "Gesture   end 9");
     EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
 }
 

@@ -243,6 +243,7 @@ TEST_F (Editor, PendingStateReachesTheDisplay)
     EXPECT_TRUE (display->dark);
     EXPECT_TRUE (display->meteringEnabled);
     EXPECT_EQ (display->element->focusCalls, 0) << "no focus is the display's own start";
+    EXPECT_EQ (display->paneChanges, 1) << "the window's first pane state";
 
     editor.setDarkMode (KRTUserPrefs::DarkMode::Off);
     KRTSketchPublic& host = editor.getSketchHost();
@@ -252,13 +253,13 @@ TEST_F (Editor, PendingStateReachesTheDisplay)
     EXPECT_FALSE (display->dark);
     EXPECT_EQ (display->element->focus, 3);
     EXPECT_TRUE (display->advancedPaneOpen.load());
-    EXPECT_EQ (display->paneChanges, 1);
+    EXPECT_EQ (display->paneChanges, 2);
 
     host.pendingFocus.post (3); // the same index tells the elements nothing
     editor.prepareDisplay();
     editor.prepareDisplay();
     EXPECT_EQ (display->element->focusCalls, 1);
-    EXPECT_EQ (display->paneChanges, 1);
+    EXPECT_EQ (display->paneChanges, 2);
     prefs.language.set (KRTLanguage::English);
 }
 

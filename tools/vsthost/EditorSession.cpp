@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -75,14 +77,32 @@ private:
     std::thread thread_;
 };
 
+void sendKey(Display* display, const std::string& name)
+{
+    const std::string shiftPrefix = "shift+";
+    const bool shift = name.rfind(shiftPrefix, 0) == 0;
+    const std::string keysym = shift ? name.substr(shiftPrefix.size()) : name;
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym.c_str()));
+    const KeyCode shiftCode = XKeysymToKeycode(display, XK_Shift_L);
+    if (code == 0)
+    {
+        std::fprintf(stderr, "tlm-vsthost: no key \"%s\"\n", keysym.c_str());
+        return;
+    }
+    if (shift)
+        XTestFakeKeyEvent(display, shiftCode, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (shift)
+        XTestFakeKeyEvent(display, shiftCode, False, CurrentTime);
+}
+
 void sendInput(Display* display, Window window, const EditorOptions::Input& input)
 {
-    if (input.key != 0)
+    using Input = EditorOptions::Input;
+    if (input.kind == Input::key)
     {
-        const char name[2] = { input.key, 0 };
-        const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name));
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        sendKey(display, input.keyName);
     }
     else
     {
@@ -90,8 +110,10 @@ void sendInput(Display* display, Window window, const EditorOptions::Input& inpu
         Window child = 0;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), input.x, input.y, &rootX, &rootY, &child);
         XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        if (input.kind == Input::click || input.kind == Input::press)
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        if (input.kind == Input::click || input.kind == Input::release)
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
     }
     XFlush(display);
 }
@@ -150,8 +172,9 @@ bool painted(Display* display, const OpenWindow& open)
     return lit;
 }
 
-// Resizes the host window for every size the plug-in asked for since the last call.
-void followSizeRequests(Display* display, OpenWindow& open)
+// Resizes the host window for every size the plug-in asked for since the
+// last call, and prints the parameter changes it reported.
+void followHostEvents(Display* display, OpenWindow& open)
 {
     for (const auto& event : open.plugin->takeHostEvents())
         if (event.kind == VstPlugin::HostEvent::sizeWindow && event.index > 0 && event.value > 0.0f)
@@ -161,6 +184,12 @@ void followSizeRequests(Display* display, OpenWindow& open)
             XResizeWindow(display, open.window, static_cast<unsigned>(open.width), static_cast<unsigned>(open.height));
             std::printf("Size      window %dx%d (asked by the plug-in)\n", open.width, open.height);
         }
+        else if (event.kind == VstPlugin::HostEvent::beginEdit)
+            std::printf("Gesture   begin %d\n", event.index);
+        else if (event.kind == VstPlugin::HostEvent::endEdit)
+            std::printf("Gesture   end %d\n", event.index);
+        else if (event.kind == VstPlugin::HostEvent::automate)
+            std::printf("Parameter %d = %.6f\n", event.index, event.value);
 }
 } // namespace
 
@@ -235,8 +264,8 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                 while (last && nextInput < options.inputs.size() && options.inputs[nextInput].at <= elapsed)
                 {
                     const auto& input = options.inputs[nextInput++];
-                    if (input.scale > 0.0f)
-                        windows.front().plugin->editorScale(input.scale);
+                    if (input.kind == EditorOptions::Input::scale)
+                        windows.front().plugin->editorScale(input.hostScale);
                     else
                         sendInput(display, windows.front().window, input);
                 }
@@ -244,7 +273,7 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                 {
                     open.plugin->editorIdle();
                     ++open.idles;
-                    followSizeRequests(display, open);
+                    followHostEvents(display, open);
                     if (open.paintedAt == 0 && painted(display, open))
                         open.paintedAt = open.idles;
                 }

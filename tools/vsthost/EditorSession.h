@@ -10,10 +10,13 @@ struct EditorOptions
 {
     struct Input
     {
+        /** A click; a button press, a pointer move or a release alone (a
+            drag is a press, moves and a release); a key; a host scale. */
+        enum Kind { click, press, move, release, key, scale } kind = click;
         double at = 0.0;   ///< seconds after the window opened
-        int x = 0, y = 0;  ///< click position in window coordinates
-        char key = 0;      ///< a key to press instead of a click
-        float scale = 0.0f; ///< a host scale to announce instead (when > 0)
+        int x = 0, y = 0;  ///< pointer position in window coordinates
+        std::string keyName; ///< an X keysym name ("Tab", "Return", "minus", "a"); "shift+" prefix holds Shift
+        float hostScale = 0.0f; ///< the host scale to announce
     };
 
     double seconds = 1.0;      ///< how long each opening lasts
@@ -29,11 +32,12 @@ struct EditorOptions
  * plug-in a top-level X11 window whose id goes to effEditOpen, sized as
  * effEditGetRect reports and resized when the plug-in asks
  * (audioMasterSizeWindow, printed), effEditIdle about 60 times a second
- * while an audio thread per plug-in runs blocks in real time, clicks, keys
- * and scale announcements to the first plug-in, a count of the first
+ * while an audio thread per plug-in runs blocks in real time, clicks, drags,
+ * keys and scale announcements to the first plug-in, a count of the first
  * window's pixels that change within its last 0.2 s, and a PNG of the first
- * window before it closes. X errors are counted and reported (by request),
- * never fatal.
+ * window before it closes. The parameter changes the plug-in reports
+ * (gesture begin, value, gesture end) are printed in the order they came.
+ * X errors are counted and reported (by request), never fatal.
  * Returns the process exit code.
  */
 int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions& options);

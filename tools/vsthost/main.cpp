@@ -11,14 +11,21 @@
 //       off again) and runs the signal a second time, so the output level
 //       after the correction shows too.
 //   tlm-vsthost editor PLUGIN.so [--seconds s] [--open n] [--png FILE]
-//                   [--click X,Y@s]... [--key C@s]... [--scale F] [--scale-at F@s]...
-//                   [--instances n] [--signal noise|sine]
+//                   [--click X,Y@s]... [--drag X,Y,X2,Y2@s]... [--key NAME@s]...
+//                   [--type TEXT@s]... [--scale F] [--scale-at F@s]... [--instances n]
+//                   [--signal noise|sine]
 //       opens the plug-in's window as a Linux host does (idle calls about 60
 //       times a second while audio runs), sends clicks and keys at the given
 //       times of the last opening, writes the window as a PNG before it
-//       closes, and opens it n times in all. --scale announces a host scale
-//       before each opening, --scale-at during the last one; the sizes the
-//       plug-in asks for are printed. --instances runs that many instances
+//       closes, and opens it n times in all. A drag presses at (X, Y),
+//       moves to (X2, Y2) in ten steps over 0.3 s and releases 0.1 s later;
+//       a key is an X keysym name ("Tab", "Return", "minus", "a"), with a
+//       "shift+" prefix for Shift held; --type sends the keys of each
+//       character of TEXT (digits, letters, "-", "." and " "). The parameter
+//       changes the plug-in reports (gesture begin, value, gesture end) are
+//       printed in order. --scale announces a host scale before each
+//       opening, --scale-at during the last one; the sizes the plug-in asks
+//       for are printed. --instances runs that many instances
 //       with their windows side by side (input goes to the first); --signal
 //       plays a test signal (looped, -12 dB) instead of silence. It prints how
 //       many of the first window's pixels changed in its last 0.2 s.
@@ -44,7 +51,8 @@ int usage()
                  "                       [--rate Hz] [--block frames] [--set \"Name=text\"]...\n"
                  "                       [--apply \"Trigger Name\"]\n"
                  "       tlm-vsthost editor PLUGIN.so [--seconds s] [--open n] [--png FILE]\n"
-                 "                       [--click X,Y@s]... [--key C@s]... [--scale F] [--scale-at F@s]...\n"
+                 "                       [--click X,Y@s]... [--drag X,Y,X2,Y2@s]... [--key NAME@s]...\n"
+                 "                       [--type TEXT@s]... [--scale F] [--scale-at F@s]...\n"
                  "                       [--instances n] [--signal noise|sine]\n");
     return 2;
 }
@@ -222,6 +230,49 @@ int run(VstPlugin& plugin, int argc, char** argv)
         printLevel("Output level after the correction", corrected);
     return 0;
 }
+
+// "X,Y,X2,Y2@s": a press, ten moves over 0.3 s, a release 0.1 s later.
+bool addDrag(const char* value, std::vector<EditorOptions::Input>& inputs)
+{
+    using Input = EditorOptions::Input;
+    int x = 0, y = 0, x2 = 0, y2 = 0;
+    double at = 0.0;
+    if (std::sscanf(value, "%d,%d,%d,%d@%lf", &x, &y, &x2, &y2, &at) != 5)
+        return false;
+    constexpr int steps = 10;
+    inputs.push_back({ Input::press, at, x, y, {}, 0.0f });
+    for (int i = 1; i <= steps; ++i)
+        inputs.push_back({ Input::move, at + 0.03 * i, x + (x2 - x) * i / steps, y + (y2 - y) * i / steps, {}, 0.0f });
+    inputs.push_back({ Input::release, at + 0.03 * steps + 0.1, x2, y2, {}, 0.0f });
+    return true;
+}
+
+// "NAME@s" (one keysym) or, for typing, "TEXT@s" (one key per character).
+bool addKeys(const char* value, bool typing, std::vector<EditorOptions::Input>& inputs)
+{
+    const std::string text(value);
+    const auto split = text.rfind('@');
+    if (split == std::string::npos || split == 0)
+        return false;
+    const double at = std::atof(text.c_str() + split + 1);
+    const std::string keys = text.substr(0, split);
+    EditorOptions::Input input;
+    input.kind = EditorOptions::Input::key;
+    input.at = at;
+    if (! typing)
+    {
+        input.keyName = keys;
+        inputs.push_back(input);
+        return true;
+    }
+    for (const char c : keys)
+    {
+        input.keyName = c == '-' ? "minus" : c == '.' ? "period" : c == ' ' ? "space" : std::string(1, c);
+        inputs.push_back(input);
+    }
+    return true;
+}
+
 int editor(VstPlugin& plugin, const char* path, int argc, char** argv)
 {
     EditorOptions options;
@@ -238,18 +289,21 @@ int editor(VstPlugin& plugin, const char* path, int argc, char** argv)
         else if (arg == "--png") options.png = value;
         else if (arg == "--click" && std::sscanf(value, "%d,%d@%lf", &input.x, &input.y, &input.at) == 3)
             options.inputs.push_back(input);
-        else if (arg == "--key" && std::sscanf(value, "%c@%lf", &input.key, &input.at) == 2)
-            options.inputs.push_back(input);
+        else if (arg == "--drag" && addDrag(value, options.inputs)) {}
+        else if ((arg == "--key" || arg == "--type") && addKeys(value, arg == "--type", options.inputs)) {}
         else if (arg == "--scale") options.scale = static_cast<float>(std::atof(value));
-        else if (arg == "--scale-at" && std::sscanf(value, "%f@%lf", &input.scale, &input.at) == 2 && input.scale > 0.0f)
+        else if (arg == "--scale-at" && std::sscanf(value, "%f@%lf", &input.hostScale, &input.at) == 2 && input.hostScale > 0.0f)
+        {
+            input.kind = EditorOptions::Input::scale;
             options.inputs.push_back(input);
+        }
         else if (arg == "--instances") instances = std::atoi(value);
         else if (arg == "--signal") options.signal = value;
         else return usage();
     }
     if (options.seconds <= 0 || options.openings <= 0 || instances < 1)
         return usage();
-    std::sort(options.inputs.begin(), options.inputs.end(),
+    std::stable_sort(options.inputs.begin(), options.inputs.end(),
               [](const auto& a, const auto& b) { return a.at < b.at; });
     printIdentity(plugin);
     std::vector<std::unique_ptr<VstPlugin>> more;

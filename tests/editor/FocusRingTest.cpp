@@ -1,0 +1,169 @@
+// The focus ring: its record's equality, the dash fitting that puts a
+// whole number of dashes around the shape, the ring's outline per shape,
+// and what the painter draws.
+#include "KRTFocusRingParent.h"
+
+#include "ui/TextRaster.h"
+
+#include "include/core/SkPath.h"
+#include "include/core/SkPathMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST (FocusRing, RecordsCompareFieldByField)
+{
+    KRTFocusRingParent::Data a;
+    a.red = 0.2f;
+    a.blue = 0.5f;
+    KRTFocusRingParent::Data b = a;
+    EXPECT_TRUE (a == b);
+    b.blue = 0.50001f;
+    EXPECT_FALSE (a == b) << "only the blue component differs";
+    b = a;
+    b.transform[5] = 1.0f;
+    EXPECT_FALSE (a == b);
+    b = a;
+    b.x = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE (b == b) << "NaN is never equal";
+}
+
+TEST (FocusRing, DashesFitAWholeNumberOfPeriods)
+{
+    struct Case
+    {
+        float length, on, off;
+        float wantOn, wantOff;
+    };
+    const Case cases[] = {
+        { 35.0f, 4.0f, 3.0f, 4.0f, 3.0f },            // exactly five periods
+        { 37.45f, 4.0f, 3.0f, 4.28f, 3.21f },         // 5.35 periods: five, stretched
+        { 38.5f, 4.0f, 3.0f, 3.6666667f, 2.75f },     // 5.5 periods round up to six
+        { 3.4f, 4.0f, 3.0f, 3.4f, 0.0f },             // under half a period: solid
+        { 0.0f, 4.0f, 3.0f, 0.0f, 0.0f },             // nothing to draw
+        { 10.0f, 0.0f, 0.0f, 10.0f, 0.0f },           // no pattern: solid
+    };
+    for (const Case& c : cases)
+    {
+        const auto d = KRTFocusRingParent::fitDashes (c.length, c.on, c.off);
+        EXPECT_NEAR (d[0], c.wantOn, 1.0e-4f) << c.length;
+        EXPECT_NEAR (d[1], c.wantOff, 1.0e-4f) << c.length;
+        if (d[1] > 0.0f)
+        {
+            const float periods = c.length / (d[0] + d[1]);
+            EXPECT_NEAR (periods, std::round (periods), 1.0e-4f) << c.length;
+        }
+    }
+}
+
+TEST (FocusRing, OutlinePerShape)
+{
+    KRTFocusRingParent::Data ring;
+    ring.x = 10.0f;
+    ring.y = 20.0f;
+    ring.width = 30.0f;
+    ring.height = 10.0f;
+    ring.outset = 2.0f;
+    ring.cornerRadius = 0.0f;
+
+    ring.shape = 0; // the rectangle grown by the outset on every side
+    auto bounds = KRTFocusRingParent::ringPath (ring).getBounds();
+    EXPECT_EQ (bounds, SkRect::MakeLTRB (8.0f, 18.0f, 42.0f, 32.0f));
+    EXPECT_NEAR (SkPathMeasure (KRTFocusRingParent::ringPath (ring), false).getLength(), 2.0f * (34.0f + 14.0f), 0.01f);
+
+    ring.shape = 1; // a straight line across the shape
+    EXPECT_NEAR (SkPathMeasure (KRTFocusRingParent::ringPath (ring), false).getLength(), std::hypot (30.0f, 10.0f), 0.01f);
+    ring.shape = 9; // unknown shapes draw as the line
+    EXPECT_NEAR (SkPathMeasure (KRTFocusRingParent::ringPath (ring), false).getLength(), std::hypot (30.0f, 10.0f), 0.01f);
+
+    ring.shape = 2; // the tab: open on the left, reaching the outset on the other three sides
+    bounds = KRTFocusRingParent::ringPath (ring).getBounds();
+    EXPECT_EQ (bounds, SkRect::MakeLTRB (10.0f, 18.0f, 42.0f, 32.0f));
+    EXPECT_NEAR (SkPathMeasure (KRTFocusRingParent::ringPath (ring), false).getLength(), 32.0f + 14.0f + 32.0f, 0.01f);
+}
+
+namespace
+{
+// Runs of opaque pixels along row `y`.
+int runsAlong (const TextRaster& raster, int y)
+{
+    int runs = 0;
+    bool inside = false;
+    for (int x = 0; x < raster.w; ++x)
+    {
+        const bool ink = raster.alpha (x, y) > 100;
+        runs += ink && ! inside ? 1 : 0;
+        inside = ink;
+    }
+    return runs;
+}
+} // namespace
+
+TEST (FocusRing, AnExactFivePeriodRingShowsFiveWholeDashes)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KRTFocusRingParent layer;
+    KRTFocusRingParent::Data ring;
+    ring.visible = true;
+    ring.alpha = 1.0f;
+    ring.shape = 1;
+    ring.x = -4.0f; // the painter shifts by the layer's margin of 8
+    ring.y = 10.5f;
+    ring.width = 5.0f * 7.0f * 1.07f; // stretched dashes, still five periods
+    ring.height = 0.0f;
+    ring.dashOn = 4.0f;
+    ring.dashOff = 3.0f;
+    ring.strokeWidth = 1.0f;
+
+    for (const float width : { 35.0f, 5.0f * 7.0f * 1.07f })
+    {
+        ring.width = width;
+        layer.setRing (std::make_shared<const KRTFocusRingParent::Data> (ring));
+        TextRaster raster (64, 32);
+        layer.painter->skPaint (raster.canvas);
+        EXPECT_EQ (runsAlong (raster, 18), 5) << width;
+        EXPECT_EQ (raster.ink().fTop, 18);
+        EXPECT_EQ (raster.ink().fBottom, 19);
+    }
+
+    // Nothing for no ring or an invisible one.
+    for (const bool present : { false, true })
+    {
+        ring.visible = false;
+        layer.setRing (present ? std::make_shared<const KRTFocusRingParent::Data> (ring) : nullptr);
+        TextRaster raster (64, 32);
+        layer.painter->skPaint (raster.canvas);
+        EXPECT_EQ (raster.maxAlpha(), 0);
+    }
+}
+
+TEST (FocusRing, PhaseCrawlsOncePerNinetyFramesAndTheLayerRepaintsWhileShown)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KRTFocusRingParent layer;
+    EXPECT_FALSE (layer.update (false)) << "no ring, nothing changed";
+    EXPECT_TRUE (layer.update (true));
+
+    KRTFocusRingParent::Data ring;
+    ring.visible = true;
+    ring.width = ring.height = 10.0f;
+    layer.setRing (std::make_shared<const KRTFocusRingParent::Data> (ring));
+    TextRaster raster (32, 32);
+    for (int frame = 1; frame <= 90; ++frame)
+    {
+        EXPECT_TRUE (layer.update (false)) << "redrawn every frame while a ring shows";
+        layer.painter->skPaint (raster.canvas);
+        EXPECT_GT (layer.painter->getPhase(), -1.0f);
+        EXPECT_LE (layer.painter->getPhase(), 0.0f);
+        if (frame == 1)
+            EXPECT_FLOAT_EQ (layer.painter->getPhase(), -1.0f / 90.0f);
+    }
+    layer.painter->skPaint (raster.canvas);
+    EXPECT_NEAR (layer.painter->getPhase(), -1.0f / 90.0f, 1.0e-4f) << "a new round after 90 frames";
+
+    layer.setRing (nullptr);
+    EXPECT_TRUE (layer.update (false)) << "once more to clear the ring";
+    EXPECT_FALSE (layer.update (false));
+}

@@ -1,0 +1,145 @@
+// Tab and Shift-Tab through the window's controls: the product's tab order,
+// with the advanced pane closed and open, hidden alternatives and covered
+// controls skipped, and no endless search when nothing takes the focus.
+// The window is on the desktop (X: Xvfb in CI), since only controls on
+// screen take the focus.
+#include "KRTAudioProcessorEditor.h"
+#include "KRTKeyboardFocusTraverser.h"
+#include "TLM0029ParameterConversions.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <vector>
+
+namespace
+{
+// A bare Xvfb lacks the window-manager atoms the framework names on a
+// top-level window; those errors must not end the test (Xlib's default
+// handler exits).
+int ignoreXError (Display*, XErrorEvent*) { return 0; }
+
+class FocusTraversal : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI gui;
+    KRTAudioProcessor processor;
+    std::unique_ptr<KRTAudioProcessorEditor> editor;
+
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+            GTEST_SKIP() << "no display";
+        KRTUserPrefs prefs;
+        prefs.setUIScale (100);
+        prefs.alwaysOpenAdvPane.set (KRTUserPrefs::AlwaysOpenAdvPane::Off);
+        prefs.doubleClickKeyEntry.set (KRTUserPrefs::DoubleClickKeyEntry::SingleClick);
+        setRaw (5, 0.0f);  // Meter Type LUFS: Target LUFS shows
+        setRaw (10, 2.0f); // Measurement Window Long Term: Apply Long Term shows
+        setRaw (26, 0.0f); // Balance window Short Term: its Apply shows
+        setRaw (39, 0.0f); // the first advanced page
+        editor = std::make_unique<KRTAudioProcessorEditor> (processor);
+        XSetErrorHandler (ignoreXError);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    void setRaw (unsigned index, float raw)
+    {
+        processor.parameters.at (index)->setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (index, raw));
+    }
+
+    KRTControl* control (unsigned index) { return editor->getControls().at (index).get(); }
+
+    // The parameters reached by `steps` moves from `start` (null: from no control).
+    std::vector<int> walk (juce::Component* start, bool forward, int steps)
+    {
+        std::vector<int> seen;
+        juce::Component* at = start;
+        for (int i = 0; i < steps; ++i)
+        {
+            auto traverser = editor->createKeyboardFocusTraverser();
+            at = forward ? traverser->getNextComponent (at) : traverser->getPreviousComponent (at);
+            const auto* c = dynamic_cast<const KRTControl*> (at);
+            seen.push_back (c == nullptr ? -1 : (int) c->getIndex());
+            if (at == nullptr)
+                break;
+        }
+        return seen;
+    }
+};
+} // namespace
+
+// One window for the whole walk: each window costs a GL context.
+TEST_F (FocusTraversal, TabOrderCoveredControlsAndNoTaker)
+{
+    // Hidden alternatives are skipped; with the pane closed nothing of it is
+    // reached, and the page selector is excluded by its area.
+    EXPECT_EQ (walk (nullptr, true, 12), (std::vector<int> { 1, 8, 6, 7, 5, 10, 11, 9, 14, 15, 0, 1 }));
+    EXPECT_EQ (walk (control (1), false, 2), (std::vector<int> { 0, 15 }));
+
+    editor->setAdvancedPaneOpen (true, false);
+    editor->timerCallback();
+    // Page 2 is off screen while page 0 shows.
+    EXPECT_EQ (walk (control (0), true, 16),
+               (std::vector<int> { 16, 17, 18, 19, 20, 23, 22, 21, 24, 25, 29, 26, 27, 39, 1, 8 }));
+    EXPECT_EQ (walk (control (1), false, 1), (std::vector<int> { 39 })) << "Shift-Tab from the first position";
+    EXPECT_EQ (walk (control (39), true, 1), (std::vector<int> { 1 })) << "Tab from the last position";
+
+    // Anything but a control starts at the first position in both directions.
+    EXPECT_EQ (walk (editor.get(), true, 1), (std::vector<int> { 1 }));
+    EXPECT_EQ (walk (editor.get(), false, 1), (std::vector<int> { 1 }));
+    EXPECT_EQ (editor->createKeyboardFocusTraverser()->getDefaultComponent (editor.get()), editor.get());
+
+    // A modal view over the main area: its controls are skipped.
+    for (const auto& c : editor->getControls())
+        c->setCoveredByModal (c->getRow().pane == 0);
+    EXPECT_EQ (walk (nullptr, true, 3), (std::vector<int> { 15, 0, 16 }));
+    editor->setAdvancedPaneOpen (false, false);
+    EXPECT_EQ (walk (nullptr, true, 3), (std::vector<int> { 15, 0, 15 }));
+
+    // Nothing takes the focus: one round, then no component.
+    editor->getChildComponent (0)->setEnabled (false);
+    EXPECT_EQ (walk (nullptr, true, 1), (std::vector<int> { -1 }));
+    EXPECT_EQ (walk (control (1), false, 1), (std::vector<int> { -1 }));
+    control (1)->moveKeyboardFocusToSibling (true); // the framework's own move ends too
+    editor->setWantsKeyboardFocus (false);
+    EXPECT_EQ (editor->createKeyboardFocusTraverser()->getDefaultComponent (editor.get()), nullptr);
+
+    int asked = 0;
+    const int found = KRTAudioProcessorEditor::KRTKeyboardFocusTraverser::findPosition (7, true, [&asked] (unsigned) {
+        ++asked;
+        return false;
+    });
+    EXPECT_EQ (found, -1);
+    EXPECT_EQ (asked, 40) << "one full round";
+}
+
+TEST_F (FocusTraversal, RingFollowsTheFocusAndClosingThePaneTakesItOut)
+{
+    editor->setAdvancedPaneOpen (true, false);
+    editor->timerCallback();
+    control (6)->grabKeyboardFocus();
+    if (! control (6)->hasKeyboardFocus (false))
+        GTEST_SKIP() << "the window did not get the keyboard focus";
+    editor->timerCallback();
+    EXPECT_EQ (editor->getFocusRingLayer().getRing(), nullptr) << "a sketch control the display has not laid out";
+
+    control (24)->grabKeyboardFocus();
+    editor->timerCallback();
+    const auto ring = editor->getFocusRingLayer().getRing();
+    ASSERT_NE (ring, nullptr);
+    EXPECT_EQ (ring->id, 24);
+    EXPECT_TRUE (ring->visible);
+
+    // Tab through the framework, as the key does.
+    control (24)->moveKeyboardFocusToSibling (true);
+    EXPECT_TRUE (control (25)->hasKeyboardFocus (false));
+
+    editor->setAdvancedPaneOpen (false, false);
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_TRUE (focused == nullptr || focused == editor.get());
+    editor->timerCallback();
+    EXPECT_EQ (editor->getFocusRingLayer().getRing(), nullptr);
+}
