@@ -14,7 +14,7 @@
 #include "KRTWindowSize.h"
 #include "TLMTripleBuffer.h"
 
-#include "standin/KRTSketchPublic.h"
+#include "display/KRTSketchPublic.h"
 #include "standin/KRTTempoRecord.h"
 
 #include <juce_opengl/juce_opengl.h>

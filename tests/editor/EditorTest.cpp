@@ -8,6 +8,7 @@
 
 #include "dsp/MeterMessaging.h"
 #include "dsp/TLMPublicDSP.h"
+#include "standin/KRTTestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,15 @@
 
 namespace
 {
+// The display the editor built, as the test display it is until the
+// product's display is plugged in.
+const KRTTestDisplay* shown (KRTSketchPublic& host)
+{
+    const auto* display = dynamic_cast<const KRTTestDisplay*> (host.current.get());
+    EXPECT_NE (display, nullptr);
+    return display;
+}
+
 class Editor : public ::testing::Test
 {
 protected:
@@ -187,18 +197,18 @@ TEST_F (Editor, ProvisionalDisplayThenTheRealOne)
 
     editor.prepareDisplay();
     ASSERT_NE (host.current, nullptr);
-    EXPECT_EQ (host.current->audioParams.blockSize, 64u);
-    EXPECT_EQ (host.current->audioParams.sampleRate, 44100.0);
-    EXPECT_EQ (host.current->audioParams.numInputs, 2u);
-    EXPECT_EQ (host.current->audioParams.numOutputs, 2u);
-    EXPECT_EQ (host.current->meterChannel, nullptr);
+    EXPECT_EQ (shown (host)->audioParams.blockSize, 64u);
+    EXPECT_EQ (shown (host)->audioParams.sampleRate, 44100.0);
+    EXPECT_EQ (shown (host)->audioParams.numInputs, 2u);
+    EXPECT_EQ (shown (host)->audioParams.numOutputs, 2u);
+    EXPECT_EQ (shown (host)->meterChannel, nullptr);
     EXPECT_EQ (host.audioParams.blockSize, 0u) << "the stored settings stay empty";
 
     processor.prepareToPlay (48000.0, 512);
     editor.drainRenderQueue();
     ASSERT_NE (host.current, nullptr);
-    EXPECT_EQ (host.current->audioParams.blockSize, 512u);
-    EXPECT_EQ (host.current->meterChannel, processor.dspHolder->mDsp->mMeterMessaging);
+    EXPECT_EQ (shown (host)->audioParams.blockSize, 512u);
+    EXPECT_EQ (shown (host)->meterChannel, processor.dspHolder->mDsp->mMeterMessaging);
     processor.releaseResources();
 }
 
@@ -264,5 +274,5 @@ TEST_F (Editor, DisplayRebuildDecision)
     EXPECT_EQ (host.current, nullptr);
     editor.prepareDisplay();
     ASSERT_NE (host.current, nullptr);
-    EXPECT_EQ (host.current->audioParams.blockSize, 64u);
+    EXPECT_EQ (shown (host)->audioParams.blockSize, 64u);
 }
