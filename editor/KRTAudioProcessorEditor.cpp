@@ -7,7 +7,7 @@
 #include "KRTBoundary.h"
 #include "QZProductTables.h"
 #include "TLM0029ParameterConversions.h"
-#include "standin/KRTTestDisplay.h"
+#include "display/TLM0029KRTSketch.h"
 
 #include "dsp/MeterMessaging.h"
 
@@ -41,6 +41,15 @@ float hostScaleOverDisplay (float announced)
     const auto* primary = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     const float display = primary != nullptr ? (float) primary->scale : 1.0f;
     return display > 1.0f && announced >= display ? announced / display : announced;
+}
+
+// The product display for `params`, registering the sinks of `channel`
+// (none for the provisional display). Render thread.
+std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams& params, MeterMessaging* channel, bool gpuDrawing)
+{
+    TLMSketch::VisualParams visual;
+    visual.gpuDrawing = gpuDrawing;
+    return std::make_shared<TLM0029KRTSketch> (visual, params, channel);
 }
 } // namespace
 
@@ -189,7 +198,7 @@ void KRTAudioProcessorEditor::updateAudioSettingsOpenGL (TLMSketch::AudioParams 
         sketchHost.current->releaseResources();
     if (params.blockSize != 0 && params.sampleRate > 0.0 && params.numInputs != 0 && params.numOutputs != 0)
     {
-        sketchHost.current = KRTTestDisplay::make (params, next);
+        sketchHost.current = makeDisplay (params, next.get(), sketchHost.gpuDrawing);
         sketchHost.initializeSketch();
         sketchHost.audioParams = params;
     }
@@ -212,7 +221,7 @@ void KRTAudioProcessorEditor::prepareDisplay()
     provisional.sampleRate = provisional.processingSampleRate = 44100.0;
     provisional.numInputs = provisional.numOutputs = 2;
     const std::scoped_lock hold (sketchHost.lock);
-    sketchHost.current = KRTTestDisplay::make (provisional, nullptr);
+    sketchHost.current = makeDisplay (provisional, nullptr, sketchHost.gpuDrawing);
     sketchHost.initializeSketch();
 }
 

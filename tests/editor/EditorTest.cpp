@@ -8,7 +8,7 @@
 
 #include "dsp/MeterMessaging.h"
 #include "dsp/TLMPublicDSP.h"
-#include "standin/KRTTestDisplay.h"
+#include "display/TLM0029KRTSketch.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,11 @@
 
 namespace
 {
-// The display the editor built, as the test display it is until the
-// product's display is plugged in.
-const KRTTestDisplay* shown (KRTSketchPublic& host)
+// The product display the editor built, with its 21 children.
+bool builtTheProductDisplay (KRTSketchPublic& host)
 {
-    const auto* display = dynamic_cast<const KRTTestDisplay*> (host.current.get());
-    EXPECT_NE (display, nullptr);
-    return display;
+    const auto* display = dynamic_cast<const TLM0029KRTSketch*> (host.current.get());
+    return display != nullptr && display->sketches.size() == 21;
 }
 
 class Editor : public ::testing::Test
@@ -197,18 +195,17 @@ TEST_F (Editor, ProvisionalDisplayThenTheRealOne)
 
     editor.prepareDisplay();
     ASSERT_NE (host.current, nullptr);
-    EXPECT_EQ (shown (host)->audioParams.blockSize, 64u);
-    EXPECT_EQ (shown (host)->audioParams.sampleRate, 44100.0);
-    EXPECT_EQ (shown (host)->audioParams.numInputs, 2u);
-    EXPECT_EQ (shown (host)->audioParams.numOutputs, 2u);
-    EXPECT_EQ (shown (host)->meterChannel, nullptr);
+    EXPECT_TRUE (builtTheProductDisplay (host));
+    EXPECT_EQ (host.meterChannel, nullptr) << "the provisional display has no sinks";
     EXPECT_EQ (host.audioParams.blockSize, 0u) << "the stored settings stay empty";
 
     processor.prepareToPlay (48000.0, 512);
     editor.drainRenderQueue();
     ASSERT_NE (host.current, nullptr);
-    EXPECT_EQ (shown (host)->audioParams.blockSize, 512u);
-    EXPECT_EQ (shown (host)->meterChannel, processor.dspHolder->mDsp->mMeterMessaging);
+    EXPECT_TRUE (builtTheProductDisplay (host));
+    EXPECT_EQ (host.audioParams.blockSize, 512u);
+    EXPECT_EQ (host.meterChannel, processor.dspHolder->mDsp->mMeterMessaging);
+    EXPECT_TRUE (host.meterChannel->isLive()) << "the display registered its sinks";
     processor.releaseResources();
 }
 
@@ -274,5 +271,5 @@ TEST_F (Editor, DisplayRebuildDecision)
     EXPECT_EQ (host.current, nullptr);
     editor.prepareDisplay();
     ASSERT_NE (host.current, nullptr);
-    EXPECT_EQ (shown (host)->audioParams.blockSize, 64u);
+    EXPECT_TRUE (builtTheProductDisplay (host));
 }
