@@ -20,13 +20,23 @@ namespace
 constexpr int kTimerIntervalMs = 16;
 constexpr int kTooltipDelayMs = 700;
 constexpr std::int64_t kWakeAfterNs = 4'000'000;
-// Pages of the advanced pane sit side by side at this pitch beyond its width.
-constexpr float kPageGap = 4.0f;
 
 KRTAudioProcessor& withDrawingData (KRTAudioProcessor& processor)
 {
     processor.initDrawingJSON();
     return processor;
+}
+
+// Visible along with every parent inside the editor. Not isShowing: that
+// asks the window system whether the window is minimised, a synchronous
+// round trip per call (and an X error under a server without a window
+// manager), three times a tick for nothing the tick needs.
+bool shownInWindow (const juce::Component& component)
+{
+    for (const auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+    return true;
 }
 
 std::int64_t steadyNow()
@@ -41,15 +51,6 @@ float hostScaleOverDisplay (float announced)
     const auto* primary = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     const float display = primary != nullptr ? (float) primary->scale : 1.0f;
     return display > 1.0f && announced >= display ? announced / display : announced;
-}
-
-// The product display for `params`, registering the sinks of `channel`
-// (none for the provisional display). Render thread.
-std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams& params, MeterMessaging* channel, bool gpuDrawing)
-{
-    TLMSketch::VisualParams visual;
-    visual.gpuDrawing = gpuDrawing;
-    return std::make_shared<TLM0029KRTSketch> (visual, params, channel);
 }
 } // namespace
 
@@ -85,7 +86,12 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
     processor.dspCreatedSignal.connectWithArgs (&KRTAudioProcessorEditor::dspCreated, this);
 
     addPluginControls();
+    addModalViewer();
     processor.processorQueue.push ([] (KRTAudioProcessor* p) { p->updateAudioSettings (true); });
+    sketchHost.setLanguage (interfaceLanguage());
+    sketchHost.setDarkMode (resolvedDarkMode());
+    sketchHost.setMetering (prefs.metering.value);
+    sketchHost.setFocusIndex (-1);
 
     const auto state = processor.pluginState.getElement();
     if (prefs.alwaysOpenAdvPane.value != KRTUserPrefs::AlwaysOpenAdvPane::Off)
@@ -152,9 +158,38 @@ void KRTAudioProcessorEditor::addPluginControls()
     addAndMakeVisible (contentContainer);
 
     mainLayout.setBounds (0, 0, (int) KRTWindowSize::closedBaseWidth, (int) KRTWindowSize::baseHeight);
-    advancedLayout.setBounds ((int) QZ_Adv.getX(), 0, (int) QZ_Adv.getWidth(), (int) KRTWindowSize::baseHeight);
+    // The drawings are in base coordinates: both layouts sit at the origin.
+    advancedLayout.setBounds (0, 0, (int) KRTWindowSize::advancedLayoutWidth, (int) KRTWindowSize::baseHeight);
     contentContainer.addChildComponent (mainLayout);
     contentContainer.addChildComponent (advancedLayout);
+    addToolbars();
+}
+
+void KRTAudioProcessorEditor::addToolbars()
+{
+    mainBanner = std::make_shared<KRTBannerToolbar> (QZSectionMainBanner);
+    mainBanner->setBounds (QZ_MainBanner.toNearestInt());
+    advancedBanner = std::make_shared<KRTBannerToolbar> (QZSectionAdvBanner);
+    advancedBanner->setBounds (QZ_AdvBanner.toNearestInt());
+    mainToolbar = std::make_shared<KRTMainToolbar>();
+    mainToolbar->setBounds (QZ_PresetBar.toNearestInt());
+    taskButtons = std::make_shared<KRTTaskButtons>();
+
+    const bool tips = prefs.tooltips.value != KRTUserPrefs::Tooltips::Off;
+    for (const KRTToolbar* bar : { (KRTToolbar*) mainBanner.get(), (KRTToolbar*) advancedBanner.get(), (KRTToolbar*) mainToolbar.get() })
+        for (const auto& entry : bar->buttons)
+            entry.second->tooltipsEnabled = tips;
+    for (const auto& entry : taskButtons->buttons)
+        entry.second->tooltipsEnabled = tips;
+
+    toolbarActions.attachBanner (mainBanner);
+    toolbarActions.attachBanner (advancedBanner);
+    toolbarActions.attachMainToolbar (mainToolbar);
+    toolbarActions.attachTaskButtons (*taskButtons);
+    contentContainer.addKRTComponent (mainBanner, true);
+    contentContainer.addKRTComponent (advancedBanner, true);
+    contentContainer.addKRTComponent (mainToolbar, true);
+    contentContainer.addKRTComponent (taskButtons, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -198,7 +233,8 @@ void KRTAudioProcessorEditor::updateAudioSettingsOpenGL (TLMSketch::AudioParams 
         sketchHost.current->releaseResources();
     if (params.blockSize != 0 && params.sampleRate > 0.0 && params.numInputs != 0 && params.numOutputs != 0)
     {
-        sketchHost.current = makeDisplay (params, next.get(), sketchHost.gpuDrawing);
+        sketchHost.current = makeDisplay (params, next);
+        sketchHost.displayRebuilt = true;
         sketchHost.initializeSketch();
         sketchHost.audioParams = params;
     }
@@ -209,20 +245,12 @@ void KRTAudioProcessorEditor::updateAudioSettingsOpenGL (TLMSketch::AudioParams 
     }
 }
 
-void KRTAudioProcessorEditor::prepareDisplay()
+std::shared_ptr<KRTSketchAbstract> KRTAudioProcessorEditor::makeDisplay (const TLMSketch::AudioParams& params,
+                                                                        std::shared_ptr<MeterMessaging> channel)
 {
-    if (sketchHost.current != nullptr)
-        return;
-    // Drawn before the first audio settings arrive: 64-frame blocks at
-    // 44100 Hz, two in, two out, no meter channel. The stored settings stay
-    // as they were, so the first real ones always rebuild.
-    TLMSketch::AudioParams provisional;
-    provisional.blockSize = provisional.processingBlockSize = 64;
-    provisional.sampleRate = provisional.processingSampleRate = 44100.0;
-    provisional.numInputs = provisional.numOutputs = 2;
-    const std::scoped_lock hold (sketchHost.lock);
-    sketchHost.current = makeDisplay (provisional, nullptr, sketchHost.gpuDrawing);
-    sketchHost.initializeSketch();
+    TLMSketch::VisualParams visual;
+    visual.gpuDrawing = sketchHost.gpuDrawing;
+    return std::make_shared<TLM0029KRTSketch> (visual, params, channel.get());
 }
 
 void KRTAudioProcessorEditor::dspCreated() {}
@@ -255,12 +283,13 @@ void KRTAudioProcessorEditor::tick()
     movePages();
 
     for (auto* container : { &mainArea, &sidebar, &advancedContainer, &contentContainer })
-        if (container->isShowing())
+        if (shownInWindow (*container))
             for (const auto& child : container->children)
                 child->update (false);
 
     GPUData& frame = frames.staged;
-    frame.pageOffset = -pagePosition * (QZ_Adv.getWidth() + kPageGap);
+    frame.pageOffset = -pagePosition * (QZ_Adv.getWidth() + KRTWindowSize::pageGap);
+    frame.advancedPaneOpen = advancedPaneOpen;
     frame.scaffolds.clear();
     KRTSkiaComponent::buildScaffoldCollection (frame.scaffolds, this, {});
     paintLayoutImages();
@@ -300,7 +329,7 @@ void KRTAudioProcessorEditor::takeParameterValues()
 void KRTAudioProcessorEditor::movePages()
 {
     pagePosition = pageAnimation.ease (pagePosition, (float) pageTarget);
-    const float offset = -pagePosition * (QZ_Adv.getWidth() + kPageGap);
+    const float offset = -pagePosition * (QZ_Adv.getWidth() + KRTWindowSize::pageGap);
     for (const auto& page : advancedPages)
     {
         page->setTransform (juce::AffineTransform::translation (offset, 0.0f));
@@ -331,7 +360,10 @@ void KRTAudioProcessorEditor::paintLayoutImages()
     };
     GPUData& frame = frames.staged;
     frame.mainLayoutImage = paintInto (mainLayout, (int) std::ceil (KRTWindowSize::closedBaseWidth * scale));
-    frame.advancedLayoutImage = paintInto (advancedLayout, (int) std::ceil (QZ_Adv.getWidth() * scale));
+    // The pane's background is drawn only while the pane shows (opening it
+    // widens the window, which paints the images again).
+    frame.advancedLayoutImage = advancedPaneOpen ? paintInto (advancedLayout, (int) std::ceil (KRTWindowSize::advancedLayoutWidth * scale))
+                                                 : juce::Image();
     frame.layoutVersion = ++layoutVersion;
 }
 
@@ -357,6 +389,7 @@ void KRTAudioProcessorEditor::setDarkMode (KRTUserPrefs::DarkMode mode)
 {
     prefs.darkMode.set (mode);
     const auto resolved = resolvedDarkMode();
+    sketchHost.setDarkMode (resolved);
     mainLayout.setDisplay (interfaceLanguage(), resolved);
     advancedLayout.setDisplay (interfaceLanguage(), resolved);
     lookAndFeel->lookAndFeel.setDarkMode (resolved);
@@ -411,12 +444,18 @@ void KRTAudioProcessorEditor::setUIScale (float percent)
 {
     prefs.setUIScale (KRTWindowSize::roundPercent (percent));
     applySize (KRTWindowSize::scaleForPercent (hostScale.load(), prefs.uiScale.value), false);
+    toolbarActions.interfaceSizeChanged (prefs.uiScale.value);
 }
 
-void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool)
+void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool initial)
 {
     advancedPaneOpen = open;
     advancedContainer.setVisible (open);
+    if (initial)
+        taskButtons->setButtonValue (QZTaskAdvancedPane, open ? 1 : 0);
+    // Closed, the advanced banner keeps its place at the narrow window's right end.
+    const float x = open ? QZ_AdvBanner.getX() : QZ_AdvBanner.getX() - QZ_Adv.getWidth();
+    advancedBanner->setTopLeftPosition ((int) x, (int) QZ_AdvBanner.getY());
     applySize (hostScale.load() * componentScale.load(), true);
 }
 

@@ -2,16 +2,25 @@
 
 #include "KRTAnimationController.h"
 #include "KRTAudioProcessor.h"
+#include "KRTContextMenu.h"
 #include "KRTEditorLink.h"
 #include "KRTLayoutComponent.h"
+#include "KRTLinkOpener.h"
 #include "KRTLookAndFeelWrapper.h"
+#include "KRTMenuActions.h"
 #include "KRTMetaComponent.h"
+#include "KRTModalStack.h"
+#include "KRTModalViewer.h"
+#include "KRTPopupMenuHandler.h"
+#include "KRTRenderTarget.h"
 #include "KRTRenderer.h"
 #include "KRTSignals.h"
 #include "KRTSkiaComponent.h"
+#include "KRTToolbarActions.h"
 #include "KRTTooltipWindow.h"
 #include "KRTUserPrefs.h"
 #include "KRTWindowSize.h"
+#include "QZProductTables.h"
 #include "TLMTripleBuffer.h"
 
 #include "display/KRTSketchPublic.h"
@@ -24,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+class KRTControl;
 class KRTTexture;
 
 /**
@@ -42,12 +52,14 @@ class KRTTexture;
  */
 class KRTAudioProcessorEditor : public KRTEditorLink,
                                 public KRTSignals::Trackable,
+                                public KRTPopupMenuHandler,
                                 public juce::FileDragAndDropTarget,
                                 private juce::Timer,
                                 private juce::OpenGLRenderer,
                                 public juce::ComponentBoundsConstrainer,
                                 private juce::FocusChangeListener,
-                                private juce::DarkModeSettingListener
+                                private juce::DarkModeSettingListener,
+                                public KRTToolbarActions::Host
 {
 public:
     /** One frame description: written by the timer, read by the render thread. */
@@ -56,6 +68,9 @@ public:
         /** Horizontal offset of the advanced pages in base units: −(page
             position) × (width of the advanced pane + 4). */
         float pageOffset = 0.0f;
+        /** The advanced pane is open: the display image lies partly inside
+            the window. */
+        bool advancedPaneOpen = false;
         /** Every visible toolkit component, in painting order. */
         std::vector<KRTSkiaComponent::Scaffold::ScaffoldWithData> scaffolds;
         /** The two background images, painted by the timer when the window's
@@ -95,11 +110,13 @@ public:
     /** The host's scale factor (VST2 scale opcode); the window is resized. */
     void setScaleFactor (float newScale) override;
     /** The user's interface size in percent, rounded half away from zero and
-        stored; the window is resized. */
-    void setUIScale (float percent);
+        stored; the window is resized and the zoom buttons follow. */
+    void setUIScale (float percent) override;
+    /** The stored interface size in whole percent. */
+    int getInterfaceSizePercent() const override { return prefs.uiScale.value; }
     /** Opens or closes the advanced pane: the window widens or narrows at the
-        same content scale. */
-    void setAdvancedPaneOpen (bool open, bool initial);
+        same content scale and the advanced banner moves with the pane's edge. */
+    void setAdvancedPaneOpen (bool open, bool initial) override;
     /** Puts the window back to the size last computed (hosts set bounds of
         their own) and scales the content by component scale × host scale. */
     void resized() override;
@@ -138,7 +155,10 @@ public:
         window without a GL context). Render thread. */
     void drainRenderQueue();
     /** The display work of a drawn frame: builds the provisional display
-        when there is none. Render thread. */
+        when there is none, hands it the state the message thread left
+        (pane, language, theme, focus, metering, tempo), releases its
+        textures when the scale changed and lets it prepare its frame with
+        flush-to-zero on. Render thread. */
     void prepareDisplay();
     /** Frees every OpenGL object of the window and the display and cuts the
         display's meter sinks; the next audio settings rebuild the display,
@@ -146,15 +166,121 @@ public:
         the context current (or without one, before any GL object exists). */
     void releaseOpenGL();
 
+    // Modal surfaces, menus and the preset URL (KRTAudioProcessorEditorMenus.cpp).
+    // Message thread.
+    using KRTModalState = KRTModalStack::KRTModalState;
+    using ContextMenuData = KRTContextMenu::ContextMenuData;
+    using PopupInfo = KRTContextMenu::PopupInfo;
+
+    /** See KRTModalStack. */
+    void changeModalState (KRTModalState state, bool push, const KRTModalViewer::ModalSettings& settings);
+    void openModal (KRTModalState state, const KRTModalViewer::ModalSettings& settings);
+    void closeModal();
+    void closeMultipleModals (unsigned int count);
+    KRTModalState getModalState() const noexcept { return (KRTModalState) modalStack.currentModalState.load(); }
+    KRTModalViewer& getModalViewer() noexcept { return modalViewer; }
+
+    /** The preset URL of 40 raw values. */
+    static juce::String buildStateRepresentationURLStringFromValues (const std::array<float, QZParameterCount>& values);
+    /** Applies a pasted preset URL as one undo step; text that is not one
+        changes nothing. */
+    void applyStateRepresentationURLString (const juce::String& text);
+
+    /** Builds and shows the context menu for what `data` points at; returns
+        while the menu is open. */
+    void triggerContextMenu (ContextMenuData data);
+    /** Shows an already built menu at `data.position` (content coordinates),
+        with no target. */
+    void triggerSubMenu (ContextMenuData data, KRTPopupMenu menu);
+    /** The context menu's contents for `data` (what triggerContextMenu shows). */
+    KRTPopupMenu buildContextMenu (const ContextMenuData& data, PopupInfo& info);
+
+    /** Applies the current preset again (locked parameters stay). */
+    void reloadCurrentPreset();
+    /** Flips a parameter's lock flag with its linked partner; throws
+        std::out_of_range for an index of 40 or more. */
+    void toggleParameterLockState (unsigned int index);
+    // What the toolbars' and task buttons' handlers call for their menu,
+    // link and clipboard buttons. Message thread.
+    /** Buttons 12 (preferences), 13 (diagnostics) and 15 (language): their
+        menu at the button row's (x, y); any other id does nothing. */
+    void showToolbarMenu (QZTaskButtonId id);
+    /** Button 14: the manual; button 16 and task button 3: the preset URL of
+        the current values, in the browser; any other id does nothing. */
+    void openProductLink (QZTaskButtonId id);
+    /** Command-click on button 16: the preset URL of the current values on
+        the clipboard. */
+    void copyCurrentURL();
+    /** Task button 2: the context menu without a target, just below the button. */
+    void showPluginOptions();
+
+    // The toolbars' requests (see KRTToolbarActions::Host).
+    void presetViewRequested (bool open) override;
+    void presetReloadRequested() override;
+    void subMenuRequested (QZTaskButtonId id, juce::Point<int> at) override;
+    void contextMenuRequested (juce::Point<int> at) override;
+    void manualRequested() override;
+    void settingsURLRequested (bool toClipboard) override;
+
+    /** The menus' actions (tests replace the opener's spawner and the clipboard). */
+    KRTMenuActions& getMenuActions() noexcept { return menuActions; }
+    KRTLinkOpener& getLinkOpener() noexcept { return linkOpener; }
+
+    /** A right click without Shift, Alt or Ctrl (the command key) opens the
+        context menu; any other click takes the keyboard focus. */
+    void mouseDown (const juce::MouseEvent& e) override;
+    /** No mouse input while a menu is showing. */
+    bool hitTest (int x, int y) override;
+    /** The parameter of a control (for hosts); -1 for anything else, and
+        while Alt alone is held. */
+    int getControlParameterIndex (juce::Component& component) override;
+
+    /** The parameter controls by index, found among the window's components
+        (null where there is none). */
+    std::array<KRTControl*, QZParameterCount> parameterControls();
+
+    /** Every menu's result: cleans up after the menu and performs the chosen
+        item. Nothing when `editor` is null (closed while the menu was open). */
+    friend void popupMenuFinishedCallback (int result, KRTAudioProcessorEditor* editor, PopupInfo info);
+
 private:
+    void addModalViewer();
+    KRTMenuActions::Hooks menuHooks();
+    KRTModalStack::Surfaces modalSurfaces();
+    void showMenu (KRTPopupMenu menu, juce::Point<int> position, PopupInfo info);
+    // Slots the preset browser, the toolbars and the settings menus fill.
+    std::shared_ptr<KRTPresetModal> makePresetDialog (const KRTModalViewer::ModalSettings& settings);
+    void showPresetView (bool show);
+    void releaseToolbarButton (QZTaskButtonId id);
+    void buildLangSubMenu (KRTPopupMenu& menu);
+    void buildPrefSubMenu (KRTPopupMenu& menu);
+    void buildDiagSubMenu (KRTPopupMenu& menu);
+
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
     void openGLContextClosing() override;
     void renderFrame();
+    /** The one place that builds the product display: for `params`, with
+        the sinks registered on `channel` (none for the provisional display).
+        Render thread, under the sketch host's lock. */
+    std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams& params,
+                                                    std::shared_ptr<MeterMessaging> channel);
+    /** (Re)makes the display image and, where the context offers it, the
+        multisampled framebuffer at `width` × `height` pixels. False when the
+        display image cannot be drawn into. Render thread, context current. */
+    bool makeDisplayTargets (int width, int height);
+    /** Draws the advanced pane's background and its part of the display into
+        the multisampled framebuffer, resolves it into the display image and
+        composites that into the window framebuffer shifted by the page
+        offset. False when the display image cannot be made. Render thread,
+        inside a renderer frame, with a display. */
+    bool drawAdvancedPane (const GPUData& frame, int viewportWidth, int viewportHeight, unsigned windowFramebuffer);
+    void releaseDisplayTargets();
     void globalFocusChanged (juce::Component* focused) override;
     void darkModeSettingChanged() override;
 
     void addPluginControls();
+    void addToolbars();
     void tick();
     void takeParameterValues();
     void movePages();
@@ -200,6 +326,14 @@ private:
         came: the timer asks the processor for the audio settings again. */
     std::atomic<bool> audioSettingsWanted { false };
     std::unique_ptr<KRTRenderer> renderer;
+    /** The resolved display image (an offscreen target with its texture)
+        and the multisampled framebuffer the advanced pane's part of the
+        display is drawn into; both `displaySize` pixels. */
+    static constexpr int kRequestedSamples = 4;
+    std::unique_ptr<KRTRenderTarget> displayTarget;
+    unsigned msaaFramebuffer = 0;
+    unsigned msaaTexture = 0;
+    juce::Point<int> displaySize;
     std::shared_ptr<KRTTexture> mainLayoutTexture;
     std::shared_ptr<KRTTexture> advancedLayoutTexture;
     std::uint32_t uploadedLayoutVersion = 0;
@@ -209,4 +343,16 @@ private:
     std::atomic<std::int64_t> lastRenderStart { 0 };
     /** The first exception caught at a callback was logged. */
     std::atomic<bool> failureLogged { false };
+    KRTLinkOpener linkOpener;
+    KRTModalViewer modalViewer;
+    KRTModalStack modalStack { modalViewer, modalSurfaces() };
+    KRTMenuActions menuActions { processor, prefs, linkOpener, menuHooks() };
+    std::shared_ptr<KRTBannerToolbar> mainBanner;
+    std::shared_ptr<KRTBannerToolbar> advancedBanner;
+    std::shared_ptr<KRTMainToolbar> mainToolbar;
+    std::shared_ptr<KRTTaskButtons> taskButtons;
+    KRTToolbarActions toolbarActions { processor, *this };
 };
+
+/** See KRTAudioProcessorEditor. */
+void popupMenuFinishedCallback (int result, KRTAudioProcessorEditor* editor, KRTAudioProcessorEditor::PopupInfo info);

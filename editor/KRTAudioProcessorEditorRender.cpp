@@ -1,18 +1,28 @@
 // The editor's OpenGL render callback: the framework's render thread, woken
-// by the timer. It runs the processor's messages for the display, checks on
-// the first frames that the context is usable, uploads the background images
-// the timer painted and composites the frame the timer described.
+// by the timer. It runs the processor's messages for the display, drains the
+// meter channel, checks on the first frame that the context is usable, keeps
+// the multisampled framebuffer and the display image in step with the
+// viewport, draws the display in two passes (the advanced pane's part into
+// the multisampled framebuffer, resolved and slid by the page offset; the
+// rest straight to the window) around the background images the timer
+// painted, and composites the components the timer described.
 
 #include "KRTAudioProcessorEditor.h"
 
 #include "KRTBoundary.h"
 #include "KRTGLVersion.h"
+#include "KRTOpenGLContext.h"
+#include "KRTOpenGLFramebuffer.h"
 #include "KRTTexture.h"
 #include "QZProductTables.h"
+#include "vector/vTLM_dazftzSentry.h"
 
 #include "dsp/MeterMessaging.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 using namespace juce::gl;
@@ -36,7 +46,14 @@ bool functionsLoaded()
 {
     return glGetString != nullptr && glGenFramebuffers != nullptr && glBindFramebuffer != nullptr
            && glGenVertexArrays != nullptr && glBindVertexArray != nullptr && glCreateShader != nullptr
-           && glIsVertexArray != nullptr && glBlendFunc != nullptr;
+           && glIsVertexArray != nullptr && glBlendFunc != nullptr && glGenTextures != nullptr;
+}
+
+// The multisampled path needs two functions more; without them the display
+// draws straight into the display image.
+bool multisampleFunctionsLoaded()
+{
+    return glTexImage2DMultisample != nullptr && glBlitFramebuffer != nullptr && glFramebufferTexture2D != nullptr;
 }
 
 // Makes `texture` hold `image` (premultiplied BGRA, top row first) at (x, y).
@@ -53,12 +70,19 @@ void upload (std::shared_ptr<KRTTexture>& texture, const juce::Image& image, flo
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
     texture->Update (reinterpret_cast<const char*> (pixels.data), x, y);
 }
+
+std::int64_t steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 } // namespace
 
 void KRTAudioProcessorEditor::newOpenGLContextCreated()
 {
     KRTAtBoundary (failureLogged, "context creation", [this] {
         releaseOpenGL();
+        if (sketchHost.current != nullptr)
+            sketchHost.current->renderScale = 0.0f; // its textures are made anew
         glObjectsAtCreation = functionsLoaded() ? liveGLObjects() : 0;
         renderer = functionsLoaded() ? KRTRenderer::MakeRenderer() : nullptr;
         uploadedLayoutVersion = 0;
@@ -88,6 +112,7 @@ void KRTAudioProcessorEditor::releaseOpenGL()
             (*texture)->Release();
             texture->reset();
         }
+    releaseDisplayTargets();
     if (sketchHost.current != nullptr)
         sketchHost.current->releaseResources();
     if (sketchHost.meterChannel != nullptr)
@@ -97,6 +122,117 @@ void KRTAudioProcessorEditor::releaseOpenGL()
     sketchHost.audioParams = {};
     if (renderer != nullptr)
         renderer->ReleaseAll();
+}
+
+void KRTAudioProcessorEditor::releaseDisplayTargets()
+{
+    if (displayTarget != nullptr)
+    {
+        displayTarget->Release();
+        displayTarget.reset();
+    }
+    if (msaaFramebuffer != 0)
+        glDeleteFramebuffers (1, &msaaFramebuffer);
+    if (msaaTexture != 0)
+        glDeleteTextures (1, &msaaTexture);
+    msaaFramebuffer = msaaTexture = 0;
+    displaySize = {};
+}
+
+bool KRTAudioProcessorEditor::makeDisplayTargets (int width, int height)
+{
+    releaseDisplayTargets();
+    if (width <= 0 || height <= 0)
+        return false;
+
+    // The resolved image, sampled by the overlay program with the page offset.
+    displayTarget = std::make_unique<KRTRenderTarget> (true, KRTVec2 {}, (float) width, (float) height);
+    displayTarget->CreateTexture();
+    {
+        const KRTOpenGLHelpers::ScopedGLState binding { GL_FRAMEBUFFER_BINDING };
+        glBindFramebuffer (GL_FRAMEBUFFER, displayTarget->framebufferId);
+        if (glCheckFramebufferStatus (GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return false;
+        glClearColor (0.0f, 0.0f, 0.0f, 0.0f);
+        glClear (GL_COLOR_BUFFER_BIT);
+    }
+    displaySize = { width, height };
+
+    if (! multisampleFunctionsLoaded())
+        return true;
+    GLint maxSamples = 0;
+    glGetIntegerv (GL_MAX_SAMPLES, &maxSamples);
+    const GLint samples = std::min<GLint> (kRequestedSamples, maxSamples);
+    if (samples < 1)
+        return true;
+    const KRTOpenGLHelpers::ScopedGLState bindings { GL_FRAMEBUFFER_BINDING };
+    glGenFramebuffers (1, &msaaFramebuffer);
+    glBindFramebuffer (GL_FRAMEBUFFER, msaaFramebuffer);
+    glGenTextures (1, &msaaTexture);
+    glBindTexture (GL_TEXTURE_2D_MULTISAMPLE, msaaTexture);
+    glTexImage2DMultisample (GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA, width, height, GL_TRUE);
+    glFramebufferTexture2D (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, msaaTexture, 0);
+    glBindTexture (GL_TEXTURE_2D_MULTISAMPLE, 0);
+    if (glCheckFramebufferStatus (GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    {
+        // Draw straight into the display image instead.
+        glDeleteFramebuffers (1, &msaaFramebuffer);
+        glDeleteTextures (1, &msaaTexture);
+        msaaFramebuffer = msaaTexture = 0;
+    }
+    return true;
+}
+
+bool KRTAudioProcessorEditor::drawAdvancedPane (const GPUData& frame, int viewportWidth, int viewportHeight, unsigned windowFramebuffer)
+{
+    const float scale = renderer->displayScale * renderer->interfaceScale;
+
+    // The display image reaches past the window by two advanced pages, room
+    // for the pages that slide in. It is not remade while the user resizes.
+    const int wide = viewportWidth + (int) std::ceil (scale * (std::floor (QZ_Adv.getWidth()) + KRTWindowSize::pageGap) * 2.0f);
+    if ((wide != displaySize.x || viewportHeight != displaySize.y || displayTarget == nullptr) && ! resizing.load())
+        if (! makeDisplayTargets (wide, viewportHeight))
+            return false;
+    if (displayTarget == nullptr)
+        return true;
+
+    KRTSketchAbstract& display = *sketchHost.current;
+
+    // The advanced pane's background, then its part of the display, into the
+    // multisampled framebuffer (or straight into the display image).
+    const bool multisampled = msaaFramebuffer != 0;
+    KRTOpenGLFramebuffer pane { multisampled ? msaaFramebuffer : displayTarget->framebufferId, displaySize.x, displaySize.y };
+    KRTRenderTarget paneTarget (false, {}, (float) pane.width, (float) pane.height, pane.framebufferId);
+    renderer->StartFrame (&paneTarget);
+    renderer->ClearTarget();
+    glEnable (GL_BLEND);
+    glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied textures
+    renderer->Draw (advancedLayoutTexture.get());
+    display.drawImageUpToLayer (&paneTarget, INT_MIN, 0);
+    display.drawSketches ((float) openGLContext.getRenderingScale(), true);
+    display.drawImageUpToLayer (&paneTarget, 1, INT_MAX);
+    renderer->EndFrame();
+
+    if (multisampled)
+    {
+        const KRTOpenGLHelpers::ScopedGLState binding { GL_FRAMEBUFFER_BINDING };
+        glBindFramebuffer (GL_READ_FRAMEBUFFER, msaaFramebuffer);
+        glBindFramebuffer (GL_DRAW_FRAMEBUFFER, displayTarget->framebufferId);
+        glBlitFramebuffer (0, 0, pane.width, pane.height, 0, 0, pane.width, pane.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer (GL_READ_FRAMEBUFFER, 0);
+    }
+
+    // The resolved image at the window's left edge, shifted by the page
+    // offset in pixels; what lies beyond the viewport is clipped.
+    glBindFramebuffer (GL_FRAMEBUFFER, windowFramebuffer);
+    glViewport (0, 0, viewportWidth, viewportHeight);
+    glActiveTexture (GL_TEXTURE0);
+    glBindTexture (GL_TEXTURE_2D, displayTarget->colourTexture->textureId);
+    const juce::Rectangle<int> area (0, 0, pane.width, pane.height);
+    KRTOpenGLContext::copyTextureOffset (*renderer, area, area, viewportWidth, viewportHeight,
+                                         frame.pageOffset * scale / (float) pane.width, 0.0f);
+    glBindTexture (GL_TEXTURE_2D, 0);
+    return true;
 }
 
 void KRTAudioProcessorEditor::renderOpenGL()
@@ -109,16 +245,13 @@ void KRTAudioProcessorEditor::renderOpenGL()
 
 void KRTAudioProcessorEditor::renderFrame()
 {
-    lastRenderStart.exchange (
-        std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count());
+    lastRenderStart.exchange (steadyNow());
     drainRenderQueue();
     if (sketchHost.meterChannel != nullptr)
         sketchHost.meterChannel->Drain();
 
-    // The first completed frame only proves the context; the display is
-    // drawn from the second on.
-    const bool drawDisplay = gpuState.load() == 2;
-    if (! drawDisplay)
+    // Until a frame has completed, check that the context is usable.
+    if (gpuState.load() != 2)
     {
         const bool usable = functionsLoaded() && openGLContext.isActive() && renderer != nullptr
                             && KRTGLVersion::isUsable (reinterpret_cast<const char*> (glGetString (GL_VERSION)));
@@ -148,25 +281,100 @@ void KRTAudioProcessorEditor::renderFrame()
         return;
     }
 
-    if (drawDisplay)
-        prepareDisplay();
-
     // Background images: new ones are taken when the window is not being resized.
     if (frame->layoutVersion != uploadedLayoutVersion && ! resizing.load())
     {
-        const float scale = (float) frame->mainLayoutImage.getWidth() / KRTWindowSize::closedBaseWidth;
         upload (mainLayoutTexture, frame->mainLayoutImage, 0.0f, 0.0f);
-        upload (advancedLayoutTexture, frame->advancedLayoutImage, std::floor (QZ_Adv.getX() * scale), 0.0f);
+        upload (advancedLayoutTexture, frame->advancedLayoutImage, 0.0f, 0.0f);
         uploadedLayoutVersion = frame->layoutVersion;
+        sketchHost.displayRebuilt = true; // the display's textures are checked
+    }
+
+    // The first completed frame only proves the context: it shows the main
+    // background and the components and leaves the display (with the
+    // multisampled framebuffer it needs, costly to make on a software
+    // rasteriser) to the next, so the window shows as soon as it can.
+    const bool drawDisplay = gpuState.load() == 2;
+    if (drawDisplay)
+    {
+        if (sketchHost.current != nullptr)
+        {
+            const std::scoped_lock hold (sketchHost.lock);
+            if (sketchHost.current != nullptr)
+                sketchHost.current->paneOffset.store (frame->pageOffset);
+        }
+        prepareDisplay();
+        // With the pane closed nothing of the display image lies inside the
+        // window: the multisampled pass, its resolve and the composite (the
+        // costliest steps of a frame, and the framebuffer the largest
+        // allocation) are left out.
+        if (frame->advancedPaneOpen && ! drawAdvancedPane (*frame, viewport[2], viewport[3], (GLuint) framebuffer))
+        {
+            gpuState.exchange (1);
+            renderer->EndFrame();
+            return;
+        }
     }
 
     glEnable (GL_BLEND);
-    glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied textures
-    renderer->Draw (advancedLayoutTexture.get());
+    glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     renderer->Draw (mainLayoutTexture.get());
+
+    // Pass B: the other sketches straight into the window.
+    KRTSketchAbstract* display = drawDisplay ? sketchHost.current.get() : nullptr;
+    if (display != nullptr)
+    {
+        display->drawImageUpToLayer (nullptr, INT_MIN, 0);
+        display->drawSketches ((float) openGLContext.getRenderingScale(), false);
+        display->drawImageUpToLayer (nullptr, 1, INT_MAX);
+    }
+
+    // The array and element buffers stay bound: the element buffer belongs to
+    // the renderer's vertex array, which is bound here, and unbinding it
+    // would take the quad's indices away.
+    glEnable (GL_BLEND);
+    glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied textures
     KRTSkiaComponent::Scaffold::RenderDescription (frame->scaffolds, renderer.get());
 
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     renderer->EndFrame();
     gpuState.exchange (2);
+}
+
+void KRTAudioProcessorEditor::prepareDisplay()
+{
+    // What the message thread left since the last drawn frame.
+    sketchHost.pushPendingState();
+    if (sketchHost.current == nullptr)
+    {
+        // Drawn before the first audio settings arrive: 64-frame blocks at
+        // 44100 Hz, two in, two out, no meter channel. The stored settings
+        // stay as they were, so the first real ones always rebuild.
+        TLMSketch::AudioParams provisional;
+        provisional.blockSize = provisional.processingBlockSize = 64;
+        provisional.sampleRate = provisional.processingSampleRate = 44100.0;
+        provisional.numInputs = provisional.numOutputs = 2;
+        const std::scoped_lock hold (sketchHost.lock);
+        sketchHost.current = makeDisplay (provisional, nullptr);
+        sketchHost.displayRebuilt = true;
+        sketchHost.initializeSketch();
+    }
+    KRTSketchAbstract& display = *sketchHost.current;
+
+    // The textures are made for one scale: a new one releases them all once.
+    if (sketchHost.displayRebuilt && renderer != nullptr)
+    {
+        const float scale = renderer->displayScale * renderer->interfaceScale;
+        if (scale != display.renderScale)
+        {
+            for (const auto& sketch : display.sketches)
+                sketch->releaseResources();
+            display.renderScale = scale;
+        }
+    }
+
+    // Tiny values in the meters' smoothing must not slow the render thread.
+    const vTLM_dazftzSentry denormals;
+    display.prepareForDrawing (1.0f / 60.0f);
+    sketchHost.displayRebuilt = false;
 }

@@ -16,6 +16,12 @@ struct KRTWindowSize
     static constexpr float baseHeight = 372.0f;
     static constexpr float closedBaseWidth = 600.0f;
     static constexpr float openBaseWidth = 870.0f;
+    /** The advanced pages lie side by side right of x = 600 at a pitch of
+        the pane's width plus this gap (base units). */
+    static constexpr float pageGap = 4.0f;
+    /** The advanced layout covers the pane and the two pages beyond it:
+        870 + 2 × (270 + 4). */
+    static constexpr float advancedLayoutWidth = openBaseWidth + 2.0f * (270.0f + pageGap);
     /** No window side grows beyond what a GL texture may hold. */
     static constexpr int maximumWidth = 16384;
 

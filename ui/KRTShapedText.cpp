@@ -43,6 +43,11 @@ void KRTShapedText::shape(std::string newText, KRTTextStyle newStyle, SkPoint st
     std::vector<SkShaper::Feature> features;
     if (style.typeface == KRTNumbersNarrow)
         features.push_back({SkSetFourByteTag('s', 's', '0', '1'), 1, 0, 100});
+    else if (style.typeface == KRTNumbers)
+    {
+        features.push_back({SkSetFourByteTag('s', 's', '0', '2'), 1, 0, 100});
+        features.push_back({SkSetFourByteTag('k', 'e', 'r', 'n'), 1, 0, 1000});
+    }
     else
     {
         features.push_back({SkSetFourByteTag('t', 'n', 'u', 'm'), 1, 0, 100});

@@ -72,6 +72,9 @@ public:
     /** The thumb rectangle in the unrotated frame (message thread). */
     juce::Rectangle<float> getThumb() const noexcept { return thumb; }
 
+    /** Bounds of the value text last shaped (message thread). */
+    juce::Rectangle<float> getTextBounds() const noexcept { return textBounds; }
+
     /** Emitted each time a new thumb rectangle is published. */
     KRTSignals::Signal<void()> thumbMoved;
 

@@ -16,7 +16,7 @@ enum KRTTypeface : int32_t
     KRTTextItalic = 1,        ///< text font, weight 500, width 90, slant -10
     KRTTextBold = 2,          ///< text font, weight 800, width 100
     KRTSymbols = 3,           ///< embedded symbol and numbers font
-    KRTNumbers = 4,           ///< the same font, tabular figures and kerning
+    KRTNumbers = 4,           ///< the same font, compressed set (stylistic set 2) and kerning
     KRTNumbersNarrow = 5,     ///< the same font, stylistic set 1
     KRTPluginSymbols = 6,     ///< embedded product symbol font
     KRTTextBoldNarrow = 7,    ///< text font, weight 800, width 60

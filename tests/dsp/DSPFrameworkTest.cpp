@@ -1,5 +1,6 @@
 // The DSP node: change tracking of parameter slots, the block hooks, the
 // playback-start hook, and forwarding through a tree of nodes.
+#include "common/FloatLimits.h"
 #include "RecordingDSP.h"
 
 #include "dsp/MeterMessaging.h"
@@ -17,8 +18,6 @@ namespace
 using tlm_test::Call;
 using tlm_test::CallLog;
 using tlm_test::RecordingDSP;
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct SlotCase
 {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -21,17 +22,25 @@ struct HostRun
     std::string output;
 };
 
+// Each run reads its preferences from a folder of its own: the window's size
+// and pane come from them, and other tests store theirs in the shared one.
 HostRun host(const std::string& arguments, const std::string& environment = {})
 {
     HostRun run;
-    const std::string command = environment + " " + std::string(TLM_VSTHOST) + " editor " + TLM_PLUGIN_SO + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
+    char folder[] = "/tmp/tlm-e2e-config-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
         return run;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        run.output += buffer;
-    run.status = pclose(pipe);
+    const std::string command = "XDG_CONFIG_HOME=" + std::string(folder) + " " + environment + " " + std::string(TLM_VSTHOST)
+                                + " editor " + TLM_PLUGIN_SO + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe != nullptr)
+    {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+            run.output += buffer;
+        run.status = pclose(pipe);
+    }
+    std::filesystem::remove_all(folder);
     return run;
 }
 
@@ -42,6 +51,21 @@ HostRun host(const std::string& arguments, const std::string& environment = {})
         if (std::abs(static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > tolerance)
             return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") " << std::hex << actual << " != " << expected;
     return ::testing::AssertionSuccess();
+}
+
+// The pixels of the first window that changed in its last 0.2 s; -1 when not reported.
+long changedPixels(const std::string& output)
+{
+    const std::string key = "Window 1  ";
+    for (auto at = output.find(key); at != std::string::npos; at = output.find(key, at + 1))
+    {
+        const char* text = output.c_str() + at + key.size();
+        char* end = nullptr;
+        const long n = std::strtol(text, &end, 10);
+        if (end != text && std::string(end).rfind(" pixel(s) changed", 0) == 0)
+            return n;
+    }
+    return -1;
 }
 
 // The idle calls window `n` took to show its first frame; -1 when not reported.
@@ -61,7 +85,21 @@ constexpr int kFewIdleCalls = 25;
 // first frame can come after the host's scale change at 0.6 s, whose resize
 // the window then has to catch up with: up to 39 calls were seen.
 constexpr int kFewIdleCallsForTwo = 45;
-constexpr uint32_t kWash = 0xF7F7F7, kDarkWash = 0x1A1A1A;
+// Colours of the background drawings: a panel's face, the sidebar, the banner.
+constexpr uint32_t kPanel = 0xFFFFFF, kSidebar = 0x694D80, kBanner = 0x4F3960;
+constexpr uint32_t kDarkPanel = 0x242226, kDarkSidebar = 0x3E2F4B;
+
+// A preference folder for the host's environment: the maker-wide and the
+// product's store.
+std::string preferences(const std::string& name, const std::string& makerWide, const std::string& product)
+{
+    const std::string config = ::testing::TempDir() + name;
+    mkdir(config.c_str(), 0700);
+    mkdir((config + "/Tallowmere").c_str(), 0700);
+    std::ofstream(config + "/Tallowmere/com.tallowmere.json") << makerWide << "\n";
+    std::ofstream(config + "/Tallowmere/com.tallowmere.0029.json") << product << "\n";
+    return config;
+}
 
 class EditorWindow : public ::testing::Test
 {
@@ -94,16 +132,15 @@ TEST_F(EditorWindow, OpensAtItsRectangleFollowsTheHostScaleAndRunsTwice)
     ASSERT_TRUE(readPng(png, image));
     EXPECT_EQ(image.width, 1200);
     EXPECT_EQ(image.height, 744);
-    for (const auto& [x, y] : { std::pair { 5, 5 }, { 600, 372 }, { 1194, 738 } })
-        EXPECT_TRUE(near(image, x, y, kWash));
+    // Base points (40, 200), (570, 200) and (597, 369) at scale 2.
+    EXPECT_TRUE(near(image, 80, 400, kPanel));
+    EXPECT_TRUE(near(image, 1140, 400, kSidebar));
+    EXPECT_TRUE(near(image, 1194, 738, kBanner));
 }
 
 TEST_F(EditorWindow, FollowsTheDarkPreference)
 {
-    const std::string config = ::testing::TempDir() + "tlm-editor-dark";
-    mkdir(config.c_str(), 0700);
-    mkdir((config + "/Tallowmere").c_str(), 0700);
-    std::ofstream(config + "/Tallowmere/com.tallowmere.json") << "{\"DarkMode\": 1}\n";
+    const std::string config = preferences("tlm-editor-dark", "{\"DarkMode\": 1}", "{}");
     const std::string png = ::testing::TempDir() + "tlm-editor-dark.png";
     std::remove(png.c_str());
     const HostRun run = host("--seconds 2 --png " + png, "XDG_CONFIG_HOME=" + config);
@@ -113,7 +150,8 @@ TEST_F(EditorWindow, FollowsTheDarkPreference)
     PngImage image;
     ASSERT_TRUE(readPng(png, image));
     ASSERT_EQ(image.width, 600);
-    EXPECT_TRUE(near(image, 300, 186, kDarkWash));
+    EXPECT_TRUE(near(image, 40, 200, kDarkPanel));
+    EXPECT_TRUE(near(image, 570, 200, kDarkSidebar));
 }
 
 TEST_F(EditorWindow, OpensAndClosesTwentyTimesWithoutLeakingGLObjects)
@@ -123,4 +161,41 @@ TEST_F(EditorWindow, OpensAndClosesTwentyTimesWithoutLeakingGLObjects)
     EXPECT_NE(run.output.find("opened 20 time(s)"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("left after closing"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+}
+
+// With the pane open the display image, its multisampled framebuffer and
+// the resolve are made and composited: the pane's background sits where the
+// main layout's ends, and closing the window frees all of it.
+TEST_F(EditorWindow, PaneOpenDrawsThroughTheDisplayImageAndLeaksNothing)
+{
+    const std::string config = preferences("tlm-editor-pane", "{\"DarkMode\": 0}", "{\"AlwaysOpenAdvPane\": 1}");
+    const std::string png = ::testing::TempDir() + "tlm-editor-pane.png";
+    std::remove(png.c_str());
+    const HostRun run = host("--open 3 --seconds 0.8 --png " + png, "XDG_CONFIG_HOME=" + config);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Editor    rectangle 870x372"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("left after closing"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+    PngImage image;
+    ASSERT_TRUE(readPng(png, image));
+    ASSERT_EQ(image.width, 870);
+    EXPECT_TRUE(near(image, 570, 200, kSidebar));
+    EXPECT_TRUE(near(image, 700, 200, kPanel));
+    EXPECT_TRUE(near(image, 700, 365, kBanner));
+}
+
+// The meter channel runs with the window open: noise played through the
+// plug-in leaves a clean run (its records drain into the display's sinks),
+// and with silence the picture stands still from frame to frame. The
+// display's children draw nothing yet, so noise moves no pixels either.
+TEST_F(EditorWindow, NoiseRunsCleanSilenceStandsStill)
+{
+    const HostRun noise = host("--seconds 1.5 --signal noise");
+    ASSERT_EQ(noise.status, 0) << noise.output;
+    EXPECT_EQ(noise.output.find("failed"), std::string::npos) << noise.output;
+    EXPECT_GE(changedPixels(noise.output), 0) << "two pictures compared: " << noise.output;
+
+    const HostRun silence = host("--seconds 1.5");
+    ASSERT_EQ(silence.status, 0) << silence.output;
+    EXPECT_EQ(changedPixels(silence.output), 0) << silence.output;
 }

@@ -24,6 +24,35 @@ bool builtTheProductDisplay (KRTSketchPublic& host)
     return display != nullptr && display->sketches.size() == 21;
 }
 
+/** A display of one element that counts what the drawn frame tells it. */
+struct RecordingDisplay : KRTSketchAbstract
+{
+    struct Element : TLMSketch
+    {
+        Element() : TLMSketch (1) {}
+        void setFocus (int index) override
+        {
+            TLMSketch::setFocus (index);
+            ++focusCalls;
+        }
+        int focusCalls = 0;
+    };
+
+    RecordingDisplay() : KRTSketchAbstract (TLMSketch::VisualParams {}) { addSketch (element); }
+
+    void prepareForDrawing (float) override { ++preparedFrames; }
+    void tempoUpdated (double bpm) override
+    {
+        tempo = bpm;
+        ++tempoCalls;
+    }
+    void onSetAdvancedPaneOpen() override { ++paneChanges; }
+
+    std::shared_ptr<Element> element = std::make_shared<Element>();
+    int preparedFrames = 0, tempoCalls = 0, paneChanges = 0;
+    double tempo = 0.0;
+};
+
 class Editor : public ::testing::Test
 {
 protected:
@@ -207,6 +236,65 @@ TEST_F (Editor, ProvisionalDisplayThenTheRealOne)
     EXPECT_EQ (host.meterChannel, processor.dspHolder->mDsp->mMeterMessaging);
     EXPECT_TRUE (host.meterChannel->isLive()) << "the display registered its sinks";
     processor.releaseResources();
+}
+
+// The display hears the tempo before its first frame (120 until the host
+// says otherwise), then each change once; an equal tempo tells it nothing.
+TEST_F (Editor, TempoReachesTheDisplayOncePerChange)
+{
+    KRTAudioProcessorEditor editor (processor);
+    auto display = std::make_shared<RecordingDisplay>();
+    editor.getSketchHost().current = display;
+    editor.prepareDisplay();
+    EXPECT_EQ (display->tempo, 120.0);
+    EXPECT_EQ (display->tempoCalls, 1);
+    EXPECT_EQ (display->preparedFrames, 1);
+
+    const double tempi[] = { 120.0, 140.0, 140.0, 90.0 };
+    const int calls[] = { 1, 2, 2, 3 };
+    for (int i = 0; i < 4; ++i)
+    {
+        editor.recordDisplayTempo (tempi[i]);
+        editor.prepareDisplay();
+        EXPECT_EQ (display->tempoCalls, calls[i]) << tempi[i];
+    }
+    EXPECT_EQ (display->tempo, 90.0);
+    EXPECT_EQ (display->preparedFrames, 5);
+}
+
+// The state the message thread leaves for the display arrives on its next
+// drawn frame, each change once.
+TEST_F (Editor, PendingStateReachesTheDisplay)
+{
+    KRTUserPrefs prefs;
+    prefs.language.set (KRTLanguage::French);
+    prefs.darkMode.set (KRTUserPrefs::DarkMode::On);
+    prefs.metering.set (KRTUserPrefs::Metering::On);
+    KRTAudioProcessorEditor editor (processor);
+    KRTSketchPublic& host = editor.getSketchHost();
+    auto display = std::make_shared<RecordingDisplay>();
+    host.current = display;
+    editor.prepareDisplay();
+    EXPECT_EQ (display->element->language, KRTLanguage::French);
+    EXPECT_TRUE (display->element->darkMode);
+    EXPECT_TRUE (display->meteringEnabled);
+    EXPECT_EQ (display->element->focusCalls, 0) << "no focus is the display's own start";
+
+    editor.setDarkMode (KRTUserPrefs::DarkMode::Off);
+    host.setFocusIndex (3);
+    host.setAdvancedPaneOpen (true);
+    editor.prepareDisplay();
+    EXPECT_FALSE (display->element->darkMode);
+    EXPECT_EQ (display->element->focus, 3);
+    EXPECT_TRUE (display->advancedPaneOpen.load());
+    EXPECT_EQ (display->paneChanges, 1);
+
+    host.setFocusIndex (3); // the same index tells the elements nothing
+    editor.prepareDisplay();
+    editor.prepareDisplay();
+    EXPECT_EQ (display->element->focusCalls, 1);
+    EXPECT_EQ (display->paneChanges, 1);
+    prefs.language.set (KRTLanguage::English);
 }
 
 TEST_F (Editor, DisplayRebuildDecision)

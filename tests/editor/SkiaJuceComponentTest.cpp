@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 // Fills its top-left quarter, in component units.
@@ -33,6 +35,17 @@ juce::Image paintAt (juce::Component& component, float scale)
     g.addTransform (juce::AffineTransform::scale (scale));
     component.paint (g);
     return target;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (pa.getLinePointer (y), pb.getLinePointer (y), (size_t) (a.getWidth() * pa.pixelStride)) != 0)
+            return false;
+    return true;
 }
 
 class SkiaJuceComponent : public ::testing::Test
@@ -115,22 +128,73 @@ TEST_F (SkiaJuceComponent, DisablingAnAncestorStopsClicksAndSignals)
     EXPECT_EQ (receiver.count, 2);
 }
 
-TEST_F (SkiaJuceComponent, LayoutFollowsItsAppearance)
+TEST_F (SkiaJuceComponent, LayoutTakesNoMouseAndNoFocus)
 {
     KRTLayoutComponent layout (KRTLanguage::English, KRTUserPrefs::DarkMode::On, false);
-    layout.setSize (60, 40);
     bool self = true, children = true;
     layout.getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self);
+    EXPECT_FALSE (children);
     EXPECT_FALSE (layout.getWantsKeyboardFocus());
+}
 
-    const auto wash = [] (const TLMRGBColor& c) {
-        return juce::Colour::fromFloatRGBA (c.red, c.green, c.blue, 1.0f).getARGB();
+// The layouts draw the document's backgrounds in base coordinates: a panel's
+// face and the banner below, in the theme asked for, at either pixel scale.
+TEST_F (SkiaJuceComponent, LayoutDrawsTheBackgroundInEitherTheme)
+{
+    struct Case
+    {
+        bool advanced;
+        KRTUserPrefs::DarkMode mode;
+        juce::Point<int> panel, banner;
+        juce::uint32 panelColour, bannerColour;
     };
-    EXPECT_EQ (paintAt (layout, 1.0f).getPixelAt (30, 20).getARGB(), wash (QZ_WashColor_Dark));
-    EXPECT_EQ (layout.drawn().darkMode, 1);
-    layout.setDisplay (KRTLanguage::French, KRTUserPrefs::DarkMode::Off);
-    EXPECT_EQ (paintAt (layout, 2.0f).getPixelAt (60, 40).getARGB(), wash (QZ_WashColor));
-    EXPECT_EQ (layout.drawn().darkMode, 0);
-    EXPECT_EQ (layout.drawn().language, KRTLanguage::French);
+    const Case cases[] = {
+        { false, KRTUserPrefs::DarkMode::Off, { 40, 200 }, { 400, 365 }, 0xFFFFFFFF, 0xFF4F3960 },
+        { false, KRTUserPrefs::DarkMode::On, { 40, 200 }, { 400, 365 }, 0xFF242226, 0xFF2C2134 },
+        { true, KRTUserPrefs::DarkMode::Off, { 700, 200 }, { 700, 365 }, 0xFFFFFFFF, 0xFF4F3960 },
+        { true, KRTUserPrefs::DarkMode::On, { 700, 200 }, { 700, 365 }, 0xFF242226, 0xFF2C2134 },
+    };
+    for (const auto& c : cases)
+    {
+        KRTLayoutComponent layout (KRTLanguage::English, c.mode, c.advanced);
+        layout.setSize (c.advanced ? 1418 : 600, 372);
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            const juce::Image image = paintAt (layout, scale);
+            const auto at = [&] (juce::Point<int> p) { return image.getPixelAt ((int) (p.x * scale), (int) (p.y * scale)).getARGB(); };
+            EXPECT_EQ (at (c.panel), c.panelColour) << c.advanced << " " << (int) c.mode << " x" << scale;
+            EXPECT_EQ (at (c.banner), c.bannerColour) << c.advanced << " " << (int) c.mode << " x" << scale;
+        }
+        if (! c.advanced) // nothing of the main layout lies right of it
+            EXPECT_EQ (layout.background().getBounds(), juce::Rectangle<float> (0, 0, 600, 372));
+        EXPECT_EQ (layout.drawn().darkMode, (int) c.mode);
+    }
+}
+
+// Every offered language has captions of its own in both layouts, rebuilt
+// when the language changes; a language the document has no captions for
+// draws none and looks them up again at the next paint.
+TEST_F (SkiaJuceComponent, LayoutCaptionsFollowTheLanguage)
+{
+    for (const bool advanced : { false, true })
+    {
+        KRTLayoutComponent layout (KRTLanguage::English, KRTUserPrefs::DarkMode::Off, advanced);
+        layout.setSize (advanced ? 870 : 600, 372); // the captions lie inside the window
+        const juce::Image english = paintAt (layout, 1.0f);
+        ASSERT_FALSE (layout.labels().empty()) << advanced;
+        for (const auto language : QZ_LanguageSupport)
+        {
+            layout.setDisplay (language, KRTUserPrefs::DarkMode::Off);
+            const juce::Image image = paintAt (layout, 1.0f);
+            EXPECT_FALSE (layout.labels().empty()) << advanced << " " << KRTLanguage::code (language);
+            EXPECT_EQ (layout.drawn().language, language);
+            if (language != KRTLanguage::English)
+                EXPECT_FALSE (samePixels (image, english)) << advanced << " " << KRTLanguage::code (language);
+        }
+        layout.setDisplay (KRTLanguage::Asemic, KRTUserPrefs::DarkMode::Off);
+        paintAt (layout, 1.0f);
+        EXPECT_TRUE (layout.labels().empty());
+        EXPECT_FALSE (layout.background().empty());
+    }
 }

@@ -1,3 +1,4 @@
+#include "common/FloatLimits.h"
 #include "KRTAudioProcessor.h"
 #include "QZParameter.h"
 #include "TLM0029ParameterConversions.h"
@@ -12,8 +13,6 @@
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 float normalised (std::uint32_t index, float raw) { return TLM0029ParameterFloatValueToPercentage (index, raw); }
 

@@ -1,3 +1,4 @@
+#include "common/FloatLimits.h"
 #include "QZDSPParameter.h"
 #include "TLM0029ParameterConversions.h"
 
@@ -9,8 +10,6 @@
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct ConversionCase
 {

@@ -1,6 +1,7 @@
 // Gain to target, balance correction and the Apply triggers of the product
 // DSP, checked against values worked out by hand.
 
+#include "common/FloatLimits.h"
 #include "ProductRig.h"
 
 #include "model/KRTMetaParameter.h"
@@ -21,7 +22,6 @@ using Metric = TLM0029Metric;
 
 namespace
 {
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 /** A parameter that records what the DSP sets on it. */
 struct FakeParameter : KRTMetaParameter

@@ -1,6 +1,7 @@
 // Construction of the product DSP, its result records and the published
 // slots that carry corrections to other threads.
 
+#include "common/FloatLimits.h"
 #include "ProductRig.h"
 
 #include "model/QZDSPParameter.h"
@@ -17,7 +18,6 @@ using Metric = TLM0029Metric;
 
 namespace
 {
-constexpr float kMinusInf = -std::numeric_limits<float>::infinity();
 }
 
 TEST(ProductConstruction, OversamplingFactorByRate)

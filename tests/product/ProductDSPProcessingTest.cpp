@@ -1,6 +1,7 @@
 // Block processing of the product DSP: trim glides, channel operations,
 // meter resets, the metering settings and the meter keys.
 
+#include "common/FloatLimits.h"
 #include "ProductRig.h"
 
 #include "loudness/ReferenceMeter.h"
@@ -18,7 +19,6 @@ using Metric = TLM0029Metric;
 
 namespace
 {
-constexpr float kMinusInf = -std::numeric_limits<float>::infinity();
 
 // Moves the trim to `fromDb` at once, then asks for `toDb` with the given
 // glide times; returns the trim gain after that block.

@@ -1,6 +1,7 @@
 // Bad input: non-finite geometry draws nothing, zero-size surfaces and
 // layers are valid, invalid factory arguments give null.
 
+#include "common/FloatLimits.h"
 #include "RasterFixture.h"
 
 #include "include/effects/SkDashPathEffect.h"
@@ -17,9 +18,6 @@
 
 namespace
 {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(BadInput, NonFiniteGeometryDrawsNothing)
 {

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+// Parameter indices the control tests share.
+constexpr int trimGain = 9;   // "Trim Gain", -96 ... 24 dB
+constexpr int meterMode = 15; // five choices
+
 /** What the host heard, one line per call: "begin 37", "value 37 1100",
     "end 37" (values as raw parameter values, rounded to 0.01). */
 struct HostLog : juce::AudioProcessorListener

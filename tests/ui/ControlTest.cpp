@@ -17,8 +17,6 @@ using Lines = std::vector<std::string>;
 using Config = KRTControl::KRTControlConfig;
 
 constexpr int glideUp = 37;    // "Trim Up Glide Time", 10 ... 10000 ms, decade steps
-constexpr int trimGain = 9;    // "Trim Gain", -96 ... 24 dB
-constexpr int meterMode = 15;  // five choices
 constexpr int window = 10;     // "Measurement Window", three choices
 
 const Config number { 1, false, true, false };

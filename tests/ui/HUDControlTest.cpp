@@ -1,6 +1,7 @@
 // The head-up display: the product's empty description, and a small one with
 // a restoring switch on "Left Trim" and a plain three-state cell on "Trim
 // Gain"; clicks, parameter following, tooltips, bad raw values and the frame.
+#include "ControlSupport.h"
 #include "KRTHUDControl.h"
 #include "TLM0029ParameterConversions.h"
 #include "TextRaster.h"
@@ -11,7 +12,7 @@
 
 namespace
 {
-constexpr unsigned leftTrim = 24, trimGain = 9;
+constexpr unsigned leftTrim = 24;
 
 QZHud sampleHud()
 {

@@ -18,7 +18,7 @@
 namespace
 {
 using Lines = std::vector<std::string>;
-constexpr int leftSolo = 18, applyMomentary = 12, meterMode = 15, units = 36;
+constexpr int leftSolo = 18, applyMomentary = 12, units = 36;
 
 /** A control whose row is a copy with some values excluded. */
 struct Excluding : KRTIndexedControl

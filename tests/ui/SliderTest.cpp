@@ -50,6 +50,23 @@ TEST_F (SliderTest, ThumbCentresAtTheTrackEnds)
     EXPECT_FLOAT_EQ (makeSlider (targetLufs, -48)->getThumb().getWidth(), 50.0f);
 }
 
+TEST_F (SliderTest, EveryValueTextFitsInsideTheThumb)
+{
+    // The widest texts: the long negative values with their units. A text
+    // wider than the thumb is clipped at both ends ("23.0LUF").
+    struct Case { int index; float raw; };
+    const Case cases[] = { { 1, -48 }, { 1, -23 }, { 2, -44.5f }, { 3, -38.5f }, { 4, -18.5f }, { 9, -95.5f }, { 9, 24 } };
+    for (const auto& c : cases)
+    {
+        auto slider = makeSlider (c.index, c.raw);
+        slider->update (true);
+        const auto text = slider->getTextBounds();
+        SCOPED_TRACE (juce::String (c.index) + " at " + juce::String (c.raw));
+        EXPECT_GT (text.getWidth(), 10.0f);
+        EXPECT_LE (text.getWidth(), slider->getThumb().getWidth() - 2.0f);
+    }
+}
+
 TEST_F (SliderTest, PressOnTheThumbKeepsTheValueAndOffItJumps)
 {
     auto slider = makeSlider (targetLufs, -24); // thumb centre at y 136

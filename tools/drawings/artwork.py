@@ -22,6 +22,10 @@ VALUE = (0xFF694D80, 0xFFC1AFCF)
 SIDEBAR = (0xFF694D80, 0xFF3E2F4B)
 BANNER = (0xFF4F3960, 0xFF2C2134)
 ON_THEME = (0xFFFFFFFF, 0xFFE6DDED)
+# The name a switch shows on its own filled frame: white on the deep fills,
+# dark on the pale fill the soft switches take in the dark style.
+ON_FILL_DEEP = (0xFFFFFFFF, 0xFFFFFFFF)
+ON_FILL_SOFT = (0xFFFFFFFF, 0xFF242226)
 SHADOW = 0xFF000000
 
 # Texts and their translations. Words without an entry for a language are
@@ -105,6 +109,11 @@ VALUE_NAMES = {
     36: ["Absolute", "Relative"],
     39: ["Channel", "Summary", "Options"],
 }
+
+# Switches whose frame fills with their colour when the value is 1 (the
+# two-value switches of frame style 4), with the colours of that value's name.
+FILLED_WHEN_ON = {8: ON_FILL_SOFT, **{i: ON_FILL_SOFT for i in range(16, 24)},
+                  **{i: ON_FILL_DEEP for i in range(30, 35)}}
 
 # Value names the parameter table translates itself (meter type, meter mode).
 VALUE_TRANSLATIONS = {
@@ -321,6 +330,9 @@ def parameter_labels(setter):
     return labels
 
 
+NAME_INSET = 3
+
+
 def value_names(setter):
     names = {}
     for index, values in VALUE_NAMES.items():
@@ -333,7 +345,11 @@ def value_names(setter):
                     return None
                 size = 12
                 width = setter.width(text, language, size)
-                return [text_item(setter, text, language, size, (0, 0, width, 16), "left", VALUE, "value")]
+                colours = FILLED_WHEN_ON.get(index, VALUE) if v == 1 else VALUE
+                # The name starts a little right of its origin: a menu draws
+                # it just after the tick column.
+                return [text_item(setter, text, language, size, (NAME_INSET, 0, width, 16), "left", colours,
+                                  "value")]
             per_value[str(v)] = by_language(make)
         names[str(index)] = per_value
     return names

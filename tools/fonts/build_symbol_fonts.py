@@ -4,7 +4,7 @@
     tools/fonts/build_symbol_fonts.py [output folder]
 
 Reads resources/fonts/src/tlm_symbols.py and quarvel_symbols.py and writes
-TlmSymbols-Regular.ttf (TrueType outlines, with the 'tnum' and 'ss01'
+TlmSymbols-Regular.ttf (TrueType outlines, with the 'tnum', 'ss01' and 'ss02'
 features) and QuarvelSymbols-Regular.otf (CFF outlines) into the output
 folder, resources/fonts/ by default. The output is the same byte for byte on
 every run, so the committed files can be compared with a fresh build.
@@ -86,9 +86,9 @@ def notdef(pen, reverse):
 
 
 def feature_text(names):
-    """'tnum' and 'ss01' substitutions for every glyph that has such a variant."""
+    """'tnum', 'ss01' and 'ss02' substitutions for every glyph that has such a variant."""
     lines = ["languagesystem DFLT dflt;", "languagesystem latn dflt;"]
-    for tag in ("tnum", "ss01"):
+    for tag in ("tnum", "ss01", "ss02"):
         subs = ["    sub %s by %s.%s;" % (n, n, tag) for n in names if n + "." + tag in names]
         lines += ["feature %s {" % tag] + subs + ["} %s;" % tag]
     return "\n".join(lines) + "\n"

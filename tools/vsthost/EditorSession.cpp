@@ -1,35 +1,42 @@
 #include "EditorSession.h"
 
 #include "PngFile.h"
+#include "TestSignal.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <atomic>
-#include <memory>
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
 namespace
 {
 std::atomic<int> xErrors { 0 };
+// Errors by (request code, error code): X thread only.
+std::map<std::pair<int, int>, int> xErrorKinds;
 
 // The plug-in's toolkit asks for window-manager atoms that a bare Xvfb does
 // not have; such errors must not end the host.
-int countXError(Display*, XErrorEvent*)
+int countXError(Display*, XErrorEvent* error)
 {
     ++xErrors;
+    ++xErrorKinds[{ error->request_code, error->error_code }];
     return 0;
 }
 
-// A DAW's audio thread: blocks of silence in real time until told to stop.
+// A DAW's audio thread: blocks of the signal (looped; silence without one)
+// in real time until told to stop.
 class AudioThread
 {
 public:
-    explicit AudioThread(VstPlugin& plugin) : plugin_(plugin), thread_([this] { run(); }) {}
+    AudioThread(VstPlugin& plugin, const TestSignal& signal) : plugin_(plugin), signal_(signal), thread_([this] { run(); }) {}
     ~AudioThread()
     {
         running_ = false;
@@ -46,8 +53,14 @@ private:
         float* out[] = { outL.data(), outR.data() };
         const auto period = std::chrono::duration<double>(frames / plugin_.sampleRate);
         auto next = std::chrono::steady_clock::now();
+        size_t at = 0;
         while (running_)
         {
+            for (int i = 0; i < frames && ! signal_.left.empty(); ++i, at = (at + 1) % signal_.left.size())
+            {
+                inL[static_cast<size_t>(i)] = signal_.left[at];
+                inR[static_cast<size_t>(i)] = signal_.right[at];
+            }
             plugin_.process(in, out, frames);
             ++blocks_;
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
@@ -56,6 +69,7 @@ private:
     }
 
     VstPlugin& plugin_;
+    const TestSignal& signal_;
     std::atomic<bool> running_ { true };
     std::atomic<int> blocks_ { 0 };
     std::thread thread_;
@@ -82,12 +96,13 @@ void sendInput(Display* display, Window window, const EditorOptions::Input& inpu
     XFlush(display);
 }
 
-bool capture(Display* display, Window window, int width, int height, const std::string& path)
+// The window's pixels (opaque RGB); an empty image when X gives none.
+PngImage snapshot(Display* display, Window window, int width, int height)
 {
+    PngImage image;
     XImage* shot = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (shot == nullptr)
-        return false;
-    PngImage image;
+        return image;
     image.width = width;
     image.height = height;
     image.pixels.resize(static_cast<size_t>(width) * height);
@@ -95,7 +110,17 @@ bool capture(Display* display, Window window, int width, int height, const std::
         for (int x = 0; x < width; ++x)
             image.pixels[static_cast<size_t>(y) * width + x] = 0xFF000000u | (XGetPixel(shot, x, y) & 0xFFFFFFu);
     XDestroyImage(shot);
-    return writePng(path, image);
+    return image;
+}
+
+size_t changedPixels(const PngImage& a, const PngImage& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return a.pixels.size() + b.pixels.size();
+    size_t changed = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        changed += a.pixels[i] != b.pixels[i] ? 1 : 0;
+    return changed;
 }
 } // namespace
 
@@ -160,10 +185,13 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
 
     int frames = 0;
     bool captured = options.png.empty();
+    TestSignal signal;
+    if (! options.signal.empty() && ! TestSignal::make(options.signal, 48000.0, 2.0, -12.0, signal))
+        std::fprintf(stderr, "tlm-vsthost: unknown signal %s, playing silence\n", options.signal.c_str());
     {
         std::vector<std::unique_ptr<AudioThread>> audio;
         for (VstPlugin* plugin : plugins)
-            audio.push_back(std::make_unique<AudioThread>(*plugin));
+            audio.push_back(std::make_unique<AudioThread>(*plugin, signal));
         for (int opening = 0; opening < options.openings; ++opening)
         {
             std::vector<OpenWindow> windows;
@@ -191,12 +219,19 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
             XSync(display, False);
 
             const bool last = opening + 1 == options.openings;
+            // The first window is taken once 0.25 s before the end and again at
+            // the end; a late idle call moves the end so that 0.2 s of idle
+            // calls always lie between the two.
+            const double compareAt = options.seconds - 0.25;
+            double end = options.seconds;
+            PngImage before;
             size_t nextInput = 0;
             const auto start = std::chrono::steady_clock::now();
             const auto tick = std::chrono::microseconds(16667);
-            for (auto next = start; std::chrono::steady_clock::now() - start < std::chrono::duration<double>(options.seconds); next += tick)
+            const auto since = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+            for (auto next = start; since() < end || (last && before.pixels.empty()); next += tick)
             {
-                const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                const double elapsed = since();
                 while (last && nextInput < options.inputs.size() && options.inputs[nextInput].at <= elapsed)
                 {
                     const auto& input = options.inputs[nextInput++];
@@ -218,6 +253,11 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                     XEvent event;
                     XNextEvent(display, &event);
                 }
+                if (last && before.pixels.empty() && elapsed >= compareAt)
+                {
+                    before = snapshot(display, windows.front().window, windows.front().width, windows.front().height);
+                    end = std::max(end, since() + 0.2);
+                }
                 ++frames;
                 // An idle call that ran long (the plug-in's first one sets up its
                 // GL context) delays the next tick, as a host's UI timer does; it
@@ -228,11 +268,15 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
             }
 
             const OpenWindow& first = windows.front();
-            if (last && ! options.png.empty())
+            if (last)
             {
                 XSync(display, False);
-                captured = capture(display, first.window, first.width > 0 ? first.width : 640, first.height > 0 ? first.height : 480,
-                                   options.png);
+                const PngImage after = snapshot(display, first.window, first.width > 0 ? first.width : 640,
+                                                first.height > 0 ? first.height : 480);
+                if (! before.pixels.empty())
+                    std::printf("Window 1  %zu pixel(s) changed in its last 0.2 s\n", changedPixels(before, after));
+                if (! options.png.empty())
+                    captured = ! after.pixels.empty() && writePng(options.png, after);
             }
             for (size_t i = 0; last && i < windows.size(); ++i)
                 std::printf("Window %zu  painted after %d idle call(s)\n", i + 1, windows[i].paintedAt);
@@ -245,6 +289,8 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
         }
         std::printf("Editor    opened %d time(s), %d idle calls, %d audio blocks, %d X error(s)\n", options.openings, frames,
                     audio.front()->blocks(), xErrors.load());
+        for (const auto& [kind, count] : xErrorKinds)
+            std::printf("X error   request %d, error %d: %d time(s)\n", kind.first, kind.second, count);
     }
     for (VstPlugin* plugin : plugins)
         plugin->setActive(false);

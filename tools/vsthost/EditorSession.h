@@ -21,6 +21,7 @@ struct EditorOptions
     std::vector<Input> inputs; ///< sent during the last opening
     std::string png;           ///< where to write the window at the end of the last opening
     float scale = 0.0f;        ///< host scale announced before each opening (when > 0)
+    std::string signal;        ///< what the audio threads play ("noise", "sine"; silence when empty)
 };
 
 /**
@@ -29,8 +30,10 @@ struct EditorOptions
  * effEditGetRect reports and resized when the plug-in asks
  * (audioMasterSizeWindow, printed), effEditIdle about 60 times a second
  * while an audio thread per plug-in runs blocks in real time, clicks, keys
- * and scale announcements to the first plug-in, and a PNG of the first
- * window before it closes. X errors are counted and reported, never fatal.
+ * and scale announcements to the first plug-in, a count of the first
+ * window's pixels that change within its last 0.2 s, and a PNG of the first
+ * window before it closes. X errors are counted and reported (by request),
+ * never fatal.
  * Returns the process exit code.
  */
 int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions& options);

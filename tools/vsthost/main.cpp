@@ -12,14 +12,16 @@
 //       after the correction shows too.
 //   tlm-vsthost editor PLUGIN.so [--seconds s] [--open n] [--png FILE]
 //                   [--click X,Y@s]... [--key C@s]... [--scale F] [--scale-at F@s]...
-//                   [--instances n]
+//                   [--instances n] [--signal noise|sine]
 //       opens the plug-in's window as a Linux host does (idle calls about 60
 //       times a second while audio runs), sends clicks and keys at the given
 //       times of the last opening, writes the window as a PNG before it
 //       closes, and opens it n times in all. --scale announces a host scale
 //       before each opening, --scale-at during the last one; the sizes the
 //       plug-in asks for are printed. --instances runs that many instances
-//       with their windows side by side (input goes to the first).
+//       with their windows side by side (input goes to the first); --signal
+//       plays a test signal (looped, -12 dB) instead of silence. It prints how
+//       many of the first window's pixels changed in its last 0.2 s.
 #include "EditorSession.h"
 #include "TestSignal.h"
 #include "VstPlugin.h"
@@ -43,7 +45,7 @@ int usage()
                  "                       [--apply \"Trigger Name\"]\n"
                  "       tlm-vsthost editor PLUGIN.so [--seconds s] [--open n] [--png FILE]\n"
                  "                       [--click X,Y@s]... [--key C@s]... [--scale F] [--scale-at F@s]...\n"
-                 "                       [--instances n]\n");
+                 "                       [--instances n] [--signal noise|sine]\n");
     return 2;
 }
 
@@ -242,6 +244,7 @@ int editor(VstPlugin& plugin, const char* path, int argc, char** argv)
         else if (arg == "--scale-at" && std::sscanf(value, "%f@%lf", &input.scale, &input.at) == 2 && input.scale > 0.0f)
             options.inputs.push_back(input);
         else if (arg == "--instances") instances = std::atoi(value);
+        else if (arg == "--signal") options.signal = value;
         else return usage();
     }
     if (options.seconds <= 0 || options.openings <= 0 || instances < 1)

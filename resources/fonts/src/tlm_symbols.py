@@ -11,9 +11,10 @@ Each glyph is registered with `glyph(name, code, ...)`; its function draws
 on an outline Sketch (tools/fonts/outline.py). Spacing is either a fixed
 advance (the ink is centred in it) or side bearings around the ink.
 
-The figures come in three sets drawn by the same code on different boxes:
-proportional (default), tabular ('tnum': one advance for all ten) and
-narrow ('ss01', with narrow signs too).
+The figures come in four sets drawn by the same code on different boxes:
+proportional (default), tabular ('tnum': one advance for all ten), narrow
+('ss01', with narrow signs too) and compressed ('ss02': tabular figures,
+signs and letters, all narrow).
 """
 
 import math
@@ -165,6 +166,18 @@ for i, n in enumerate(DIGIT_NAMES):
 for n, code in SIGN_NAMES.items():
     glyph(n, code)(REGULAR.figure(n))
     glyph(n + ".ss01", side=38)(NARROW.figure(n))
+
+# The compressed face ('ss02') the controls print values and units with: a
+# value and its unit ("-23.0LUFS") must fit a 50-pixel slider thumb at 18
+# pixels. Tabular figures on a narrow box, and signs on the same box.
+COMPRESSED = Figures(H, H + 180)
+COMPRESSED_ADVANCE = 300
+COMPRESSED_SIDE = 26
+
+for n in DIGIT_NAMES:
+    glyph(n + ".ss02", advance=COMPRESSED_ADVANCE)(COMPRESSED.figure(n))
+for n in SIGN_NAMES:
+    glyph(n + ".ss02", side=COMPRESSED_SIDE)(COMPRESSED.figure(n))
 
 
 # ---------------------------------------------------------------------------
@@ -355,6 +368,15 @@ def small_t(s):
 def small_x(s, w=270):
     s.line(L0, B, L0 + w, XT)
     s.line(L0, XT, L0 + w, B)
+
+
+# Compressed letters: the drawings above squeezed along x. Squeezing the
+# centre lines rather than the outlines keeps every stroke its full width.
+LETTER_SQUEEZE = 0.62
+
+for g in [g for g in GLYPHS if len(g.name) == 1 and g.name.isalpha()]:
+    glyph(g.name + ".ss02", side=COMPRESSED_SIDE)(
+        lambda s, draw=g.draw: s.placed(draw, sx=LETTER_SQUEEZE, sy=1.0))
 
 
 # Letters only the unit signs use (not mapped on their own).

@@ -1,0 +1,241 @@
+// The window's menus and modal surfaces, on an X display (Xvfb): a right
+// click opens the context menu and blocks clicks while it shows; the copy
+// item puts the preset URL on the X clipboard (read back by another X
+// client); a hostile paste leaves every parameter in range; the manual item
+// starts the opener found first on PATH (a stub) without a shell; and what
+// a right click targets among real controls.
+#include "KRTAudioProcessorEditor.h"
+#include "KRTMenuId.h"
+#include "KRTSketchControl.h"
+#include "KRTSlider.h"
+#include "KRTProductLinks.h"
+#include "KRTPresetURL.h"
+#include "OpenerStub.h"
+#include "TLM0029ParameterConversions.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's, for hosts without a loop of their own
+}
+
+void ignoreXErrors(); // IgnoreXErrors.cpp
+
+namespace
+{
+void pump (int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+}
+
+class EditorMenus : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI gui;
+    KRTAudioProcessor processor;
+    std::unique_ptr<KRTAudioProcessorEditor> editor;
+
+    void SetUp() override
+    {
+        KRTUserPrefs prefs;
+        prefs.setUIScale (100);
+        prefs.alwaysOpenAdvPane.set (KRTUserPrefs::AlwaysOpenAdvPane::Off);
+        editor = std::make_unique<KRTAudioProcessorEditor> (processor);
+        ignoreXErrors();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pump (50);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        editor.reset();
+        pump (20);
+    }
+
+    juce::MouseEvent click (juce::ModifierKeys mods)
+    {
+        return { juce::Desktop::getInstance().getMainMouseSource(), { 300.0f, 150.0f }, mods, 1.0f, 0, 0, 0, 0,
+                 editor.get(), editor.get(), juce::Time::getCurrentTime(), { 300.0f, 150.0f }, juce::Time::getCurrentTime(), 1, false };
+    }
+
+    /** What another X client reads from the clipboard while this one serves it. */
+    juce::String readClipboardThroughX()
+    {
+        juce::ChildProcess xclip;
+        if (! xclip.start (juce::StringArray { "xclip", "-o", "-selection", "clipboard" }))
+            return "<xclip missing>";
+        for (int i = 0; i < 200 && xclip.isRunning(); ++i)
+            pump (10);
+        return xclip.readAllProcessOutput();
+    }
+};
+} // namespace
+
+TEST_F (EditorMenus, ARightClickOpensTheMenuAndBlocksClicksUntilItCloses)
+{
+    editor->mouseDown (click (juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::shiftModifier));
+    EXPECT_FALSE (editor->isPopupShowing()) << "a modifier keeps the menu closed";
+
+    editor->mouseDown (click (juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE (editor->isPopupShowing());
+    EXPECT_FALSE (editor->hitTest (300, 150));
+    pump (50);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "a menu was showing";
+    pump (50);
+    EXPECT_FALSE (editor->isPopupShowing()) << "the dismissed menu's handler ran";
+    EXPECT_TRUE (editor->hitTest (300, 150));
+
+    // The buttons that open menus: the plug-in options (the same menu
+    // without a target) and the toolbar's submenus.
+    editor->showPluginOptions();
+    EXPECT_TRUE (editor->isPopupShowing());
+    pump (30);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    pump (30);
+    EXPECT_FALSE (editor->isPopupShowing());
+    // A menu with nothing in it shows nothing and does not leave the window
+    // deaf to the mouse (the framework drops such a menu's callback).
+    editor->triggerSubMenu ({}, {});
+    EXPECT_FALSE (editor->isPopupShowing());
+    EXPECT_TRUE (editor->hitTest (300, 150));
+
+    // Items the menu leads to: a dialog in the viewer, closed by Escape.
+    popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::CreatePreset, 0), editor.get(), {});
+    EXPECT_EQ (editor->getModalState(), KRTModalStack::PresetDialog);
+    EXPECT_TRUE (editor->getModalViewer().isShowing());
+    EXPECT_EQ (editor->getModalViewer().getBounds(), juce::Rectangle<int> (0, 0, 600, 372));
+    ASSERT_NE (editor->getModalViewer().getContent(), nullptr);
+    EXPECT_TRUE (editor->getModalViewer().getContent()->hasKeyboardFocus (false)) << "the dialog takes the keys";
+    EXPECT_TRUE (editor->getModalViewer().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (editor->getModalState(), KRTModalStack::None);
+    EXPECT_FALSE (editor->getModalViewer().isVisible());
+
+    // Hosts ask which parameter a component sets: none while Alt alone is held.
+    KRTSlider slider (*dynamic_cast<KRTAudioParameter*> (processor.getParameters()[1]), 1, KRTSlider::Single, 10);
+    juce::Component plain;
+    EXPECT_EQ (editor->getControlParameterIndex (slider), 1);
+    EXPECT_EQ (editor->getControlParameterIndex (plain), -1);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::altModifier;
+    EXPECT_EQ (editor->getControlParameterIndex (slider), -1);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier;
+    EXPECT_EQ (editor->getControlParameterIndex (slider), 1);
+    juce::ModifierKeys::currentModifiers = {};
+
+    // A menu that ends after its window closed does nothing.
+    popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::FactoryReset, 0), nullptr, {});
+}
+
+// One window for the clipboard and the link: each window costs a second.
+TEST_F (EditorMenus, ClipboardAndLinks)
+{
+    processor.parameters[1]->setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (1, -14.0f));
+    popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::CopyURL, 0), editor.get(), {});
+    EXPECT_EQ (readClipboardThroughX(), juce::String (KRTProductLinks::productPage) + "/3.9.4?tl=-14");
+
+    // The toolbar's command-click copies the same URL; its plain click and
+    // the task button open it, as the manual button opens the manual.
+    juce::SystemClipboard::copyTextToClipboard ("something else");
+    editor->copyCurrentURL();
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), juce::String (KRTProductLinks::productPage) + "/3.9.4?tl=-14");
+    std::vector<std::string> opened;
+    auto& opener = editor->getLinkOpener();
+    const auto realSpawner = opener.spawner;
+    opener.spawner = [&opened] (const std::vector<std::string>& arguments) {
+        opened.push_back (arguments.at (1));
+        return true;
+    };
+    for (const auto id : { QZTaskSettingsURL, QZTaskProductPage, QZTaskManual, QZTaskUndo })
+        editor->openProductLink (id);
+    const std::string url = KRTProductLinks::productPage + std::string ("/3.9.4?tl=-14");
+    EXPECT_EQ (opened, (std::vector<std::string> { url, url, KRTProductLinks::manual().toStdString() }));
+    opener.spawner = realSpawner;
+
+    // A hostile paste changes nothing unsafe.
+    processor.parameters[9]->setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (9, 6.0f));
+    const juce::String base = juce::String (KRTProductLinks::productPage) + "/3.9.4";
+    for (const juce::String text : { juce::String ("rm -rf / ; " + base + "?tl=-14"), base, base + "?tl=nan&ugt=-5&dgt=1e999",
+                                     base + "?" + juce::String::repeatedString ("tl=-1&", 5000) })
+    {
+        const auto before = processor.getParameterValues();
+        juce::SystemClipboard::copyTextToClipboard (text);
+        popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::PasteURL, 0), editor.get(), {});
+        const auto values = processor.getParameterValues();
+        for (unsigned i = 0; i < QZParameterCount; ++i)
+        {
+            EXPECT_TRUE (std::isfinite (values[i]) && values[i] >= QZ_Parameters[i].minimum && values[i] <= QZ_Parameters[i].maximum)
+                << text.substring (0, 60) << " parameter " << i;
+        }
+        if (! KRTPresetURL::parse (text).accepted)
+            EXPECT_EQ (values, before) << text.substring (0, 60);
+    }
+
+    // The manual opens through the opener found first on PATH, without a shell.
+    OpenerStub stub;
+    ASSERT_TRUE (stub.ready);
+    popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::Manual, 0), editor.get(), {});
+    EXPECT_EQ (stub.lines(), OpenerStub::startedBy (KRTProductLinks::manual()));
+}
+
+TEST (ContextMenuTarget, WhatARightClickPointsAt)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KRTAudioProcessor processor;
+    const auto parameter = [&processor] (int i) { return dynamic_cast<KRTAudioParameter*> (processor.getParameters()[i]); };
+    KRTSketchPublic sketchHost;
+    juce::Component window;
+    window.setBounds (0, 0, 600, 372);
+    KRTSlider target (*parameter (1), 1, KRTSlider::Single, 10);
+    target.setBounds (300, 100, 40, 150);
+    KRTSketchControl gain (*parameter (6), 6, &sketchHost);
+    gain.setBounds (100, 100, 120, 80);
+    gain.getSketchPainter().hitRect.staged = { 10, 10, 50, 30 };
+    gain.getSketchPainter().hitRect.performUpdate();
+    window.addAndMakeVisible (target);
+    window.addAndMakeVisible (gain);
+    ignoreXErrors();
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    std::array<KRTControl*, QZParameterCount> controls {};
+    controls[1] = &target;
+    controls[6] = &gain;
+    struct Case
+    {
+        juce::Point<int> at;
+        int parameter; // -1: no target
+        int sketch;    // -1: none
+        const char* header;
+        bool fromSketchHit;
+    };
+    const std::vector<Case> cases {
+        { { 320, 150 }, 1, -1, "Target LUFS", false },
+        { { 120, 120 }, 6, -1, "Gain Range", true },         // the sketch control's own active area
+        { { 200, 170 }, 6, 1, "Loudness History", false },   // its rectangle, off the active area: the display element
+        { { 10, 10 }, -1, -1, "", false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto found = KRTContextMenu::findTarget ({ c.at, &window }, controls);
+        EXPECT_EQ (found.info.parameter.isValid() ? (int) found.info.parameter.get() : -1, c.parameter) << c.at.toString();
+        EXPECT_EQ (found.info.sketch.isValid() ? found.info.sketch.get() : -1, c.sketch) << c.at.toString();
+        EXPECT_EQ (found.header, c.header) << c.at.toString();
+        EXPECT_EQ (found.fromSketchHit, c.fromSketchHit) << c.at.toString();
+    }
+    window.removeFromDesktop();
+}
