@@ -90,8 +90,12 @@ public:
     std::shared_ptr<KRTSketchAbstract> current;     ///< the display; null before the first drawn frame
     std::recursive_mutex lock;
     std::shared_ptr<MeterMessaging> meterChannel;   ///< the channel the display was built with
-    std::array<float, 40> normalisedValues {};      ///< copied into the display's views each frame
-    bool valuesChanged = false;
+    /** The 40 normalised parameter values for the display and whether one
+        changed since the render thread last took them: the message thread
+        writes them, the drawn frame takes the flag with an exchange and
+        copies the values into the display's views. Lock-free. */
+    std::array<std::atomic<float>, 40> values {};
+    std::atomic<bool> valuesChanged { false };
     std::vector<std::shared_ptr<KRTComponent>> components;
 
     std::atomic<bool> advancedPaneOpen { false }, advancedPanePending { false };

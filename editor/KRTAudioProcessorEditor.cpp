@@ -250,7 +250,9 @@ std::shared_ptr<KRTSketchAbstract> KRTAudioProcessorEditor::makeDisplay (const T
 {
     TLMSketch::VisualParams visual;
     visual.gpuDrawing = sketchHost.gpuDrawing;
-    return std::make_shared<TLM0029KRTSketch> (visual, params, channel.get());
+    auto display = std::make_shared<TLM0029KRTSketch> (visual, params, channel.get());
+    display->addSketchComponents (sketchHost.components);
+    return display;
 }
 
 void KRTAudioProcessorEditor::dspCreated() {}

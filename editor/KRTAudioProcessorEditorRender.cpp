@@ -20,6 +20,7 @@
 #include "dsp/MeterMessaging.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -360,6 +361,13 @@ void KRTAudioProcessorEditor::prepareDisplay()
         sketchHost.initializeSketch();
     }
     KRTSketchAbstract& display = *sketchHost.current;
+
+    // This frame's parameter values.
+    const bool changed = sketchHost.valuesChanged.exchange (false);
+    std::array<float, KRTSketchAbstract::numParameters> values;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = sketchHost.values[i].load();
+    display.updateParameterViews (values, changed);
 
     // The textures are made for one scale: a new one releases them all once.
     if (sketchHost.displayRebuilt && renderer != nullptr)

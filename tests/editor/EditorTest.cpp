@@ -297,6 +297,29 @@ TEST_F (Editor, PendingStateReachesTheDisplay)
     prefs.language.set (KRTLanguage::English);
 }
 
+// The parameter values the message thread leaves reach the display's views:
+// all of them on its first frame, later only the ones that changed.
+TEST_F (Editor, ParameterValuesReachTheDisplaysViews)
+{
+    KRTAudioProcessorEditor editor (processor);
+    KRTSketchPublic& host = editor.getSketchHost();
+    auto display = std::make_shared<RecordingDisplay>();
+    host.current = display;
+    editor.prepareDisplay();
+    EXPECT_TRUE (*display->currentView[0].second) << "the first frame takes every value";
+
+    host.values[3].store (0.25f);
+    host.valuesChanged.store (true);
+    editor.prepareDisplay();
+    EXPECT_FALSE (host.valuesChanged.load());
+    EXPECT_TRUE (*display->currentView[3].second);
+    EXPECT_FALSE (*display->currentView[0].second);
+    EXPECT_EQ (display->currentNormalised[3], 0.25f);
+
+    editor.prepareDisplay();
+    EXPECT_FALSE (*display->currentView[3].second) << "a flag lasts one frame";
+}
+
 TEST_F (Editor, DisplayRebuildDecision)
 {
     KRTAudioProcessorEditor editor (processor);
