@@ -8,7 +8,7 @@
 #include "KRTControlPainter.h"
 #include "QZProductTables.h"
 #include "TLM0029ParameterConversions.h"
-#include "standin/KRTTestDisplay.h"
+#include "display/TLM0029KRTSketch.h"
 
 #include "dsp/MeterMessaging.h"
 
@@ -89,10 +89,10 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
     addPluginControls();
     addModalViewer();
     processor.processorQueue.push ([] (KRTAudioProcessor* p) { p->updateAudioSettings (true); });
-    sketchHost.pendingLanguage.post ((std::int32_t) interfaceLanguage());
-    sketchHost.pendingDarkMode.post ((std::int32_t) resolvedDarkMode());
-    sketchHost.pendingMetering.post ((std::int32_t) prefs.metering.value);
-    sketchHost.pendingFocus.post (-1);
+    sketchHost.setLanguage (interfaceLanguage());
+    sketchHost.setDarkMode (resolvedDarkMode());
+    sketchHost.setMetering (prefs.metering.value);
+    sketchHost.setFocusIndex (-1);
 
     const auto state = processor.pluginState.getElement();
     if (prefs.alwaysOpenAdvPane.value != KRTUserPrefs::AlwaysOpenAdvPane::Off)
@@ -309,7 +309,11 @@ void KRTAudioProcessorEditor::updateAudioSettingsOpenGL (TLMSketch::AudioParams 
 std::shared_ptr<KRTSketchAbstract> KRTAudioProcessorEditor::makeDisplay (const TLMSketch::AudioParams& params,
                                                                         std::shared_ptr<MeterMessaging> channel)
 {
-    return KRTTestDisplay::make (params, std::move (channel));
+    TLMSketch::VisualParams visual;
+    visual.gpuDrawing = sketchHost.gpuDrawing;
+    auto display = std::make_shared<TLM0029KRTSketch> (visual, params, channel.get());
+    display->addSketchComponents (sketchHost.components);
+    return display;
 }
 
 void KRTAudioProcessorEditor::dspCreated()
@@ -455,7 +459,7 @@ void KRTAudioProcessorEditor::setDarkMode (KRTUserPrefs::DarkMode mode)
 {
     prefs.darkMode.set (mode);
     const auto resolved = resolvedDarkMode();
-    sketchHost.pendingDarkMode.post ((std::int32_t) resolved);
+    sketchHost.setDarkMode (resolved);
     mainLayout.setDisplay (interfaceLanguage(), resolved);
     advancedLayout.setDisplay (interfaceLanguage(), resolved);
     lookAndFeel->lookAndFeel.setDarkMode (resolved);
@@ -518,7 +522,7 @@ void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool force)
 {
     if (! force && advancedPaneOpen == open)
         return;
-    sketchHost.pendingAdvancedPane.post (open);
+    sketchHost.setAdvancedPaneOpen (open);
     if (force)
         taskButtons->setButtonValue (QZTaskAdvancedPane, open ? 1 : 0);
     const float scale = hostScale.load() * componentScale.load();

@@ -26,7 +26,7 @@
 #include "QZProductTables.h"
 #include "TLMTripleBuffer.h"
 
-#include "standin/KRTSketchPublic.h"
+#include "display/KRTSketchPublic.h"
 #include "standin/KRTTempoRecord.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -187,8 +187,8 @@ public:
     void drainRenderQueue();
     /** The display work of a drawn frame: builds the provisional display
         when there is none, hands it the state the message thread left
-        (pane, language, theme, focus, metering, tempo), releases its
-        textures when the scale changed and lets it prepare its frame with
+        (pane, language, theme, focus, metering, tempo) and this frame's
+        parameter values, releases its textures when the scale changed and lets it prepare its frame with
         flush-to-zero on. Render thread. */
     void prepareDisplay();
     /** Frees every OpenGL object of the window and the display and cuts the
@@ -292,7 +292,8 @@ private:
     void openGLContextClosing() override;
     void renderFrame();
     /** The one place that builds the product display: for `params`, with
-        the sinks registered on `channel` (none for the provisional display).
+        the sinks registered on `channel` (none for the provisional display),
+        holding the sketch host's components.
         Render thread, under the sketch host's lock. */
     std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams& params,
                                                     std::shared_ptr<MeterMessaging> channel);

@@ -20,6 +20,7 @@
 #include "dsp/MeterMessaging.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -208,9 +209,9 @@ bool KRTAudioProcessorEditor::drawAdvancedPane (const GPUData& frame, int viewpo
     glEnable (GL_BLEND);
     glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied textures
     renderer->Draw (advancedLayoutTexture.get());
-    display.drawImageUpToLayer (&openGLContext, &pane, INT_MIN, 0);
-    display.drawSketches (&openGLContext, true);
-    display.drawImageUpToLayer (&openGLContext, &pane, 1, INT_MAX);
+    display.drawImageUpToLayer (&paneTarget, INT_MIN, 0);
+    display.drawSketches ((float) openGLContext.getRenderingScale(), true);
+    display.drawImageUpToLayer (&paneTarget, 1, INT_MAX);
     renderer->EndFrame();
 
     if (multisampled)
@@ -324,11 +325,9 @@ void KRTAudioProcessorEditor::renderFrame()
     KRTSketchAbstract* display = drawDisplay ? sketchHost.current.get() : nullptr;
     if (display != nullptr)
     {
-        juce::OpenGLContext* context = &openGLContext;
-        display->drawImageUpToLayer (context, nullptr, INT_MIN, 0);
-        display->drawSketches (context, false);
-        display->drawImageUpToLayer (context, nullptr, 1, INT_MAX);
-        display->advanceFrame();
+        display->drawImageUpToLayer (nullptr, INT_MIN, 0);
+        display->drawSketches ((float) openGLContext.getRenderingScale(), false);
+        display->drawImageUpToLayer (nullptr, 1, INT_MAX);
     }
 
     // The array and element buffers stay bound: the element buffer belongs to
@@ -345,6 +344,8 @@ void KRTAudioProcessorEditor::renderFrame()
 
 void KRTAudioProcessorEditor::prepareDisplay()
 {
+    // What the message thread left since the last drawn frame.
+    sketchHost.pushPendingState();
     if (sketchHost.current == nullptr)
     {
         // Drawn before the first audio settings arrive: 64-frame blocks at
@@ -361,32 +362,12 @@ void KRTAudioProcessorEditor::prepareDisplay()
     }
     KRTSketchAbstract& display = *sketchHost.current;
 
-    // What the message thread left since the last drawn frame.
-    bool open = false;
-    std::int32_t value = 0;
-    if (sketchHost.pendingAdvancedPane.take (open))
-    {
-        display.advancedPaneOpen.store (open);
-        display.onSetAdvancedPaneOpen();
-    }
-    if (sketchHost.pendingLanguage.take (value))
-        for (const auto& sketch : display.sketches)
-            sketch->setLanguage (value);
-    if (sketchHost.pendingDarkMode.take (value))
-        display.setDarkMode (value);
-    if (sketchHost.pendingFocus.take (value) && value != display.focus)
-    {
-        display.focus = value;
-        for (const auto& sketch : display.sketches)
-            sketch->setFocus (value);
-    }
-    if (sketchHost.pendingMetering.take (value))
-        display.setEnablement (value);
-    if (sketchHost.tempo.changed)
-    {
-        sketchHost.tempo.clearMarks();
-        display.tempoUpdated (sketchHost.tempo.value);
-    }
+    // This frame's parameter values.
+    const bool changed = sketchHost.valuesChanged.exchange (false);
+    std::array<float, KRTSketchAbstract::numParameters> values;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = sketchHost.values[i].load();
+    display.updateParameterViews (values, changed);
 
     // The textures are made for one scale: a new one releases them all once.
     if (sketchHost.displayRebuilt && renderer != nullptr)

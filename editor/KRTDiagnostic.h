@@ -4,7 +4,7 @@
 #include "KRTParagraph.h"
 #include "KRTUserPrefs.h"
 
-#include "standin/TLMSketch.h"
+#include "TLMSketch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

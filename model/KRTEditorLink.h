@@ -1,6 +1,6 @@
 #pragma once
 
-#include "standin/TLMSketch.h"
+#include "display/TLMSketch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

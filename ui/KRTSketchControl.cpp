@@ -2,7 +2,7 @@
 
 #include "KRTAudioParameter.h"
 #include "KRTParameterRow.h"
-#include "standin/KRTSketchPublic.h"
+#include "display/KRTSketchPublic.h"
 
 #include "include/core/SkCanvas.h"
 #include "include/core/SkRRect.h"

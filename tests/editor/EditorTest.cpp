@@ -5,10 +5,10 @@
 #include "KRTAudioProcessorEditor.h"
 #include "TLM0029ParameterConversions.h"
 #include "QZProductTables.h"
-#include "standin/KRTTestDisplay.h"
 
 #include "dsp/MeterMessaging.h"
 #include "dsp/TLMPublicDSP.h"
+#include "display/TLM0029KRTSketch.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,42 @@
 
 namespace
 {
+// The product display the editor built, with its 21 children.
+bool builtTheProductDisplay (KRTSketchPublic& host)
+{
+    const auto* display = dynamic_cast<const TLM0029KRTSketch*> (host.current.get());
+    return display != nullptr && display->sketches.size() == 21;
+}
+
+/** A display of one element that counts what the drawn frame tells it. */
+struct RecordingDisplay : KRTSketchAbstract
+{
+    struct Element : TLMSketch
+    {
+        Element() : TLMSketch (1) {}
+        void setFocus (int index) override
+        {
+            TLMSketch::setFocus (index);
+            ++focusCalls;
+        }
+        int focusCalls = 0;
+    };
+
+    RecordingDisplay() : KRTSketchAbstract (TLMSketch::VisualParams {}) { addSketch (element); }
+
+    void prepareForDrawing (float) override { ++preparedFrames; }
+    void tempoUpdated (double bpm) override
+    {
+        tempo = bpm;
+        ++tempoCalls;
+    }
+    void onSetAdvancedPaneOpen() override { ++paneChanges; }
+
+    std::shared_ptr<Element> element = std::make_shared<Element>();
+    int preparedFrames = 0, tempoCalls = 0, paneChanges = 0;
+    double tempo = 0.0;
+};
+
 class Editor : public ::testing::Test
 {
 protected:
@@ -188,18 +224,17 @@ TEST_F (Editor, ProvisionalDisplayThenTheRealOne)
 
     editor.prepareDisplay();
     ASSERT_NE (host.current, nullptr);
-    EXPECT_EQ (host.current->audioParams.blockSize, 64u);
-    EXPECT_EQ (host.current->audioParams.sampleRate, 44100.0);
-    EXPECT_EQ (host.current->audioParams.numInputs, 2u);
-    EXPECT_EQ (host.current->audioParams.numOutputs, 2u);
-    EXPECT_EQ (host.current->meterChannel, nullptr);
+    EXPECT_TRUE (builtTheProductDisplay (host));
+    EXPECT_EQ (host.meterChannel, nullptr) << "the provisional display has no sinks";
     EXPECT_EQ (host.audioParams.blockSize, 0u) << "the stored settings stay empty";
 
     processor.prepareToPlay (48000.0, 512);
     editor.drainRenderQueue();
     ASSERT_NE (host.current, nullptr);
-    EXPECT_EQ (host.current->audioParams.blockSize, 512u);
-    EXPECT_EQ (host.current->meterChannel, processor.dspHolder->mDsp->mMeterMessaging);
+    EXPECT_TRUE (builtTheProductDisplay (host));
+    EXPECT_EQ (host.audioParams.blockSize, 512u);
+    EXPECT_EQ (host.meterChannel, processor.dspHolder->mDsp->mMeterMessaging);
+    EXPECT_TRUE (host.meterChannel->isLive()) << "the display registered its sinks";
     processor.releaseResources();
 }
 
@@ -208,9 +243,9 @@ TEST_F (Editor, ProvisionalDisplayThenTheRealOne)
 TEST_F (Editor, TempoReachesTheDisplayOncePerChange)
 {
     KRTAudioProcessorEditor editor (processor);
+    auto display = std::make_shared<RecordingDisplay>();
+    editor.getSketchHost().current = display;
     editor.prepareDisplay();
-    auto* display = dynamic_cast<KRTTestDisplay*> (editor.getSketchHost().current.get());
-    ASSERT_NE (display, nullptr);
     EXPECT_EQ (display->tempo, 120.0);
     EXPECT_EQ (display->tempoCalls, 1);
     EXPECT_EQ (display->preparedFrames, 1);
@@ -236,31 +271,54 @@ TEST_F (Editor, PendingStateReachesTheDisplay)
     prefs.darkMode.set (KRTUserPrefs::DarkMode::On);
     prefs.metering.set (KRTUserPrefs::Metering::On);
     KRTAudioProcessorEditor editor (processor);
+    KRTSketchPublic& host = editor.getSketchHost();
+    auto display = std::make_shared<RecordingDisplay>();
+    host.current = display;
     editor.prepareDisplay();
-    auto* display = dynamic_cast<KRTTestDisplay*> (editor.getSketchHost().current.get());
-    ASSERT_NE (display, nullptr);
-    EXPECT_EQ (display->element->language, (std::int32_t) KRTLanguage::French);
-    EXPECT_TRUE (display->dark);
+    EXPECT_EQ (display->element->language, KRTLanguage::French);
+    EXPECT_TRUE (display->element->darkMode);
     EXPECT_TRUE (display->meteringEnabled);
     EXPECT_EQ (display->element->focusCalls, 0) << "no focus is the display's own start";
     EXPECT_EQ (display->paneChanges, 1) << "the window's first pane state";
 
     editor.setDarkMode (KRTUserPrefs::DarkMode::Off);
-    KRTSketchPublic& host = editor.getSketchHost();
-    host.pendingFocus.post (3);
-    host.pendingAdvancedPane.post (true);
+    host.setFocusIndex (3);
+    host.setAdvancedPaneOpen (true);
     editor.prepareDisplay();
-    EXPECT_FALSE (display->dark);
+    EXPECT_FALSE (display->element->darkMode);
     EXPECT_EQ (display->element->focus, 3);
     EXPECT_TRUE (display->advancedPaneOpen.load());
     EXPECT_EQ (display->paneChanges, 2);
 
-    host.pendingFocus.post (3); // the same index tells the elements nothing
+    host.setFocusIndex (3); // the same index tells the elements nothing
     editor.prepareDisplay();
     editor.prepareDisplay();
     EXPECT_EQ (display->element->focusCalls, 1);
     EXPECT_EQ (display->paneChanges, 2);
     prefs.language.set (KRTLanguage::English);
+}
+
+// The parameter values the message thread leaves reach the display's views:
+// all of them on its first frame, later only the ones that changed.
+TEST_F (Editor, ParameterValuesReachTheDisplaysViews)
+{
+    KRTAudioProcessorEditor editor (processor);
+    KRTSketchPublic& host = editor.getSketchHost();
+    auto display = std::make_shared<RecordingDisplay>();
+    host.current = display;
+    editor.prepareDisplay();
+    EXPECT_TRUE (*display->currentView[0].second) << "the first frame takes every value";
+
+    host.values[3].store (0.25f);
+    host.valuesChanged.store (true);
+    editor.prepareDisplay();
+    EXPECT_FALSE (host.valuesChanged.load());
+    EXPECT_TRUE (*display->currentView[3].second);
+    EXPECT_FALSE (*display->currentView[0].second);
+    EXPECT_EQ (display->currentNormalised[3], 0.25f);
+
+    editor.prepareDisplay();
+    EXPECT_FALSE (*display->currentView[3].second) << "a flag lasts one frame";
 }
 
 TEST_F (Editor, DisplayRebuildDecision)
@@ -325,5 +383,5 @@ TEST_F (Editor, DisplayRebuildDecision)
     EXPECT_EQ (host.current, nullptr);
     editor.prepareDisplay();
     ASSERT_NE (host.current, nullptr);
-    EXPECT_EQ (host.current->audioParams.blockSize, 64u);
+    EXPECT_TRUE (builtTheProductDisplay (host));
 }

@@ -301,15 +301,14 @@ TEST_F (ParameterControls, AdvancedPaneOpensAndClosesWithItsStoredState)
     EXPECT_TRUE (editor.isAdvancedPaneOpen());
     EXPECT_EQ (attribute(), 1);
     EXPECT_EQ (editor.getTargetSize(), juce::Point<int> (870, 372));
-    bool posted = false;
-    EXPECT_TRUE (editor.getSketchHost().pendingAdvancedPane.take (posted));
-    EXPECT_TRUE (posted);
+    EXPECT_TRUE (editor.getSketchHost().advancedPanePending.exchange (false));
+    EXPECT_TRUE (editor.getSketchHost().advancedPaneOpen.load());
 
     // Asking again without force changes nothing, not even the attribute.
     processor.pluginState.setAttribute ("AdvancedPaneIsOpen", "7");
     editor.setAdvancedPaneOpen (true, false);
     EXPECT_EQ (attribute(), 7);
-    EXPECT_FALSE (editor.getSketchHost().pendingAdvancedPane.take (posted));
+    EXPECT_FALSE (editor.getSketchHost().advancedPanePending.load());
     editor.setAdvancedPaneOpen (true, true);
     EXPECT_EQ (attribute(), 1);
 

@@ -6,7 +6,7 @@
 #include "ControlSupport.h"
 #include "KRTSketchControl.h"
 #include "TextRaster.h"
-#include "standin/KRTSketchPublic.h"
+#include "display/KRTSketchPublic.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,9 @@ namespace
 {
 constexpr int gainRange = 6, timeRange = 7, balanceRange = 29;
 
-/** Records what reaches the sketch host's fallback listener. */
-struct Recorder : juce::MouseListener
+/** Records the events that reach the sketch host's parent: every event no
+    sketch takes (the host has no display here). */
+struct Recorder : juce::Component
 {
     void note (const char* what, const juce::MouseEvent& e)
     {
@@ -120,16 +121,14 @@ TEST_F (SketchControlTest, HitsFollowTheRoundedHitRectangleAndHiding)
 
 TEST_F (SketchControlTest, EveryMouseEventReachesTheHostInItsCoordinates)
 {
-    juce::Component window;
+    Recorder window;
     window.setBounds (0, 0, 600, 400);
     sketchHost.setBounds (100, 50, 400, 300);
     window.addAndMakeVisible (sketchHost);
     auto c = make (balanceRange);
     c->setBounds (300, 200, 120, 80);
     window.addAndMakeVisible (*c);
-    Recorder recorder;
-    recorder.host = &sketchHost;
-    sketchHost.fallbackListener = &recorder;
+    window.host = &sketchHost;
 
     const auto e = mouseAt (*c, { 5, 7 }, {}, 1000);
     c->mouseEnter (e);
@@ -138,7 +137,7 @@ TEST_F (SketchControlTest, EveryMouseEventReachesTheHostInItsCoordinates)
     c->mouseDrag (e);
     c->mouseUp (e);
     c->mouseExit (e);
-    EXPECT_EQ (recorder.lines, (std::vector<std::string> { "enter 205,157", "move 205,157", "down 205,157", "drag 205,157",
+    EXPECT_EQ (window.lines, (std::vector<std::string> { "enter 205,157", "move 205,157", "down 205,157", "drag 205,157",
                                                            "up 205,157", "exit 205,157" }));
     window.removeAllChildren();
 }

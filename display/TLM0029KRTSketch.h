@@ -1,0 +1,111 @@
+#pragma once
+
+#include "KRTSketchAbstract.h"
+#include "TLMSketch.h"
+
+#include "standin/TLMPlaceholderSketch.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+class MeterData;
+class MeterMessaging;
+
+/**
+ * The product's display: builds the 21 child sketches of the metering window
+ * in their layout and draw order, registers the 14 sinks of the meter channel
+ * (children and two of its own), and each frame turns the parameter values
+ * that changed into settings of its children, arms the readout refresh and
+ * feeds the modulation indicator. Also colours a meter value against its
+ * target and formats every readout of the display.
+ *
+ * Built, prepared and destroyed on the OpenGL render thread; the sinks run
+ * there during the meter drain. The two static functions may run anywhere.
+ */
+class TLM0029KRTSketch : public KRTSketchAbstract
+{
+public:
+    /** The kind of readout text. */
+    enum MeterReadoutType : std::int32_t
+    {
+        Value = 0,           ///< the value
+        RelativeValue = 1,   ///< the value less a reference
+        SignedDecibels = 2,  ///< signed dB
+        DeltaDecibels = 3,   ///< signed dB, a dash for zero
+    };
+
+    /** What the children whose own drawing is not built yet are told each
+        frame: the settings the per-frame preparation derives for them. */
+    struct ChildSettings
+    {
+        std::int32_t timeDirection = 0;        ///< histories and loudness background: 1 right to left
+        float timeRangeSeconds = 0.0f;         ///< loudness background and histories
+        float histogramDecay = 0.0f;           ///< both decay factors of the loudness histogram, per frame
+        float gainRange = 0.0f;                ///< dB span: target line, loudness background, histogram
+        float historyLower = 0.0f;             ///< both histories' vertical scale, dB
+        float historyUpper = 0.0f;
+        float balanceRange = 0.0f;             ///< ± dB (infinite: no limit)
+        float balanceMarkOffset = 0.0f;        ///< goniometer balance marks, units
+        bool absoluteUnits = true;             ///< meters, summary, sidebar, summary controls
+        float target = 0.0f;                   ///< target of the current meter type
+        float deltaTrimGain = 0.0f;            ///< loudness delta's trim gain, dB
+        std::array<float, 4> summaryTargets {};  ///< LUFS, RMS, Peak, True Peak
+        std::array<float, 18> summaryValues {};  ///< the summary's last record
+        float modSpanCentre = 0.6665f;         ///< modulation indicator span, normalised
+        float modSpanHalfWidth = 0.0f;
+        float modVisibleTarget = 0.0f;         ///< 1 while the applied gain lags the trim setting
+        std::uint32_t modFadeRestarts = 0;
+        float modLivePosition = 0.6665f;
+        juce::Colour goniometerFill, goniometerTrace, goniometerPoint;
+    };
+
+    /** Builds the whole display; with a `channel`, registers its 14 sinks
+        (none without). Render thread; allocates. */
+    TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const TLMSketch::AudioParams& audio, MeterMessaging* channel);
+    ~TLM0029KRTSketch() override;
+
+    /** Applies the parameters that changed this frame and arms the readout
+        refresh at most once a second. Render thread; never allocates. */
+    void prepareForDrawing (float frameSeconds) override;
+    /** Recolours the goniometer for the new theme. */
+    void onSetDarkMode() override;
+
+    /** Sink of the gain the processor applies (linear): the modulation
+        indicator's live position. A record that gives no finite position
+        is ignored. Render thread. */
+    void updateModIndicator (const MeterData& record);
+    /** Sink of the 18 summary values. Render thread. */
+    void updateSummaryData (const MeterData& record);
+
+    /** The ARGB colour of `value` against `target` for `meterType` (0 LUFS,
+        1 RMS, 2 Peak, 3 True Peak, 4 crest factor, −1 none), mixed in HSL
+        between the three bands with `blend`, at `alpha` (0..1). Transparent
+        white for an infinite value or a target of −1. Any thread. */
+    static std::uint32_t getMeterColor (float value, float target, int meterType, bool blend, float alpha);
+
+    /** The readout text of `value` (against `reference` for relative
+        readouts) for `meterType` and readout `type`. Any thread; allocates. */
+    static juce::String getStringForMeterValue (float value, float reference, int meterType, MeterReadoutType type);
+
+    /** The normalised position (0..1) of a "Trim Gain" of `gainDb`. */
+    static float trimPosition (float gainDb) noexcept;
+    /** The midpoint in HSL between `colour` and white of the same hue. */
+    static juce::Colour lighten (juce::Colour colour);
+
+    std::chrono::steady_clock::time_point lastReadoutRefresh;
+    std::shared_ptr<TLMPlaceholderSketch> goniometer, statusLED, levelMeter, levelIndicator, modIndicator, history0, history1,
+        targetLine, historyControls, balanceControls, summaryControls, loudnessMeters, loudnessBackground, balanceBackground,
+        summaryBackground, loudnessDelta, balanceDelta, loudnessHistogram, balanceHistogram, loudnessSummary, sidebarMeter;
+    bool targetFocused = false;
+    float trimPositionValue = 0.66650003f;
+    float previousTrimPosition = 0.66650003f;
+    float liveGainPosition = 0.66650003f;
+    ChildSettings settings;
+
+private:
+    void armReadoutRefresh();
+};

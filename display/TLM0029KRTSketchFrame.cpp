@@ -1,0 +1,369 @@
+// The product display's running behaviour: the per-frame step, the theme
+// change, its two meter sinks, meter colours and readout texts.
+
+#include "TLM0029KRTSketch.h"
+
+#include "QZParameter.h"
+#include "QZProductTables.h"
+
+#include "dsp/MeterData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+enum Parameter : unsigned
+{
+    targetLUFS = 1,
+    meterType = 5,
+    gainRange = 6,
+    timeRange = 7,
+    timeDirection = 8,
+    trimGain = 9,
+    measurementWindow = 10,
+    balanceRange = 29,
+    meteringUnits = 36,
+};
+
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+// A table indexed by a parameter value truncated; outside it, the fallback.
+template <size_t N>
+float lookUp (const float (&table)[N], float value, float fallback)
+{
+    if (! (value >= 0.0f && value < (float) N))
+        return fallback;
+    return table[(size_t) value];
+}
+
+float secondsOfTimeRange (float value)
+{
+    static const float seconds[] = { 2.5f, 5.0f, 10.0f, 15.0f, 30.0f };
+    return lookUp (seconds, value, 5.0f);
+}
+
+float spanOfGainRange (float value)
+{
+    static const float span[] = { 24.0f, 36.0f, 48.0f, 96.0f, 120.0f };
+    return lookUp (span, value, 48.0f);
+}
+
+float rangeOfBalanceRange (float value)
+{
+    static const float range[] = { infinity, 24.0f, 12.0f, 6.0f };
+    return lookUp (range, value, infinity);
+}
+
+// "Target RMS", "Target Peak" or "Target True Peak" for those meter types,
+// "Target LUFS" for every other.
+unsigned targetOf (float type)
+{
+    const int m = (int) type;
+    return (m >= 1 && m <= 3) ? (unsigned) m + 1u : targetLUFS;
+}
+
+const juce::String dash = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93"));
+
+struct HSL
+{
+    float h, s, l, a;
+};
+
+HSL toHSL (float r, float g, float b, float a)
+{
+    const float hi = std::max ({ r, g, b }), lo = std::min ({ r, g, b });
+    HSL c { 0.0f, 0.0f, (hi + lo) * 0.5f, a };
+    const float d = hi - lo;
+    if (d <= 0.0f)
+        return c;
+    c.s = c.l > 0.5f ? d / (2.0f - hi - lo) : d / (hi + lo);
+    float h = hi == r ? (g - b) / d + (g < b ? 6.0f : 0.0f) : hi == g ? (b - r) / d + 2.0f : (r - g) / d + 4.0f;
+    c.h = h * 60.0f;
+    return c;
+}
+
+float hueChannel (float p, float q, float t)
+{
+    if (t < 0.0f)
+        t += 1.0f;
+    if (t > 1.0f)
+        t -= 1.0f;
+    if (t < 1.0f / 6.0f)
+        return p + (q - p) * 6.0f * t;
+    if (t < 0.5f)
+        return q;
+    if (t < 2.0f / 3.0f)
+        return p + (q - p) * (2.0f / 3.0f - t) * 6.0f;
+    return p;
+}
+
+void fromHSL (const HSL& c, float& r, float& g, float& b)
+{
+    if (c.s <= 0.0f)
+    {
+        r = g = b = c.l;
+        return;
+    }
+    const float q = c.l < 0.5f ? c.l * (1.0f + c.s) : c.l + c.s - c.l * c.s;
+    const float p = 2.0f * c.l - q;
+    const float h = c.h / 360.0f;
+    r = hueChannel (p, q, h + 1.0f / 3.0f);
+    g = hueChannel (p, q, h);
+    b = hueChannel (p, q, h - 1.0f / 3.0f);
+}
+
+std::uint8_t toByte (float x) { return (std::uint8_t) std::clamp ((int) std::floor (x * 255.0f + 0.5f), 0, 255); }
+
+HSL hslOf (std::uint32_t argb)
+{
+    return toHSL ((float) ((argb >> 16) & 0xFF) / 255.0f, (float) ((argb >> 8) & 0xFF) / 255.0f, (float) (argb & 0xFF) / 255.0f,
+                  (float) (argb >> 24) / 255.0f);
+}
+
+std::uint32_t mix (std::uint32_t from, std::uint32_t to, float t)
+{
+    HSL a = hslOf (from), b = hslOf (to);
+    if (a.s == 0.0f)
+        a.h = b.h;
+    if (b.s == 0.0f)
+        b.h = a.h;
+    if (std::abs (a.h - b.h) > 180.0f)
+        (a.h < b.h ? a.h : b.h) += 360.0f;
+    HSL m { std::fmod ((1.0f - t) * a.h + t * b.h, 360.0f), (1.0f - t) * a.s + t * b.s, (1.0f - t) * a.l + t * b.l,
+            (1.0f - t) * a.a + t * b.a };
+    float r, g, bl;
+    fromHSL (m, r, g, bl);
+    return (std::uint32_t) toByte (m.a) << 24 | (std::uint32_t) toByte (r) << 16 | (std::uint32_t) toByte (g) << 8 | toByte (bl);
+}
+
+std::uint32_t bandColour (juce::Colour named, float towardsWhite, std::uint8_t alpha)
+{
+    return named.interpolatedWith (juce::Colours::white, towardsWhite).withAlpha (alpha).getARGB();
+}
+
+juce::String signedText (double v, int decimals) { return (v > 0.0 ? "+" : "") + juce::String (v, decimals); }
+} // namespace
+
+float TLM0029KRTSketch::trimPosition (float g) noexcept
+{
+    if (g < -24.0f)
+        return (0.059214108f - std::pow (10.0f, (g + 24.0f) / 58.65223f)) * -0.35395938f;
+    return (g + 47.96402f) / 71.96402f;
+}
+
+juce::Colour TLM0029KRTSketch::lighten (juce::Colour c)
+{
+    HSL hsl = toHSL (c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
+    hsl.s *= 0.5f;
+    hsl.l = (hsl.l + 1.0f) * 0.5f;
+    float r, g, b;
+    fromHSL (hsl, r, g, b);
+    return juce::Colour (toByte (r), toByte (g), toByte (b), c.getAlpha());
+}
+
+std::uint32_t TLM0029KRTSketch::getMeterColor (float value, float target, int type, bool blend, float alpha)
+{
+    if (std::isinf (value) || target == -1.0f)
+        return 0x00FFFFFFu;
+    const std::uint8_t a = ! (alpha > 0.0f) ? 0 : alpha >= 1.0f ? 255 : (std::uint8_t) std::nearbyint (255.0f * alpha);
+    const std::uint32_t c0 = bandColour (juce::Colours::mediumseagreen, 0.15f, a);
+    const std::uint32_t c1 = bandColour (juce::Colours::orange, 0.2f, a);
+    const std::uint32_t c2 = bandColour (juce::Colours::crimson, 0.3f, a);
+
+    const float d = value - target;
+    const bool level = type == 0 || type == 1;
+    const float distance = level ? std::abs (d) : d;
+    const float lo = level ? 2.0f : -6.0f, mid = level ? 4.0f : 0.0f, hi = level ? 12.0f : 0.0f;
+    if (distance < lo)
+        return c0;
+    if (distance >= lo && distance < mid)
+        return blend ? mix (c0, c1, (distance - lo) / (mid - lo)) : c1;
+    if (distance >= mid && distance < hi)
+        return blend ? mix (c1, c2, (distance - mid) / (hi - mid)) : c2;
+    return c2;
+}
+
+juce::String TLM0029KRTSketch::getStringForMeterValue (float value, float reference, int type, MeterReadoutType readout)
+{
+    const bool levelType = type >= 1 && type <= 3;
+    if (! std::isfinite (value))
+    {
+        if (levelType && (readout == Value || readout == RelativeValue))
+            return value < 0.0f ? "-Inf" : "Inf";
+        return dash;
+    }
+    const int decimals = (levelType || type == 4 || readout == DeltaDecibels) ? 2 : 1;
+    if (readout == SignedDecibels)
+        return signedText (value == 0.0f ? 0.0 : (double) value, decimals) + " dB";
+
+    // Half away from zero, in single precision.
+    const float step = decimals == 2 ? 0.01f : 0.1f;
+    const float scaled = value / step;
+    float v = std::trunc (scaled + (scaled < 0.0f ? -0.49999997f : 0.49999997f)) * step;
+    if (v == 0.0f)
+        v = 0.0f;
+    switch (readout)
+    {
+        case Value: return juce::String ((double) v, decimals);
+        case RelativeValue: return signedText ((double) (v - reference), decimals);
+        case DeltaDecibels: return v == 0.0f ? dash : signedText ((double) v, decimals) + " dB";
+        case SignedDecibels: break;
+    }
+    return dash;
+}
+
+void TLM0029KRTSketch::prepareForDrawing (float)
+{
+    const auto changed = [this] (unsigned index) { return currentChanged[index]; };
+    const auto value = [this] (unsigned index) { return currentRaw[index]; };
+
+    if (changed (timeDirection))
+    {
+        settings.timeDirection = (int) value (timeDirection) != 0 ? 1 : 0;
+        history0->reset();
+        history1->reset();
+        loudnessBackground->markForRedraw();
+    }
+
+    const unsigned target = targetOf (value (meterType));
+    if (changed (meterType) || changed (timeRange))
+        for (const auto& sketch : { history0, history1, loudnessHistogram })
+            sketch->reset();
+
+    if (changed (timeRange))
+    {
+        const float s = secondsOfTimeRange (value (timeRange));
+        if (s != settings.timeRangeSeconds)
+            loudnessBackground->markForRedraw();
+        settings.timeRangeSeconds = s;
+        history0->reset();
+        history1->reset();
+        settings.histogramDecay = std::exp (-2.3025849f / (60.0f * s));
+    }
+
+    if (changed (gainRange))
+    {
+        const float r = spanOfGainRange (value (gainRange));
+        if (r != settings.gainRange)
+        {
+            targetLine->markForRedraw();
+            loudnessBackground->markForRedraw();
+        }
+        settings.gainRange = r;
+        loudnessHistogram->reset();
+        // The target slider's track places 0 dB at its top and −R at its
+        // bottom: the histories use the same scale over their full height.
+        const float height = QZ_Sketches.at (1).bounds.getHeight();
+        const auto& track = QZ_Parameters[targetLUFS].hitArea;
+        settings.historyLower = -r * (height - track.getY()) / track.getHeight();
+        settings.historyUpper = r * track.getY() / track.getHeight();
+    }
+
+    if (changed (balanceRange))
+    {
+        const float v = rangeOfBalanceRange (value (balanceRange));
+        if (v != settings.balanceRange)
+            balanceBackground->markForRedraw();
+        settings.balanceRange = v;
+        balanceHistogram->reset();
+        // x(−v) of the balance mapping: (r(g) + 1) · W / 2, r(g) = (g − 1)/(g + 1).
+        const float g = std::pow (10.0f, -v / 20.0f);
+        settings.balanceMarkOffset = ((g - 1.0f) / (g + 1.0f) + 1.0f) * QZ_Sketches.at (11).bounds.getWidth() * 0.5f;
+    }
+
+    const bool focused = focus == (std::int32_t) target;
+    const bool focusChanged = focused != targetFocused;
+    targetFocused = focused;
+
+    if (changed (meteringUnits))
+    {
+        const bool absolute = value (meteringUnits) == 0.0f;
+        if (absolute != settings.absoluteUnits)
+            for (const auto& sketch : { loudnessMeters, loudnessSummary, sidebarMeter })
+                sketch->markForRedraw();
+        settings.absoluteUnits = absolute;
+    }
+
+    if (changed (target) || changed (meterType) || changed (trimGain) || focusChanged)
+    {
+        const float t = value (target);
+        if (t != settings.target || focusChanged)
+            targetLine->markForRedraw();
+        if (t != settings.target)
+            loudnessMeters->markForRedraw();
+        settings.target = t;
+    }
+
+    if (changed (target) || changed (meterType) || changed (trimGain) || changed (measurementWindow))
+    {
+        settings.deltaTrimGain = value (trimGain);
+        loudnessDelta->markForRedraw();
+    }
+
+    for (unsigned i = 0; i < 4; ++i)
+        if (changed (targetLUFS + i) && settings.summaryTargets[i] != value (targetLUFS + i))
+        {
+            settings.summaryTargets[i] = value (targetLUFS + i);
+            loudnessSummary->markForRedraw();
+            if (i == 0)
+                sidebarMeter->markForRedraw();
+        }
+
+    if (changed (trimGain))
+    {
+        const float n = trimPosition (value (trimGain));
+        if (n != trimPositionValue)
+        {
+            previousTrimPosition = trimPositionValue;
+            trimPositionValue = n;
+        }
+        settings.modSpanHalfWidth = std::abs (trimPositionValue - previousTrimPosition) * 0.5f;
+        settings.modSpanCentre = (trimPositionValue + previousTrimPosition) * 0.5f;
+    }
+
+    const float visible = std::abs (trimPositionValue - liveGainPosition) > 0.01f ? 1.0f : 0.0f;
+    if (visible != settings.modVisibleTarget)
+    {
+        settings.modVisibleTarget = visible;
+        ++settings.modFadeRestarts;
+    }
+
+    if (std::chrono::steady_clock::now() - lastReadoutRefresh > std::chrono::seconds (1))
+        armReadoutRefresh();
+}
+
+void TLM0029KRTSketch::onSetDarkMode()
+{
+    const QZSketch& row = QZ_Sketches.at (11);
+    const TLMRGBColor& c = goniometer->darkMode ? row.colorDark : row.color;
+    const juce::Colour colour = juce::Colour::fromFloatRGBA (c.red, c.green, c.blue, 1.0f);
+    settings.goniometerFill = juce::Colours::black.withAlpha (0.03f);
+    settings.goniometerTrace = lighten (colour).withAlpha (goniometer->darkMode ? 0.05f : 0.2f);
+    settings.goniometerPoint = colour;
+    goniometer->markForRedraw();
+}
+
+void TLM0029KRTSketch::updateModIndicator (const MeterData& record)
+{
+    const float x = dynamic_cast<const SharedMeterTypes::DataPoint<float>&> (record).mValue;
+    const float n = trimPosition (std::log (x) * 8.685889f);
+    // A gain the DSP cannot apply (negative, NaN, infinite) gives no position:
+    // the indicator keeps the last one until a real gain arrives.
+    if (! std::isfinite (n))
+        return;
+    liveGainPosition = n;
+    settings.modLivePosition = n;
+}
+
+void TLM0029KRTSketch::updateSummaryData (const MeterData& record)
+{
+    const auto& array = dynamic_cast<const SharedMeterTypes::DataArray<float>&> (record);
+    const unsigned count = std::min (array.mValues.size(), (unsigned) settings.summaryValues.size());
+    // NaN compares unequal, so a record holding one always counts as new.
+    if (std::equal (array.mValues.data(), array.mValues.data() + count, settings.summaryValues.begin()))
+        return;
+    std::copy_n (array.mValues.data(), count, settings.summaryValues.begin());
+    loudnessSummary->markForRedraw();
+}
