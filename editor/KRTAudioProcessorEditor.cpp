@@ -188,6 +188,7 @@ void KRTAudioProcessorEditor::addToolbars()
     toolbarActions.attachTaskButtons (*taskButtons);
     contentContainer.addKRTComponent (mainBanner, true);
     contentContainer.addKRTComponent (advancedBanner, true);
+    addPresetView();
     contentContainer.addKRTComponent (mainToolbar, true);
     contentContainer.addKRTComponent (taskButtons, true);
 }

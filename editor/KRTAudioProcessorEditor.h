@@ -34,6 +34,7 @@
 #include <vector>
 
 class KRTControl;
+class KRTPresetView;
 class KRTTexture;
 
 /**
@@ -256,6 +257,7 @@ private:
     void showMenu (KRTPopupMenu menu, juce::Point<int> position, PopupInfo info);
     // Slots the preset browser, the toolbars and the settings menus fill.
     std::shared_ptr<KRTPresetModal> makePresetDialog (const KRTModalViewer::ModalSettings& settings);
+    void addPresetView();
     void showPresetView (bool show);
     void releaseToolbarButton (QZTaskButtonId id);
     void buildLangSubMenu (KRTPopupMenu& menu);
@@ -352,6 +354,7 @@ private:
     KRTLinkOpener linkOpener;
     KRTModalViewer modalViewer;
     KRTModalStack modalStack { modalViewer, modalSurfaces() };
+    std::shared_ptr<KRTPresetView> presetView;
     KRTMenuActions menuActions { processor, prefs, linkOpener, menuHooks() };
     std::shared_ptr<KRTBannerToolbar> mainBanner;
     std::shared_ptr<KRTBannerToolbar> advancedBanner;
