@@ -208,11 +208,7 @@ void KRTAudioProcessorEditor::addPluginControls()
         contentContainer.addKRTComponent (banner, true);
     }
 
-    // The preset browser takes this place.
-    presetViewSlot.setBounds (QZ_PresetModal.toNearestInt());
-    presetViewSlot.setInterceptsMouseClicks (false, false);
-    presetViewSlot.setWantsKeyboardFocus (false);
-    contentContainer.addChildComponent (presetViewSlot);
+    addPresetView();
 
     mainToolbar = std::make_shared<KRTMainToolbar>();
     mainToolbar->setBounds (QZ_PresetBar.toNearestInt());

@@ -37,6 +37,7 @@
 #include <vector>
 
 class KRTControl;
+class KRTPresetView;
 class KRTTexture;
 
 /**
@@ -159,7 +160,6 @@ public:
 
     /** Placeholder, at its base rectangle and in its stacking place, for the
         preset browser, which is built elsewhere; hidden, it takes no clicks. */
-    juce::Component& getPresetViewSlot() noexcept { return presetViewSlot; }
 
     // Read by tests and the diagnostics. Message thread.
     float getHostScale() const noexcept { return hostScale.load(); }
@@ -281,6 +281,7 @@ private:
     void showMenu (KRTPopupMenu menu, juce::Point<int> position, PopupInfo info);
     // Slots the preset browser, the toolbars and the settings menus fill.
     std::shared_ptr<KRTPresetModal> makePresetDialog (const KRTModalViewer::ModalSettings& settings);
+    void addPresetView();
     void showPresetView (bool show);
     void releaseToolbarButton (QZTaskButtonId id);
     void buildLangSubMenu (KRTPopupMenu& menu);
@@ -344,7 +345,6 @@ private:
     KRTTooltipWindow tooltipWindow;
     std::vector<std::shared_ptr<KRTControl>> controls;
     std::shared_ptr<KRTHUDControl> hud;
-    juce::Component presetViewSlot;
     std::shared_ptr<KRTFocusRingParent> focusRingLayer;
     juce::Point<int> lastViewport;
     bool advancedPaneOpen = false;
@@ -385,6 +385,7 @@ private:
     KRTLinkOpener linkOpener;
     KRTModalViewer modalViewer;
     KRTModalStack modalStack { modalViewer, modalSurfaces() };
+    std::shared_ptr<KRTPresetView> presetView;
     KRTMenuActions menuActions { processor, prefs, linkOpener, menuHooks() };
     std::shared_ptr<KRTBannerToolbar> mainBanner;
     std::shared_ptr<KRTBannerToolbar> advancedBanner;

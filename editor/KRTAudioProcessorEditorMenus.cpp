@@ -8,13 +8,17 @@
 #include "KRTBoundary.h"
 #include "KRTControl.h"
 #include "KRTMenuId.h"
+#include "KRTPresetModal.h"
 #include "KRTPresetURL.h"
+#include "KRTPresetView.h"
 #include "KRTProductLinks.h"
-#include "standin/KRTPresetModal.h"
 
 namespace
 {
 constexpr int kMenuItemHeight = 22;
+// The preset browser covers the main area's display, in content coordinates.
+constexpr int kPresetViewWidth = 538;
+constexpr int kPresetViewHeight = 320;
 
 void collectControls (juce::Component& parent, std::array<KRTControl*, QZParameterCount>& out)
 {
@@ -60,7 +64,17 @@ KRTModalStack::Surfaces KRTAudioProcessorEditor::modalSurfaces()
 std::shared_ptr<KRTPresetModal> KRTAudioProcessorEditor::makePresetDialog (const KRTModalViewer::ModalSettings& settings)
 {
     const auto values = processor.getParameterValues();
-    return KRTPresetModal::makeModal (processor.presetController, values, buildStateRepresentationURLStringFromValues (values), settings);
+    try
+    {
+        return KRTPresetModal::makeModal (processor.presetController, values, buildStateRepresentationURLStringFromValues (values),
+                                          settings);
+    }
+    catch (const std::runtime_error&)
+    {
+        // A request without a kind, or for a preset the list no longer has
+        // (deleted by another instance): nothing to show.
+        return nullptr;
+    }
 }
 
 void KRTAudioProcessorEditor::changeModalState (KRTModalState state, bool push, const KRTModalViewer::ModalSettings& settings)
@@ -78,10 +92,43 @@ void KRTAudioProcessorEditor::closeModal() { modalStack.closeModal(); }
 void KRTAudioProcessorEditor::closeMultipleModals (unsigned int count) { modalStack.closeMultipleModals (count); }
 
 // ---------------------------------------------------------------------------
-// Slots for the parts other code builds: the preset view, the toolbars and
-// the settings and diagnostics submenus. Until they exist these do nothing.
+// The preset browser: one panel over the main area, hidden until the modal
+// stack's browser state shows it.
 
-void KRTAudioProcessorEditor::showPresetView (bool) {}
+void KRTAudioProcessorEditor::addPresetView()
+{
+    presetView = std::make_shared<KRTPresetView> (processor.presetController);
+    presetView->setBounds (0, 0, kPresetViewWidth, kPresetViewHeight);
+    // The dialogs it asks for stack above it; closing it goes back to
+    // whatever was open before.
+    presetView->modalRequestSignal.connectWithArgs (&KRTModalStack::openModal, &modalStack, KRTModalStack::PresetDialog,
+                                                    std::placeholders::_1);
+    presetView->closeViewSignal.connectWithArgs (&KRTModalStack::closeModal, &modalStack);
+    presetView->popupShowingSignal.connectWithArgs (&KRTAudioProcessorEditor::setPopupShowing, this, std::placeholders::_1);
+    contentContainer.addKRTComponent (presetView, false);
+}
+
+void KRTAudioProcessorEditor::showPresetView (bool show)
+{
+    if (presetView == nullptr || presetView->isVisible() == show)
+        return;
+    presetView->setVisible (show);
+    if (show && presetView->isShowing())
+        presetView->grabKeyboardFocus();
+}
+
+void KRTAudioProcessorEditor::presetViewRequested (bool open)
+{
+    // Through the stack, so that every way of closing releases the button.
+    if (open)
+        openModal (KRTModalStack::PresetBrowser, {});
+    else if (getModalState() == KRTModalStack::PresetBrowser)
+        closeModal();
+}
+
+// ---------------------------------------------------------------------------
+// Slots for the parts other code builds: the toolbars and the settings and
+// diagnostics submenus.
 
 void KRTAudioProcessorEditor::releaseToolbarButton (QZTaskButtonId id)
 {
@@ -264,7 +311,6 @@ void KRTAudioProcessorEditor::showPluginOptions()
     triggerContextMenu ({ { (int) row.bounds.getX(), (int) (row.bounds.getY() + row.bounds.getHeight()) }, nullptr });
 }
 
-void KRTAudioProcessorEditor::presetViewRequested (bool open) { showPresetView (open); }
 void KRTAudioProcessorEditor::presetReloadRequested() { reloadCurrentPreset(); }
 // The menus open at their button's row, where the toolbar also points.
 void KRTAudioProcessorEditor::subMenuRequested (QZTaskButtonId id, juce::Point<int>) { showToolbarMenu (id); }

@@ -9,7 +9,7 @@
 #include "QZParameter.h"
 #include "QZProductTables.h"
 #include "TLM0029ParameterConversions.h"
-#include "standin/KRTPresetModal.h"
+#include "KRTPresetModal.h"
 
 #include <algorithm>
 
@@ -100,13 +100,13 @@ void KRTMenuActions::perform (int action, int value, const KRTContextMenu::Popup
             break;
         case KRTMenuId::CreatePreset:
             if (hooks.openModal)
-                hooks.openModal (KRTModalStack::PresetDialog, KRTPresetModal::getModalSettingsForType (KRTPresetModal::ModalType::Save));
+                hooks.openModal (KRTModalStack::PresetDialog, KRTPresetModal::getModalSettingsForType (KRTPresetModal::Save));
             break;
         case KRTMenuId::UpdatePreset:
             if (hooks.openModal && processor.presetController != nullptr)
             {
-                Settings settings = KRTPresetModal::getModalSettingsForType (KRTPresetModal::ModalType::Update);
-                settings.insertStringForKey (Settings::PresetUUID, processor.presetController->GetCurrentPresetUUID().toStdString());
+                Settings settings = KRTPresetModal::getModalSettingsForType (KRTPresetModal::Update);
+                settings.insertStringForKey (Settings::Key::PresetUUID, processor.presetController->GetCurrentPresetUUID().toStdString());
                 hooks.openModal (KRTModalStack::PresetDialog, settings);
             }
             break;

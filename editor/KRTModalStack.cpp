@@ -1,7 +1,7 @@
 #include "KRTModalStack.h"
 
 #include "QZParameter.h"
-#include "standin/KRTPresetModal.h"
+#include "KRTPresetModal.h"
 
 namespace
 {

@@ -12,32 +12,6 @@ constexpr float kShowingOpacity = 0.925f;
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Settings.
-
-void KRTModalViewer::ModalSettings::insertStringForKey (Key key, std::string text)
-{
-    values[key] = juce::var (juce::String (text));
-}
-
-TLMChecked<std::string> KRTModalViewer::ModalSettings::getStringForKey (Key key) const
-{
-    const auto found = values.find (key);
-    if (found == values.end())
-        return {};
-    return found->second.toString().toStdString();
-}
-
-bool KRTModalViewer::ModalSettings::operator== (const ModalSettings& other) const
-{
-    if (closable != other.closable || values.size() != other.values.size())
-        return false;
-    for (auto a = values.begin(), b = other.values.begin(); a != values.end(); ++a, ++b)
-        if (a->first != b->first || a->second != b->second)
-            return false;
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // Painter.
 
 KRTModalViewer::Painter::Painter (KRTSkiaScaffold* scaffold) : PainterBase (0, scaffold) {}

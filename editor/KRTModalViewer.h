@@ -1,16 +1,14 @@
 #pragma once
 
 #include "KRTMetaComponent.h"
+#include "KRTModalSettings.h"
 #include "KRTSignals.h"
 #include "KRTTextButton.h"
-#include "TLMChecked.h"
 
 #include <juce_events/juce_events.h>
 
 #include <atomic>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 /**
@@ -26,33 +24,9 @@
 class KRTModalViewer : public KRTMetaComponent, public juce::AsyncUpdater, public KRTSignals::Trackable
 {
 public:
-    /** The request that travels with every modal surface of the editor. */
-    struct ModalSettings
-    {
-        /** Keys of `values`. */
-        enum Key : int
-        {
-            Type = 0,        ///< the dialog kind, integer
-            ModalType = Type,
-            PresetName = 1,  ///< a typed preset name, text
-            PresetNote = 2,  ///< a typed note, text
-            PresetUUID = 3,  ///< the preset the dialog acts on, text
-            MakeDefault = 4, ///< whether the preset becomes the default, bool
-        };
-
-        /** The viewer shows its close button and closes on Escape. */
-        bool closable = false;
-        std::map<Key, juce::var> values;
-
-        /** Stores `text` under `key`, replacing what was there. */
-        void insertStringForKey (Key key, std::string text);
-        /** The text stored under `key`; absent when the key is not present. */
-        TLMChecked<std::string> getStringForKey (Key key) const;
-
-        /** Equal flags, and the same keys with equal values (as juce::var compares). */
-        bool operator== (const ModalSettings& other) const;
-        bool operator!= (const ModalSettings& other) const { return ! (*this == other); }
-    };
+    /** The request that travels with every modal surface of the editor:
+        the preset dialogs' own request type. */
+    using ModalSettings = KRTModalSettings;
 
     /** Fills the viewer with the modal background colour (palette 0x3000002)
         at `opacity`, replacing the pixels beneath. */

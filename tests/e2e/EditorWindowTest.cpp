@@ -270,3 +270,40 @@ TEST_F(EditorWindow, NoiseRunsCleanSilenceStandsStill)
     ASSERT_EQ(silence.status, 0) << silence.output;
     EXPECT_EQ(changedPixels(silence.output), 0) << silence.output;
 }
+
+// The preset browser through the host's mouse: the toolbar's presets button
+// opens it over the main area with the factory presets by section (the
+// first open, the other two closed beneath it); a click on a preset row
+// loads that preset into the host's parameters and marks the row; its close
+// button shows the main area again.
+TEST_F(EditorWindow, PresetBrowserOpensFromTheToolbarAndAClickedPresetReachesTheHost)
+{
+    const std::string presetsButton = "267,335";
+    const std::string png = ::testing::TempDir() + "tlm-editor-presets.png";
+    std::remove(png.c_str());
+    // The second preset of the first section ("ATSC A/85 -24 LUFS") sits at y 90.
+    const HostRun run = host("--seconds 1.8 --click " + presetsButton + "@0.5 --click 100,90@1.0 --png " + png);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Parameter 1 = 0.5 (was 0.520833)"), std::string::npos) << "target -23 to -24 LUFS\n" << run.output;
+    EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+
+    PngImage image;
+    ASSERT_TRUE(readPng(png, image));
+    ASSERT_EQ(image.width, 600);
+    const int x = 530; // right of every text
+    const uint32_t header = image.at(x, 34), row = image.at(x, 125), selected = image.at(x, 90);
+    EXPECT_NE(header, row);
+    EXPECT_NE(selected, row);
+    EXPECT_TRUE(near(image, x, 166, header)) << "the second section's header";
+    EXPECT_TRUE(near(image, x, 187, header)) << "the third section's header";
+    EXPECT_TRUE(near(image, x, 60, row)) << "the preset loaded before is no longer marked";
+
+    // The panel's close button (its band's right glyph); a second press on
+    // the presets button could land inside the double-click time when the
+    // first is delayed by a slow first frame.
+    const HostRun closed = host("--seconds 1.8 --click " + presetsButton + "@0.5 --click 526,12@1.1 --png " + png);
+    ASSERT_EQ(closed.status, 0) << closed.output;
+    EXPECT_EQ(closed.output.find("Parameter "), std::string::npos) << closed.output;
+    ASSERT_TRUE(readPng(png, image));
+    EXPECT_TRUE(near(image, 40, 200, kPanel)) << "the main area again";
+}

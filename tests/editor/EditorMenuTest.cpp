@@ -2,14 +2,19 @@
 // click opens the context menu and blocks clicks while it shows; the copy
 // item puts the preset URL on the X clipboard (read back by another X
 // client); a hostile paste leaves every parameter in range; the manual item
-// starts the opener found first on PATH (a stub) without a shell; and what
-// a right click targets among real controls.
+// starts the opener found first on PATH (a stub) without a shell; what a
+// right click targets among real controls; and the preset browser's panel
+// and dialogs as the window stacks them.
 #include "KRTAudioProcessorEditor.h"
+#include "KRTBannerToolbar.h"
+#include "KRTMainToolbar.h"
 #include "KRTMenuId.h"
 #include "KRTSketchControl.h"
 #include "KRTSlider.h"
 #include "KRTProductLinks.h"
+#include "KRTPresetModal.h"
 #include "KRTPresetURL.h"
+#include "KRTPresetView.h"
 #include "OpenerStub.h"
 #include "TLM0029ParameterConversions.h"
 
@@ -40,6 +45,20 @@ void pump (int milliseconds)
         }
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
+}
+
+/** The first component of type T at or beneath `parent`, depth first. */
+template <typename T>
+T* findInTree (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*> (child))
+            return found;
+        if (auto* found = findInTree<T> (*child))
+            return found;
+    }
+    return nullptr;
 }
 
 class EditorMenus : public ::testing::Test
@@ -238,4 +257,74 @@ TEST (ContextMenuTarget, WhatARightClickPointsAt)
         EXPECT_EQ (found.fromSketchHit, c.fromSketchHit) << c.at.toString();
     }
     window.removeFromDesktop();
+}
+
+// One hidden panel over the main area, beneath the preset toolbar and above
+// the banners. The presets button opens it through the modal stack, its
+// dialogs stack above it, and every way of closing it puts the button back.
+TEST_F (EditorMenus, ThePresetBrowserOpensClosesAndStacksItsDialogs)
+{
+    auto* view = findInTree<KRTPresetView> (*editor);
+    auto* toolbar = findInTree<KRTMainToolbar> (*editor);
+    ASSERT_TRUE (view != nullptr && toolbar != nullptr);
+    EXPECT_FALSE (view->isVisible());
+    EXPECT_EQ (view->getBounds(), juce::Rectangle<int> (0, 0, 538, 320));
+    auto* container = view->getParentComponent();
+    const int at = container->getIndexOfChildComponent (view);
+    EXPECT_NE (dynamic_cast<KRTBannerToolbar*> (container->getChildComponent (at - 1)), nullptr);
+    EXPECT_EQ (container->getChildComponent (at + 1), toolbar);
+
+    auto* button = toolbar->getButton (QZTaskPresetName);
+    ASSERT_NE (button, nullptr);
+    const auto dialog = [this] { return std::dynamic_pointer_cast<KRTPresetModal> (editor->getModalViewer().getContent()); };
+    const auto open = [&] {
+        button->setValue (1, false); // as a click leaves it
+        editor->presetViewRequested (true);
+        ASSERT_EQ (editor->getModalState(), KRTModalStack::PresetBrowser);
+        EXPECT_TRUE (view->isVisible());
+        EXPECT_FALSE (editor->getModalViewer().isVisible());
+    };
+    const auto expectClosed = [&] (const char* route) {
+        EXPECT_EQ (editor->getModalState(), KRTModalStack::None) << route;
+        EXPECT_FALSE (view->isVisible()) << route;
+        EXPECT_FALSE (editor->getModalViewer().isVisible()) << route;
+        EXPECT_EQ (button->getValue(), 0u) << route;
+    };
+
+    open();
+    editor->presetViewRequested (false);
+    expectClosed ("the presets button");
+
+    open();
+    view->closeViewSignal();
+    expectClosed ("the panel's close button");
+
+    // A dialog from the panel covers the window; Cancel goes back to the
+    // panel, a finished save closes both levels.
+    open();
+    view->modalRequestSignal (KRTPresetModal::getModalSettingsForType (KRTPresetModal::Save));
+    EXPECT_EQ (editor->getModalState(), KRTModalStack::PresetDialog);
+    EXPECT_FALSE (view->isVisible());
+    ASSERT_NE (dialog(), nullptr);
+    EXPECT_TRUE (editor->getModalViewer().isVisible());
+    dialog()->closeRequested (1);
+    EXPECT_EQ (editor->getModalState(), KRTModalStack::PresetBrowser);
+    EXPECT_TRUE (view->isVisible());
+    view->modalRequestSignal (KRTPresetModal::getModalSettingsForType (KRTPresetModal::Save));
+    dialog()->closeRequested (2);
+    expectClosed ("a dialog closing two levels");
+
+    // A request for a preset the list does not have shows nothing.
+    open();
+    auto unknown = KRTPresetModal::getModalSettingsForType (KRTPresetModal::Delete);
+    unknown.insertStringForKey (KRTModalSettings::Key::PresetUUID, "no such preset");
+    view->modalRequestSignal (unknown);
+    EXPECT_EQ (editor->getModalState(), KRTModalStack::PresetBrowser);
+    EXPECT_TRUE (view->isVisible());
+
+    // The panel's menus block the window's clicks while they show.
+    view->popupShowingSignal (true);
+    EXPECT_TRUE (editor->isPopupShowing());
+    view->popupShowingSignal (false);
+    EXPECT_FALSE (editor->isPopupShowing());
 }

@@ -11,7 +11,7 @@
 #include "KRTProductLinks.h"
 #include "QZParameter.h"
 #include "TLM0029ParameterConversions.h"
-#include "standin/KRTPresetModal.h"
+#include "KRTPresetModal.h"
 
 #include <gtest/gtest.h>
 
@@ -300,9 +300,9 @@ TEST_F (MenuActions, PresetRequests)
     perform (21);
     ASSERT_EQ (modals.size(), 2u);
     EXPECT_EQ (modals[0].first, KRTModalStack::PresetDialog);
-    EXPECT_EQ (modals[0].second, KRTPresetModal::getModalSettingsForType (KRTPresetModal::ModalType::Save));
-    auto update = KRTPresetModal::getModalSettingsForType (KRTPresetModal::ModalType::Update);
-    update.insertStringForKey (KRTModalViewer::ModalSettings::PresetUUID, processor.presetController->GetCurrentPresetUUID().toStdString());
+    EXPECT_EQ (modals[0].second, KRTPresetModal::getModalSettingsForType (KRTPresetModal::Save));
+    auto update = KRTPresetModal::getModalSettingsForType (KRTPresetModal::Update);
+    update.insertStringForKey (KRTModalSettings::Key::PresetUUID, processor.presetController->GetCurrentPresetUUID().toStdString());
     EXPECT_EQ (modals[1].second, update);
 }
 

@@ -5,7 +5,7 @@
 #include "KRTHelpers.h"
 #include "KRTLookAndFeelWrapper.h"
 #include "KRTModalViewer.h"
-#include "standin/KRTPresetModal.h"
+#include "KRTPresetModal.h"
 #include "ui/UiPictures.h"
 
 #include "include/core/SkCanvas.h"
@@ -73,8 +73,8 @@ TEST_P (ModalPictures, ViewerOverTheWindow)
         {
             KRTModalViewer viewer;
             viewer.setBounds (0, 0, width, 372);
-            viewer.showContent (KRTPresetModal::makeModal (nullptr, {}, {}, KRTPresetModal::getModalSettingsForType (KRTPresetModal::ModalType::Save)),
-                                KRTPresetModal::getModalSettingsForType (KRTPresetModal::ModalType::Save));
+            // Empty content: the dimming and the close button alone.
+            viewer.showContent (std::make_shared<KRTComponent>(), KRTPresetModal::getModalSettingsForType (KRTPresetModal::Save));
             viewer.getCloseButton().setBounds (width - 32, 4, 28, 28);
             for (int frame = 0; frame < 40; ++frame) // let the button's fades settle
                 viewer.update (true);

@@ -4,7 +4,7 @@
 #include "KRTModalStack.h"
 
 #include "QZParameter.h"
-#include "standin/KRTPresetModal.h"
+#include "KRTPresetModal.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,27 @@ namespace
 {
 using Settings = KRTModalViewer::ModalSettings;
 using Type = KRTPresetModal::ModalType;
+
+/** A dialog that builds no rows: it counts its action and keeps a typed
+    name, so the stack's handling of dialogs shows without a controller. */
+class StackTestDialog : public KRTPresetModal
+{
+public:
+    explicit StackTestDialog (const Settings& s) : KRTPresetModal (nullptr, {}, "url", s) {}
+    void handleActionClick() override { ++actionsRun; }
+
+    juce::String typedName;
+    int actionsRun = 0;
+};
+
+/** As makeModal: throws without a kind, nothing for a kind outside 0 to 4. */
+std::shared_ptr<KRTPresetModal> makeStackTestDialog (const Settings& s)
+{
+    const int kind = s.getIntForKey (Settings::Key::Type).get();
+    if (kind < Type::Save || kind > Type::Replace)
+        return nullptr;
+    return std::make_shared<StackTestDialog> (s);
+}
 
 class ModalStack : public ::testing::Test
 {
@@ -28,7 +49,7 @@ protected:
                             [this] (unsigned i, bool c) { covered.at (i) = c; },
                             [this] (const Settings& s) {
                                 ++dialogsBuilt;
-                                return KRTPresetModal::makeModal (nullptr, {}, "url", s);
+                                return makeStackTestDialog (s);
                             },
                             [this] { return paneOpen; } } };
 
@@ -41,13 +62,13 @@ protected:
         return out;
     }
 
-    std::shared_ptr<KRTPresetModal> dialog() const { return std::dynamic_pointer_cast<KRTPresetModal> (viewer.getContent()); }
+    std::shared_ptr<StackTestDialog> dialog() const { return std::dynamic_pointer_cast<StackTestDialog> (viewer.getContent()); }
 
     static Settings request (Type type, const char* uuid = nullptr)
     {
         auto s = KRTPresetModal::getModalSettingsForType (type);
         if (uuid != nullptr)
-            s.insertStringForKey (Settings::PresetUUID, uuid);
+            s.insertStringForKey (Settings::Key::PresetUUID, uuid);
         return s;
     }
 };
@@ -64,16 +85,16 @@ std::vector<unsigned> range (unsigned from, unsigned to)
 TEST (ModalSettings, EqualityAndTexts)
 {
     auto a = KRTPresetModal::getModalSettingsForType (Type::Delete);
-    a.insertStringForKey (Settings::PresetUUID, "abc");
-    ASSERT_TRUE (a.getStringForKey (Settings::PresetUUID).isValid());
-    EXPECT_EQ (a.getStringForKey (Settings::PresetUUID).get(), "abc");
-    EXPECT_FALSE (a.getStringForKey (Settings::PresetName).isValid());
-    a.insertStringForKey (Settings::PresetUUID, "def");
-    EXPECT_EQ (a.getStringForKey (Settings::PresetUUID).get(), "def");
+    a.insertStringForKey (Settings::Key::PresetUUID, "abc");
+    ASSERT_TRUE (a.getStringForKey (Settings::Key::PresetUUID).isValid());
+    EXPECT_EQ (a.getStringForKey (Settings::Key::PresetUUID).get(), "abc");
+    EXPECT_FALSE (a.getStringForKey (Settings::Key::PresetName).isValid());
+    a.insertStringForKey (Settings::Key::PresetUUID, "def");
+    EXPECT_EQ (a.getStringForKey (Settings::Key::PresetUUID).get(), "def");
 
     EXPECT_EQ (KRTPresetModal::getModalSettingsForType (Type::Save), KRTPresetModal::getModalSettingsForType (Type::Save));
     auto edit = KRTPresetModal::getModalSettingsForType (Type::Edit);
-    edit.insertStringForKey (Settings::PresetUUID, "def");
+    edit.insertStringForKey (Settings::Key::PresetUUID, "def");
     EXPECT_NE (edit, a);
     auto notClosable = KRTPresetModal::getModalSettingsForType (Type::Save);
     notClosable.closable = false;
@@ -157,7 +178,7 @@ TEST_F (ModalStack, ARequestWithoutADialogChangesNothing)
 {
     Settings unknown;
     unknown.closable = true;
-    unknown.values[Settings::Type] = 7;
+    unknown.values[Settings::Key::Type] = 7;
     stack.openModal (KRTModalStack::PresetDialog, unknown);
     stack.openModal (KRTModalStack::PresetDialog, Settings {}); // no kind at all: the builder throws
     EXPECT_EQ (stack.currentModalState.load(), KRTModalStack::None);
@@ -211,8 +232,8 @@ TEST_F (ModalStack, EscapeAndOtherKeys)
 TEST_F (ModalStack, ADialogClosedInsideItsOwnHandlerLivesUntilTheHandlerReturns)
 {
     stack.openModal (KRTModalStack::PresetDialog, request (Type::Delete, "u"));
-    std::weak_ptr<KRTPresetModal> watched = dialog();
-    KRTPresetModal* self = dialog().get();
+    std::weak_ptr<StackTestDialog> watched = dialog();
+    StackTestDialog* self = dialog().get();
 
     // As the dialog's Delete button would: close, then go on using itself.
     self->closeRequested (1);

@@ -5,6 +5,7 @@
 #include "KRTAudioProcessorEditor.h"
 #include "KRTIndexedControl.h"
 #include "KRTNumberControl.h"
+#include "KRTPresetView.h"
 #include "KRTSketchControl.h"
 #include "KRTSlider.h"
 #include "KRTToggle.h"
@@ -362,7 +363,7 @@ TEST_F (ParameterControls, ToolbarsStackBetweenTheHUDAndTheFocusRing)
         indexOf ([] (juce::Component* c) { return dynamic_cast<KRTHUDControl*> (c) != nullptr; }),
         indexOf (bannerOf (QZSectionMainBanner)),
         indexOf (bannerOf (QZSectionAdvBanner)),
-        indexOf ([&editor] (juce::Component* c) { return c == &editor.getPresetViewSlot(); }),
+        indexOf ([] (juce::Component* c) { return dynamic_cast<KRTPresetView*> (c) != nullptr; }),
         indexOf ([] (juce::Component* c) { return dynamic_cast<KRTMainToolbar*> (c) != nullptr; }),
         indexOf ([] (juce::Component* c) { return dynamic_cast<KRTTaskButtons*> (c) != nullptr; }),
         indexOf ([&editor] (juce::Component* c) { return c == &editor.getFocusRingLayer(); }),
@@ -370,7 +371,9 @@ TEST_F (ParameterControls, ToolbarsStackBetweenTheHUDAndTheFocusRing)
     EXPECT_GE (order[0], 0);
     for (std::size_t i = 1; i < std::size (order); ++i)
         EXPECT_EQ (order[i], order[i - 1] + 1) << "place " << i;
-    EXPECT_FALSE (editor.getPresetViewSlot().isVisible());
+    for (auto* child : parent.getChildren())
+        if (dynamic_cast<KRTPresetView*> (child) != nullptr)
+            EXPECT_FALSE (child->isVisible());
 }
 
 TEST_F (ParameterControls, AChangeBehindTheClosedPaneBlinksItsTaskButton)

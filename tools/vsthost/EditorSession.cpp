@@ -212,6 +212,12 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
         plugin->transport.playing = true;
     }
 
+    // What the window changes through the first instance's parameters
+    // (a preset chosen, a control moved) is printed at the end.
+    std::vector<float> initial;
+    for (int i = 0; i < plugins.front()->numParams(); ++i)
+        initial.push_back(plugins.front()->getParameter(i));
+
     int frames = 0;
     bool captured = options.png.empty();
     TestSignal signal;
@@ -321,6 +327,9 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
         for (const auto& [kind, count] : xErrorKinds)
             std::printf("X error   request %d, error %d: %d time(s)\n", kind.first, kind.second, count);
     }
+    for (int i = 0; i < static_cast<int>(initial.size()); ++i)
+        if (const float now = plugins.front()->getParameter(i); now != initial[static_cast<size_t>(i)])
+            std::printf("Parameter %d = %g (was %g)\n", i, now, initial[static_cast<size_t>(i)]);
     for (VstPlugin* plugin : plugins)
         plugin->setActive(false);
     XCloseDisplay(display);
