@@ -115,6 +115,11 @@ VALUE_NAMES = {
 FILLED_WHEN_ON = {8: ON_FILL_SOFT, **{i: ON_FILL_SOFT for i in range(16, 24)},
                   **{i: ON_FILL_DEEP for i in range(30, 35)}}
 
+# Choices shown on the sidebar's fill (the master switch, the meter mode):
+# their names take the sidebar's text colour, and the widest must fit the
+# control (60 wide, its arrows at the edges).
+SIDEBAR_NAMES = {0: None, 15: 44}
+
 # Value names the parameter table translates itself (meter type, meter mode).
 VALUE_TRANSLATIONS = {
     5: {"es": ["LUFS", "RMS", "Pico", "Pico Verdadero"], "fr": ["LUFS", "RMS", "Crête", "Crête Réelle"],
@@ -346,6 +351,9 @@ def value_names(setter):
                 size = 12
                 width = setter.width(text, language, size)
                 colours = FILLED_WHEN_ON.get(index, VALUE) if v == 1 else VALUE
+                if index in SIDEBAR_NAMES:
+                    colours = ON_THEME
+                    width = min(width, SIDEBAR_NAMES[index] or width)
                 # The name starts a little right of its origin: a menu draws
                 # it just after the tick column.
                 return [text_item(setter, text, language, size, (NAME_INSET, 0, width, 16), "left", colours,
