@@ -282,7 +282,9 @@ TEST_F(EditorWindow, PresetBrowserOpensFromTheToolbarAndAClickedPresetReachesThe
     const std::string png = ::testing::TempDir() + "tlm-editor-presets.png";
     std::remove(png.c_str());
     // The second preset of the first section ("ATSC A/85 -24 LUFS") sits at y 90.
-    const HostRun run = host("--seconds 1.8 --click " + presetsButton + "@0.5 --click 100,90@1.0 --png " + png);
+    // Each run goes on well after its last click: a loaded machine may handle
+    // the clicks late, and the picture is taken when the run ends.
+    const HostRun run = host("--seconds 3.5 --click " + presetsButton + "@0.5 --click 100,90@1.0 --png " + png);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Parameter 1 = 0.5 (was 0.520833)"), std::string::npos) << "target -23 to -24 LUFS\n" << run.output;
     EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
@@ -301,7 +303,7 @@ TEST_F(EditorWindow, PresetBrowserOpensFromTheToolbarAndAClickedPresetReachesThe
     // The panel's close button (its band's right glyph); a second press on
     // the presets button could land inside the double-click time when the
     // first is delayed by a slow first frame.
-    const HostRun closed = host("--seconds 1.8 --click " + presetsButton + "@0.5 --click 526,12@1.1 --png " + png);
+    const HostRun closed = host("--seconds 3.5 --click " + presetsButton + "@0.5 --click 526,12@1.1 --png " + png);
     ASSERT_EQ(closed.status, 0) << closed.output;
     EXPECT_EQ(closed.output.find("Parameter "), std::string::npos) << closed.output;
     ASSERT_TRUE(readPng(png, image));
