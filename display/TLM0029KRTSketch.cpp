@@ -45,7 +45,7 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     loudnessSummary = child (13);
     sidebarMeter = child (8);
 
-    for (const auto& sketch : { goniometer, statusLED, levelMeter, levelIndicator, modIndicator, targetLine, historyControls,
+    for (const std::shared_ptr<TLMSketch> sketch : { goniometer, statusLED, levelMeter, levelIndicator, modIndicator, targetLine, historyControls,
                                 balanceControls, summaryControls, loudnessMeters, loudnessBackground, balanceBackground,
                                 summaryBackground, loudnessDelta, balanceDelta, loudnessHistogram, balanceHistogram,
                                 loudnessSummary, sidebarMeter })
@@ -89,16 +89,15 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
 
 TLM0029KRTSketch::~TLM0029KRTSketch()
 {
-    for (auto* member : { &sidebarMeter, &loudnessSummary, &balanceHistogram, &loudnessHistogram, &balanceDelta, &loudnessDelta,
-                          &summaryBackground, &balanceBackground, &loudnessBackground, &loudnessMeters, &summaryControls,
-                          &balanceControls, &historyControls, &targetLine, &history1, &history0, &modIndicator,
-                          &levelIndicator, &levelMeter, &statusLED, &goniometer })
-        member->reset();
+    const auto drop = [] (auto&... children) { (children.reset(), ...); };
+    drop (sidebarMeter, loudnessSummary, balanceHistogram, loudnessHistogram, balanceDelta, loudnessDelta, summaryBackground,
+          balanceBackground, loudnessBackground, loudnessMeters, summaryControls, balanceControls, historyControls, targetLine,
+          history1, history0, modIndicator, levelIndicator, levelMeter, statusLED, goniometer);
 }
 
 void TLM0029KRTSketch::armReadoutRefresh()
 {
-    for (const auto& sketch : { loudnessMeters, loudnessDelta, balanceDelta, loudnessSummary, sidebarMeter })
+    for (const std::shared_ptr<TLMSketch> sketch : { loudnessMeters, loudnessDelta, balanceDelta, loudnessSummary, sidebarMeter })
         sketch->refreshDue = true;
     lastReadoutRefresh = std::chrono::steady_clock::now();
 }

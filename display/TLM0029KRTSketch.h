@@ -97,9 +97,28 @@ public:
     static juce::Colour lighten (juce::Colour colour);
 
     std::chrono::steady_clock::time_point lastReadoutRefresh;
-    std::shared_ptr<TLMPlaceholderSketch> goniometer, statusLED, levelMeter, levelIndicator, modIndicator, history0, history1,
-        targetLine, historyControls, balanceControls, summaryControls, loudnessMeters, loudnessBackground, balanceBackground,
-        summaryBackground, loudnessDelta, balanceDelta, loudnessHistogram, balanceHistogram, loudnessSummary, sidebarMeter;
+    // The children, one per line: each becomes its own class as it is built.
+    std::shared_ptr<TLMPlaceholderSketch> goniometer;
+    std::shared_ptr<TLMPlaceholderSketch> statusLED;
+    std::shared_ptr<TLMPlaceholderSketch> levelMeter;
+    std::shared_ptr<TLMPlaceholderSketch> levelIndicator;
+    std::shared_ptr<TLMPlaceholderSketch> modIndicator;
+    std::shared_ptr<TLMPlaceholderSketch> history0;
+    std::shared_ptr<TLMPlaceholderSketch> history1;
+    std::shared_ptr<TLMPlaceholderSketch> targetLine;
+    std::shared_ptr<TLMPlaceholderSketch> historyControls;
+    std::shared_ptr<TLMPlaceholderSketch> balanceControls;
+    std::shared_ptr<TLMPlaceholderSketch> summaryControls;
+    std::shared_ptr<TLMPlaceholderSketch> loudnessMeters;
+    std::shared_ptr<TLMPlaceholderSketch> loudnessBackground;
+    std::shared_ptr<TLMPlaceholderSketch> balanceBackground;
+    std::shared_ptr<TLMPlaceholderSketch> summaryBackground;
+    std::shared_ptr<TLMPlaceholderSketch> loudnessDelta;
+    std::shared_ptr<TLMPlaceholderSketch> balanceDelta;
+    std::shared_ptr<TLMPlaceholderSketch> loudnessHistogram;
+    std::shared_ptr<TLMPlaceholderSketch> balanceHistogram;
+    std::shared_ptr<TLMPlaceholderSketch> loudnessSummary;
+    std::shared_ptr<TLMPlaceholderSketch> sidebarMeter;
     bool targetFocused = false;
     float trimPositionValue = 0.66650003f;
     float previousTrimPosition = 0.66650003f;

@@ -124,4 +124,5 @@ public:
     std::int32_t focus = -1;
     std::shared_ptr<SkiaCanvasWithBackingTexture> backing;  ///< made by the render callback
     float drawingCost = 0.0f;           ///< running mean of the background's drawing time, ms
+    bool refreshDue = false;            ///< a readout may repaint its text at the next draw
 };

@@ -29,7 +29,6 @@ public:
 
     std::uint32_t records = 0;  ///< meter records received
     std::uint32_t resets = 0;   ///< resets received
-    bool refreshDue = false;    ///< the readouts may repaint at the next draw
 
 private:
     template <typename Record>

@@ -66,7 +66,7 @@ void publishEverywhere (MeterMessaging& channel, float value, const TLMAudioBuff
 TEST (Display, TwentyOneChildrenInDrawOrder)
 {
     TLM0029KRTSketch d ({}, settings(), nullptr);
-    const std::vector<std::shared_ptr<TLMPlaceholderSketch>> expected {
+    const std::vector<std::shared_ptr<TLMSketch>> expected {
         d.loudnessBackground, d.balanceBackground, d.summaryBackground, d.goniometer, d.statusLED, d.levelMeter,
         d.levelIndicator, d.modIndicator, d.historyControls, d.balanceControls, d.summaryControls, d.loudnessHistogram,
         d.balanceHistogram, d.loudnessSummary, d.sidebarMeter, d.history0, d.history1, d.targetLine, d.loudnessMeters,
@@ -81,7 +81,7 @@ TEST (Display, TwentyOneChildrenInDrawOrder)
     EXPECT_GE (d.visibleSketches.capacity(), 21u);
     EXPECT_TRUE (d.sidebarMeter->inSidebar);
     EXPECT_FALSE (d.goniometer->inSidebar);
-    for (const auto& s : { d.loudnessMeters, d.loudnessDelta, d.balanceDelta, d.loudnessSummary, d.sidebarMeter })
+    for (const std::shared_ptr<TLMSketch> s : { d.loudnessMeters, d.loudnessDelta, d.balanceDelta, d.loudnessSummary, d.sidebarMeter })
         EXPECT_TRUE (s->refreshDue);
 }
 
