@@ -165,6 +165,33 @@ TEST (Display, SinksFedImpossibleValuesStayFiniteAndRecover)
     channel.DisconnectAllSinks();
 }
 
+TEST (Display, SmallBlocksAtHighRatesStillFillTheIndicatorsInterval)
+{
+    // 64-frame blocks at 192 kHz: 50 blocks per frame. The audio-block rings
+    // overflow every frame; the indicator's records (folded by the DSP to fit
+    // its ring) must all count, so an interval still closes after 0.125 s of
+    // audio (375 blocks, the ninth frame of 45), not after some 6 s.
+    MeterMessaging channel;
+    auto audio = settings();
+    audio.sampleRate = audio.processingSampleRate = 192000.0;
+    TLM0029KRTSketch d ({}, audio, &channel);
+    TLMAudioBuffer<float> block (2, 64);
+    int frames = 0;
+    while (d.levelIndicator->intervalValues.empty() && frames < 400)
+    {
+        for (int i = 0; i < 50; ++i)
+            channel.SourceMeterDSP<Block> (5, 0, &block, 64u);
+        for (int i = 0; i < 45; ++i)
+            channel.SourceMeterDSP<Array> (5, 1, std::array<float, 2> { -6.0f, 64.0f }, 2u);
+        EXPECT_TRUE (channel.hasOverflowed());
+        channel.Drain();
+        ++frames;
+    }
+    EXPECT_EQ (frames, 9);
+    EXPECT_EQ (d.levelIndicator->shownValue, -6.0f);
+    channel.DisconnectAllSinks();
+}
+
 TEST (Display, MeterTypeChangeResetsAndRetargets)
 {
     TLM0029KRTSketch d ({}, settings(), nullptr);
