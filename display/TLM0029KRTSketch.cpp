@@ -45,10 +45,11 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     loudnessSummary = child (13);
     sidebarMeter = child (8);
 
-    for (const std::shared_ptr<TLMSketch>& sketch : std::initializer_list<std::shared_ptr<TLMSketch>> { goniometer, statusLED, levelMeter, levelIndicator, modIndicator, targetLine, historyControls,
-                                balanceControls, summaryControls, loudnessMeters, loudnessBackground, balanceBackground,
-                                summaryBackground, loudnessDelta, balanceDelta, loudnessHistogram, balanceHistogram,
-                                loudnessSummary, sidebarMeter })
+    using Children = std::initializer_list<std::shared_ptr<TLMSketch>>;
+    for (const std::shared_ptr<TLMSketch>& sketch : Children { goniometer, statusLED, levelMeter, levelIndicator, modIndicator,
+                                targetLine, historyControls, balanceControls, summaryControls, loudnessMeters,
+                                loudnessBackground, balanceBackground, summaryBackground, loudnessDelta, balanceDelta,
+                                loudnessHistogram, balanceHistogram, loudnessSummary, sidebarMeter })
         addSketch (sketch);
     statusLED->offColour = juce::Colours::mediumseagreen.withAlpha (0.75f);
     statusLED->onColour = juce::Colours::crimson.withAlpha (0.75f);
@@ -61,6 +62,9 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     if (! modIndicator->on)
         modIndicator->markForRedraw();
     modIndicator->on = true;
+    // The trim and the applied gain start equal: the band starts faded out
+    // rather than flashing its line for a second when the window opens.
+    modIndicator->visibilityTarget = modIndicator->alpha = 0.0f;
 
     settings.goniometerTrace = lighten (juce::Colour::fromFloatRGBA (QZ_Sketches.at (11).color.red, QZ_Sketches.at (11).color.green,
                                                                      QZ_Sketches.at (11).color.blue, 1.0f))

@@ -251,6 +251,8 @@ TEST (Display, TrimChangeShowsTheModulationIndicatorUntilTheGainArrives)
     EXPECT_TRUE (mod.on);
     frame (d, &channel, normalisedWith ({ { 9, 0.0f } }));
     EXPECT_EQ (mod.visibilityTarget, 0.0f);
+    EXPECT_EQ (mod.alpha, 0.0f);
+    EXPECT_FALSE (mod.fade.running) << "a new display starts with the band hidden";
 
     frame (d, &channel, normalisedWith ({ { 9, -12.0f } }));
     EXPECT_EQ (mod.visibilityTarget, 1.0f);
