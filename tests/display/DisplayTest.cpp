@@ -85,6 +85,41 @@ TEST (Display, TwentyOneChildrenInDrawOrder)
         EXPECT_TRUE (s->refreshDue);
 }
 
+TEST (Display, WidgetsConfiguredAndTimeDirectionReachesTheHistories)
+{
+    TLM0029KRTSketch d ({}, settings(), nullptr);
+    EXPECT_EQ (d.statusLED->offColour, juce::Colour (60, 179, 113).withAlpha (0.75f));
+    EXPECT_EQ (d.statusLED->onColour, juce::Colour (220, 20, 60).withAlpha (0.75f));
+    EXPECT_EQ (d.levelMeter->lightOverload, juce::Colour (230, 89, 117));
+    EXPECT_EQ (d.levelMeter->darkOverload, juce::Colour (230, 89, 117));
+    EXPECT_EQ (d.levelIndicator->mode, TLMLevelIndicator::Mean);
+    EXPECT_EQ (d.levelIndicator->markerSide, 0);
+    EXPECT_TRUE (d.modIndicator->on);
+    for (const auto& h : { d.history0, d.history1 })
+    {
+        EXPECT_FALSE (h->topMargin || h->frameLines || h->automaticRange || h->fastWhenFalling);
+        EXPECT_EQ (h->floorValue, -144.0f);
+        EXPECT_EQ (h->currentValue, -144.0f);
+    }
+    EXPECT_EQ (d.history0->lineWidth, 2.0f);
+    EXPECT_EQ (d.history0->getFillMode(), 0);
+    EXPECT_EQ (d.history1->lineWidth, 0.5f);
+    EXPECT_EQ (d.history1->getFillMode(), 2);
+    EXPECT_EQ (d.history1->fillCorners[0].x, 344.0f);
+    EXPECT_EQ (d.history1->fillCorners[1].y, 272.0f);
+
+    for (const float direction : { 1.0f, 0.0f })
+    {
+        d.history1->prepareForDrawing (1.0f / 60.0f);
+        frame (d, nullptr, normalisedWith ({ { 8, direction } }));
+        EXPECT_EQ (d.history0->direction, (int) direction);
+        EXPECT_EQ (d.history1->direction, (int) direction);
+        EXPECT_TRUE (d.history1->points.empty()) << "reset";
+        EXPECT_EQ (d.history1->fillCorners[0].x, 344.0f) << "corners placed again";
+        EXPECT_EQ (d.history1->fillCorners[1].x, 0.0f);
+    }
+}
+
 TEST (Display, SinksOnExactlyTheFourteenKeysAndOnlyWithAChannel)
 {
     MeterMessaging channel;
