@@ -109,6 +109,37 @@ TEST (LevelMeter, SilenceGoesToTheMinimumAndNaNSamplesAreIgnored)
     EXPECT_EQ (m.target, m.maximum);
 }
 
+TEST (LevelMeter, HorizontalRoundedEndsCapTheTrackEnds)
+{
+    // Laid along the trim track's 90-unit width, shifted 5 right: the track
+    // runs from x 5 to 95, the 8-unit bar is centred on y 132.
+    // The start cap grows out of the track's left end first (up to half the
+    // thickness), then the bar; the end cap appears once the bar is full.
+    struct Case { float position; bool endCap; int barEnd; };  // barEnd 0: no bar yet
+    for (const Case c : { Case { 1.0f, true, 95 }, Case { 0.5f, false, 50 }, Case { 0.02f, false, 0 } })
+    {
+        TLMLevelMeter m (trimMeter);
+        m.orientation = 1;
+        m.roundedEnds = 1;
+        m.offsetX = 5.0f;
+        m.skipParameterMapping = true;
+        m.minimum = 0.0f;
+        m.maximum = 1.0f;
+        m.ballistics = false;
+        m.target = c.position;
+        m.prepareForDrawing (frameTime);
+        Raster r (100, 272);
+        m.updateSkiaBackground (r.canvas);
+        EXPECT_GT (r.alpha (4, 132), 0) << c.position;
+        EXPECT_EQ (r.alpha (97, 132) > 0, c.endCap) << c.position;
+        if (c.barEnd != 0)
+            EXPECT_GT (r.alpha (c.barEnd - 2, 132), 0) << c.position;
+        if (! c.endCap)
+            EXPECT_EQ (r.alpha (c.barEnd != 0 ? c.barEnd + 2 : 7, 132), 0) << c.position;
+        EXPECT_EQ (r.alpha (50, 126), 0) << "8 units across";
+    }
+}
+
 TEST (LevelIndicator, IntervalClosesAfterItsShareOfBlocks)
 {
     // 0.125 s of samples, counted in single precision block by block.
