@@ -26,10 +26,10 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     : KRTSketchAbstract (visual), lastReadoutRefresh (std::chrono::steady_clock::now())
 {
     goniometer = child (11);
-    statusLED = child (3);
-    levelMeter = child (5);
-    levelIndicator = child (5);
-    modIndicator = child (5);
+    statusLED = std::make_shared<TLMStatusLED> (3);
+    levelMeter = std::make_shared<TLMLevelMeter> (5);
+    levelIndicator = std::make_shared<TLMLevelIndicator> (5, audio);
+    modIndicator = std::make_shared<TLMModIndicator> (5);
     targetLine = child (0, foreground);
     historyControls = child (1);
     balanceControls = child (11);
@@ -45,25 +45,52 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     loudnessSummary = child (13);
     sidebarMeter = child (8);
 
-    for (const std::shared_ptr<TLMSketch> sketch : { goniometer, statusLED, levelMeter, levelIndicator, modIndicator, targetLine, historyControls,
-                                balanceControls, summaryControls, loudnessMeters, loudnessBackground, balanceBackground,
-                                summaryBackground, loudnessDelta, balanceDelta, loudnessHistogram, balanceHistogram,
-                                loudnessSummary, sidebarMeter })
+    using Children = std::initializer_list<std::shared_ptr<TLMSketch>>;
+    for (const std::shared_ptr<TLMSketch>& sketch : Children { goniometer, statusLED, levelMeter, levelIndicator, modIndicator,
+                                targetLine, historyControls, balanceControls, summaryControls, loudnessMeters,
+                                loudnessBackground, balanceBackground, summaryBackground, loudnessDelta, balanceDelta,
+                                loudnessHistogram, balanceHistogram, loudnessSummary, sidebarMeter })
         addSketch (sketch);
+    statusLED->offColour = juce::Colours::mediumseagreen.withAlpha (0.75f);
+    statusLED->onColour = juce::Colours::crimson.withAlpha (0.75f);
+    statusLED->value = 0.0f;
+    levelMeter->lightOverload = levelMeter->darkOverload
+        = juce::Colours::crimson.interpolatedWith (juce::Colours::white, 0.3f).withAlpha (1.0f);
+    levelIndicator->mode = TLMLevelIndicator::Mean;
+    levelIndicator->markerSide = 0;
+    levelIndicator->vertical = true;
+    if (! modIndicator->on)
+        modIndicator->markForRedraw();
+    modIndicator->on = true;
+    // The trim and the applied gain start equal: the band starts faded out
+    // rather than flashing its line for a second when the window opens.
+    modIndicator->visibilityTarget = modIndicator->alpha = 0.0f;
+
     settings.goniometerTrace = lighten (juce::Colour::fromFloatRGBA (QZ_Sketches.at (11).color.red, QZ_Sketches.at (11).color.green,
                                                                      QZ_Sketches.at (11).color.blue, 1.0f))
                                    .withAlpha (0.2f);
 
-    history0 = child (1);
-    history0->reset();
-    addSketch (history0);
-    if (channel != nullptr)
-        channel->AddMeterSink<Point> (1, 0, &TLMPlaceholderSketch::takePoint, history0);
-    history1 = child (1);
-    history1->reset();
-    addSketch (history1);
-    if (channel != nullptr)
-        channel->AddMeterSink<Point> (1, 1, &TLMPlaceholderSketch::takePoint, history1);
+    // The curves sink out of sight below the scale when the values stop, and
+    // follow rising values quickly.
+    const auto history = [this, channel] (int sub)
+    {
+        auto h = std::make_shared<TLMGRHistory> (1, TLMRange<float> { -32.0f, 0.0f });
+        h->topMargin = false;
+        h->frameLines = false;
+        h->automaticRange = false;
+        h->floorValue = -144.0f;
+        h->reset();
+        h->fastWhenFalling = false;
+        addSketch (h);
+        if (channel != nullptr)
+            channel->AddMeterSink<Point> (1, sub, &TLMGRHistory::processMeterData, h);
+        return h;
+    };
+    history0 = history (0);
+    history1 = history (1);
+    history1->lineWidth = 0.5f;
+    if (history1->getFillMode() != 2)
+        history1->setFillMode (2);
 
     if (channel != nullptr)
     {
@@ -71,10 +98,10 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
         // the audio thread only ever copies into it.
         channel->AddMeterSink<Block> (11, 0, [g = goniometer] (const MeterData& r) { g->takeBlock (r); }, audio.numOutputs,
                                       audio.blockSize);
-        channel->AddMeterSink<Point> (3, 0, &TLMPlaceholderSketch::takePoint, statusLED);
-        channel->AddMeterSink<Block> (5, 0, [m = levelMeter] (const MeterData& r) { m->takeBlock (r); }, audio.numInputs,
+        channel->AddMeterSink<Point> (3, 0, &TLMStatusLED::processMeterData, statusLED);
+        channel->AddMeterSink<Block> (5, 0, [m = levelMeter] (const MeterData& r) { m->processMeterData (r); }, audio.numInputs,
                                       audio.blockSize);
-        channel->AddMeterSink<Array> (5, 1, [i = levelIndicator] (const MeterData& r) { i->takeArray (r); }, 2);
+        channel->AddMeterSink<Array> (5, 1, [i = levelIndicator] (const MeterData& r) { i->processMeterData (r); }, 2);
         channel->AddMeterSink<Point> (5, 2, [this] (const MeterData& r) { updateModIndicator (r); });
         channel->AddMeterSink<Array> (4, 0, [m = loudnessMeters] (const MeterData& r) { m->takeArray (r); }, 4);
         channel->AddMeterSink<Point> (6, 0, &TLMPlaceholderSketch::takePoint, loudnessDelta);

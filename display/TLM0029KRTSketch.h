@@ -1,6 +1,11 @@
 #pragma once
 
 #include "KRTSketchAbstract.h"
+#include "TLMGRHistory.h"
+#include "TLMLevelIndicator.h"
+#include "TLMLevelMeter.h"
+#include "TLMModIndicator.h"
+#include "TLMStatusLED.h"
 #include "TLMSketch.h"
 
 #include "standin/TLMPlaceholderSketch.h"
@@ -46,8 +51,6 @@ public:
         float timeRangeSeconds = 0.0f;         ///< loudness background and histories
         float histogramDecay = 0.0f;           ///< both decay factors of the loudness histogram, per frame
         float gainRange = 0.0f;                ///< dB span: target line, loudness background, histogram
-        float historyLower = 0.0f;             ///< both histories' vertical scale, dB
-        float historyUpper = 0.0f;
         float balanceRange = 0.0f;             ///< ± dB (infinite: no limit)
         float balanceMarkOffset = 0.0f;        ///< goniometer balance marks, units
         bool absoluteUnits = true;             ///< meters, summary, sidebar, summary controls
@@ -55,11 +58,6 @@ public:
         float deltaTrimGain = 0.0f;            ///< loudness delta's trim gain, dB
         std::array<float, 4> summaryTargets {};  ///< LUFS, RMS, Peak, True Peak
         std::array<float, 18> summaryValues {};  ///< the summary's last record
-        float modSpanCentre = 0.6665f;         ///< modulation indicator span, normalised
-        float modSpanHalfWidth = 0.0f;
-        float modVisibleTarget = 0.0f;         ///< 1 while the applied gain lags the trim setting
-        std::uint32_t modFadeRestarts = 0;
-        float modLivePosition = 0.6665f;
         juce::Colour goniometerFill, goniometerTrace, goniometerPoint;
     };
 
@@ -99,12 +97,12 @@ public:
     std::chrono::steady_clock::time_point lastReadoutRefresh;
     // The children, one per line: each becomes its own class as it is built.
     std::shared_ptr<TLMPlaceholderSketch> goniometer;
-    std::shared_ptr<TLMPlaceholderSketch> statusLED;
-    std::shared_ptr<TLMPlaceholderSketch> levelMeter;
-    std::shared_ptr<TLMPlaceholderSketch> levelIndicator;
-    std::shared_ptr<TLMPlaceholderSketch> modIndicator;
-    std::shared_ptr<TLMPlaceholderSketch> history0;
-    std::shared_ptr<TLMPlaceholderSketch> history1;
+    std::shared_ptr<TLMStatusLED> statusLED;
+    std::shared_ptr<TLMLevelMeter> levelMeter;
+    std::shared_ptr<TLMLevelIndicator> levelIndicator;
+    std::shared_ptr<TLMModIndicator> modIndicator;
+    std::shared_ptr<TLMGRHistory> history0;
+    std::shared_ptr<TLMGRHistory> history1;
     std::shared_ptr<TLMPlaceholderSketch> targetLine;
     std::shared_ptr<TLMPlaceholderSketch> historyControls;
     std::shared_ptr<TLMPlaceholderSketch> balanceControls;

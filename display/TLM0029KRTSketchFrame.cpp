@@ -2,6 +2,7 @@
 // change, its two meter sinks, meter colours and readout texts.
 
 #include "TLM0029KRTSketch.h"
+#include "TLMColourHSL.h"
 
 #include "QZParameter.h"
 #include "QZProductTables.h"
@@ -66,76 +67,9 @@ unsigned targetOf (float type)
 
 const juce::String dash = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93"));
 
-struct HSL
-{
-    float h, s, l, a;
-};
-
-HSL toHSL (float r, float g, float b, float a)
-{
-    const float hi = std::max ({ r, g, b }), lo = std::min ({ r, g, b });
-    HSL c { 0.0f, 0.0f, (hi + lo) * 0.5f, a };
-    const float d = hi - lo;
-    if (d <= 0.0f)
-        return c;
-    c.s = c.l > 0.5f ? d / (2.0f - hi - lo) : d / (hi + lo);
-    float h = hi == r ? (g - b) / d + (g < b ? 6.0f : 0.0f) : hi == g ? (b - r) / d + 2.0f : (r - g) / d + 4.0f;
-    c.h = h * 60.0f;
-    return c;
-}
-
-float hueChannel (float p, float q, float t)
-{
-    if (t < 0.0f)
-        t += 1.0f;
-    if (t > 1.0f)
-        t -= 1.0f;
-    if (t < 1.0f / 6.0f)
-        return p + (q - p) * 6.0f * t;
-    if (t < 0.5f)
-        return q;
-    if (t < 2.0f / 3.0f)
-        return p + (q - p) * (2.0f / 3.0f - t) * 6.0f;
-    return p;
-}
-
-void fromHSL (const HSL& c, float& r, float& g, float& b)
-{
-    if (c.s <= 0.0f)
-    {
-        r = g = b = c.l;
-        return;
-    }
-    const float q = c.l < 0.5f ? c.l * (1.0f + c.s) : c.l + c.s - c.l * c.s;
-    const float p = 2.0f * c.l - q;
-    const float h = c.h / 360.0f;
-    r = hueChannel (p, q, h + 1.0f / 3.0f);
-    g = hueChannel (p, q, h);
-    b = hueChannel (p, q, h - 1.0f / 3.0f);
-}
-
-std::uint8_t toByte (float x) { return (std::uint8_t) std::clamp ((int) std::floor (x * 255.0f + 0.5f), 0, 255); }
-
-HSL hslOf (std::uint32_t argb)
-{
-    return toHSL ((float) ((argb >> 16) & 0xFF) / 255.0f, (float) ((argb >> 8) & 0xFF) / 255.0f, (float) (argb & 0xFF) / 255.0f,
-                  (float) (argb >> 24) / 255.0f);
-}
-
 std::uint32_t mix (std::uint32_t from, std::uint32_t to, float t)
 {
-    HSL a = hslOf (from), b = hslOf (to);
-    if (a.s == 0.0f)
-        a.h = b.h;
-    if (b.s == 0.0f)
-        b.h = a.h;
-    if (std::abs (a.h - b.h) > 180.0f)
-        (a.h < b.h ? a.h : b.h) += 360.0f;
-    HSL m { std::fmod ((1.0f - t) * a.h + t * b.h, 360.0f), (1.0f - t) * a.s + t * b.s, (1.0f - t) * a.l + t * b.l,
-            (1.0f - t) * a.a + t * b.a };
-    float r, g, bl;
-    fromHSL (m, r, g, bl);
-    return (std::uint32_t) toByte (m.a) << 24 | (std::uint32_t) toByte (r) << 16 | (std::uint32_t) toByte (g) << 8 | toByte (bl);
+    return TLMColourHSL::mix (juce::Colour (from), juce::Colour (to), t).getARGB();
 }
 
 std::uint32_t bandColour (juce::Colour named, float towardsWhite, std::uint8_t alpha)
@@ -155,12 +89,10 @@ float TLM0029KRTSketch::trimPosition (float g) noexcept
 
 juce::Colour TLM0029KRTSketch::lighten (juce::Colour c)
 {
-    HSL hsl = toHSL (c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
-    hsl.s *= 0.5f;
-    hsl.l = (hsl.l + 1.0f) * 0.5f;
-    float r, g, b;
-    fromHSL (hsl, r, g, b);
-    return juce::Colour (toByte (r), toByte (g), toByte (b), c.getAlpha());
+    TLMColourHSL hsl = TLMColourHSL::fromColour (c);
+    hsl.saturation *= 0.5f;
+    hsl.lightness = (hsl.lightness + 1.0f) * 0.5f;
+    return hsl.toColour().withAlpha (c.getAlpha());
 }
 
 std::uint32_t TLM0029KRTSketch::getMeterColor (float value, float target, int type, bool blend, float alpha)
@@ -222,14 +154,18 @@ void TLM0029KRTSketch::prepareForDrawing (float)
     if (changed (timeDirection))
     {
         settings.timeDirection = (int) value (timeDirection) != 0 ? 1 : 0;
-        history0->reset();
-        history1->reset();
+        for (const auto& history : { history0, history1 })
+        {
+            history->direction = settings.timeDirection;
+            history->placeFillCorners();
+            history->reset();
+        }
         loudnessBackground->markForRedraw();
     }
 
     const unsigned target = targetOf (value (meterType));
     if (changed (meterType) || changed (timeRange))
-        for (const auto& sketch : { history0, history1, loudnessHistogram })
+        for (const std::shared_ptr<TLMSketch>& sketch : std::initializer_list<std::shared_ptr<TLMSketch>> { history0, history1, loudnessHistogram })
             sketch->reset();
 
     if (changed (timeRange))
@@ -238,8 +174,11 @@ void TLM0029KRTSketch::prepareForDrawing (float)
         if (s != settings.timeRangeSeconds)
             loudnessBackground->markForRedraw();
         settings.timeRangeSeconds = s;
-        history0->reset();
-        history1->reset();
+        for (const auto& history : { history0, history1 })
+        {
+            history->timeSpan = s;
+            history->reset();
+        }
         settings.histogramDecay = std::exp (-2.3025849f / (60.0f * s));
     }
 
@@ -257,8 +196,11 @@ void TLM0029KRTSketch::prepareForDrawing (float)
         // bottom: the histories use the same scale over their full height.
         const float height = QZ_Sketches.at (1).bounds.getHeight();
         const auto& track = QZ_Parameters[targetLUFS].hitArea;
-        settings.historyLower = -r * (height - track.getY()) / track.getHeight();
-        settings.historyUpper = r * track.getY() / track.getHeight();
+        for (const auto& history : { history0, history1 })
+        {
+            history->lowerBound = -r * (height - track.getY()) / track.getHeight();
+            history->upperBound = r * track.getY() / track.getHeight();
+        }
     }
 
     if (changed (balanceRange))
@@ -319,15 +261,15 @@ void TLM0029KRTSketch::prepareForDrawing (float)
             previousTrimPosition = trimPositionValue;
             trimPositionValue = n;
         }
-        settings.modSpanHalfWidth = std::abs (trimPositionValue - previousTrimPosition) * 0.5f;
-        settings.modSpanCentre = (trimPositionValue + previousTrimPosition) * 0.5f;
+        modIndicator->halfWidth = std::abs (trimPositionValue - previousTrimPosition) * 0.5f;
+        modIndicator->centre = (trimPositionValue + previousTrimPosition) * 0.5f;
     }
 
     const float visible = std::abs (trimPositionValue - liveGainPosition) > 0.01f ? 1.0f : 0.0f;
-    if (visible != settings.modVisibleTarget)
+    if (visible != modIndicator->visibilityTarget)
     {
-        settings.modVisibleTarget = visible;
-        ++settings.modFadeRestarts;
+        modIndicator->visibilityTarget = visible;
+        modIndicator->fade.start();
     }
 
     if (std::chrono::steady_clock::now() - lastReadoutRefresh > std::chrono::seconds (1))
@@ -354,7 +296,7 @@ void TLM0029KRTSketch::updateModIndicator (const MeterData& record)
     if (! std::isfinite (n))
         return;
     liveGainPosition = n;
-    settings.modLivePosition = n;
+    modIndicator->livePosition = n;
 }
 
 void TLM0029KRTSketch::updateSummaryData (const MeterData& record)

@@ -75,19 +75,18 @@ void MeterMessaging::Drain()
         // so a producer that keeps writing cannot hold the drain here.
         for (unsigned n = ring->ReadLength(); n > 0 && !ring->IsEmpty(); --n)
         {
-            if (!overflowed || ring->ReadLength() == 1)
-                for (const Sink& sink : k.sinks)
+            for (const Sink& sink : k.sinks)
+            {
+                // A sink that fails loses this record only: the ring moves
+                // on and the other sinks and keys are still served.
+                try
                 {
-                    // A sink that fails loses this record only: the ring moves
-                    // on and the other sinks and keys are still served.
-                    try
-                    {
-                        sink(ring->Front());
-                    }
-                    catch (...)
-                    {
-                    }
+                    sink(ring->Front());
                 }
+                catch (...)
+                {
+                }
+            }
             ring->Pop();
         }
     }

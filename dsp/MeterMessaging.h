@@ -4,8 +4,9 @@
 // sub-index); each registered key has one single-producer, single-consumer
 // ring of 46 preallocated records (45 usable). The DSP publishes with
 // SourceMeterDSP, which writes only keys with a connected sink and drops a
-// value when the ring is full, raising one shared overflow flag. Once per
-// frame the render thread drains every ring into the key's sinks.
+// value when the ring is full, raising one shared overflow flag and telling
+// the caller, who may fold the value into its next one. Once per frame the
+// render thread drains every ring into the key's sinks.
 //
 // Threads: one producer (audio thread: SourceMeterDSP) and one consumer
 // (render thread: AddMeterSink, DisconnectAllSinks, Drain). The producer
@@ -49,11 +50,11 @@ public:
         an array and a count; TLMAudioBufferMeter: a block and a frame count)
         for (id, sub). Does nothing for a key out of range, without a
         connected sink, or registered for another record type. A full ring
-        drops the value and sets the overflow flag. Counts and frames are
-        clamped to the storage registered for the key. Audio thread; never
-        allocates, locks or waits. */
+        drops the value, sets the overflow flag and returns false; true
+        otherwise. Counts and frames are clamped to the storage registered
+        for the key. Audio thread; never allocates, locks or waits. */
     template <typename Record, typename... Args>
-    void SourceMeterDSP(int id, int sub, const Args&... args) noexcept;
+    bool SourceMeterDSP(int id, int sub, const Args&... args) noexcept;
 
     /** Registers sink for (id, sub) with records of type Record built with
         storageArgs (DataArray: int length; TLMAudioBufferMeter: unsigned
@@ -77,9 +78,11 @@ public:
     void DisconnectAllSinks();
 
     /** Delivers the waiting records of every registered key, in key order,
-        to the key's sinks, oldest first, and releases their slots. After an
-        overflow each key delivers only its newest waiting record, and the
-        overflow flag is cleared. A sink that throws loses that record only.
+        to the key's sinks, oldest first, and releases their slots; clears
+        the overflow flag. Every waiting record is delivered even after an
+        overflow: sinks that sum block lengths (the level indicator's
+        intervals) would otherwise lose all but one block per frame whenever
+        any ring overflowed. A sink that throws loses that record only.
         Does nothing while not live. Render thread,
         once per frame; locks the drain's mutex (never taken by the producer). */
     void Drain();
@@ -119,19 +122,24 @@ private:
 };
 
 template <typename Record, typename... Args>
-void MeterMessaging::SourceMeterDSP(int id, int sub, const Args&... args) noexcept
+bool MeterMessaging::SourceMeterDSP(int id, int sub, const Args&... args) noexcept
 {
     if (!inRange(id, sub))
-        return;
+        return true;
     Key& k = key(id, sub);
     if (!k.connected.load(std::memory_order_acquire))
-        return;
+        return true;
+    bool stored = true;
     mProducerEpoch.fetch_add(1, std::memory_order_seq_cst);
     DataStore* store = k.store.load(std::memory_order_seq_cst);
     if (store != nullptr && store->kind() == Record::kKind)
         if (!static_cast<AtomicFIFODataStore<Record>*>(store)->Push(args...))
+        {
+            stored = false;
             mOverflow.exchange(true, std::memory_order_acq_rel);
+        }
     mProducerEpoch.fetch_add(1, std::memory_order_release);
+    return stored;
 }
 
 template <typename Record, typename... StorageArgs>

@@ -209,14 +209,26 @@ private:
     bool isOn(Parameter p) const noexcept { return mParameterSlots[p].mValue == 1.0f; }
     bool live() const noexcept;
 
-    /** Pushes one meter value (callers test live() first). */
+    /** Pushes one meter value (callers test live() first); false when the
+        key's ring was full and the value was dropped. */
     template <typename Record, typename... Args>
-    void pushMeter(int id, int sub, const Args&... args) noexcept
+    bool pushMeter(int id, int sub, const Args&... args) noexcept
     {
-        mMeterMessaging->SourceMeterDSP<Record>(id, sub, args...);
+        const bool stored = mMeterMessaging->SourceMeterDSP<Record>(id, sub, args...);
         if (mPushObserver != nullptr)
             mPushObserver(mPushObserverContext, id, sub);
+        return stored;
     }
+
+    /** Pushes the block's gain to target d′ and its length n for the level
+        indicator, whose intervals add up block lengths: a measured block the
+        ring had no room for (small blocks at high rates outrun the frames)
+        is folded into the next one as their time-weighted mean and summed
+        length, so no block's time is lost. A backlog older than a second is
+        dropped. */
+    void pushGainToTarget(float dPrime, unsigned n) noexcept;
+    float mIndicatorBacklogMean = 0.0f;    ///< time-weighted mean d′ of the blocks not yet delivered
+    float mIndicatorBacklogFrames = 0.0f;  ///< their summed length, samples
 
     void processPiece(const TLMAudioBuffer<float>& input, TLMAudioBuffer<float>& output, unsigned n) noexcept;
     void reactToParameters() noexcept;

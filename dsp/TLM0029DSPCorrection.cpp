@@ -90,7 +90,28 @@ void TLM0029DSP::process_loudness_meter(LoudnessResult result, float target, uns
     pushMeter<DataArray<float>>(
         2, 0, std::array<float, 3>{momentary, longTerm, static_cast<float>(n / mSampleRate)}, 3u);
     pushMeter<DataPoint<float>>(6, 0, w == 2 ? d : d - g);
-    pushMeter<DataArray<float>>(5, 1, std::array<float, 2>{dPrime, static_cast<float>(n)}, 2u);
+    pushGainToTarget(dPrime, n);
+}
+
+void TLM0029DSP::pushGainToTarget(float dPrime, unsigned n) noexcept
+{
+    // Not finite: nothing measured; it carries no time, so the backlog waits
+    // for the next measured block.
+    if (!std::isfinite(dPrime))
+    {
+        pushMeter<DataArray<float>>(5, 1, std::array<float, 2>{dPrime, static_cast<float>(n)}, 2u);
+        return;
+    }
+    float value = dPrime;
+    float frames = static_cast<float>(n);
+    if (mIndicatorBacklogFrames > 0.0f && mIndicatorBacklogFrames <= static_cast<float>(mSampleRate))
+    {
+        value = (mIndicatorBacklogMean * mIndicatorBacklogFrames + dPrime * frames) / (mIndicatorBacklogFrames + frames);
+        frames += mIndicatorBacklogFrames;
+    }
+    const bool stored = pushMeter<DataArray<float>>(5, 1, std::array<float, 2>{value, frames}, 2u);
+    mIndicatorBacklogMean = stored ? 0.0f : value;
+    mIndicatorBacklogFrames = stored ? 0.0f : frames;
 }
 
 void TLM0029DSP::balanceCorrection(unsigned n) noexcept

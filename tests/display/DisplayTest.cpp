@@ -85,10 +85,47 @@ TEST (Display, TwentyOneChildrenInDrawOrder)
         EXPECT_TRUE (s->refreshDue);
 }
 
+TEST (Display, WidgetsConfiguredAndTimeDirectionReachesTheHistories)
+{
+    TLM0029KRTSketch d ({}, settings(), nullptr);
+    EXPECT_EQ (d.statusLED->offColour, juce::Colour (60, 179, 113).withAlpha (0.75f));
+    EXPECT_EQ (d.statusLED->onColour, juce::Colour (220, 20, 60).withAlpha (0.75f));
+    EXPECT_EQ (d.levelMeter->lightOverload, juce::Colour (230, 89, 117));
+    EXPECT_EQ (d.levelMeter->darkOverload, juce::Colour (230, 89, 117));
+    EXPECT_EQ (d.levelIndicator->mode, TLMLevelIndicator::Mean);
+    EXPECT_EQ (d.levelIndicator->markerSide, 0);
+    EXPECT_TRUE (d.modIndicator->on);
+    for (const auto& h : { d.history0, d.history1 })
+    {
+        EXPECT_FALSE (h->topMargin || h->frameLines || h->automaticRange || h->fastWhenFalling);
+        EXPECT_EQ (h->floorValue, -144.0f);
+        EXPECT_EQ (h->currentValue, -144.0f);
+    }
+    EXPECT_EQ (d.history0->lineWidth, 2.0f);
+    EXPECT_EQ (d.history0->getFillMode(), 0);
+    EXPECT_EQ (d.history1->lineWidth, 0.5f);
+    EXPECT_EQ (d.history1->getFillMode(), 2);
+    EXPECT_EQ (d.history1->fillCorners[0].x, 344.0f);
+    EXPECT_EQ (d.history1->fillCorners[1].y, 272.0f);
+
+    for (const float direction : { 1.0f, 0.0f })
+    {
+        d.history1->prepareForDrawing (1.0f / 60.0f);
+        frame (d, nullptr, normalisedWith ({ { 8, direction } }));
+        EXPECT_EQ (d.history0->direction, (int) direction);
+        EXPECT_EQ (d.history1->direction, (int) direction);
+        EXPECT_TRUE (d.history1->points.empty()) << "reset";
+        EXPECT_EQ (d.history1->fillCorners[0].x, 344.0f) << "corners placed again";
+        EXPECT_EQ (d.history1->fillCorners[1].x, 0.0f);
+    }
+}
+
 TEST (Display, SinksOnExactlyTheFourteenKeysAndOnlyWithAChannel)
 {
     MeterMessaging channel;
     TLMAudioBuffer<float> block (2, 64);
+    for (float* channelSamples : block.mChannels)
+        std::fill (channelSamples, channelSamples + 64, 0.5f);
     {
         TLM0029KRTSketch provisional ({}, settings(), nullptr);
         EXPECT_FALSE (channel.isLive());
@@ -98,10 +135,15 @@ TEST (Display, SinksOnExactlyTheFourteenKeysAndOnlyWithAChannel)
     publishEverywhere (channel, 0.5f, block);
     frame (d, &channel, normalisedWith ({}));
 
-    for (const auto& s : { d.history0, d.history1, d.goniometer, d.statusLED, d.levelMeter, d.levelIndicator, d.loudnessMeters,
-                           d.loudnessDelta, d.balanceDelta, d.loudnessHistogram, d.balanceHistogram, d.sidebarMeter })
+    for (const auto& s : { d.goniometer, d.loudnessMeters, d.loudnessDelta, d.balanceDelta, d.loudnessHistogram,
+                           d.balanceHistogram, d.sidebarMeter })
         EXPECT_EQ (s->records, 1u) << s->sketchId;
-    for (const auto& s : { d.modIndicator, d.targetLine, d.historyControls, d.balanceControls, d.summaryControls,
+    EXPECT_EQ (d.history0->lastValue, 0.5f);
+    EXPECT_EQ (d.history1->lastValue, 0.5f);
+    EXPECT_EQ (d.statusLED->value, 0.5f);
+    EXPECT_NEAR (d.levelMeter->target, 20.0f * std::log10 (0.5f), 1e-4f);
+    EXPECT_GT (d.levelIndicator->intervalElapsed, 0.0);
+    for (const auto& s : { d.targetLine, d.historyControls, d.balanceControls, d.summaryControls,
                            d.loudnessBackground, d.balanceBackground, d.summaryBackground, d.loudnessSummary })
         EXPECT_EQ (s->records, 0u) << s->sketchId;
     EXPECT_NEAR (d.liveGainPosition, TLM0029KRTSketch::trimPosition (20.0f * std::log10 (0.5f)), 1e-6f);
@@ -113,9 +155,9 @@ TEST (Display, SinksOnExactlyTheFourteenKeysAndOnlyWithAChannel)
     TLM0029KRTSketch next ({}, settings (1, 2), &channel);
     publishEverywhere (channel, 0.25f, block);
     frame (next, &channel, normalisedWith ({}));
-    EXPECT_EQ (d.history0->records, 1u);
-    EXPECT_EQ (next.history0->records, 1u);
-    EXPECT_EQ (next.levelMeter->records, 1u) << "a mono input still takes the block";
+    EXPECT_EQ (d.history0->lastValue, 0.5f);
+    EXPECT_EQ (next.history0->lastValue, 0.25f);
+    EXPECT_NEAR (next.levelMeter->target, 20.0f * std::log10 (0.5f), 1e-4f) << "a mono input still takes the block";
     EXPECT_EQ (next.settings.summaryValues[0], 0.25f);
     channel.DisconnectAllSinks();
 }
@@ -133,8 +175,8 @@ TEST (Display, SinksFedImpossibleValuesStayFiniteAndRecover)
         publishEverywhere (channel, b, block);
         frame (d, &channel, values);
         EXPECT_TRUE (std::isfinite (d.liveGainPosition)) << b;
-        EXPECT_TRUE (std::isfinite (d.settings.modLivePosition)) << b;
-        EXPECT_TRUE (std::isfinite (d.settings.modSpanCentre) && std::isfinite (d.settings.modSpanHalfWidth)) << b;
+        EXPECT_TRUE (std::isfinite (d.modIndicator->livePosition)) << b;
+        EXPECT_TRUE (std::isfinite (d.modIndicator->centre) && std::isfinite (d.modIndicator->halfWidth)) << b;
 
         const float gain = std::pow (10.0f, -6.0f / 20.0f);
         int frames = 0;
@@ -142,12 +184,46 @@ TEST (Display, SinksFedImpossibleValuesStayFiniteAndRecover)
         {
             publishEverywhere (channel, gain, block);
             frame (d, &channel, values, false);
-        } while (++frames < 60 && d.settings.modVisibleTarget != 0.0f);
-        EXPECT_EQ (d.settings.modVisibleTarget, 0.0f) << "recovered after " << b;
+            for (const auto& sketch : d.sketches)
+                sketch->prepareForDrawing (1.0f / 60.0f);
+        } while (++frames < 60 && d.modIndicator->visibilityTarget != 0.0f);
+        EXPECT_EQ (d.modIndicator->visibilityTarget, 0.0f) << "recovered after " << b;
+        EXPECT_EQ (d.history0->lastValue, gain) << b;
+        EXPECT_TRUE (std::isfinite (d.history0->currentValue)) << b;
+        EXPECT_TRUE (std::isfinite (d.levelMeter->level)) << b;
+        EXPECT_TRUE (std::isfinite (d.levelIndicator->intervalValue) && std::isfinite (d.levelIndicator->position)) << b;
+        EXPECT_EQ (d.statusLED->state, gain) << b;
         EXPECT_NEAR (d.liveGainPosition, TLM0029KRTSketch::trimPosition (-6.0f), 1e-5f);
         for (const float v : d.settings.summaryValues)
             ASSERT_EQ (v, gain) << b;
     }
+    channel.DisconnectAllSinks();
+}
+
+TEST (Display, SmallBlocksAtHighRatesStillFillTheIndicatorsInterval)
+{
+    // 64-frame blocks at 192 kHz: 50 blocks per frame. The audio-block rings
+    // overflow every frame; the indicator's records (folded by the DSP to fit
+    // its ring) must all count, so an interval still closes after 0.125 s of
+    // audio (375 blocks, the ninth frame of 45), not after some 6 s.
+    MeterMessaging channel;
+    auto audio = settings();
+    audio.sampleRate = audio.processingSampleRate = 192000.0;
+    TLM0029KRTSketch d ({}, audio, &channel);
+    TLMAudioBuffer<float> block (2, 64);
+    int frames = 0;
+    while (d.levelIndicator->intervalValues.empty() && frames < 400)
+    {
+        for (int i = 0; i < 50; ++i)
+            channel.SourceMeterDSP<Block> (5, 0, &block, 64u);
+        for (int i = 0; i < 45; ++i)
+            channel.SourceMeterDSP<Array> (5, 1, std::array<float, 2> { -6.0f, 64.0f }, 2u);
+        EXPECT_TRUE (channel.hasOverflowed());
+        channel.Drain();
+        ++frames;
+    }
+    EXPECT_EQ (frames, 9);
+    EXPECT_EQ (d.levelIndicator->shownValue, -6.0f);
     channel.DisconnectAllSinks();
 }
 
@@ -156,14 +232,16 @@ TEST (Display, MeterTypeChangeResetsAndRetargets)
     TLM0029KRTSketch d ({}, settings(), nullptr);
     frame (d, nullptr, normalisedWith ({ { 5, 0.0f }, { 1, -23.0f }, { 4, -1.0f } }));
     EXPECT_EQ (d.settings.target, -23.0f);
-    const auto resets = [&d] { return std::vector<std::uint32_t> { d.history0->resets, d.history1->resets, d.loudnessHistogram->resets }; };
+    const auto resets = [&d] { return d.loudnessHistogram->resets; };
     const auto before = resets();
     d.loudnessDelta->needsRedraw = d.targetLine->needsRedraw = false;
+    d.history0->prepareForDrawing (1.0f / 60.0f);
+    d.history1->prepareForDrawing (1.0f / 60.0f);
 
     frame (d, nullptr, normalisedWith ({ { 5, 3.0f }, { 1, -23.0f }, { 4, -1.0f } }));
     const auto after = resets();
-    for (size_t i = 0; i < before.size(); ++i)
-        EXPECT_EQ (after[i], before[i] + 1) << i;
+    EXPECT_EQ (after, before + 1);
+    EXPECT_TRUE (d.history0->points.empty() && d.history1->points.empty()) << "the histories were reset";
     EXPECT_EQ (d.settings.target, -1.0f);
     EXPECT_TRUE (d.targetLine->needsRedraw);
     EXPECT_TRUE (d.loudnessDelta->needsRedraw);
@@ -188,8 +266,12 @@ TEST (Display, RangesFromTheLookupTables)
     for (const auto& c : cases)
     {
         frame (d, nullptr, normalisedWith ({ { 6, c.gainIndex }, { 29, c.balanceIndex }, { 7, c.timeIndex } }));
-        EXPECT_NEAR (d.settings.historyLower, c.lower, 2e-3f) << c.gainIndex;
-        EXPECT_NEAR (d.settings.historyUpper, c.upper, 2e-3f) << c.gainIndex;
+        for (const auto& history : { d.history0, d.history1 })
+        {
+            EXPECT_NEAR (history->lowerBound, c.lower, 2e-3f) << c.gainIndex;
+            EXPECT_NEAR (history->upperBound, c.upper, 2e-3f) << c.gainIndex;
+            EXPECT_EQ (history->timeSpan, c.seconds);
+        }
         EXPECT_NEAR (d.settings.balanceMarkOffset, c.markOffset, 0.05f) << c.balanceIndex;
         EXPECT_EQ (d.settings.timeRangeSeconds, c.seconds);
         EXPECT_NEAR (std::pow (d.settings.histogramDecay, 60.0f * c.seconds), 0.1f, 1e-4f);
@@ -200,21 +282,26 @@ TEST (Display, TrimChangeShowsTheModulationIndicatorUntilTheGainArrives)
 {
     MeterMessaging channel;
     TLM0029KRTSketch d ({}, settings(), &channel);
+    const auto& mod = *d.modIndicator;
+    EXPECT_TRUE (mod.on);
     frame (d, &channel, normalisedWith ({ { 9, 0.0f } }));
-    EXPECT_EQ (d.settings.modVisibleTarget, 0.0f);
+    EXPECT_EQ (mod.visibilityTarget, 0.0f);
+    EXPECT_EQ (mod.alpha, 0.0f);
+    EXPECT_FALSE (mod.fade.running) << "a new display starts with the band hidden";
 
     frame (d, &channel, normalisedWith ({ { 9, -12.0f } }));
-    EXPECT_EQ (d.settings.modVisibleTarget, 1.0f);
-    EXPECT_NEAR (d.settings.modSpanCentre, (0.6665f + TLM0029KRTSketch::trimPosition (-12.0f)) / 2, 1e-6f);
-    EXPECT_NEAR (d.settings.modSpanHalfWidth, (0.6665f - TLM0029KRTSketch::trimPosition (-12.0f)) / 2, 1e-6f);
+    EXPECT_EQ (mod.visibilityTarget, 1.0f);
+    EXPECT_TRUE (mod.fade.running && mod.fade.progress == 0.0f) << "the fade restarts";
+    EXPECT_NEAR (mod.centre, (0.6665f + TLM0029KRTSketch::trimPosition (-12.0f)) / 2, 1e-6f);
+    EXPECT_NEAR (mod.halfWidth, (0.6665f - TLM0029KRTSketch::trimPosition (-12.0f)) / 2, 1e-6f);
 
     channel.SourceMeterDSP<Point> (5, 2, std::pow (10.0f, -6.0f / 20.0f));
     frame (d, &channel, normalisedWith ({ { 9, -12.0f } }), false);
-    EXPECT_EQ (d.settings.modVisibleTarget, 1.0f) << "still gliding";
+    EXPECT_EQ (mod.visibilityTarget, 1.0f) << "still gliding";
+    EXPECT_NEAR (mod.livePosition, TLM0029KRTSketch::trimPosition (-6.0f), 1e-6f);
     channel.SourceMeterDSP<Point> (5, 2, std::pow (10.0f, -12.0f / 20.0f));
     frame (d, &channel, normalisedWith ({ { 9, -12.0f } }), false);
-    EXPECT_EQ (d.settings.modVisibleTarget, 0.0f);
-    EXPECT_EQ (d.settings.modFadeRestarts, 2u);
+    EXPECT_EQ (mod.visibilityTarget, 0.0f);
     channel.DisconnectAllSinks();
 }
 

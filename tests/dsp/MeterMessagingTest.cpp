@@ -44,30 +44,34 @@ TEST(MeterMessaging, NothingIsQueuedForAKeyWithoutASink)
     EXPECT_TRUE(other.values.empty());
 }
 
-TEST(MeterMessaging, FortyFiveQueueTheNextIsDroppedAndTheDrainDeliversOnlyTheNewest)
+TEST(MeterMessaging, FortyFiveQueueTheNextIsDroppedAndReportedAndTheDrainDeliversEveryQueuedRecord)
 {
     MeterMessaging channel;
     Collector a, b;
     channel.AddMeterSink<Point>(1, 0, a.sink());
     channel.AddMeterSink<Point>(5, 2, b.sink());
     for (int i = 1; i <= 45; ++i)
-        channel.SourceMeterDSP<Point>(1, 0, static_cast<float>(i));
+        EXPECT_TRUE(channel.SourceMeterDSP<Point>(1, 0, static_cast<float>(i)));
     EXPECT_FALSE(channel.hasOverflowed());
-    channel.SourceMeterDSP<Point>(1, 0, 46.0f);
+    EXPECT_FALSE(channel.SourceMeterDSP<Point>(1, 0, 46.0f)) << "the producer learns of the drop";
     EXPECT_TRUE(channel.hasOverflowed());
+    EXPECT_TRUE(channel.SourceMeterDSP<Point>(7, 0, 1.0f)) << "a key nobody listens to drops nothing";
     for (int i = 1; i <= 3; ++i)
         channel.SourceMeterDSP<Point>(5, 2, 100.0f + i);
 
+    // One ring's overflow costs no other key anything, and the full ring
+    // still delivers all it holds.
     channel.Drain();
-    EXPECT_EQ(std::vector<float>{45.0f}, a.values);
-    EXPECT_EQ(std::vector<float>{103.0f}, b.values) << "every key delivers only its newest after an overflow";
+    ASSERT_EQ(a.values.size(), 45u);
+    EXPECT_EQ(a.values.front(), 1.0f);
+    EXPECT_EQ(a.values.back(), 45.0f);
+    EXPECT_EQ((std::vector<float>{101, 102, 103}), b.values);
     EXPECT_FALSE(channel.hasOverflowed());
 
-    // Back to normal delivery, in publication order.
     for (int i = 1; i <= 4; ++i)
         channel.SourceMeterDSP<Point>(1, 0, static_cast<float>(i));
     channel.Drain();
-    EXPECT_EQ((std::vector<float>{45, 1, 2, 3, 4}), a.values);
+    EXPECT_EQ((std::vector<float>{45, 1, 2, 3, 4}), std::vector<float>(a.values.end() - 5, a.values.end()));
 }
 
 TEST(MeterMessaging, TwoSinksOnOneKeyBothReceiveEveryRecord)

@@ -110,6 +110,48 @@ TEST(ProductGainToTarget, WorkedValues)
     }
 }
 
+TEST(ProductGainToTarget, BlocksTheIndicatorRingCannotHoldArriveFoldedIntoTheNext)
+{
+    // 64-frame blocks at 192 kHz: 50 per frame at 60 frames per second, into
+    // a 45-slot ring. Every block's time and value must still reach the
+    // level indicator, which adds block lengths up to 0.125 s intervals.
+    CorrectionRig rig;
+    double frames = 0.0, weighted = 0.0;
+    rig.dsp->mMeterMessaging->AddMeterSink<SharedMeterTypes::DataArray<float>>(
+        5, 1,
+        [&](const MeterData& d) {
+            const auto& a = static_cast<const SharedMeterTypes::DataArray<float>&>(d);
+            if (!std::isfinite(a.mValues.data()[0]))
+                return; // nothing measured: no time, as the indicator takes it
+            frames += a.mValues.data()[1];
+            weighted += double(a.mValues.data()[0]) * a.mValues.data()[1];
+        },
+        2);
+    TLM0029LoudnessResult r = rig.dsp->mLufsResult;
+    double sum = 0.0;
+    int blocks = 0;
+    const auto block = [&](float loudness) {
+        for (Metric m : {Metric::Momentary, Metric::ShortTerm, Metric::LongTerm})
+            r.at(m) = loudness;
+        rig.dsp->process_loudness_meter(r, -23.0f, 64);
+        sum += -23.0 - loudness;
+        ++blocks;
+    };
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        for (int b = 0; b < 50; ++b)
+            block(-20.0f - float(b % 7));
+        rig.dsp->mMeterMessaging->Drain();
+    }
+    // Nothing measured carries no time and leaves the backlog waiting.
+    r.at(Metric::Momentary) = r.at(Metric::ShortTerm) = r.at(Metric::LongTerm) = -std::numeric_limits<float>::infinity();
+    rig.dsp->process_loudness_meter(r, -23.0f, 64);
+    block(-30.0f);
+    rig.dsp->mMeterMessaging->Drain();
+    EXPECT_EQ(frames, 64.0 * blocks);
+    EXPECT_NEAR(weighted / frames, sum / blocks, 1e-3);
+}
+
 TEST(ProductGainToTarget, GridReadingsGiveTheirExactStep)
 {
     // Readings arrive rounded to 0.1 dB, so target minus reading is a whole

@@ -1,0 +1,222 @@
+#include "TLMGRHistory.h"
+
+#include "QZProductTables.h"
+
+#include "dsp/MeterData.h"
+
+#include "include/core/SkCanvas.h"
+#include "include/core/SkPaint.h"
+#include "include/core/SkPath.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+constexpr double silenceSeconds = 0.25;
+
+// Clamped into [lo, hi]; NaN gives `nan`, so it never reaches a coordinate.
+float clampOr (float v, float lo, float hi, float nan) { return std::isnan (v) ? nan : std::clamp (v, lo, hi); }
+} // namespace
+
+void TLMGRHistory::SplineSmooth::setDest (float to, float d) noexcept
+{
+    if (to == destination || to == value || ! std::isfinite (to))
+        return;
+    const bool running = t < 1.0f;
+    const float v = running ? ((3.0f * a * t + 2.0f * b) * t + c) / duration : 0.0f;
+    // A value that is not finite would shape every later glide: start afresh.
+    const float x = std::isfinite (value) ? value : to;
+    const float velocity = std::isfinite (v) ? v : 0.0f;
+    value = x0 = x;
+    duration = d;
+    const float previous = destination;
+    destination = to;
+
+    const float h = to - 2.0f * velocity * d;
+    a = (3.0f * (x - to) - h + x) * 0.5f;
+    b = 2.0f * to + h - 3.0f * x;
+    c = (to - h) * 0.5f;
+
+    float lo = std::min ({ x, to, previous }), hi = std::max ({ x, to, previous });
+    if (running && valid)
+    {
+        lo = std::min (lo, min);
+        hi = std::max (hi, max);
+    }
+    min = lo;
+    max = hi;
+    valid = true;
+    t = 0.0f;
+}
+
+float TLMGRHistory::SplineSmooth::step() noexcept
+{
+    if (t < 1.0f)
+    {
+        t += 1.0f / (frameRate * duration);
+        value = x0 + ((a * t + b) * t + c) * t;
+        if (t >= 1.0f)
+        {
+            value = destination;
+            valid = false;
+        }
+        else
+            value = std::clamp (value, min, max);
+    }
+    return value;
+}
+
+double TLMGRHistory::steadySeconds()
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+TLMGRHistory::TLMGRHistory (std::int32_t sketchId, TLMRange<float> range)
+    : TLMSketch (sketchId), lowerBound (range.lo), upperBound (range.hi)
+{
+    const auto n = (size_t) std::lround (description->bounds.getWidth());
+    drawList.reserve (4 * n);
+    points.reserve (2 * n);
+    reset();
+}
+
+void TLMGRHistory::processMeterData (const MeterData& record)
+{
+    const float v = dynamic_cast<const SharedMeterTypes::DataPoint<float>&> (record).mValue;
+    if (! std::isfinite (v))
+        return;
+    lastValue = v;
+    lastValueTime.store (clock());
+    const bool fast = fastWhenFalling ? v < currentValue : v > currentValue;
+    spline.setDest (v, fast ? 0.083333336f : timeSpan * 12.0f / description->bounds.getWidth());
+}
+
+void TLMGRHistory::prepareForDrawing (float dt)
+{
+    const float w = description->bounds.getWidth(), hr = description->bounds.getHeight();
+    const double now = clock();
+    if (now - lastValueTime.load() > silenceSeconds)
+        spline.setDest (floorValue, 0.25f);
+    const float f = lastFrameTime == 0.0 ? dt : (float) (now - lastFrameTime);
+    lastFrameTime = now;
+
+    currentValue = spline.step();
+
+    const float shift = f / timeSpan * w * (direction == 0 ? 1.0f : -1.0f);
+    for (Point& p : points)
+        p.x += shift;
+    const auto beyond = std::find_if (points.begin(), points.end(),
+                                      [&] (const Point& p) { return direction == 0 ? p.x > w : p.x < 0.0f; });
+    if (beyond != points.end())
+        points.erase (beyond + 1, points.end());
+    points.insert (points.begin(), Point { direction == 0 ? 0.0f : w, currentValue });
+
+    if (automaticRange)
+    {
+        float m = points.front().value;
+        for (const Point& p : points)
+            m = std::min (m, p.value);
+        const float towards = m - 3.0f;
+        lowerBound = clampOr ((lowerBound - towards) * std::exp (-0.5f * f) + towards, -48.0f, -12.0f, -48.0f);
+    }
+
+    const float top = topMargin ? lineWidth : 0.0f;
+    drawList.clear();
+    for (const Point& p : points)
+    {
+        drawList.push_back (p.x);
+        drawList.push_back (clampOr ((p.value - lowerBound) * (top - hr) / (upperBound - lowerBound) + hr, top, hr, hr));
+    }
+    fillCorners[0].x = points.back().x;
+    fillCorners[1].x = points.front().x;
+    markForRedraw();
+}
+
+void TLMGRHistory::updateSkiaBackground (SkCanvas* canvas)
+{
+    if (hidden)
+        return;
+    const float w = description->bounds.getWidth(), hr = description->bounds.getHeight();
+    const TLMRGBColor& c = darkMode ? description->colorDark : description->color;
+    const juce::Colour colour = juce::Colour::fromFloatRGBA (c.red, c.green, c.blue, 1.0f);
+
+    SkPaint paint;
+    paint.setAntiAlias (true);
+    paint.setStyle (SkPaint::kStroke_Style);
+    paint.setStrokeWidth (0.5f);
+    paint.setColor (colour.withAlpha (0.4f).getARGB());
+    if (grid)
+        for (int i = 1; i <= (int) std::floor (lowerBound / -12.0f); ++i)
+        {
+            const float y = (float) i * 12.0f / -lowerBound * hr;
+            canvas->drawLine (0.0f, y, w, y, paint);
+        }
+    if (frameLines)
+    {
+        canvas->drawLine (0.0f, hr - 0.5f, w, hr - 0.5f, paint);
+        canvas->drawLine (0.0f, 0.5f, w, 0.5f, paint);
+    }
+
+    if (drawList.empty())
+        return;
+    paint.setStrokeJoin (SkPaint::kRound_Join);
+    SkPath curve;
+    curve.moveTo (drawList[0], drawList[1]);
+    for (size_t i = 2; i + 1 < drawList.size(); i += 2)
+        curve.lineTo (drawList[i], drawList[i + 1]);
+
+    if (fillMode != 0)
+    {
+        SkPath fill;
+        fill.moveTo (fillCorners[0].x, fillCorners[0].y).lineTo (fillCorners[1].x, fillCorners[1].y);
+        for (size_t i = 0; i + 1 < drawList.size(); i += 2)
+            fill.lineTo (drawList[i], drawList[i + 1]);
+        fill.close();
+        SkPaint fillPaint;
+        fillPaint.setAntiAlias (true);
+        fillPaint.setColor (colour.withAlpha (0.3f).getARGB());
+        canvas->drawPath (fill, fillPaint);
+    }
+    if (lineWidth > 0.0f)
+    {
+        paint.setStrokeWidth (lineWidth);
+        paint.setColor (colour.getARGB());
+        canvas->drawPath (curve, paint);
+    }
+}
+
+void TLMGRHistory::reset()
+{
+    currentValue = floorValue;
+    lastFrameTime = 0.0;
+    points.clear();
+    drawList.clear();
+    lastValueTime.store (0.0);
+    spline.value = spline.destination = floorValue;
+    spline.duration = 0.0f;
+    spline.t = 1.0f;
+    spline.valid = false;
+}
+
+void TLMGRHistory::setFillMode (std::int32_t mode) noexcept
+{
+    fillMode = mode;
+    placeFillCorners();
+}
+
+void TLMGRHistory::placeFillCorners() noexcept
+{
+    const float w = description->bounds.getWidth(), hr = description->bounds.getHeight();
+    if (fillMode == 1)
+    {
+        fillCorners[0] = { w, 0.0f };
+        fillCorners[1] = { 0.0f, 0.0f };
+    }
+    else if (fillMode == 2)
+    {
+        fillCorners[0] = { w, hr };
+        fillCorners[1] = { 0.0f, hr };
+    }
+}

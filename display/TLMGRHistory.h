@@ -1,0 +1,112 @@
+#pragma once
+
+#include "TLMSketch.h"
+
+#include "vector/TLMTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class MeterData;
+
+/**
+ * A scrolling history: receives one value at a time, glides towards each new
+ * value along a smooth curve, and draws the recent past as a line (optionally
+ * filled) that scrolls across its rectangle at a fixed time span per width,
+ * with optional grid and frame lines and an automatic lower bound. When no
+ * value arrives for 0.25 s the curve sinks to the floor value.
+ *
+ * Render thread only (the sink runs there during the drain). The point store
+ * is reserved once; it grows only when the frames are so short that more
+ * points than the reserve fit into the time span.
+ */
+class TLMGRHistory : public TLMSketch
+{
+public:
+    /** A glide from the current value to a destination along a cubic that
+        keeps the velocity of the glide it replaces and ends at rest; stepped
+        at 60 frames per second. Values stay within the span of the values
+        that formed the glide. */
+    struct SplineSmooth
+    {
+        /** Starts a glide to `destination` over `duration` seconds. Ignored
+            when the destination is the current destination or value, or is
+            not finite. Never allocates. */
+        void setDest (float destination, float duration) noexcept;
+        /** One frame's step; the new value. */
+        float step() noexcept;
+
+        float frameRate = 60.0f;
+        float value = 0.0f;
+        float duration = 0.0f;      ///< seconds
+        float destination = 0.0f;
+        float t = 1.0f;             ///< 0 to 1 along the glide; 1 at rest
+        float a = 0.0f, b = 0.0f, c = 0.0f, x0 = 0.0f;
+        float min = 0.0f, max = 0.0f;
+        bool valid = false;
+    };
+
+    /** One point of the curve: x in sketch units, the value. */
+    struct Point
+    {
+        float x, value;
+    };
+
+    /** A history on row `sketchId` showing `range` (lo at the bottom edge,
+        hi at the top). Allocates the point stores; ends with `reset`. */
+    TLMGRHistory (std::int32_t sketchId, TLMRange<float> range);
+
+    /** Sink of a `DataPoint<float>` key. A value that is not finite is
+        ignored. Render thread, during the drain; never allocates. */
+    void processMeterData (const MeterData& record);
+
+    /** Advances the glide, scrolls the points by the real time since the
+        previous frame, adds the newest and maps them into the rectangle. */
+    void prepareForDrawing (float frameSeconds) override;
+    /** The curve, its fill and the grid and frame lines. */
+    void updateSkiaBackground (SkCanvas* canvas) override;
+    /** Back to the floor value with no points. Settings stay. */
+    void reset() override;
+
+    /** Sets the fill mode (0 none, 1 to the top edge, 2 to the bottom edge)
+        and places the fill corners for it. */
+    void setFillMode (std::int32_t mode) noexcept;
+    /** Places the fill corners again for the current fill mode. */
+    void placeFillCorners() noexcept;
+    std::int32_t getFillMode() const noexcept { return fillMode; }
+
+    // Settings, written by the owner between frames.
+    float timeSpan = 1.5f;          ///< seconds across the width
+    bool topMargin = true;          ///< keep the curve one line width below the top edge
+    bool fastWhenFalling = true;    ///< falling values glide fast (else rising ones)
+    std::int32_t direction = 0;     ///< 0 newest at the left edge; 1 newest at the right edge
+    bool frameLines = true;         ///< lines along the top and bottom edges
+    bool automaticRange = true;     ///< the lower bound follows the values
+    bool grid = false;              ///< a line every 12 units below the upper bound
+    bool hidden = false;            ///< draw nothing
+    float lineWidth = 2.0f;         ///< 0 draws no line
+    float lowerBound, upperBound;   ///< values at the bottom and top edges
+    float floorValue = 0.0f;        ///< where the curve sinks without values, and after `reset`
+
+    // State.
+    float currentValue = 0.0f;
+    float lastValue = 0.0f;
+    std::atomic<double> lastValueTime { 0.0 };  ///< clock seconds of the last value
+    double lastFrameTime = 0.0;     ///< clock seconds of the previous frame; 0 after `reset`
+    struct Corner
+    {
+        float x, y;
+    };
+    Corner fillCorners[2] {};       ///< the fill polygon's closing edge, sketch units
+    std::vector<Point> points;      ///< newest first
+    std::vector<float> drawList;    ///< x, y pairs in sketch units, newest first
+    SplineSmooth spline;
+
+    /** The clock, in seconds (steady clock; tests replace it). */
+    double (*clock)() = steadySeconds;
+    static double steadySeconds();
+
+private:
+    std::int32_t fillMode = 0;
+};
