@@ -229,7 +229,7 @@ void TLM0029KRTSketch::prepareForDrawing (float)
 
     const unsigned target = targetOf (value (meterType));
     if (changed (meterType) || changed (timeRange))
-        for (const auto& sketch : { history0, history1, loudnessHistogram })
+        for (const std::shared_ptr<TLMSketch>& sketch : std::initializer_list<std::shared_ptr<TLMSketch>> { history0, history1, loudnessHistogram })
             sketch->reset();
 
     if (changed (timeRange))
@@ -240,7 +240,7 @@ void TLM0029KRTSketch::prepareForDrawing (float)
         settings.timeRangeSeconds = s;
         history0->reset();
         history1->reset();
-        settings.histogramDecay = std::exp (-2.3025849f / (60.0f * s));
+        loudnessHistogram->decay.fill (std::exp (-2.3025849f / (60.0f * s)));
     }
 
     if (changed (gainRange))
@@ -252,6 +252,9 @@ void TLM0029KRTSketch::prepareForDrawing (float)
             loudnessBackground->markForRedraw();
         }
         settings.gainRange = r;
+        loudnessHistogram->gainRange = r;
+        if (loudnessHistogram->targetValid)
+            loudnessHistogram->setTargetValue (loudnessHistogram->target, true);
         loudnessHistogram->reset();
         // The target slider's track places 0 dB at its top and −R at its
         // bottom: the histories use the same scale over their full height.
@@ -264,13 +267,17 @@ void TLM0029KRTSketch::prepareForDrawing (float)
     if (changed (balanceRange))
     {
         const float v = rangeOfBalanceRange (value (balanceRange));
-        if (v != settings.balanceRange)
+        if (v != balanceBackground->balanceRange)
+        {
+            balanceBackground->balanceRange = v;
+            balanceBackground->ticks.reset();
             balanceBackground->markForRedraw();
-        settings.balanceRange = v;
+        }
+        balanceHistogram->balanceRange = v;
         balanceHistogram->reset();
-        // x(−v) of the balance mapping: (r(g) + 1) · W / 2, r(g) = (g − 1)/(g + 1).
-        const float g = std::pow (10.0f, -v / 20.0f);
-        settings.balanceMarkOffset = ((g - 1.0f) / (g + 1.0f) + 1.0f) * QZ_Sketches.at (11).bounds.getWidth() * 0.5f;
+        // The marks sit where −v lies on a scale without limit.
+        goniometer->balanceMarkOffset
+            = TLM0029BalanceBackground::balancePosition (-v, infinity, QZ_Sketches.at (11).bounds.getWidth());
     }
 
     const bool focused = focus == (std::int32_t) target;
@@ -294,6 +301,7 @@ void TLM0029KRTSketch::prepareForDrawing (float)
         if (t != settings.target)
             loudnessMeters->markForRedraw();
         settings.target = t;
+        loudnessHistogram->setTargetValue (t, false);
     }
 
     if (changed (target) || changed (meterType) || changed (trimGain) || changed (measurementWindow))
@@ -339,9 +347,9 @@ void TLM0029KRTSketch::onSetDarkMode()
     const QZSketch& row = QZ_Sketches.at (11);
     const TLMRGBColor& c = goniometer->darkMode ? row.colorDark : row.color;
     const juce::Colour colour = juce::Colour::fromFloatRGBA (c.red, c.green, c.blue, 1.0f);
-    settings.goniometerFill = juce::Colours::black.withAlpha (0.03f);
-    settings.goniometerTrace = lighten (colour).withAlpha (goniometer->darkMode ? 0.05f : 0.2f);
-    settings.goniometerPoint = colour;
+    goniometer->fillColour = juce::Colours::black.withAlpha (0.03f);
+    goniometer->setColor (lighten (colour).withAlpha (goniometer->darkMode ? 0.05f : 0.2f));
+    goniometer->pointColour = colour;
     goniometer->markForRedraw();
 }
 
