@@ -32,7 +32,7 @@ void TLM0029Histogram::reset()
     markerValid = false;
 }
 
-const float* TLM0029Histogram::accept (const MeterData& record, bool scaleKnown) noexcept
+const float* TLM0029Histogram::accept (const MeterData& record, bool scaleKnown)
 {
     const auto& values = dynamic_cast<const SharedMeterTypes::DataArray<float>&> (record).mValues;
     if (! scaleKnown || values.size() < 3)

@@ -37,12 +37,6 @@ public:
         redraw. Never allocates. */
     void prepareForDrawing (float frameSeconds) override;
 
-    /** The three values [counted, marked, block seconds] of a sink's record
-        (a `DataArray<float>`; another record type throws std::bad_cast), the
-        marked one already taken as the marker unless it is NaN; null while
-        `scaleKnown` is false or the record is short. */
-    const float* accept (const MeterData& record, bool scaleKnown) noexcept;
-
     /** Counts the latest value in `band` (a position in bands, any float:
         below 0 counts in band 0, above the last or +infinite in the last, NaN
         not at all) with a block of `blockSeconds`. */
@@ -62,6 +56,12 @@ public:
     bool markerValid = false;
 
 protected:
+    /** The three values [counted, marked, block seconds] of a sink's record
+        (a `DataArray<float>`; another record type throws std::bad_cast), the
+        marked one already taken as the marker unless it is NaN; null while
+        `scaleKnown` is false or the record is short. */
+    const float* accept (const MeterData& record, bool scaleKnown);
+
     /** `bands` bands of sketch row `sketchId`, shaped by the square root
         (`cubeRoot` false) or the cube root. Allocates. */
     TLM0029Histogram (std::int32_t sketchId, std::uint32_t bands, bool cubeRoot);

@@ -48,7 +48,7 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     loudnessSummary = child (13);
     sidebarMeter = child (8);
 
-    for (const std::shared_ptr<TLMSketch> sketch : std::initializer_list<std::shared_ptr<TLMSketch>> { goniometer, statusLED, levelMeter, levelIndicator, modIndicator, targetLine, historyControls,
+    for (const std::shared_ptr<TLMSketch>& sketch : std::initializer_list<std::shared_ptr<TLMSketch>> { goniometer, statusLED, levelMeter, levelIndicator, modIndicator, targetLine, historyControls,
                                 balanceControls, summaryControls, loudnessMeters, loudnessBackground, balanceBackground,
                                 summaryBackground, loudnessDelta, balanceDelta, loudnessHistogram, balanceHistogram,
                                 loudnessSummary, sidebarMeter })
@@ -101,7 +101,7 @@ TLM0029KRTSketch::~TLM0029KRTSketch()
 
 void TLM0029KRTSketch::armReadoutRefresh()
 {
-    for (const std::shared_ptr<TLMSketch> sketch : std::initializer_list<std::shared_ptr<TLMSketch>> { loudnessMeters, loudnessDelta, balanceDelta, loudnessSummary, sidebarMeter })
+    for (const std::shared_ptr<TLMSketch>& sketch : std::initializer_list<std::shared_ptr<TLMSketch>> { loudnessMeters, loudnessDelta, balanceDelta, loudnessSummary, sidebarMeter })
         sketch->refreshDue = true;
     lastReadoutRefresh = std::chrono::steady_clock::now();
 }
