@@ -25,7 +25,10 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
                                     MeterMessaging* channel)
     : KRTSketchAbstract (visual), lastReadoutRefresh (std::chrono::steady_clock::now())
 {
-    goniometer = child (11);
+    goniometer = std::make_shared<TLMGoniometer> (11, audio);
+    goniometer->setColor (lighten (juce::Colour::fromFloatRGBA (QZ_Sketches.at (11).color.red, QZ_Sketches.at (11).color.green,
+                                                                QZ_Sketches.at (11).color.blue, 1.0f))
+                              .withAlpha (0.2f));
     statusLED = std::make_shared<TLMStatusLED> (3);
     levelMeter = std::make_shared<TLMLevelMeter> (5);
     levelIndicator = std::make_shared<TLMLevelIndicator> (5, audio);
@@ -36,12 +39,12 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     summaryControls = child (13);
     loudnessMeters = child (4, foreground);
     loudnessBackground = child (1, background);
-    balanceBackground = child (11, background);
+    balanceBackground = std::make_shared<TLM0029BalanceBackground> (11);
     summaryBackground = child (13, background);
     loudnessDelta = child (6, foreground);
-    balanceDelta = child (12, foreground);
-    loudnessHistogram = child (2);
-    balanceHistogram = child (10);
+    balanceDelta = std::make_shared<TLM0029BalanceDelta> (12);
+    loudnessHistogram = std::make_shared<TLM0029LoudnessHistogram> (2, currentView);
+    balanceHistogram = std::make_shared<TLM0029BalanceHistogram> (10);
     loudnessSummary = child (13);
     sidebarMeter = child (8);
 
@@ -66,9 +69,10 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     // rather than flashing its line for a second when the window opens.
     modIndicator->visibilityTarget = modIndicator->alpha = 0.0f;
 
-    settings.goniometerTrace = lighten (juce::Colour::fromFloatRGBA (QZ_Sketches.at (11).color.red, QZ_Sketches.at (11).color.green,
-                                                                     QZ_Sketches.at (11).color.blue, 1.0f))
-                                   .withAlpha (0.2f);
+    goniometer->displayStyle = TLMGoniometer::HalfDisc;
+    goniometer->balanceRangeMarks = true;
+    goniometer->outlineArc = true;
+    goniometer->pointSize = 1.5f;
 
     // The curves sink out of sight below the scale when the values stop, and
     // follow rising values quickly.
@@ -96,7 +100,7 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     {
         // A record's storage is fixed here, sized from the audio settings, so
         // the audio thread only ever copies into it.
-        channel->AddMeterSink<Block> (11, 0, [g = goniometer] (const MeterData& r) { g->takeBlock (r); }, audio.numOutputs,
+        channel->AddMeterSink<Block> (11, 0, [g = goniometer] (const MeterData& r) { g->processMeterData (r); }, audio.numOutputs,
                                       audio.blockSize);
         channel->AddMeterSink<Point> (3, 0, &TLMStatusLED::processMeterData, statusLED);
         channel->AddMeterSink<Block> (5, 0, [m = levelMeter] (const MeterData& r) { m->processMeterData (r); }, audio.numInputs,
@@ -105,9 +109,9 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
         channel->AddMeterSink<Point> (5, 2, [this] (const MeterData& r) { updateModIndicator (r); });
         channel->AddMeterSink<Array> (4, 0, [m = loudnessMeters] (const MeterData& r) { m->takeArray (r); }, 4);
         channel->AddMeterSink<Point> (6, 0, &TLMPlaceholderSketch::takePoint, loudnessDelta);
-        channel->AddMeterSink<Array> (12, 0, [d = balanceDelta] (const MeterData& r) { d->takeArray (r); }, 2);
-        channel->AddMeterSink<Array> (2, 0, [h = loudnessHistogram] (const MeterData& r) { h->takeArray (r); }, 3);
-        channel->AddMeterSink<Array> (10, 0, [h = balanceHistogram] (const MeterData& r) { h->takeArray (r); }, 3);
+        channel->AddMeterSink<Array> (12, 0, [d = balanceDelta] (const MeterData& r) { d->processMeterData (r); }, 2);
+        channel->AddMeterSink<Array> (2, 0, [h = loudnessHistogram] (const MeterData& r) { h->updateLongTerm (r); }, 3);
+        channel->AddMeterSink<Array> (10, 0, [h = balanceHistogram] (const MeterData& r) { h->updateShortOrLongTerm (r); }, 3);
         channel->AddMeterSink<Array> (13, 0, [this] (const MeterData& r) { updateSummaryData (r); }, 18);
         channel->AddMeterSink<Array> (8, 0, [s = sidebarMeter] (const MeterData& r) { s->takeArray (r); }, 2);
     }
@@ -124,7 +128,7 @@ TLM0029KRTSketch::~TLM0029KRTSketch()
 
 void TLM0029KRTSketch::armReadoutRefresh()
 {
-    for (const std::shared_ptr<TLMSketch> sketch : { loudnessMeters, loudnessDelta, balanceDelta, loudnessSummary, sidebarMeter })
+    for (const std::shared_ptr<TLMSketch>& sketch : std::initializer_list<std::shared_ptr<TLMSketch>> { loudnessMeters, loudnessDelta, balanceDelta, loudnessSummary, sidebarMeter })
         sketch->refreshDue = true;
     lastReadoutRefresh = std::chrono::steady_clock::now();
 }

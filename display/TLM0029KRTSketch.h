@@ -6,6 +6,11 @@
 #include "TLMLevelMeter.h"
 #include "TLMModIndicator.h"
 #include "TLMStatusLED.h"
+#include "TLM0029BalanceBackground.h"
+#include "TLM0029BalanceDelta.h"
+#include "TLM0029BalanceHistogram.h"
+#include "TLM0029LoudnessHistogram.h"
+#include "TLMGoniometer.h"
 #include "TLMSketch.h"
 
 #include "standin/TLMPlaceholderSketch.h"
@@ -49,16 +54,12 @@ public:
     {
         std::int32_t timeDirection = 0;        ///< histories and loudness background: 1 right to left
         float timeRangeSeconds = 0.0f;         ///< loudness background and histories
-        float histogramDecay = 0.0f;           ///< both decay factors of the loudness histogram, per frame
         float gainRange = 0.0f;                ///< dB span: target line, loudness background, histogram
-        float balanceRange = 0.0f;             ///< ± dB (infinite: no limit)
-        float balanceMarkOffset = 0.0f;        ///< goniometer balance marks, units
         bool absoluteUnits = true;             ///< meters, summary, sidebar, summary controls
         float target = 0.0f;                   ///< target of the current meter type
         float deltaTrimGain = 0.0f;            ///< loudness delta's trim gain, dB
         std::array<float, 4> summaryTargets {};  ///< LUFS, RMS, Peak, True Peak
         std::array<float, 18> summaryValues {};  ///< the summary's last record
-        juce::Colour goniometerFill, goniometerTrace, goniometerPoint;
     };
 
     /** Builds the whole display; with a `channel`, registers its 14 sinks
@@ -96,7 +97,7 @@ public:
 
     std::chrono::steady_clock::time_point lastReadoutRefresh;
     // The children, one per line: each becomes its own class as it is built.
-    std::shared_ptr<TLMPlaceholderSketch> goniometer;
+    std::shared_ptr<TLMGoniometer> goniometer;
     std::shared_ptr<TLMStatusLED> statusLED;
     std::shared_ptr<TLMLevelMeter> levelMeter;
     std::shared_ptr<TLMLevelIndicator> levelIndicator;
@@ -109,12 +110,12 @@ public:
     std::shared_ptr<TLMPlaceholderSketch> summaryControls;
     std::shared_ptr<TLMPlaceholderSketch> loudnessMeters;
     std::shared_ptr<TLMPlaceholderSketch> loudnessBackground;
-    std::shared_ptr<TLMPlaceholderSketch> balanceBackground;
+    std::shared_ptr<TLM0029BalanceBackground> balanceBackground;
     std::shared_ptr<TLMPlaceholderSketch> summaryBackground;
     std::shared_ptr<TLMPlaceholderSketch> loudnessDelta;
-    std::shared_ptr<TLMPlaceholderSketch> balanceDelta;
-    std::shared_ptr<TLMPlaceholderSketch> loudnessHistogram;
-    std::shared_ptr<TLMPlaceholderSketch> balanceHistogram;
+    std::shared_ptr<TLM0029BalanceDelta> balanceDelta;
+    std::shared_ptr<TLM0029LoudnessHistogram> loudnessHistogram;
+    std::shared_ptr<TLM0029BalanceHistogram> balanceHistogram;
     std::shared_ptr<TLMPlaceholderSketch> loudnessSummary;
     std::shared_ptr<TLMPlaceholderSketch> sidebarMeter;
     bool targetFocused = false;

@@ -179,7 +179,7 @@ void TLM0029KRTSketch::prepareForDrawing (float)
             history->timeSpan = s;
             history->reset();
         }
-        settings.histogramDecay = std::exp (-2.3025849f / (60.0f * s));
+        loudnessHistogram->decay.fill (std::exp (-2.3025849f / (60.0f * s)));
     }
 
     if (changed (gainRange))
@@ -191,6 +191,9 @@ void TLM0029KRTSketch::prepareForDrawing (float)
             loudnessBackground->markForRedraw();
         }
         settings.gainRange = r;
+        loudnessHistogram->gainRange = r;
+        if (loudnessHistogram->targetValid)
+            loudnessHistogram->setTargetValue (loudnessHistogram->target, true);
         loudnessHistogram->reset();
         // The target slider's track places 0 dB at its top and −R at its
         // bottom: the histories use the same scale over their full height.
@@ -206,13 +209,17 @@ void TLM0029KRTSketch::prepareForDrawing (float)
     if (changed (balanceRange))
     {
         const float v = rangeOfBalanceRange (value (balanceRange));
-        if (v != settings.balanceRange)
+        if (v != balanceBackground->balanceRange)
+        {
+            balanceBackground->balanceRange = v;
+            balanceBackground->ticks.reset();
             balanceBackground->markForRedraw();
-        settings.balanceRange = v;
+        }
+        balanceHistogram->balanceRange = v;
         balanceHistogram->reset();
-        // x(−v) of the balance mapping: (r(g) + 1) · W / 2, r(g) = (g − 1)/(g + 1).
-        const float g = std::pow (10.0f, -v / 20.0f);
-        settings.balanceMarkOffset = ((g - 1.0f) / (g + 1.0f) + 1.0f) * QZ_Sketches.at (11).bounds.getWidth() * 0.5f;
+        // The marks sit where −v lies on a scale without limit.
+        goniometer->balanceMarkOffset
+            = TLM0029BalanceBackground::balancePosition (-v, infinity, QZ_Sketches.at (11).bounds.getWidth());
     }
 
     const bool focused = focus == (std::int32_t) target;
@@ -236,6 +243,7 @@ void TLM0029KRTSketch::prepareForDrawing (float)
         if (t != settings.target)
             loudnessMeters->markForRedraw();
         settings.target = t;
+        loudnessHistogram->setTargetValue (t, false);
     }
 
     if (changed (target) || changed (meterType) || changed (trimGain) || changed (measurementWindow))
@@ -281,9 +289,9 @@ void TLM0029KRTSketch::onSetDarkMode()
     const QZSketch& row = QZ_Sketches.at (11);
     const TLMRGBColor& c = goniometer->darkMode ? row.colorDark : row.color;
     const juce::Colour colour = juce::Colour::fromFloatRGBA (c.red, c.green, c.blue, 1.0f);
-    settings.goniometerFill = juce::Colours::black.withAlpha (0.03f);
-    settings.goniometerTrace = lighten (colour).withAlpha (goniometer->darkMode ? 0.05f : 0.2f);
-    settings.goniometerPoint = colour;
+    goniometer->fillColour = juce::Colours::black.withAlpha (0.03f);
+    goniometer->setColor (lighten (colour).withAlpha (goniometer->darkMode ? 0.05f : 0.2f));
+    goniometer->pointColour = colour;
     goniometer->markForRedraw();
 }
 

@@ -81,7 +81,8 @@ TEST (Display, TwentyOneChildrenInDrawOrder)
     EXPECT_GE (d.visibleSketches.capacity(), 21u);
     EXPECT_TRUE (d.sidebarMeter->inSidebar);
     EXPECT_FALSE (d.goniometer->inSidebar);
-    for (const std::shared_ptr<TLMSketch> s : { d.loudnessMeters, d.loudnessDelta, d.balanceDelta, d.loudnessSummary, d.sidebarMeter })
+    for (const std::shared_ptr<TLMSketch>& s :
+         std::initializer_list<std::shared_ptr<TLMSketch>> { d.loudnessMeters, d.loudnessDelta, d.balanceDelta, d.loudnessSummary, d.sidebarMeter })
         EXPECT_TRUE (s->refreshDue);
 }
 
@@ -132,19 +133,26 @@ TEST (Display, SinksOnExactlyTheFourteenKeysAndOnlyWithAChannel)
     }
     TLM0029KRTSketch d ({}, settings(), &channel);
     EXPECT_TRUE (channel.isLive());
+    std::fill_n (block.mChannels[0], 64, 0.5f);
+    d.loudnessHistogram->gainRange = 48.0f;  // the histograms count only once they have a scale
+    d.balanceHistogram->balanceRange = 24.0f;
     publishEverywhere (channel, 0.5f, block);
     frame (d, &channel, normalisedWith ({}));
 
-    for (const auto& s : { d.goniometer, d.loudnessMeters, d.loudnessDelta, d.balanceDelta, d.loudnessHistogram,
-                           d.balanceHistogram, d.sidebarMeter })
+    for (const auto& s : { d.loudnessMeters, d.loudnessDelta, d.sidebarMeter })
         EXPECT_EQ (s->records, 1u) << s->sketchId;
     EXPECT_EQ (d.history0->lastValue, 0.5f);
     EXPECT_EQ (d.history1->lastValue, 0.5f);
     EXPECT_EQ (d.statusLED->value, 0.5f);
     EXPECT_NEAR (d.levelMeter->target, 20.0f * std::log10 (0.5f), 1e-4f);
     EXPECT_GT (d.levelIndicator->intervalElapsed, 0.0);
+    d.goniometer->prepareForDrawing (1.0f);  // the whole window: the block is its newest frames
+    EXPECT_GT (d.goniometer->vertical.data()[d.goniometer->pointCount - 1], 0.0f);
+    EXPECT_EQ (d.balanceDelta->delta.value[0], 0.5f);
+    EXPECT_EQ (d.loudnessHistogram->markerValue, 0.5f);
+    EXPECT_EQ (d.balanceHistogram->markerValue, 0.5f);
     for (const auto& s : { d.targetLine, d.historyControls, d.balanceControls, d.summaryControls,
-                           d.loudnessBackground, d.balanceBackground, d.summaryBackground, d.loudnessSummary })
+                           d.loudnessBackground, d.summaryBackground, d.loudnessSummary })
         EXPECT_EQ (s->records, 0u) << s->sketchId;
     EXPECT_NEAR (d.liveGainPosition, TLM0029KRTSketch::trimPosition (20.0f * std::log10 (0.5f)), 1e-6f);
     EXPECT_EQ (d.settings.summaryValues[17], 0.5f);
@@ -232,24 +240,24 @@ TEST (Display, MeterTypeChangeResetsAndRetargets)
     TLM0029KRTSketch d ({}, settings(), nullptr);
     frame (d, nullptr, normalisedWith ({ { 5, 0.0f }, { 1, -23.0f }, { 4, -1.0f } }));
     EXPECT_EQ (d.settings.target, -23.0f);
-    const auto resets = [&d] { return d.loudnessHistogram->resets; };
-    const auto before = resets();
+    d.loudnessHistogram->markerValid = true;
     d.loudnessDelta->needsRedraw = d.targetLine->needsRedraw = false;
     d.history0->prepareForDrawing (1.0f / 60.0f);
     d.history1->prepareForDrawing (1.0f / 60.0f);
 
     frame (d, nullptr, normalisedWith ({ { 5, 3.0f }, { 1, -23.0f }, { 4, -1.0f } }));
-    const auto after = resets();
-    EXPECT_EQ (after, before + 1);
     EXPECT_TRUE (d.history0->points.empty() && d.history1->points.empty()) << "the histories were reset";
+    EXPECT_FALSE (d.loudnessHistogram->markerValid) << "reset";
+    EXPECT_EQ (d.loudnessHistogram->target, -1.0f);
     EXPECT_EQ (d.settings.target, -1.0f);
     EXPECT_TRUE (d.targetLine->needsRedraw);
     EXPECT_TRUE (d.loudnessDelta->needsRedraw);
 
     // An idle frame changes nothing.
     d.targetLine->needsRedraw = false;
+    d.loudnessHistogram->markerValid = true;
     frame (d, nullptr, normalisedWith ({ { 5, 3.0f }, { 1, -23.0f }, { 4, -1.0f } }), false);
-    EXPECT_EQ (resets(), after);
+    EXPECT_TRUE (d.loudnessHistogram->markerValid);
     EXPECT_FALSE (d.targetLine->needsRedraw);
 }
 
@@ -272,9 +280,9 @@ TEST (Display, RangesFromTheLookupTables)
             EXPECT_NEAR (history->upperBound, c.upper, 2e-3f) << c.gainIndex;
             EXPECT_EQ (history->timeSpan, c.seconds);
         }
-        EXPECT_NEAR (d.settings.balanceMarkOffset, c.markOffset, 0.05f) << c.balanceIndex;
+        EXPECT_NEAR (d.goniometer->balanceMarkOffset, c.markOffset, 0.05f) << c.balanceIndex;
         EXPECT_EQ (d.settings.timeRangeSeconds, c.seconds);
-        EXPECT_NEAR (std::pow (d.settings.histogramDecay, 60.0f * c.seconds), 0.1f, 1e-4f);
+        EXPECT_NEAR (std::pow (d.loudnessHistogram->decay[1], 60.0f * c.seconds), 0.1f, 1e-4f);
     }
 }
 
@@ -323,12 +331,44 @@ TEST (Display, ThemeRecolorsTheGoniometer)
 {
     TLM0029KRTSketch d ({}, settings(), nullptr);
     d.setDarkMode (KRTUserPrefs::DarkMode::On);
-    EXPECT_EQ (d.settings.goniometerPoint, juce::Colour (156, 128, 179));
-    EXPECT_NEAR (d.settings.goniometerTrace.getFloatAlpha(), 0.05f, 0.003f);
+    EXPECT_EQ (d.goniometer->pointColour, juce::Colour (156, 128, 179));
+    EXPECT_NEAR (d.goniometer->traceColour.getFloatAlpha(), 0.05f, 0.003f);
     d.setDarkMode (KRTUserPrefs::DarkMode::Off);
-    EXPECT_EQ (d.settings.goniometerPoint, juce::Colour (105, 77, 128));
-    EXPECT_NEAR (d.settings.goniometerTrace.getFloatAlpha(), 0.2f, 0.003f);
-    EXPECT_NEAR (d.settings.goniometerTrace.getRed(), 180, 1);
-    EXPECT_NEAR (d.settings.goniometerFill.getFloatAlpha(), 0.03f, 0.003f);
+    EXPECT_EQ (d.goniometer->pointColour, juce::Colour (105, 77, 128));
+    EXPECT_NEAR (d.goniometer->traceColour.getFloatAlpha(), 0.2f, 0.003f);
+    EXPECT_NEAR (d.goniometer->traceColour.getRed(), 180, 1);
+    EXPECT_NEAR (d.goniometer->fillColour.getFloatAlpha(), 0.03f, 0.003f);
+}
+} // namespace
+
+namespace
+{
+TEST (Display, HistogramsAndBalanceViewsFollowTheirParameters)
+{
+    struct Case { float timeIndex, decay, balanceIndex, balanceRange; };
+    const Case cases[] = { { 0, 0.98477f, 1, 24 }, { 1, 0.99235f, 0, std::numeric_limits<float>::infinity() }, { 4, 0.99872f, 3, 6 } };
+    MeterMessaging channel;
+    TLM0029KRTSketch d ({}, settings(), &channel);
+    for (const Case& c : cases)
+    {
+        d.balanceBackground->ticks.moveTo (1, 1);
+        frame (d, &channel, normalisedWith ({ { 7, c.timeIndex }, { 29, c.balanceIndex }, { 6, 2 }, { 1, -23 } }));
+        EXPECT_NEAR (d.loudnessHistogram->decay[0], c.decay, 5e-6f);
+        EXPECT_NEAR (d.loudnessHistogram->decay[1], c.decay, 5e-6f);
+        EXPECT_EQ (d.balanceHistogram->balanceRange, c.balanceRange);
+        EXPECT_EQ (d.balanceBackground->balanceRange, c.balanceRange);
+        EXPECT_TRUE (d.balanceBackground->ticks.isEmpty()) << "a new range rebuilds the marks";
+    }
+    EXPECT_EQ (d.loudnessHistogram->gainRange, 48.0f);
+    EXPECT_EQ (d.loudnessHistogram->target, -23.0f);
+    EXPECT_EQ (d.loudnessHistogram->bandColours[13] & 0xFFFFFFu, 0x58BE86u) << "the target's band is green";
+
+    // A −23 LUFS momentary value at 48 dB lands in band 13; a balanced signal in the centre band.
+    channel.SourceMeterDSP<Array> (2, 0, std::array<float, 3> { -23.0f, -23.0f, 512.0f / 48000.0f }, 3u);
+    channel.SourceMeterDSP<Array> (10, 0, std::array<float, 3> { 0.0f, 0.0f, 512.0f / 48000.0f }, 3u);
+    frame (d, &channel, normalisedWith ({ { 7, 4 }, { 29, 3 }, { 6, 2 }, { 1, -23 } }), false);
+    EXPECT_EQ (d.loudnessHistogram->pendingBin, 13u);
+    EXPECT_EQ (d.balanceHistogram->pendingBin, 14u);
+    channel.DisconnectAllSinks();
 }
 } // namespace

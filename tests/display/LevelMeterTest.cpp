@@ -133,9 +133,13 @@ TEST (LevelMeter, HorizontalRoundedEndsCapTheTrackEnds)
         EXPECT_GT (r.alpha (4, 132), 0) << c.position;
         EXPECT_EQ (r.alpha (97, 132) > 0, c.endCap) << c.position;
         if (c.barEnd != 0)
+        {
             EXPECT_GT (r.alpha (c.barEnd - 2, 132), 0) << c.position;
+        }
         if (! c.endCap)
+        {
             EXPECT_EQ (r.alpha (c.barEnd != 0 ? c.barEnd + 2 : 7, 132), 0) << c.position;
+        }
         EXPECT_EQ (r.alpha (50, 126), 0) << "8 units across";
     }
 }

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "TLMSketch.h"
+
+#include "vector/TLMArray.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class MeterData;
+class SkCanvas;
+struct SkRect;
+
+/**
+ * What the loudness and the balance histogram share: a strip of bands whose
+ * occupancy grows towards the time a measured value spends in them and
+ * decays every frame, drawn as a gradient whose stops carry each band's
+ * colour with the shaped, normalised occupancy as alpha, and a white marker
+ * bar for a second value.
+ *
+ * Render thread only: the subclasses' sinks during the meter drain, the rest
+ * in the frame. Sized in the constructor; nothing after it allocates except
+ * the drawing's Skia objects.
+ */
+class TLM0029Histogram : public TLMSketch
+{
+public:
+    /** Both decay factors at construction: a band falls to a tenth in 5 s
+        at 60 frames per second. */
+    static constexpr float defaultDecay = 0.99235296f;  // exp(−ln 10 / 300)
+
+    /** Empties every band and forgets the pending value and the marker. */
+    void reset() override;
+    /** Moves the pending band towards its amount, decays and limits every
+        band, normalises, shapes and builds the gradient colours; marks for
+        redraw. Never allocates. */
+    void prepareForDrawing (float frameSeconds) override;
+
+    /** Counts the latest value in `band` (a position in bands, any float:
+        below 0 counts in band 0, above the last or +infinite in the last, NaN
+        not at all) with a block of `blockSeconds`. */
+    void count (float band, float blockSeconds) noexcept;
+
+    const std::uint32_t bandCount;               ///< N
+    std::array<float, 2> decay { defaultDecay, defaultDecay };  ///< towards a larger amount; otherwise and for all bands
+    TLMArray<float> bins;                        ///< occupancy per band, −1 … 1
+    TLMArray<float> opacities;                   ///< shaped, normalised occupancy, 0 … 255
+    std::uint32_t pendingBin = 0;
+    float pendingAmount = 0.0f;                  ///< block seconds × 60
+    bool pending = false;
+    std::vector<std::uint32_t> bandColours;      ///< RGB of each band (alpha ignored)
+    std::vector<std::uint32_t> bandARGB;         ///< band colour with the opacity as alpha
+    std::vector<float> bandPositions;            ///< i / (N − 1)
+    float markerValue = 0.0f;
+    bool markerValid = false;
+
+protected:
+    /** The three values [counted, marked, block seconds] of a sink's record
+        (a `DataArray<float>`; another record type throws std::bad_cast), the
+        marked one already taken as the marker unless it is NaN; null while
+        `scaleKnown` is false or the record is short. */
+    const float* accept (const MeterData& record, bool scaleKnown);
+
+    /** `bands` bands of sketch row `sketchId`, shaped by the square root
+        (`cubeRoot` false) or the cube root. Allocates. */
+    TLM0029Histogram (std::int32_t sketchId, std::uint32_t bands, bool cubeRoot);
+
+    /** The bands as a gradient from (0, 0) to `end` (units, clamped ends)
+        filling the sketch's rectangle. */
+    void drawBands (SkCanvas* canvas, float endX, float endY) const;
+    /** The marker `bar` (units): a blurred shadow, opaque white, and black
+        edge lines of width 0.5 at `edgeAlpha` along its two long sides
+        (the left and right ones for an `upright` bar). */
+    static void drawMarker (SkCanvas* canvas, const SkRect& bar, bool upright, std::uint8_t edgeAlpha);
+
+private:
+    const bool cubeRoot;
+};

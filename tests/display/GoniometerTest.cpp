@@ -1,0 +1,376 @@
+// The stereo-image widget: its window length, where signals of known stereo
+// shape are drawn (pixels of the trace), the automatic gain's time
+// constants, the balance pointer, records longer than the window, and
+// samples a DSP must never send.
+#include "TLMGoniometer.h"
+
+#include "TLM0029BalanceBackground.h"
+#include "TLM0029BalanceDelta.h"
+#include "TLM0029BalanceHistogram.h"
+#include "TLM0029KRTSketch.h"
+
+#include "QZProductTables.h"
+
+#include "dsp/MeterData.h"
+
+#include "skia/RasterFixture.h"
+#include "ui/PngDump.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace
+{
+using Block = SharedMeterTypes::TLMAudioBufferMeter<float>;
+
+TLMSketch::AudioParams audioAt (double rate, unsigned block)
+{
+    TLMSketch::AudioParams p;
+    p.blockSize = p.processingBlockSize = block;
+    p.sampleRate = p.processingSampleRate = rate;
+    p.numInputs = p.numOutputs = 2;
+    return p;
+}
+
+// The widget as the product display configures it, in `dark` theme.
+std::shared_ptr<TLMGoniometer> productGoniometer (bool dark, const TLMSketch::AudioParams& audio = audioAt (48000, 512))
+{
+    auto g = std::make_shared<TLMGoniometer> (11, audio);
+    g->displayStyle = TLMGoniometer::HalfDisc;
+    g->balanceRangeMarks = g->outlineArc = true;
+    g->pointSize = 1.5f;
+    const juce::Colour c = dark ? juce::Colour (156, 128, 179) : juce::Colour (105, 77, 128);
+    g->darkMode = dark;
+    g->fillColour = juce::Colours::black.withAlpha (0.03f);
+    g->setColor (TLM0029KRTSketch::lighten (c).withAlpha (dark ? 0.05f : 0.2f));
+    g->pointColour = c;
+    return g;
+}
+
+// Feeds frames `first` … `first + frames − 1` of (left, right) = signal(i)
+// in blocks of the widget's block size.
+void feed (TLMGoniometer& g, unsigned frames, const std::function<std::pair<float, float> (unsigned)>& signal, unsigned first = 0)
+{
+    Block record (2, g.audio.blockSize);
+    for (unsigned done = 0; done < frames; done += g.audio.blockSize)
+    {
+        for (unsigned i = 0; i < g.audio.blockSize; ++i)
+            std::tie (record.mBuffer->mChannels[0][i], record.mBuffer->mChannels[1][i]) = signal (first + done + i);
+        record.mFrames = g.audio.blockSize;
+        g.processMeterData (record);
+    }
+}
+
+std::pair<float, float> sine (unsigned i, float left, float right)
+{
+    const float s = 0.5f * std::sin (2.0f * 3.14159265f * 1000.0f * (float) i / 48000.0f);
+    return { left * s, right * s };
+}
+
+TEST (Goniometer, WindowLengthIsWholeBlocksOfAtLeastAThirtiethOfASecond)
+{
+    struct Case { double rate; unsigned block, frames; };
+    for (const Case& c : { Case { 48000, 512, 2048 }, Case { 44100, 64, 1472 }, Case { 192000, 64, 6400 }, Case { 44100, 4096, 4096 },
+                           Case { 0, 0, 1 } })
+    {
+        EXPECT_EQ (TLMGoniometer::windowLength (c.rate, c.block), c.frames) << c.rate << " " << c.block;
+        if (c.block > 0)
+        {
+            EXPECT_EQ (TLMGoniometer (11, audioAt (c.rate, c.block)).windowFrames, c.frames);
+        }
+    }
+}
+
+// Draws a few frames of a signal as the render thread does, in both themes
+// and at scales 1 and 2, and hands every opaque trace pixel (sketch units)
+// to `check`.
+void drawSignal (const char* name, std::function<std::pair<float, float> (unsigned)> signal,
+                 const std::function<void (float x, float y)>& check, const std::function<void (const std::vector<SkPoint>&)>& whole)
+{
+    for (const bool dark : { false, true })
+        for (const int scale : { 1, 2 })
+        {
+            auto g = productGoniometer (dark);
+            Raster r (270, 135, scale);
+            for (int frame = 0; frame < 8; ++frame)
+            {
+                feed (*g, 1024, signal, (unsigned) frame * 1024);
+                g->prepareForDrawing (1.0f / 60.0f);
+                r.canvas->clear (SK_ColorTRANSPARENT);
+                r.canvas->save();
+                g->updateSkiaBackground (r.canvas);
+                r.canvas->restore();
+            }
+            writePng (r, std::string ("goniometer-") + name + (dark ? "-dark" : "-light") + "-x" + std::to_string (scale));
+            std::vector<SkPoint> opaque;
+            for (int y = 0; y < r.h; ++y)
+                for (int x = 0; x < r.w; ++x)
+                    if (r.alpha (x, y) > 160)
+                        opaque.push_back ({ ((float) x + 0.5f) / (float) scale, ((float) y + 0.5f) / (float) scale });
+            SCOPED_TRACE (std::string (name) + (dark ? " dark x" : " light x") + std::to_string (scale));
+            for (const SkPoint& p : opaque)
+                check (p.fX, p.fY);
+            whole (opaque);
+        }
+}
+
+float spread (const std::vector<SkPoint>& points, bool vertical)
+{
+    float lo = FLT_MAX, hi = -FLT_MAX;
+    for (const SkPoint& p : points)
+    {
+        lo = std::min (lo, vertical ? p.fY : p.fX);
+        hi = std::max (hi, vertical ? p.fY : p.fX);
+    }
+    return points.empty() ? 0.0f : hi - lo;
+}
+
+TEST (Goniometer, MonoSineDrawsAVerticalLine)
+{
+    drawSignal (
+        "mono", [] (unsigned i) { return sine (i, 1, 1); }, [] (float x, float) { ASSERT_NEAR (x, 135.0f, 1.5f); },
+        [] (const std::vector<SkPoint>& p) { EXPECT_GT (spread (p, true), 60.0f); });
+}
+
+TEST (Goniometer, AntiPhaseSineDrawsAHorizontalLineOnTheBottomEdge)
+{
+    drawSignal (
+        "antiphase", [] (unsigned i) { return sine (i, 1, -1); }, [] (float, float y) { ASSERT_GT (y, 133.0f); },
+        [] (const std::vector<SkPoint>& p) { EXPECT_GT (spread (p, false), 60.0f); });
+}
+
+TEST (Goniometer, LeftOnlySignalDrawsTheLeftDiagonal)
+{
+    drawSignal (
+        "left", [] (unsigned i) { return sine (i, 1, 0); },
+        [] (float x, float y) {
+            ASSERT_NEAR (x, y, 2.0f);  // (135, 135) towards (0, 0)
+            ASSERT_LT (x, 136.5f);
+        },
+        [] (const std::vector<SkPoint>& p) { EXPECT_GT (spread (p, false), 40.0f); });
+}
+
+TEST (Goniometer, GainRisesInTwoSecondsAndFallsInTwentyMilliseconds)
+{
+    auto g = productGoniometer (false);
+    const auto silence = [] (unsigned) { return std::pair { 0.0f, 0.0f }; };
+    // Each frame the whole window is new, so every frame sees only the new signal.
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        feed (*g, 2048, silence);
+        g->prepareForDrawing (1.0f / 60.0f);
+    }
+    const float quiet = 0.63f / 0.0056234132f;
+    EXPECT_NEAR (g->currentGain, quiet + (0.5f - quiet) * std::exp (-0.5f), 0.05f);
+
+    // A full-scale mono signal: the target is 0.63 / √2; 0.1 s is five time constants.
+    const float before = g->currentGain;
+    const auto loud = [] (unsigned) { return std::pair { 1.0f, 1.0f }; };
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        feed (*g, 2048, loud);
+        g->prepareForDrawing (1.0f / 60.0f);
+    }
+    const float target = 0.63f / std::sqrt (2.0f);
+    EXPECT_NEAR (g->currentGain, target + (before - target) * std::exp (-5.0f), 0.01f);
+}
+
+TEST (Goniometer, BalancePointerFollowsTheSide)
+{
+    struct Case { float left, right, lo, hi; };
+    for (const Case& c : { Case { 1, 0, 0.0f, 0.01f }, Case { 0, 1, 0.99f, 1.0f }, Case { 1, 1, 0.45f, 0.55f }, Case { 0, 0, 0.5f, 0.5f } })
+    {
+        auto g = productGoniometer (false);
+        g->showBalancePointer = true;
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            feed (*g, 1024, [&c] (unsigned i) { return sine (i, c.left, c.right); }, (unsigned) frame * 1024);
+            g->prepareForDrawing (1.0f / 60.0f);
+        }
+        EXPECT_GE (g->balanceValue, c.lo) << c.left << " " << c.right;
+        EXPECT_LE (g->balanceValue, c.hi) << c.left << " " << c.right;
+    }
+}
+
+TEST (Goniometer, FrameWithoutNewSamplesStillRedrawsAndWaitsWhenTooFewArrived)
+{
+    auto g = productGoniometer (false);
+    g->showBalancePointer = true;
+    g->balanceValue = 0.0f;
+    g->needsRedraw = false;
+    g->prepareForDrawing (0.00001f);  // n = 0
+    EXPECT_TRUE (g->needsRedraw);
+    EXPECT_EQ (g->pointCount, 0u);
+    EXPECT_NEAR (g->balanceValue, 0.5f * (1.0f - 0.8576959f), 1e-6f);
+
+    // The whole window drawn: the next frame finds nothing new and changes nothing.
+    g->prepareForDrawing (1.0f);
+    EXPECT_EQ (g->pointCount, g->windowFrames);
+    g->needsRedraw = false;
+    const float gain = g->currentGain;
+    g->prepareForDrawing (1.0f / 60.0f);
+    EXPECT_FALSE (g->needsRedraw);
+    EXPECT_EQ (g->currentGain, gain);
+    EXPECT_EQ (g->pointCount, g->windowFrames);
+}
+
+TEST (Goniometer, RecordLongerThanItsWindowKeepsItsNewestBlock)
+{
+    auto g = productGoniometer (false);
+    ASSERT_EQ (g->windowFrames, 2048u);
+    Block record (2, 4096);
+    for (unsigned c = 0; c < 2; ++c)
+        for (unsigned i = 0; i < 4096; ++i)
+            record.mBuffer->mChannels[c][i] = i < 4096 - 512 ? 0.9f : 0.25f;
+    record.mFrames = 4096;
+    g->processMeterData (record);
+    g->prepareForDrawing (1.0f);  // the whole window, oldest first
+    ASSERT_EQ (g->pointCount, 2048u);
+    unsigned lit = 0;
+    for (unsigned i = 0; i < 2048; ++i)
+        if (g->vertical.data()[i] != 0.0f)
+        {
+            ++lit;
+            EXPECT_GE (i, 2048u - 512u);
+            EXPECT_NEAR (g->vertical.data()[i], std::min (0.5f * g->sampleGain.data()[i], 1.0f), 1e-5f) << i;
+        }
+    EXPECT_EQ (lit, 512u);
+}
+
+TEST (Goniometer, MonoRecordFeedsBothSides)
+{
+    auto g = productGoniometer (false);
+    Block record (1, 512);
+    std::fill_n (record.mBuffer->mChannels[0], 512, 0.5f);
+    record.mFrames = 512;
+    g->processMeterData (record);
+    g->prepareForDrawing (1.0f);
+    const unsigned last = g->pointCount - 1;
+    EXPECT_EQ (g->horizontal.data()[last], 0.0f) << "no side component";
+    EXPECT_GT (g->vertical.data()[last], 0.0f);
+}
+
+TEST (Goniometer, SamplesThatAreNotFiniteNeverStickInTheGain)
+{
+    const float bad[] = { NAN, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+    for (const float b : bad)
+    {
+        // One channel silent but broken, the other playing; a twin hears true silence there.
+        auto broken = productGoniometer (false), twin = productGoniometer (false);
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            feed (*broken, 1024, [b] (unsigned i) { return std::pair { sine (i, 1, 0).first, b }; }, (unsigned) frame * 1024);
+            feed (*twin, 1024, [] (unsigned i) { return sine (i, 1, 0); }, (unsigned) frame * 1024);
+            broken->prepareForDrawing (1.0f / 60.0f);
+            twin->prepareForDrawing (1.0f / 60.0f);
+        }
+        ASSERT_TRUE (std::isfinite (broken->currentGain)) << b;
+        EXPECT_FLOAT_EQ (broken->currentGain, twin->currentGain) << b;
+        for (unsigned i = 0; i < 2 * broken->pointCount; ++i)
+            ASSERT_EQ (broken->points.data()[i], twin->points.data()[i]) << b << " at " << i;
+    }
+
+    // Samples at the float limit stay inside the rectangle.
+    auto g = productGoniometer (false);
+    feed (*g, 2048, [] (unsigned i) { return std::pair { i % 2 ? FLT_MAX : -FLT_MAX, FLT_MAX }; });
+    g->prepareForDrawing (1.0f);
+    ASSERT_TRUE (std::isfinite (g->currentGain));
+    for (unsigned i = 0; i < g->pointCount; ++i)
+    {
+        ASSERT_GE (g->points.data()[2 * i], 0.0f);
+        ASSERT_LE (g->points.data()[2 * i], 270.0f);
+        ASSERT_GE (g->points.data()[2 * i + 1], 0.0f);
+        ASSERT_LE (g->points.data()[2 * i + 1], 135.0f);
+    }
+}
+
+TEST (Goniometer, ResetEmptiesTheWindowButKeepsTheGain)
+{
+    auto g = productGoniometer (false);
+    feed (*g, 2048, [] (unsigned i) { return sine (i, 1, 1); });
+    g->prepareForDrawing (1.0f / 60.0f);
+    const float gain = g->currentGain;
+    g->reset();
+    EXPECT_EQ (g->readPosition, 0);
+    EXPECT_EQ (g->currentGain, gain);
+    g->prepareForDrawing (1.0f);
+    for (unsigned i = 0; i < g->pointCount; ++i)
+        ASSERT_EQ (g->vertical.data()[i], 0.0f);
+}
+
+TEST (Goniometer, MarkOffsetZoomsTheTraceAndTheMarksFollow)
+{
+    auto g = productGoniometer (false);
+    g->balanceMarkOffset = 54.2f;  // ±12 dB
+    feed (*g, 2048, [] (unsigned i) { return sine (i, 1, 0); });
+    g->prepareForDrawing (1.0f);
+    // Left only: side = −mid, so x = W/2 − mid·W/(2a), a = 1 − 54.2/135.
+    const float a = 1.0f - 54.2f / 135.0f;
+    const unsigned last = g->pointCount - 1;
+    const float mid = g->vertical.data()[last];
+    EXPECT_NEAR (g->points.data()[2 * last], 135.0f - mid * 135.0f / a, 1e-3f);
+    EXPECT_NEAR (g->points.data()[2 * last + 1], 135.0f - mid * 135.0f, 1e-3f);
+}
+// The balance page of the advanced pane as its sketches lie in it (each
+// drawn into a backing of its own, composited in draw order), both themes,
+// scales 1 and 2: a picture to look at, and the pieces where they belong.
+TEST (Goniometer, BalancePagePictures)
+{
+    for (const bool dark : { false, true })
+        for (const int scale : { 1, 2 })
+        {
+            const juce::Rectangle<float> page (600, 129, 270, 189);
+            Raster pane ((int) page.getWidth(), (int) page.getHeight(), scale);
+            pane.canvas->clear (dark ? 0xFF2B2B2Bu : 0xFFF4F4F4u);
+            const auto place = [&] (TLMSketch& sketch) {
+                const auto area = sketch.description->bounds;
+                Raster own ((int) area.getWidth(), (int) area.getHeight(), scale);
+                sketch.darkMode = dark;
+                own.canvas->save();
+                sketch.updateSkiaBackground (own.canvas);
+                own.canvas->restore();
+                pane.canvas->save();
+                pane.canvas->resetMatrix();
+                pane.canvas->drawImage (own.surface->makeImageSnapshot(), (area.getX() - page.getX()) * (float) scale,
+                                        (area.getY() - page.getY()) * (float) scale);
+                pane.canvas->restore();
+            };
+
+            TLM0029BalanceBackground background (11);
+            background.balanceRange = 12;
+            auto g = productGoniometer (dark);
+            g->balanceMarkOffset = TLM0029BalanceBackground::balancePosition (-12, std::numeric_limits<float>::infinity(), 270);
+            TLM0029BalanceHistogram histogram (10);
+            histogram.balanceRange = 12;
+            TLM0029BalanceDelta delta (12);
+            SharedMeterTypes::DataArray<float> values (3);
+            for (int frame = 0; frame < 30; ++frame)
+            {
+                feed (*g, 1024, [] (unsigned i) { return sine (i, 1.0f, 0.6f); }, (unsigned) frame * 1024);
+                g->prepareForDrawing (1.0f / 60.0f);
+                values.mValues.data()[0] = -4.4f + 0.1f * (float) (frame % 5);
+                values.mValues.data()[1] = -4.4f;
+                values.mValues.data()[2] = 512.0f / 48000.0f;
+                histogram.updateShortOrLongTerm (values);
+                histogram.prepareForDrawing (1.0f / 60.0f);
+            }
+            values.mValues.data()[0] = 2.2f;
+            values.mValues.data()[1] = -2.2f;
+            delta.processMeterData (values);
+            for (TLMSketch* s : std::initializer_list<TLMSketch*> { &background, g.get(), &histogram, &delta })
+                place (*s);
+            writePng (pane, std::string ("balance-page") + (dark ? "-dark" : "-light") + "-x" + std::to_string (scale));
+
+            // The histogram's brightest band and its marker lie left of the centre, at −4.4 dB.
+            const float marker = histogram.positionOf (-4.4f);
+            EXPECT_LT (marker, 135.0f);
+            EXPECT_EQ (pane.bytes ((int) std::round (marker * (float) scale), (169 - 129 + 7) * scale), (Bytes { 255, 255, 255, 255 }));
+            EXPECT_EQ (delta.drawnTexts[0], "+2.20 dB");
+            EXPECT_EQ (delta.drawnTexts[1], "-2.20 dB");
+        }
+}
+} // namespace
