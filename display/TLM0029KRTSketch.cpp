@@ -15,6 +15,9 @@ using Block = SharedMeterTypes::TLMAudioBufferMeter<float>;
 
 constexpr std::int32_t background = -10, foreground = 10;
 
+// A list of children of different types, walked as plain sketches.
+using Children = std::initializer_list<std::shared_ptr<TLMSketch>>;
+
 std::shared_ptr<TLMPlaceholderSketch> child (std::int32_t sketchId, std::int32_t order = 0)
 {
     return std::make_shared<TLMPlaceholderSketch> (sketchId, order);
@@ -31,21 +34,21 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     levelIndicator = child (5);
     modIndicator = child (5);
     targetLine = child (0, foreground);
-    historyControls = child (1);
-    balanceControls = child (11);
-    summaryControls = child (13);
+    historyControls = std::make_shared<TLM0029LoudnessControls> (1);
+    balanceControls = std::make_shared<TLM0029LoudnessControls> (11);
+    summaryControls = std::make_shared<TLM0029LoudnessControls> (13);
     loudnessMeters = child (4, foreground);
     loudnessBackground = child (1, background);
     balanceBackground = child (11, background);
-    summaryBackground = child (13, background);
+    summaryBackground = std::make_shared<TLM0029SummaryBackground>();
     loudnessDelta = child (6, foreground);
     balanceDelta = child (12, foreground);
     loudnessHistogram = child (2);
     balanceHistogram = child (10);
-    loudnessSummary = child (13);
+    loudnessSummary = std::make_shared<TLM0029LoudnessSummary>();
     sidebarMeter = child (8);
 
-    for (const std::shared_ptr<TLMSketch> sketch : { goniometer, statusLED, levelMeter, levelIndicator, modIndicator, targetLine, historyControls,
+    for (const std::shared_ptr<TLMSketch>& sketch : Children { goniometer, statusLED, levelMeter, levelIndicator, modIndicator, targetLine, historyControls,
                                 balanceControls, summaryControls, loudnessMeters, loudnessBackground, balanceBackground,
                                 summaryBackground, loudnessDelta, balanceDelta, loudnessHistogram, balanceHistogram,
                                 loudnessSummary, sidebarMeter })
@@ -95,9 +98,16 @@ TLM0029KRTSketch::~TLM0029KRTSketch()
           history1, history0, modIndicator, levelIndicator, levelMeter, statusLED, goniometer);
 }
 
+void TLM0029KRTSketch::addSketchComponents (std::vector<std::shared_ptr<KRTComponent>> components)
+{
+    KRTSketchAbstract::addSketchComponents (components);
+    for (const auto& controls : { historyControls, balanceControls, summaryControls })
+        controls->addSketchComponents (components);
+}
+
 void TLM0029KRTSketch::armReadoutRefresh()
 {
-    for (const std::shared_ptr<TLMSketch> sketch : { loudnessMeters, loudnessDelta, balanceDelta, loudnessSummary, sidebarMeter })
+    for (const std::shared_ptr<TLMSketch>& sketch : Children { loudnessMeters, loudnessDelta, balanceDelta, loudnessSummary, sidebarMeter })
         sketch->refreshDue = true;
     lastReadoutRefresh = std::chrono::steady_clock::now();
 }

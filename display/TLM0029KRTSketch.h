@@ -1,6 +1,9 @@
 #pragma once
 
 #include "KRTSketchAbstract.h"
+#include "TLM0029LoudnessControls.h"
+#include "TLM0029LoudnessSummary.h"
+#include "TLM0029SummaryBackground.h"
 #include "TLMSketch.h"
 
 #include "standin/TLMPlaceholderSketch.h"
@@ -54,7 +57,9 @@ public:
         float target = 0.0f;                   ///< target of the current meter type
         float deltaTrimGain = 0.0f;            ///< loudness delta's trim gain, dB
         std::array<float, 4> summaryTargets {};  ///< LUFS, RMS, Peak, True Peak
-        std::array<float, 18> summaryValues {};  ///< the summary's last record
+        bool hoverGainScale = false;           ///< loudness background: the history controls' hover flags
+        bool hoverTimeAxis = false;
+        bool hoverBalanceRange = false;        ///< balance background: the balance controls' hover flag
         float modSpanCentre = 0.6665f;         ///< modulation indicator span, normalised
         float modSpanHalfWidth = 0.0f;
         float modVisibleTarget = 0.0f;         ///< 1 while the applied gain lags the trim setting
@@ -68,6 +73,10 @@ public:
     TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const TLMSketch::AudioParams& audio, MeterMessaging* channel);
     ~TLM0029KRTSketch() override;
 
+    /** The base keeps the sketch controls; then the history, balance and
+        summary controls take over theirs. Render thread, once. */
+    void addSketchComponents (std::vector<std::shared_ptr<KRTComponent>> components) override;
+
     /** Applies the parameters that changed this frame and arms the readout
         refresh at most once a second. Render thread; never allocates. */
     void prepareForDrawing (float frameSeconds) override;
@@ -78,7 +87,8 @@ public:
         indicator's live position. A record that gives no finite position
         is ignored. Render thread. */
     void updateModIndicator (const MeterData& record);
-    /** Sink of the 18 summary values. Render thread. */
+    /** Sink of the 18 summary values: the summary table and the summary
+        controls' copy take them. Render thread; no allocation. */
     void updateSummaryData (const MeterData& record);
 
     /** The ARGB colour of `value` against `target` for `meterType` (0 LUFS,
@@ -106,18 +116,18 @@ public:
     std::shared_ptr<TLMPlaceholderSketch> history0;
     std::shared_ptr<TLMPlaceholderSketch> history1;
     std::shared_ptr<TLMPlaceholderSketch> targetLine;
-    std::shared_ptr<TLMPlaceholderSketch> historyControls;
-    std::shared_ptr<TLMPlaceholderSketch> balanceControls;
-    std::shared_ptr<TLMPlaceholderSketch> summaryControls;
+    std::shared_ptr<TLM0029LoudnessControls> historyControls;
+    std::shared_ptr<TLM0029LoudnessControls> balanceControls;
+    std::shared_ptr<TLM0029LoudnessControls> summaryControls;
     std::shared_ptr<TLMPlaceholderSketch> loudnessMeters;
     std::shared_ptr<TLMPlaceholderSketch> loudnessBackground;
     std::shared_ptr<TLMPlaceholderSketch> balanceBackground;
-    std::shared_ptr<TLMPlaceholderSketch> summaryBackground;
+    std::shared_ptr<TLM0029SummaryBackground> summaryBackground;
     std::shared_ptr<TLMPlaceholderSketch> loudnessDelta;
     std::shared_ptr<TLMPlaceholderSketch> balanceDelta;
     std::shared_ptr<TLMPlaceholderSketch> loudnessHistogram;
     std::shared_ptr<TLMPlaceholderSketch> balanceHistogram;
-    std::shared_ptr<TLMPlaceholderSketch> loudnessSummary;
+    std::shared_ptr<TLM0029LoudnessSummary> loudnessSummary;
     std::shared_ptr<TLMPlaceholderSketch> sidebarMeter;
     bool targetFocused = false;
     float trimPositionValue = 0.66650003f;
