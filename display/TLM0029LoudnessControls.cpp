@@ -62,6 +62,12 @@ void TLM0029LoudnessControls::addSketchComponents (std::vector<std::shared_ptr<K
     }
 }
 
+void TLM0029LoudnessControls::setLanguage (KRTLanguage::Language value)
+{
+    TLMSketch::setLanguage (value);
+    buttonLanguage.store (value);
+}
+
 void TLM0029LoudnessControls::setSummaryValues (const float* values, std::size_t count) noexcept
 {
     std::copy_n (values, std::min (count, numValues), summary.staged.values.begin());
@@ -129,7 +135,7 @@ void TLM0029LoudnessControls::resetState() noexcept
 
 bool TLM0029LoudnessControls::onCopyButton (juce::Point<float> p) const
 {
-    const juce::Point<float> corner = TLM0029SummaryBackground::getRectForClipboardButton (language);
+    const juce::Point<float> corner = TLM0029SummaryBackground::getRectForClipboardButton (buttonLanguage.load());
     return p.x >= 8.0f && p.x < corner.x && p.y >= 8.0f && p.y < corner.y;
 }
 

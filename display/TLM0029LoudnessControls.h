@@ -56,6 +56,9 @@ public:
         class comment. True when taken: a press is taken only on a zone.
         Message thread. */
     bool mouseEvent (MouseEventType type, const juce::MouseEvent& event, ParameterChanges& changes) override;
+    /** Stores the language, also for the copy button's extent that the
+        message thread's mouse handling reads. */
+    void setLanguage (KRTLanguage::Language value) override;
 
     /** Takes over the sketch controls among `components` whose parameter the
         sketch's row lists; those of "Gain Range", "Time Range" and "Balance
@@ -95,4 +98,5 @@ private:
     KRTSketchControl* controlOf (unsigned parameter) const;
 
     TLMDataMover<SummaryState> summary;
+    std::atomic<KRTLanguage::Language> buttonLanguage { KRTLanguage::None };
 };

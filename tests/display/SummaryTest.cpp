@@ -354,6 +354,21 @@ TEST_F (SummaryPage, HoveringTheButtonFadesItsHighlightInAndOut)
     EXPECT_FALSE (controls.hoverCopyButton.load());
 }
 
+TEST_F (SummaryPage, TheButtonsHitAreaFollowsTheLanguage)
+{
+    showPage (1);
+    auto& controls = *display->summaryControls;
+    const float english = TLM0029SummaryBackground::getRectForClipboardButton (KRTLanguage::English).x;
+    const juce::Point<float> pastEnglish { 600.0f + english + 3.0f, 12.0f };
+    for (const auto& [language, inside] : { std::pair { KRTLanguage::English, false }, { KRTLanguage::French, true } })
+    {
+        for (const auto& sketch : display->sketches)
+            sketch->setLanguage (language);
+        host.mouseMove (at (pastEnglish));
+        EXPECT_EQ (controls.hoverCopyButton.load(), inside) << language;
+    }
+}
+
 TEST_F (SummaryPage, ScaleStripsStepTheirParametersInTheirOwnGestures)
 {
     processor.setRaw (6, 0.0f);
