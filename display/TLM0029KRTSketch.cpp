@@ -15,6 +15,9 @@ using Block = SharedMeterTypes::TLMAudioBufferMeter<float>;
 
 constexpr std::int32_t background = -10, foreground = 10;
 
+// A list of children of different types, walked as plain sketches.
+using Children = std::initializer_list<std::shared_ptr<TLMSketch>>;
+
 std::shared_ptr<TLMPlaceholderSketch> child (std::int32_t sketchId, std::int32_t order = 0)
 {
     return std::make_shared<TLMPlaceholderSketch> (sketchId, order);
@@ -34,18 +37,18 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     levelIndicator = std::make_shared<TLMLevelIndicator> (5, audio);
     modIndicator = std::make_shared<TLMModIndicator> (5);
     targetLine = child (0, foreground);
-    historyControls = child (1);
-    balanceControls = child (11);
-    summaryControls = child (13);
+    historyControls = std::make_shared<TLM0029LoudnessControls> (1);
+    balanceControls = std::make_shared<TLM0029LoudnessControls> (11);
+    summaryControls = std::make_shared<TLM0029LoudnessControls> (13);
     loudnessMeters = child (4, foreground);
     loudnessBackground = child (1, background);
     balanceBackground = std::make_shared<TLM0029BalanceBackground> (11);
-    summaryBackground = child (13, background);
+    summaryBackground = std::make_shared<TLM0029SummaryBackground>();
     loudnessDelta = child (6, foreground);
     balanceDelta = std::make_shared<TLM0029BalanceDelta> (12);
     loudnessHistogram = std::make_shared<TLM0029LoudnessHistogram> (2, currentView);
     balanceHistogram = std::make_shared<TLM0029BalanceHistogram> (10);
-    loudnessSummary = child (13);
+    loudnessSummary = std::make_shared<TLM0029LoudnessSummary>();
     sidebarMeter = child (8);
 
     using Children = std::initializer_list<std::shared_ptr<TLMSketch>>;
@@ -124,6 +127,13 @@ TLM0029KRTSketch::~TLM0029KRTSketch()
     drop (sidebarMeter, loudnessSummary, balanceHistogram, loudnessHistogram, balanceDelta, loudnessDelta, summaryBackground,
           balanceBackground, loudnessBackground, loudnessMeters, summaryControls, balanceControls, historyControls, targetLine,
           history1, history0, modIndicator, levelIndicator, levelMeter, statusLED, goniometer);
+}
+
+void TLM0029KRTSketch::addSketchComponents (std::vector<std::shared_ptr<KRTComponent>> components)
+{
+    KRTSketchAbstract::addSketchComponents (components);
+    for (const auto& controls : { historyControls, balanceControls, summaryControls })
+        controls->addSketchComponents (components);
 }
 
 void TLM0029KRTSketch::armReadoutRefresh()

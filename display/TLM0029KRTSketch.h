@@ -11,6 +11,9 @@
 #include "TLM0029BalanceHistogram.h"
 #include "TLM0029LoudnessHistogram.h"
 #include "TLMGoniometer.h"
+#include "TLM0029LoudnessControls.h"
+#include "TLM0029LoudnessSummary.h"
+#include "TLM0029SummaryBackground.h"
 #include "TLMSketch.h"
 
 #include "standin/TLMPlaceholderSketch.h"
@@ -59,13 +62,19 @@ public:
         float target = 0.0f;                   ///< target of the current meter type
         float deltaTrimGain = 0.0f;            ///< loudness delta's trim gain, dB
         std::array<float, 4> summaryTargets {};  ///< LUFS, RMS, Peak, True Peak
-        std::array<float, 18> summaryValues {};  ///< the summary's last record
+        bool hoverGainScale = false;           ///< loudness background: the history controls' hover flags
+        bool hoverTimeAxis = false;
+        bool hoverBalanceRange = false;        ///< balance background: the balance controls' hover flag
     };
 
     /** Builds the whole display; with a `channel`, registers its 14 sinks
         (none without). Render thread; allocates. */
     TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const TLMSketch::AudioParams& audio, MeterMessaging* channel);
     ~TLM0029KRTSketch() override;
+
+    /** The base keeps the sketch controls; then the history, balance and
+        summary controls take over theirs. Render thread, once. */
+    void addSketchComponents (std::vector<std::shared_ptr<KRTComponent>> components) override;
 
     /** Applies the parameters that changed this frame and arms the readout
         refresh at most once a second. Render thread; never allocates. */
@@ -77,7 +86,8 @@ public:
         indicator's live position. A record that gives no finite position
         is ignored. Render thread. */
     void updateModIndicator (const MeterData& record);
-    /** Sink of the 18 summary values. Render thread. */
+    /** Sink of the 18 summary values: the summary table and the summary
+        controls' copy take them. Render thread; no allocation. */
     void updateSummaryData (const MeterData& record);
 
     /** The ARGB colour of `value` against `target` for `meterType` (0 LUFS,
@@ -105,18 +115,18 @@ public:
     std::shared_ptr<TLMGRHistory> history0;
     std::shared_ptr<TLMGRHistory> history1;
     std::shared_ptr<TLMPlaceholderSketch> targetLine;
-    std::shared_ptr<TLMPlaceholderSketch> historyControls;
-    std::shared_ptr<TLMPlaceholderSketch> balanceControls;
-    std::shared_ptr<TLMPlaceholderSketch> summaryControls;
+    std::shared_ptr<TLM0029LoudnessControls> historyControls;
+    std::shared_ptr<TLM0029LoudnessControls> balanceControls;
+    std::shared_ptr<TLM0029LoudnessControls> summaryControls;
     std::shared_ptr<TLMPlaceholderSketch> loudnessMeters;
     std::shared_ptr<TLMPlaceholderSketch> loudnessBackground;
     std::shared_ptr<TLM0029BalanceBackground> balanceBackground;
-    std::shared_ptr<TLMPlaceholderSketch> summaryBackground;
+    std::shared_ptr<TLM0029SummaryBackground> summaryBackground;
     std::shared_ptr<TLMPlaceholderSketch> loudnessDelta;
     std::shared_ptr<TLM0029BalanceDelta> balanceDelta;
     std::shared_ptr<TLM0029LoudnessHistogram> loudnessHistogram;
     std::shared_ptr<TLM0029BalanceHistogram> balanceHistogram;
-    std::shared_ptr<TLMPlaceholderSketch> loudnessSummary;
+    std::shared_ptr<TLM0029LoudnessSummary> loudnessSummary;
     std::shared_ptr<TLMPlaceholderSketch> sidebarMeter;
     bool targetFocused = false;
     float trimPositionValue = 0.66650003f;

@@ -230,9 +230,11 @@ void TLM0029KRTSketch::prepareForDrawing (float)
     {
         const bool absolute = value (meteringUnits) == 0.0f;
         if (absolute != settings.absoluteUnits)
-            for (const auto& sketch : { loudnessMeters, loudnessSummary, sidebarMeter })
+            for (const auto& sketch : { loudnessMeters, sidebarMeter })
                 sketch->markForRedraw();
         settings.absoluteUnits = absolute;
+        loudnessSummary->setAbsoluteUnits (absolute);
+        summaryControls->setAbsoluteUnits (absolute);
     }
 
     if (changed (target) || changed (meterType) || changed (trimGain) || focusChanged)
@@ -253,13 +255,33 @@ void TLM0029KRTSketch::prepareForDrawing (float)
     }
 
     for (unsigned i = 0; i < 4; ++i)
-        if (changed (targetLUFS + i) && settings.summaryTargets[i] != value (targetLUFS + i))
+        if (changed (targetLUFS + i))
         {
-            settings.summaryTargets[i] = value (targetLUFS + i);
-            loudnessSummary->markForRedraw();
+            const float t = value (targetLUFS + i);
+            loudnessSummary->setTarget (i, t);
             if (i == 0)
-                sidebarMeter->markForRedraw();
+                summaryControls->setTargetLUFS (t);
+            if (settings.summaryTargets[i] != t)
+            {
+                settings.summaryTargets[i] = t;
+                if (i == 0)
+                    sidebarMeter->markForRedraw();
+            }
         }
+
+    // Hover highlights of what the pointer is over, read once a frame from
+    // the message thread's mouse handling.
+    const auto follow = [] (bool& copy, const std::atomic<bool>& flag, const std::shared_ptr<TLMSketch>& background) {
+        const bool hover = flag.load();
+        if (hover != copy)
+            background->markForRedraw();
+        copy = hover;
+    };
+    follow (settings.hoverGainScale, historyControls->hoverGainScale, loudnessBackground);
+    follow (settings.hoverTimeAxis, historyControls->hoverTimeAxis, loudnessBackground);
+    follow (settings.hoverBalanceRange, balanceControls->hoverBalanceRange, balanceBackground);
+    summaryBackground->setHoverCopyButton (summaryControls->hoverCopyButton.load());
+    summaryBackground->followPressed (summaryControls->pressed.load());
 
     if (changed (trimGain))
     {
@@ -310,10 +332,10 @@ void TLM0029KRTSketch::updateModIndicator (const MeterData& record)
 void TLM0029KRTSketch::updateSummaryData (const MeterData& record)
 {
     const auto& array = dynamic_cast<const SharedMeterTypes::DataArray<float>&> (record);
-    const unsigned count = std::min (array.mValues.size(), (unsigned) settings.summaryValues.size());
-    // NaN compares unequal, so a record holding one always counts as new.
-    if (std::equal (array.mValues.data(), array.mValues.data() + count, settings.summaryValues.begin()))
-        return;
-    std::copy_n (array.mValues.data(), count, settings.summaryValues.begin());
-    loudnessSummary->markForRedraw();
+    // The whole record in one piece: a short one keeps the values it lacks.
+    TLM0029LoudnessSummary::Values values = loudnessSummary->summaryValues.value;
+    const std::size_t count = std::min<std::size_t> (array.mValues.size(), values.size());
+    std::copy_n (array.mValues.data(), count, values.begin());
+    loudnessSummary->summaryValues.set (values);
+    summaryControls->setSummaryValues (values.data(), values.size());
 }

@@ -1,6 +1,7 @@
 #include "KRTEditorMenus.h"
 
 #include "KRTAudioProcessorEditor.h"
+#include "KRTClipboard.h"
 #include "KRTHelpers.h"
 #include "KRTSettingsMenus.h"
 
@@ -34,9 +35,7 @@ KRTDiagnostic::Info getDiagnosticInfo (KRTAudioProcessorEditor& editor, bool men
 void copyDiagnosticInfoToClipboard (KRTAudioProcessorEditor& editor, const PresetURL& presetURL)
 {
     const auto text = KRTDiagnostic::getReportText (getDiagnosticInfo (editor, false, presetURL), processorOf (editor).cpuUsage);
-    // Without a display the X11 clipboard has no connection to set it on.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
-        juce::SystemClipboard::copyTextToClipboard (text);
+    KRTClipboard::copyText (text);
 }
 
 juce::PopupMenu buildDiagSubMenu (KRTAudioProcessorEditor& editor, const PresetURL& presetURL)

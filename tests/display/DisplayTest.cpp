@@ -1,12 +1,7 @@
 // The product display: its children in draw order, its sinks on the meter
 // channel (exactly the 14 keys, only with a channel), sinks fed values a DSP
 // must never send, and the per-frame preparation from the parameter views.
-#include "TLM0029KRTSketch.h"
-
-#include "QZParameter.h"
-#include "TLM0029ParameterConversions.h"
-
-#include "dsp/MeterMessaging.h"
+#include "DisplaySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,36 +14,6 @@ namespace
 using Point = SharedMeterTypes::DataPoint<float>;
 using Array = SharedMeterTypes::DataArray<float>;
 using Block = SharedMeterTypes::TLMAudioBufferMeter<float>;
-
-TLMSketch::AudioParams settings (unsigned inputs = 2, unsigned outputs = 2)
-{
-    TLMSketch::AudioParams p;
-    p.blockSize = p.processingBlockSize = 64;
-    p.sampleRate = p.processingSampleRate = 48000.0;
-    p.numInputs = inputs;
-    p.numOutputs = outputs;
-    return p;
-}
-
-// The normalised values of the parameters' defaults, with some raw values set.
-std::array<float, 40> normalisedWith (std::initializer_list<std::pair<unsigned, float>> raw)
-{
-    std::array<float, 40> n {};
-    for (unsigned i = 0; i < 40; ++i)
-        n[i] = TLM0029ParameterFloatValueToPercentage (i, QZ_Parameters[i].defaultValue);
-    for (const auto& [index, value] : raw)
-        n[index] = TLM0029ParameterFloatValueToPercentage (index, value);
-    return n;
-}
-
-// One frame as the render callback runs it: drain, views, preparation.
-void frame (TLM0029KRTSketch& display, MeterMessaging* channel, const std::array<float, 40>& values, bool changed = true)
-{
-    if (channel != nullptr)
-        channel->Drain();
-    display.updateParameterViews (values, changed);
-    display.prepareForDrawing (1.0f / 60.0f);
-}
 
 // Publishes `value` on each of the 14 keys (and on the unregistered 7 and 9).
 void publishEverywhere (MeterMessaging& channel, float value, const TLMAudioBuffer<float>& block)
@@ -151,11 +116,10 @@ TEST (Display, SinksOnExactlyTheFourteenKeysAndOnlyWithAChannel)
     EXPECT_EQ (d.balanceDelta->delta.value[0], 0.5f);
     EXPECT_EQ (d.loudnessHistogram->markerValue, 0.5f);
     EXPECT_EQ (d.balanceHistogram->markerValue, 0.5f);
-    for (const auto& s : { d.targetLine, d.historyControls, d.balanceControls, d.summaryControls,
-                           d.loudnessBackground, d.summaryBackground, d.loudnessSummary })
+    for (const auto& s : { d.targetLine, d.loudnessBackground })
         EXPECT_EQ (s->records, 0u) << s->sketchId;
     EXPECT_NEAR (d.liveGainPosition, TLM0029KRTSketch::trimPosition (20.0f * std::log10 (0.5f)), 1e-6f);
-    EXPECT_EQ (d.settings.summaryValues[17], 0.5f);
+    EXPECT_EQ (d.loudnessSummary->summaryValues.value[17], 0.5f);
 
     // A second display on the same channel, after disconnecting: only its sinks.
     channel.DisconnectAllSinks();
@@ -166,7 +130,7 @@ TEST (Display, SinksOnExactlyTheFourteenKeysAndOnlyWithAChannel)
     EXPECT_EQ (d.history0->lastValue, 0.5f);
     EXPECT_EQ (next.history0->lastValue, 0.25f);
     EXPECT_NEAR (next.levelMeter->target, 20.0f * std::log10 (0.5f), 1e-4f) << "a mono input still takes the block";
-    EXPECT_EQ (next.settings.summaryValues[0], 0.25f);
+    EXPECT_EQ (next.loudnessSummary->summaryValues.value[0], 0.25f);
     channel.DisconnectAllSinks();
 }
 
@@ -202,7 +166,7 @@ TEST (Display, SinksFedImpossibleValuesStayFiniteAndRecover)
         EXPECT_TRUE (std::isfinite (d.levelIndicator->intervalValue) && std::isfinite (d.levelIndicator->position)) << b;
         EXPECT_EQ (d.statusLED->state, gain) << b;
         EXPECT_NEAR (d.liveGainPosition, TLM0029KRTSketch::trimPosition (-6.0f), 1e-5f);
-        for (const float v : d.settings.summaryValues)
+        for (const float v : d.loudnessSummary->summaryValues.value)
             ASSERT_EQ (v, gain) << b;
     }
     channel.DisconnectAllSinks();
