@@ -30,22 +30,22 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     levelMeter = child (5);
     levelIndicator = child (5);
     modIndicator = child (5);
-    targetLine = child (0, foreground);
+    targetLine = std::make_shared<TLM0029LoudnessTargetLine>();
     historyControls = child (1);
     balanceControls = child (11);
     summaryControls = child (13);
-    loudnessMeters = child (4, foreground);
-    loudnessBackground = child (1, background);
+    loudnessMeters = std::make_shared<TLM0029LoudnessMeters>();
+    loudnessBackground = std::make_shared<TLM0029LoudnessBackground>();
     balanceBackground = child (11, background);
     summaryBackground = child (13, background);
-    loudnessDelta = child (6, foreground);
+    loudnessDelta = std::make_shared<TLM0029LoudnessDelta>();
     balanceDelta = child (12, foreground);
     loudnessHistogram = child (2);
     balanceHistogram = child (10);
     loudnessSummary = child (13);
-    sidebarMeter = child (8);
+    sidebarMeter = std::make_shared<TLM0029SidebarMeter>();
 
-    for (const std::shared_ptr<TLMSketch> sketch : { goniometer, statusLED, levelMeter, levelIndicator, modIndicator, targetLine, historyControls,
+    for (const std::shared_ptr<TLMSketch>& sketch : std::initializer_list<std::shared_ptr<TLMSketch>> { goniometer, statusLED, levelMeter, levelIndicator, modIndicator, targetLine, historyControls,
                                 balanceControls, summaryControls, loudnessMeters, loudnessBackground, balanceBackground,
                                 summaryBackground, loudnessDelta, balanceDelta, loudnessHistogram, balanceHistogram,
                                 loudnessSummary, sidebarMeter })
@@ -76,13 +76,13 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
                                       audio.blockSize);
         channel->AddMeterSink<Array> (5, 1, [i = levelIndicator] (const MeterData& r) { i->takeArray (r); }, 2);
         channel->AddMeterSink<Point> (5, 2, [this] (const MeterData& r) { updateModIndicator (r); });
-        channel->AddMeterSink<Array> (4, 0, [m = loudnessMeters] (const MeterData& r) { m->takeArray (r); }, 4);
-        channel->AddMeterSink<Point> (6, 0, &TLMPlaceholderSketch::takePoint, loudnessDelta);
+        channel->AddMeterSink<Array> (4, 0, [m = loudnessMeters] (const MeterData& r) { m->processMeterData (r); }, 4);
+        channel->AddMeterSink<Point> (6, 0, &TLM0029LoudnessDelta::processMeterData, loudnessDelta);
         channel->AddMeterSink<Array> (12, 0, [d = balanceDelta] (const MeterData& r) { d->takeArray (r); }, 2);
         channel->AddMeterSink<Array> (2, 0, [h = loudnessHistogram] (const MeterData& r) { h->takeArray (r); }, 3);
         channel->AddMeterSink<Array> (10, 0, [h = balanceHistogram] (const MeterData& r) { h->takeArray (r); }, 3);
         channel->AddMeterSink<Array> (13, 0, [this] (const MeterData& r) { updateSummaryData (r); }, 18);
-        channel->AddMeterSink<Array> (8, 0, [s = sidebarMeter] (const MeterData& r) { s->takeArray (r); }, 2);
+        channel->AddMeterSink<Array> (8, 0, [s = sidebarMeter] (const MeterData& r) { s->processMeterData (r); }, 2);
     }
     armReadoutRefresh();
 }
@@ -97,7 +97,7 @@ TLM0029KRTSketch::~TLM0029KRTSketch()
 
 void TLM0029KRTSketch::armReadoutRefresh()
 {
-    for (const std::shared_ptr<TLMSketch> sketch : { loudnessMeters, loudnessDelta, balanceDelta, loudnessSummary, sidebarMeter })
+    for (const std::shared_ptr<TLMSketch>& sketch : std::initializer_list<std::shared_ptr<TLMSketch>> { loudnessMeters, loudnessDelta, balanceDelta, loudnessSummary, sidebarMeter })
         sketch->refreshDue = true;
     lastReadoutRefresh = std::chrono::steady_clock::now();
 }

@@ -2,6 +2,11 @@
 
 #include "KRTSketchAbstract.h"
 #include "TLMSketch.h"
+#include "TLM0029LoudnessBackground.h"
+#include "TLM0029LoudnessDelta.h"
+#include "TLM0029LoudnessMeters.h"
+#include "TLM0029LoudnessTargetLine.h"
+#include "TLM0029SidebarMeter.h"
 
 #include "standin/TLMPlaceholderSketch.h"
 
@@ -52,7 +57,6 @@ public:
         float balanceMarkOffset = 0.0f;        ///< goniometer balance marks, units
         bool absoluteUnits = true;             ///< meters, summary, sidebar, summary controls
         float target = 0.0f;                   ///< target of the current meter type
-        float deltaTrimGain = 0.0f;            ///< loudness delta's trim gain, dB
         std::array<float, 4> summaryTargets {};  ///< LUFS, RMS, Peak, True Peak
         std::array<float, 18> summaryValues {};  ///< the summary's last record
         float modSpanCentre = 0.6665f;         ///< modulation indicator span, normalised
@@ -105,20 +109,20 @@ public:
     std::shared_ptr<TLMPlaceholderSketch> modIndicator;
     std::shared_ptr<TLMPlaceholderSketch> history0;
     std::shared_ptr<TLMPlaceholderSketch> history1;
-    std::shared_ptr<TLMPlaceholderSketch> targetLine;
+    std::shared_ptr<TLM0029LoudnessTargetLine> targetLine;
     std::shared_ptr<TLMPlaceholderSketch> historyControls;
     std::shared_ptr<TLMPlaceholderSketch> balanceControls;
     std::shared_ptr<TLMPlaceholderSketch> summaryControls;
-    std::shared_ptr<TLMPlaceholderSketch> loudnessMeters;
-    std::shared_ptr<TLMPlaceholderSketch> loudnessBackground;
+    std::shared_ptr<TLM0029LoudnessMeters> loudnessMeters;
+    std::shared_ptr<TLM0029LoudnessBackground> loudnessBackground;
     std::shared_ptr<TLMPlaceholderSketch> balanceBackground;
     std::shared_ptr<TLMPlaceholderSketch> summaryBackground;
-    std::shared_ptr<TLMPlaceholderSketch> loudnessDelta;
+    std::shared_ptr<TLM0029LoudnessDelta> loudnessDelta;
     std::shared_ptr<TLMPlaceholderSketch> balanceDelta;
     std::shared_ptr<TLMPlaceholderSketch> loudnessHistogram;
     std::shared_ptr<TLMPlaceholderSketch> balanceHistogram;
     std::shared_ptr<TLMPlaceholderSketch> loudnessSummary;
-    std::shared_ptr<TLMPlaceholderSketch> sidebarMeter;
+    std::shared_ptr<TLM0029SidebarMeter> sidebarMeter;
     bool targetFocused = false;
     float trimPositionValue = 0.66650003f;
     float previousTrimPosition = 0.66650003f;

@@ -224,7 +224,12 @@ void TLM0029KRTSketch::prepareForDrawing (float)
         settings.timeDirection = (int) value (timeDirection) != 0 ? 1 : 0;
         history0->reset();
         history1->reset();
-        loudnessBackground->markForRedraw();
+        if (settings.timeDirection != loudnessBackground->timeDirection)
+        {
+            loudnessBackground->timeDirection = settings.timeDirection;
+            loudnessBackground->timeTicks.reset();
+            loudnessBackground->markForRedraw();
+        }
     }
 
     const unsigned target = targetOf (value (meterType));
@@ -235,8 +240,12 @@ void TLM0029KRTSketch::prepareForDrawing (float)
     if (changed (timeRange))
     {
         const float s = secondsOfTimeRange (value (timeRange));
-        if (s != settings.timeRangeSeconds)
+        if (s != loudnessBackground->timeRange)
+        {
+            loudnessBackground->timeRange = s;
+            loudnessBackground->timeTicks.reset();
             loudnessBackground->markForRedraw();
+        }
         settings.timeRangeSeconds = s;
         history0->reset();
         history1->reset();
@@ -246,9 +255,17 @@ void TLM0029KRTSketch::prepareForDrawing (float)
     if (changed (gainRange))
     {
         const float r = spanOfGainRange (value (gainRange));
-        if (r != settings.gainRange)
+        if (r != targetLine->gainRange)
         {
+            targetLine->gainRange = r;
             targetLine->markForRedraw();
+        }
+        if (r != loudnessBackground->gainRange)
+        {
+            // The marks sit at the same heights for every range; only the
+            // right-hand ones are drawn afresh.
+            loudnessBackground->gainRange = r;
+            loudnessBackground->rightTicks.reset();
             loudnessBackground->markForRedraw();
         }
         settings.gainRange = r;
@@ -281,24 +298,39 @@ void TLM0029KRTSketch::prepareForDrawing (float)
     {
         const bool absolute = value (meteringUnits) == 0.0f;
         if (absolute != settings.absoluteUnits)
-            for (const auto& sketch : { loudnessMeters, loudnessSummary, sidebarMeter })
-                sketch->markForRedraw();
+            loudnessSummary->markForRedraw();
         settings.absoluteUnits = absolute;
+        if (absolute != loudnessMeters->absoluteUnits)
+        {
+            loudnessMeters->absoluteUnits = absolute;
+            loudnessMeters->markForRedraw();
+        }
+        if (absolute != sidebarMeter->absoluteUnits)
+        {
+            sidebarMeter->absoluteUnits = absolute;
+            sidebarMeter->markForRedraw();
+        }
     }
 
     if (changed (target) || changed (meterType) || changed (trimGain) || focusChanged)
     {
         const float t = value (target);
-        if (t != settings.target || focusChanged)
+        if (t != targetLine->target || focusChanged)
+        {
+            targetLine->target = t;
             targetLine->markForRedraw();
-        if (t != settings.target)
+        }
+        if (t != loudnessMeters->target)
+        {
+            loudnessMeters->target = t;
             loudnessMeters->markForRedraw();
+        }
         settings.target = t;
     }
 
     if (changed (target) || changed (meterType) || changed (trimGain) || changed (measurementWindow))
     {
-        settings.deltaTrimGain = value (trimGain);
+        loudnessDelta->trimGain = value (trimGain);
         loudnessDelta->markForRedraw();
     }
 
@@ -307,9 +339,12 @@ void TLM0029KRTSketch::prepareForDrawing (float)
         {
             settings.summaryTargets[i] = value (targetLUFS + i);
             loudnessSummary->markForRedraw();
-            if (i == 0)
-                sidebarMeter->markForRedraw();
         }
+    if (changed (targetLUFS) && value (targetLUFS) != sidebarMeter->targetLUFS)
+    {
+        sidebarMeter->targetLUFS = value (targetLUFS);
+        sidebarMeter->markForRedraw();
+    }
 
     if (changed (trimGain))
     {

@@ -3,6 +3,8 @@
 // must never send, and the per-frame preparation from the parameter views.
 #include "TLM0029KRTSketch.h"
 
+#include "ParameterValues.h"
+
 #include "QZParameter.h"
 #include "TLM0029ParameterConversions.h"
 
@@ -28,17 +30,6 @@ TLMSketch::AudioParams settings (unsigned inputs = 2, unsigned outputs = 2)
     p.numInputs = inputs;
     p.numOutputs = outputs;
     return p;
-}
-
-// The normalised values of the parameters' defaults, with some raw values set.
-std::array<float, 40> normalisedWith (std::initializer_list<std::pair<unsigned, float>> raw)
-{
-    std::array<float, 40> n {};
-    for (unsigned i = 0; i < 40; ++i)
-        n[i] = TLM0029ParameterFloatValueToPercentage (i, QZ_Parameters[i].defaultValue);
-    for (const auto& [index, value] : raw)
-        n[index] = TLM0029ParameterFloatValueToPercentage (index, value);
-    return n;
 }
 
 // One frame as the render callback runs it: drain, views, preparation.
@@ -81,7 +72,7 @@ TEST (Display, TwentyOneChildrenInDrawOrder)
     EXPECT_GE (d.visibleSketches.capacity(), 21u);
     EXPECT_TRUE (d.sidebarMeter->inSidebar);
     EXPECT_FALSE (d.goniometer->inSidebar);
-    for (const std::shared_ptr<TLMSketch> s : { d.loudnessMeters, d.loudnessDelta, d.balanceDelta, d.loudnessSummary, d.sidebarMeter })
+    for (const std::shared_ptr<TLMSketch>& s : std::initializer_list<std::shared_ptr<TLMSketch>> { d.loudnessMeters, d.loudnessDelta, d.balanceDelta, d.loudnessSummary, d.sidebarMeter })
         EXPECT_TRUE (s->refreshDue);
 }
 
@@ -98,11 +89,14 @@ TEST (Display, SinksOnExactlyTheFourteenKeysAndOnlyWithAChannel)
     publishEverywhere (channel, 0.5f, block);
     frame (d, &channel, normalisedWith ({}));
 
-    for (const auto& s : { d.history0, d.history1, d.goniometer, d.statusLED, d.levelMeter, d.levelIndicator, d.loudnessMeters,
-                           d.loudnessDelta, d.balanceDelta, d.loudnessHistogram, d.balanceHistogram, d.sidebarMeter })
+    for (const auto& s : { d.history0, d.history1, d.goniometer, d.statusLED, d.levelMeter, d.levelIndicator,
+                           d.balanceDelta, d.loudnessHistogram, d.balanceHistogram })
         EXPECT_EQ (s->records, 1u) << s->sketchId;
-    for (const auto& s : { d.modIndicator, d.targetLine, d.historyControls, d.balanceControls, d.summaryControls,
-                           d.loudnessBackground, d.balanceBackground, d.summaryBackground, d.loudnessSummary })
+    EXPECT_EQ (d.loudnessMeters->values[0].value, 0.5f);
+    EXPECT_EQ (d.loudnessDelta->delta.value, 0.5f);
+    EXPECT_EQ (d.sidebarMeter->value.value, 0.5f);
+    for (const auto& s : { d.modIndicator, d.historyControls, d.balanceControls, d.summaryControls,
+                           d.balanceBackground, d.summaryBackground, d.loudnessSummary })
         EXPECT_EQ (s->records, 0u) << s->sketchId;
     EXPECT_NEAR (d.liveGainPosition, TLM0029KRTSketch::trimPosition (20.0f * std::log10 (0.5f)), 1e-6f);
     EXPECT_EQ (d.settings.summaryValues[17], 0.5f);
