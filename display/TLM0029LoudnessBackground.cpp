@@ -42,6 +42,14 @@ SkPaint stroke (float width, std::uint32_t colour)
     return paint;
 }
 
+// `v` (base units) on the device pixel grid: times the canvas's horizontal
+// scale, rounded half away from zero, divided again.
+float snap (const SkCanvas* canvas, float v)
+{
+    const float scale = canvas->getLocalToDevice().rc (0, 0);
+    return scale > 0.0f ? std::round (v * scale) / scale : v;
+}
+
 void mark (SkPath& path, float x0, float y0, float x1, float y1)
 {
     path.moveTo (x0, y0);
@@ -120,7 +128,6 @@ void TLM0029LoudnessBackground::updateSkiaBackground (SkCanvas* canvas)
     const float w = description->bounds.getWidth(), h = description->bounds.getHeight();
     const auto& track = QZ_Parameters[targetLUFS].hitArea;
     const float top = track.getY(), height = track.getHeight();
-    const auto snap = [canvas] (float v) { return TLMDrawnTexts::snap (canvas, v); };
 
     // Gain scale: 13 positions from 0 dB down to −range, labelled every other.
     gainHighlight = gainAnimation.ease (gainHighlight, hoverGainScale ? 1.0f : 0.0f);
@@ -130,7 +137,7 @@ void TLM0029LoudnessBackground::updateSkiaBackground (SkCanvas* canvas)
     for (int i = 0; i <= 12; ++i)
     {
         const float v = (float) i * gainRange / 12.0f;
-        const float y = snap (top + height * (float) i / 12.0f);
+        const float y = snap (canvas, top + height * (float) i / 12.0f);
         if (i % 2 == 1)
         {
             if (buildLeft)
@@ -184,7 +191,7 @@ void TLM0029LoudnessBackground::updateSkiaBackground (SkCanvas* canvas)
             if (s == 0.0f || s == timeRange)
                 continue;
             const float along = span * s / timeRange;
-            const float x = snap (timeDirection == 0 ? along : span - along);
+            const float x = snap (canvas, timeDirection == 0 ? along : span - along);
             const float q = s / steps.label;
             if (q - std::floor (q) < 0.1f)
             {

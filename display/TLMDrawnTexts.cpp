@@ -2,10 +2,6 @@
 
 #include "ui/KRTDrawText.h"
 
-#include "include/core/SkCanvas.h"
-
-#include <cmath>
-
 void TLMDrawnTexts::simple (SkCanvas* canvas, SkRect box, const juce::String& text, KRTTextStyle style)
 {
     KRTDrawSimpleString (canvas, box, text.toRawUTF8(), style, KRTAlignCentre);
@@ -25,12 +21,4 @@ const TLMDrawnTexts::Text* TLMDrawnTexts::find (const juce::String& text) const
         if (t.text == text)
             return &t;
     return nullptr;
-}
-
-float TLMDrawnTexts::snap (const SkCanvas* canvas, float v)
-{
-    const float scale = canvas->getLocalToDevice().rc (0, 0);
-    if (! (scale > 0.0f))
-        return v;
-    return std::round (v * scale) / scale;
 }

@@ -14,8 +14,7 @@ class SkCanvas;
 /**
  * Draws the texts of one sketch's background and keeps what it drew (text,
  * box in the sketch's base units, ARGB colour) until the next drawing begins,
- * so the drawn readouts can be checked without reading pixels. Also the
- * device-pixel snapping the scales and marks share.
+ * so the drawn readouts can be checked without reading pixels.
  *
  * Render thread, inside `updateSkiaBackground`. Drawing text allocates (the
  * shaping does); the record keeps the capacity it grew to.
@@ -44,11 +43,6 @@ public:
 
     /** The first recorded text equal to `text`, or null. */
     const Text* find (const juce::String& text) const;
-
-    /** `v` (base units) on the device pixel grid of `canvas`: times the
-        canvas's horizontal scale, rounded half away from zero, divided
-        again. */
-    static float snap (const SkCanvas* canvas, float v);
 
     std::vector<Text> texts;  ///< in drawing order
 };

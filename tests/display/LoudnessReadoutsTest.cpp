@@ -164,6 +164,7 @@ TEST (LoudnessMeters, PixelsOfSwatchesAndSeparators)
             m.processMeterData (arrayRecord ({ -23.0f, -20.5f, -11.0f, 0 }));
             const auto r = paintSketch (m, scale);
             writePng (*r, std::string ("loudness-meters-") + (dark ? "dark" : "light") + "-x" + std::to_string (scale));
+            EXPECT_EQ (m.drawn.texts[0].colour, dark ? 0xFFC1AFCFu : 0xFF694D80u) << "the sketch colour of the theme";
             // Swatch centres: (x + w − 11, y + 11) of each cell.
             EXPECT_EQ (pixelAt (*r, 85, 15, scale), inTarget) << scale;
             EXPECT_EQ (pixelAt (*r, 177, 15, scale), nearTarget) << scale;
