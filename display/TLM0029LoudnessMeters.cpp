@@ -73,7 +73,8 @@ void TLM0029LoudnessMeters::updateSkiaBackground (SkCanvas* canvas)
     }
 
     const float type = meterType.value;
-    const int t = (int) type;
+    // A type outside the four (NaN included) reads as none: the default unit.
+    const int t = type >= 0.0f && type < 4.0f ? (int) type : -1;
     juce::String unit = (t == 1 || t == 2) ? "dBFS" : t == 3 ? "dBTP" : "LUFS";
     auto readout = TLM0029KRTSketch::Value;
     if (! absoluteUnits && type == 0.0f)

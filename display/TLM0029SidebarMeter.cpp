@@ -37,7 +37,8 @@ void TLM0029SidebarMeter::updateSkiaBackground (SkCanvas* canvas)
     const float mode = meterMode.value;
     juce::String unit = "dBTP";
     int type = 3;
-    switch ((int) mode)
+    // A mode outside the five (NaN included) falls to the last row.
+    switch (mode >= 0.0f && mode < 5.0f ? (int) mode : -1)
     {
         case 0: unit = "dBFS"; type = 2; break;
         case 2:

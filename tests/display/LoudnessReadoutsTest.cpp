@@ -130,6 +130,36 @@ TEST (LoudnessMeters, BeforeTheFirstRecordDashesInLUFS)
     EXPECT_EQ (m.swatches[0], 0x00FFFFFFu);
 }
 
+TEST (LoudnessMeters, ImpossibleRecordsReadAsNothingAndDoNotStick)
+{
+    for (const float bad : { NAN, infinite, -infinite, 1e30f, -7.0f })
+    {
+        TLM0029LoudnessMeters m;
+        m.target = -23;
+        m.processMeterData (arrayRecord ({ bad, bad, bad, bad }));
+        paintSketch (m, 1);
+        EXPECT_EQ (m.drawn.texts[1].text, "LUFS") << bad;
+        m.processMeterData (arrayRecord ({ -23.0f, -23.0f, -23.0f, 0 }));
+        paintSketch (m, 1);
+        EXPECT_EQ (textsOf (m.drawn), (std::vector<juce::String> { "-23.0", "LUFS", "-23.0", "LUFS", "-23.0", "LUFS" })) << bad;
+        EXPECT_EQ (m.swatches[2], inTarget) << bad;
+    }
+}
+
+TEST (SidebarMeter, ImpossibleModeFallsToTheLastRow)
+{
+    for (const float bad : { NAN, infinite, 1e30f, -3.0f })
+    {
+        TLM0029SidebarMeter s;
+        s.processMeterData (arrayRecord ({ bad, bad }));
+        paintSketch (s, 1);
+        EXPECT_EQ (s.drawn.texts[1].text, "dBTP") << bad;
+        s.processMeterData (arrayRecord ({ -1.0f, 1.0f }));
+        paintSketch (s, 1);
+        EXPECT_EQ (s.drawn.texts[0].text, "-1.00") << bad;
+    }
+}
+
 TEST (LoudnessMeters, ValuesWaitForTheRefreshTickTypeDoesNot)
 {
     TLM0029LoudnessMeters m;
