@@ -18,7 +18,7 @@ namespace
 constexpr unsigned targetLUFS = 1;
 const juce::Rectangle<float>& track() { return QZ_Parameters[targetLUFS].hitArea; }
 
-// A history sketch's height and the histogram's width, from the sketch table.
+// The loudness history's height, from the sketch table.
 float historyHeight() { return QZ_Sketches.at (1).bounds.getHeight(); }
 } // namespace
 
