@@ -13,15 +13,8 @@ using Point = SharedMeterTypes::DataPoint<float>;
 using Array = SharedMeterTypes::DataArray<float>;
 using Block = SharedMeterTypes::TLMAudioBufferMeter<float>;
 
-constexpr std::int32_t background = -10, foreground = 10;
-
 // A list of children of different types, walked as plain sketches.
 using Children = std::initializer_list<std::shared_ptr<TLMSketch>>;
-
-std::shared_ptr<TLMPlaceholderSketch> child (std::int32_t sketchId, std::int32_t order = 0)
-{
-    return std::make_shared<TLMPlaceholderSketch> (sketchId, order);
-}
 } // namespace
 
 TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const TLMSketch::AudioParams& audio,
@@ -36,20 +29,20 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     levelMeter = std::make_shared<TLMLevelMeter> (5);
     levelIndicator = std::make_shared<TLMLevelIndicator> (5, audio);
     modIndicator = std::make_shared<TLMModIndicator> (5);
-    targetLine = child (0, foreground);
+    targetLine = std::make_shared<TLM0029LoudnessTargetLine>();
     historyControls = std::make_shared<TLM0029LoudnessControls> (1);
     balanceControls = std::make_shared<TLM0029LoudnessControls> (11);
     summaryControls = std::make_shared<TLM0029LoudnessControls> (13);
-    loudnessMeters = child (4, foreground);
-    loudnessBackground = child (1, background);
+    loudnessMeters = std::make_shared<TLM0029LoudnessMeters>();
+    loudnessBackground = std::make_shared<TLM0029LoudnessBackground>();
     balanceBackground = std::make_shared<TLM0029BalanceBackground> (11);
     summaryBackground = std::make_shared<TLM0029SummaryBackground>();
-    loudnessDelta = child (6, foreground);
+    loudnessDelta = std::make_shared<TLM0029LoudnessDelta>();
     balanceDelta = std::make_shared<TLM0029BalanceDelta> (12);
     loudnessHistogram = std::make_shared<TLM0029LoudnessHistogram> (2, currentView);
     balanceHistogram = std::make_shared<TLM0029BalanceHistogram> (10);
     loudnessSummary = std::make_shared<TLM0029LoudnessSummary>();
-    sidebarMeter = child (8);
+    sidebarMeter = std::make_shared<TLM0029SidebarMeter>();
 
     using Children = std::initializer_list<std::shared_ptr<TLMSketch>>;
     for (const std::shared_ptr<TLMSketch>& sketch : Children { goniometer, statusLED, levelMeter, levelIndicator, modIndicator,
@@ -110,13 +103,13 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
                                       audio.blockSize);
         channel->AddMeterSink<Array> (5, 1, [i = levelIndicator] (const MeterData& r) { i->processMeterData (r); }, 2);
         channel->AddMeterSink<Point> (5, 2, [this] (const MeterData& r) { updateModIndicator (r); });
-        channel->AddMeterSink<Array> (4, 0, [m = loudnessMeters] (const MeterData& r) { m->takeArray (r); }, 4);
-        channel->AddMeterSink<Point> (6, 0, &TLMPlaceholderSketch::takePoint, loudnessDelta);
+        channel->AddMeterSink<Array> (4, 0, [m = loudnessMeters] (const MeterData& r) { m->processMeterData (r); }, 4);
+        channel->AddMeterSink<Point> (6, 0, &TLM0029LoudnessDelta::processMeterData, loudnessDelta);
         channel->AddMeterSink<Array> (12, 0, [d = balanceDelta] (const MeterData& r) { d->processMeterData (r); }, 2);
         channel->AddMeterSink<Array> (2, 0, [h = loudnessHistogram] (const MeterData& r) { h->updateLongTerm (r); }, 3);
         channel->AddMeterSink<Array> (10, 0, [h = balanceHistogram] (const MeterData& r) { h->updateShortOrLongTerm (r); }, 3);
         channel->AddMeterSink<Array> (13, 0, [this] (const MeterData& r) { updateSummaryData (r); }, 18);
-        channel->AddMeterSink<Array> (8, 0, [s = sidebarMeter] (const MeterData& r) { s->takeArray (r); }, 2);
+        channel->AddMeterSink<Array> (8, 0, [s = sidebarMeter] (const MeterData& r) { s->processMeterData (r); }, 2);
     }
     armReadoutRefresh();
 }

@@ -15,8 +15,12 @@
 #include "TLM0029LoudnessSummary.h"
 #include "TLM0029SummaryBackground.h"
 #include "TLMSketch.h"
+#include "TLM0029LoudnessBackground.h"
+#include "TLM0029LoudnessDelta.h"
+#include "TLM0029LoudnessMeters.h"
+#include "TLM0029LoudnessTargetLine.h"
+#include "TLM0029SidebarMeter.h"
 
-#include "standin/TLMPlaceholderSketch.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -51,8 +55,8 @@ public:
         DeltaDecibels = 3,   ///< signed dB, a dash for zero
     };
 
-    /** What the children whose own drawing is not built yet are told each
-        frame: the settings the per-frame preparation derives for them. */
+    /** What the per-frame preparation last gave the children, to tell what
+        changed since. */
     struct ChildSettings
     {
         std::int32_t timeDirection = 0;        ///< histories and loudness background: 1 right to left
@@ -60,11 +64,6 @@ public:
         float gainRange = 0.0f;                ///< dB span: target line, loudness background, histogram
         bool absoluteUnits = true;             ///< meters, summary, sidebar, summary controls
         float target = 0.0f;                   ///< target of the current meter type
-        float deltaTrimGain = 0.0f;            ///< loudness delta's trim gain, dB
-        std::array<float, 4> summaryTargets {};  ///< LUFS, RMS, Peak, True Peak
-        bool hoverGainScale = false;           ///< loudness background: the history controls' hover flags
-        bool hoverTimeAxis = false;
-        bool hoverBalanceRange = false;        ///< balance background: the balance controls' hover flag
     };
 
     /** Builds the whole display; with a `channel`, registers its 14 sinks
@@ -106,7 +105,6 @@ public:
     static juce::Colour lighten (juce::Colour colour);
 
     std::chrono::steady_clock::time_point lastReadoutRefresh;
-    // The children, one per line: each becomes its own class as it is built.
     std::shared_ptr<TLMGoniometer> goniometer;
     std::shared_ptr<TLMStatusLED> statusLED;
     std::shared_ptr<TLMLevelMeter> levelMeter;
@@ -114,20 +112,20 @@ public:
     std::shared_ptr<TLMModIndicator> modIndicator;
     std::shared_ptr<TLMGRHistory> history0;
     std::shared_ptr<TLMGRHistory> history1;
-    std::shared_ptr<TLMPlaceholderSketch> targetLine;
+    std::shared_ptr<TLM0029LoudnessTargetLine> targetLine;
     std::shared_ptr<TLM0029LoudnessControls> historyControls;
     std::shared_ptr<TLM0029LoudnessControls> balanceControls;
     std::shared_ptr<TLM0029LoudnessControls> summaryControls;
-    std::shared_ptr<TLMPlaceholderSketch> loudnessMeters;
-    std::shared_ptr<TLMPlaceholderSketch> loudnessBackground;
+    std::shared_ptr<TLM0029LoudnessMeters> loudnessMeters;
+    std::shared_ptr<TLM0029LoudnessBackground> loudnessBackground;
     std::shared_ptr<TLM0029BalanceBackground> balanceBackground;
     std::shared_ptr<TLM0029SummaryBackground> summaryBackground;
-    std::shared_ptr<TLMPlaceholderSketch> loudnessDelta;
+    std::shared_ptr<TLM0029LoudnessDelta> loudnessDelta;
     std::shared_ptr<TLM0029BalanceDelta> balanceDelta;
     std::shared_ptr<TLM0029LoudnessHistogram> loudnessHistogram;
     std::shared_ptr<TLM0029BalanceHistogram> balanceHistogram;
     std::shared_ptr<TLM0029LoudnessSummary> loudnessSummary;
-    std::shared_ptr<TLMPlaceholderSketch> sidebarMeter;
+    std::shared_ptr<TLM0029SidebarMeter> sidebarMeter;
     bool targetFocused = false;
     float trimPositionValue = 0.66650003f;
     float previousTrimPosition = 0.66650003f;

@@ -160,7 +160,12 @@ void TLM0029KRTSketch::prepareForDrawing (float)
             history->placeFillCorners();
             history->reset();
         }
-        loudnessBackground->markForRedraw();
+        if (settings.timeDirection != loudnessBackground->timeDirection)
+        {
+            loudnessBackground->timeDirection = settings.timeDirection;
+            loudnessBackground->timeTicks.reset();
+            loudnessBackground->markForRedraw();
+        }
     }
 
     const unsigned target = targetOf (value (meterType));
@@ -171,8 +176,12 @@ void TLM0029KRTSketch::prepareForDrawing (float)
     if (changed (timeRange))
     {
         const float s = secondsOfTimeRange (value (timeRange));
-        if (s != settings.timeRangeSeconds)
+        if (s != loudnessBackground->timeRange)
+        {
+            loudnessBackground->timeRange = s;
+            loudnessBackground->timeTicks.reset();
             loudnessBackground->markForRedraw();
+        }
         settings.timeRangeSeconds = s;
         for (const auto& history : { history0, history1 })
         {
@@ -185,9 +194,17 @@ void TLM0029KRTSketch::prepareForDrawing (float)
     if (changed (gainRange))
     {
         const float r = spanOfGainRange (value (gainRange));
-        if (r != settings.gainRange)
+        if (r != targetLine->gainRange)
         {
+            targetLine->gainRange = r;
             targetLine->markForRedraw();
+        }
+        if (r != loudnessBackground->gainRange)
+        {
+            // The marks sit at the same heights for every range; only the
+            // right-hand ones are drawn afresh.
+            loudnessBackground->gainRange = r;
+            loudnessBackground->rightTicks.reset();
             loudnessBackground->markForRedraw();
         }
         settings.gainRange = r;
@@ -229,28 +246,41 @@ void TLM0029KRTSketch::prepareForDrawing (float)
     if (changed (meteringUnits))
     {
         const bool absolute = value (meteringUnits) == 0.0f;
-        if (absolute != settings.absoluteUnits)
-            for (const auto& sketch : { loudnessMeters, sidebarMeter })
-                sketch->markForRedraw();
         settings.absoluteUnits = absolute;
         loudnessSummary->setAbsoluteUnits (absolute);
         summaryControls->setAbsoluteUnits (absolute);
+        if (absolute != loudnessMeters->absoluteUnits)
+        {
+            loudnessMeters->absoluteUnits = absolute;
+            loudnessMeters->markForRedraw();
+        }
+        if (absolute != sidebarMeter->absoluteUnits)
+        {
+            sidebarMeter->absoluteUnits = absolute;
+            sidebarMeter->markForRedraw();
+        }
     }
 
     if (changed (target) || changed (meterType) || changed (trimGain) || focusChanged)
     {
         const float t = value (target);
-        if (t != settings.target || focusChanged)
+        if (t != targetLine->target || focusChanged)
+        {
+            targetLine->target = t;
             targetLine->markForRedraw();
-        if (t != settings.target)
+        }
+        if (t != loudnessMeters->target)
+        {
+            loudnessMeters->target = t;
             loudnessMeters->markForRedraw();
+        }
         settings.target = t;
         loudnessHistogram->setTargetValue (t, false);
     }
 
     if (changed (target) || changed (meterType) || changed (trimGain) || changed (measurementWindow))
     {
-        settings.deltaTrimGain = value (trimGain);
+        loudnessDelta->trimGain = value (trimGain);
         loudnessDelta->markForRedraw();
     }
 
@@ -261,25 +291,17 @@ void TLM0029KRTSketch::prepareForDrawing (float)
             loudnessSummary->setTarget (i, t);
             if (i == 0)
                 summaryControls->setTargetLUFS (t);
-            if (settings.summaryTargets[i] != t)
-            {
-                settings.summaryTargets[i] = t;
-                if (i == 0)
-                    sidebarMeter->markForRedraw();
-            }
         }
+    if (changed (targetLUFS) && value (targetLUFS) != sidebarMeter->targetLUFS)
+    {
+        sidebarMeter->targetLUFS = value (targetLUFS);
+        sidebarMeter->markForRedraw();
+    }
 
     // Hover highlights of what the pointer is over, read once a frame from
     // the message thread's mouse handling.
-    const auto follow = [] (bool& copy, const std::atomic<bool>& flag, const std::shared_ptr<TLMSketch>& background) {
-        const bool hover = flag.load();
-        if (hover != copy)
-            background->markForRedraw();
-        copy = hover;
-    };
-    follow (settings.hoverGainScale, historyControls->hoverGainScale, loudnessBackground);
-    follow (settings.hoverTimeAxis, historyControls->hoverTimeAxis, loudnessBackground);
-    follow (settings.hoverBalanceRange, balanceControls->hoverBalanceRange, balanceBackground);
+    loudnessBackground->setHover (historyControls->hoverGainScale.load(), historyControls->hoverTimeAxis.load());
+    balanceBackground->setHover (balanceControls->hoverBalanceRange.load());
     summaryBackground->setHoverCopyButton (summaryControls->hoverCopyButton.load());
     summaryBackground->followPressed (summaryControls->pressed.load());
 

@@ -104,8 +104,6 @@ TEST (Display, SinksOnExactlyTheFourteenKeysAndOnlyWithAChannel)
     publishEverywhere (channel, 0.5f, block);
     frame (d, &channel, normalisedWith ({}));
 
-    for (const auto& s : { d.loudnessMeters, d.loudnessDelta, d.sidebarMeter })
-        EXPECT_EQ (s->records, 1u) << s->sketchId;
     EXPECT_EQ (d.history0->lastValue, 0.5f);
     EXPECT_EQ (d.history1->lastValue, 0.5f);
     EXPECT_EQ (d.statusLED->value, 0.5f);
@@ -116,8 +114,9 @@ TEST (Display, SinksOnExactlyTheFourteenKeysAndOnlyWithAChannel)
     EXPECT_EQ (d.balanceDelta->delta.value[0], 0.5f);
     EXPECT_EQ (d.loudnessHistogram->markerValue, 0.5f);
     EXPECT_EQ (d.balanceHistogram->markerValue, 0.5f);
-    for (const auto& s : { d.targetLine, d.loudnessBackground })
-        EXPECT_EQ (s->records, 0u) << s->sketchId;
+    EXPECT_EQ (d.loudnessMeters->values[0].value, 0.5f);
+    EXPECT_EQ (d.loudnessDelta->delta.value, 0.5f);
+    EXPECT_EQ (d.sidebarMeter->value.value, 0.5f);
     EXPECT_NEAR (d.liveGainPosition, TLM0029KRTSketch::trimPosition (20.0f * std::log10 (0.5f)), 1e-6f);
     EXPECT_EQ (d.loudnessSummary->summaryValues.value[17], 0.5f);
 

@@ -412,16 +412,16 @@ TEST_F (SummaryPage, HoverFlagsReachTheBackgroundsSettings)
 {
     host.mouseMove (at ({ 90.0f + 340.0f, 100.0f }));
     summaryFrame (*display, &channel, normalisedWith ({ { 1, -23.0f } }), false);
-    EXPECT_TRUE (display->settings.hoverGainScale);
-    EXPECT_FALSE (display->settings.hoverTimeAxis);
+    EXPECT_TRUE (display->loudnessBackground->hoverGainScale);
+    EXPECT_FALSE (display->loudnessBackground->hoverTimeAxis);
     // Moving on to the goniometer's strip leaves the history area.
     host.mouseMove (at ({ 700.0f, 190.0f }));
     summaryFrame (*display, &channel, normalisedWith ({ { 1, -23.0f } }), false);
-    EXPECT_FALSE (display->settings.hoverGainScale);
-    EXPECT_TRUE (display->settings.hoverBalanceRange);
+    EXPECT_FALSE (display->loudnessBackground->hoverGainScale);
+    EXPECT_TRUE (display->balanceBackground->hover);
     host.mouseMove (at ({ 700.0f, 250.0f }));
     summaryFrame (*display, &channel, normalisedWith ({ { 1, -23.0f } }), false);
-    EXPECT_FALSE (display->settings.hoverBalanceRange);
+    EXPECT_FALSE (display->balanceBackground->hover);
 }
 
 TEST (SummaryPixels, MarksAndButtonInBothThemesAtBothScales)
