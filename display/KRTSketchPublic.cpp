@@ -249,3 +249,49 @@ void KRTSketchPublic::setFocusIndex (std::int32_t index)
     focusIndex.exchange (index);
     focusPending.exchange (true);
 }
+
+KRTFocusRing::Data KRTSketchPublic::focusRingOf (KRTSketchAbstract& display)
+{
+    KRTFocusRing::Data data;
+    data.visible = true;
+    const std::int32_t key = display.keyChild.load();
+    if (key < 0 || (size_t) key >= display.sketches.size())
+        return data;
+    TLMSketch& child = *display.sketches[(size_t) key];
+    const TLMSketch::FocusRingData ring = child.getFocusRingData();
+    const QZSketch& row = *child.description;
+    const float pane = display.paneOffset.load();
+    juce::Rectangle<float> area = ring.area + row.bounds.getPosition();
+    if (pane != 0.0f && row.pane == advancedPanel)
+        area.translate (pane, 0.0f);
+    // Shapes drawn as open rectangles sit one pixel lower.
+    if (data.shape != 0 && data.shape != 2)
+        area.translate (0.0f, 1.0f);
+    data.rectangle = area;
+    data.cornerRadius = ring.cornerSize;
+    data.colour = juce::Colour (ring.colour);
+    return data;
+}
+
+void KRTSketchPublic::publishFocusRing()
+{
+    if (! hasKeyboardFocus.load() || current == nullptr)
+        return;
+    std::atomic_store (&publishedRing, std::make_shared<const KRTFocusRing::Data> (focusRingOf (*current)));
+}
+
+void KRTSketchPublic::takeFocusRing()
+{
+    const auto ring = std::atomic_exchange (&publishedRing, std::shared_ptr<const KRTFocusRing::Data>());
+    if (ring == nullptr || ! hasKeyboardFocus.load())
+        return;
+    const bool same = ring->visible == focusRing.visible && ring->rectangle == focusRing.rectangle
+                      && ring->colour == focusRing.colour && ring->cornerRadius == focusRing.cornerRadius;
+    if (same)
+        return;
+    focusRing.visible = ring->visible;
+    focusRing.rectangle = ring->rectangle;
+    focusRing.colour = ring->colour;
+    focusRing.cornerRadius = ring->cornerRadius;
+    focusRing.changed = true;
+}

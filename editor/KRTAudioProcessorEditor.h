@@ -274,6 +274,15 @@ public:
         item. Nothing when `editor` is null (closed while the menu was open). */
     friend void popupMenuFinishedCallback (int result, KRTAudioProcessorEditor* editor, PopupInfo info);
 
+protected:
+    /** The one place that builds the product display: for `params`, with
+        the sinks registered on `channel` (none for the provisional display),
+        holding the sketch host's components. A test window overrides it to
+        show children of its own through the real render path.
+        Render thread, under the sketch host's lock. */
+    virtual std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams& params,
+                                                            std::shared_ptr<MeterMessaging> channel);
+
 private:
     void addModalViewer();
     KRTMenuActions::Hooks menuHooks();
@@ -292,12 +301,6 @@ private:
     void renderOpenGL() override;
     void openGLContextClosing() override;
     void renderFrame();
-    /** The one place that builds the product display: for `params`, with
-        the sinks registered on `channel` (none for the provisional display),
-        holding the sketch host's components.
-        Render thread, under the sketch host's lock. */
-    std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams& params,
-                                                    std::shared_ptr<MeterMessaging> channel);
     /** (Re)makes the display image and, where the context offers it, the
         multisampled framebuffer at `width` × `height` pixels. False when the
         display image cannot be drawn into. Render thread, context current. */
