@@ -188,8 +188,11 @@ public:
     /** The display work of a drawn frame: builds the provisional display
         when there is none, hands it the state the message thread left
         (pane, language, theme, focus, metering, tempo) and this frame's
-        parameter values, releases its textures when the scale changed and lets it prepare its frame with
-        flush-to-zero on. Render thread. */
+        parameter values; with a GL context, releases its textures when the
+        scale changed and gives it its renderer (and, drawing on the GPU, its
+        GPU context). Then, with flush-to-zero on, it prepares its frame,
+        refills the list of children to draw, makes their missing backings
+        and prepares each of them. Render thread. */
     void prepareDisplay();
     /** Frees every OpenGL object of the window and the display and cuts the
         display's meter sinks; the next audio settings rebuild the display,

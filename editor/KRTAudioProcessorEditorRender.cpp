@@ -210,7 +210,7 @@ bool KRTAudioProcessorEditor::drawAdvancedPane (const GPUData& frame, int viewpo
     glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied textures
     renderer->Draw (advancedLayoutTexture.get());
     display.drawImageUpToLayer (&paneTarget, INT_MIN, 0);
-    display.drawSketches ((float) openGLContext.getRenderingScale(), true);
+    display.drawSketches (scale, true);
     display.drawImageUpToLayer (&paneTarget, 1, INT_MAX);
     renderer->EndFrame();
 
@@ -326,7 +326,8 @@ void KRTAudioProcessorEditor::renderFrame()
     if (display != nullptr)
     {
         display->drawImageUpToLayer (nullptr, INT_MIN, 0);
-        display->drawSketches ((float) openGLContext.getRenderingScale(), false);
+        // Pixels per base unit: the context's scale times the window's.
+        display->drawSketches (renderer->displayScale * renderer->interfaceScale, false);
         display->drawImageUpToLayer (nullptr, 1, INT_MAX);
         sketchHost.publishFocusRing();
     }

@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -52,6 +53,8 @@ public:
         }
     }
 
+    void draw (GLDrawContext& context) override { glAreaBottom.store (context.sketchArea.getY()); }
+
     void updateSkiaBackground (SkCanvas* canvas) override
     {
         SkPaint paint;
@@ -62,6 +65,7 @@ public:
     std::uint32_t colour;
     const bool animated;
     int frames = 0;
+    std::atomic<float> glAreaBottom { -1.0f };  ///< where the OpenGL step was told it lies, units from the bottom
 };
 
 /** The real window with a display of three swatches in place of the
@@ -85,11 +89,20 @@ protected:
         TLMSketch::VisualParams visual;
         visual.gpuDrawing = getSketchHost().gpuDrawing;
         auto display = std::make_shared<KRTSketchAbstract> (visual);
-        display->addSketch (std::make_shared<SwatchSketch> (mainRow, mainColour, false));
-        display->addSketch (std::make_shared<SwatchSketch> (paneRow, paneColour, false));
+        auto main = std::make_shared<SwatchSketch> (mainRow, mainColour, false);
+        auto pane = std::make_shared<SwatchSketch> (paneRow, paneColour, false);
+        mainSwatch.store (main.get());
+        paneSwatch.store (pane.get());
+        display->addSketch (main);
+        display->addSketch (pane);
         display->addSketch (std::make_shared<SwatchSketch> (animatedRow, mainColour, true));
         return display;
     }
+
+public:
+    // Made once on the render thread (no audio settings arrive); the display
+    // keeps them while the window lives.
+    std::atomic<SwatchSketch*> mainSwatch { nullptr }, paneSwatch { nullptr };
 };
 
 void pump (int milliseconds)
@@ -248,6 +261,12 @@ TEST_P (DisplayWindow, ChildrenAppearAtTheirRectanglesInTheMainAreaAndOnThePane)
     EXPECT_TRUE (fills (shot, paneArea, s, paneRGB)) << "the pane's child is missing or misplaced";
     EXPECT_FALSE (touchesOutside (shot, mainArea, s, mainRGB)) << "the main child spills over its rectangle";
     EXPECT_FALSE (touchesOutside (shot, paneArea, s, paneRGB)) << "the pane's child spills over its rectangle";
+
+    // The OpenGL step is told its rectangle from the bottom in base units:
+    // 372 − 272 − 0 in the main area, 372 − 135 − 183 on the pane.
+    ASSERT_NE (window->mainSwatch.load(), nullptr);
+    EXPECT_EQ (window->mainSwatch.load()->glAreaBottom.load(), 100.0f);
+    EXPECT_EQ (window->paneSwatch.load()->glAreaBottom.load(), 54.0f);
 
     // The child redrawn every frame changes only its red part.
     const auto centre = QZ_Sketches.at (animatedRow).bounds.getCentre() * s;
