@@ -54,7 +54,11 @@ bool KRTSketchPublic::keyPressed (const juce::KeyPress& key)
     return current->sketches[(size_t) child]->sketchKeyPressed (key);
 }
 
-void KRTSketchPublic::focusGained (juce::Component::FocusChangeType) { hasKeyboardFocus.exchange (true); }
+void KRTSketchPublic::focusGained (juce::Component::FocusChangeType)
+{
+    focusGains.fetch_add (1);
+    hasKeyboardFocus.exchange (true);
+}
 
 void KRTSketchPublic::focusLost (juce::Component::FocusChangeType)
 {
@@ -264,20 +268,36 @@ KRTFocusRing::Data KRTSketchPublic::focusRingOf (KRTSketchAbstract& display)
     juce::Rectangle<float> area = ring.area + row.bounds.getPosition();
     if (pane != 0.0f && row.pane == advancedPanel)
         area.translate (pane, 0.0f);
-    // Shapes drawn as open rectangles sit one pixel lower.
+    // Shapes other than the rounded rectangle and the tab sit one pixel higher.
     if (data.shape != 0 && data.shape != 2)
-        area.translate (0.0f, 1.0f);
+        area.translate (0.0f, -1.0f);
     data.rectangle = area;
     data.cornerRadius = ring.cornerSize;
     data.colour = juce::Colour (ring.colour);
     return data;
 }
 
+namespace
+{
+bool sameRing (const KRTFocusRing::Data& a, const KRTFocusRing::Data& b)
+{
+    return a.visible == b.visible && a.rectangle == b.rectangle && a.colour == b.colour && a.cornerRadius == b.cornerRadius;
+}
+} // namespace
+
 void KRTSketchPublic::publishFocusRing()
 {
     if (! hasKeyboardFocus.load() || current == nullptr)
         return;
-    std::atomic_store (&publishedRing, std::make_shared<const KRTFocusRing::Data> (focusRingOf (*current)));
+    // Handed over when it moved or the focus came back (losing it hid the
+    // ring): a still ring costs no allocation.
+    const KRTFocusRing::Data ring = focusRingOf (*current);
+    const std::uint32_t gains = focusGains.load();
+    if (lastPublishedRing != nullptr && gains == lastPublishedGains && sameRing (ring, *lastPublishedRing))
+        return;
+    lastPublishedGains = gains;
+    lastPublishedRing = std::make_shared<const KRTFocusRing::Data> (ring);
+    std::atomic_store (&publishedRing, lastPublishedRing);
 }
 
 void KRTSketchPublic::takeFocusRing()
@@ -285,9 +305,7 @@ void KRTSketchPublic::takeFocusRing()
     const auto ring = std::atomic_exchange (&publishedRing, std::shared_ptr<const KRTFocusRing::Data>());
     if (ring == nullptr || ! hasKeyboardFocus.load())
         return;
-    const bool same = ring->visible == focusRing.visible && ring->rectangle == focusRing.rectangle
-                      && ring->colour == focusRing.colour && ring->cornerRadius == focusRing.cornerRadius;
-    if (same)
+    if (sameRing (*ring, focusRing))
         return;
     focusRing.visible = ring->visible;
     focusRing.rectangle = ring->rectangle;

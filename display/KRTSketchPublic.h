@@ -75,13 +75,13 @@ public:
 
     /** The ring of `display`'s key child in display units: the child's ring
         moved by its row's origin (and by the pane offset on the advanced
-        pane), visible; all zero when
-        there is no key child. */
+        pane), visible; all zero when there is no key child. */
     static KRTFocusRing::Data focusRingOf (KRTSketchAbstract& display);
 
     /** After a drawn frame's passes, while this has the keyboard focus: the
-        current display's ring, handed to the message thread. Render thread;
-        allocates one record. */
+        current display's ring, handed to the message thread when it differs
+        from the last one handed over. Render thread; allocates one record
+        then. */
     void publishFocusRing();
 
     /** Takes the ring the render thread last handed over into `focusRing`
@@ -137,5 +137,8 @@ private:
     void pushLanguage();
 
     TLMSketch::ParameterChanges scratchChanges;
-    std::shared_ptr<const KRTFocusRing::Data> publishedRing;  ///< std::atomic_load/store only
+    std::shared_ptr<const KRTFocusRing::Data> publishedRing;      ///< std::atomic_store/exchange only
+    std::shared_ptr<const KRTFocusRing::Data> lastPublishedRing;  ///< render thread
+    std::atomic<std::uint32_t> focusGains { 0 };                  ///< times the focus came
+    std::uint32_t lastPublishedGains = 0;                         ///< render thread
 };

@@ -226,7 +226,7 @@ TEST (SketchHostRing, APublishedRingIsTakenWhileFocused)
     host.takeFocusRing();
     EXPECT_FALSE (host.focusRing.visible) << "no focus, no ring";
 
-    host.hasKeyboardFocus.store (true);
+    host.focusGained (juce::Component::focusChangedDirectly);
     host.publishFocusRing();
     host.takeFocusRing();
     EXPECT_TRUE (host.focusRing.visible);
@@ -237,5 +237,15 @@ TEST (SketchHostRing, APublishedRingIsTakenWhileFocused)
     host.publishFocusRing();
     host.takeFocusRing();
     EXPECT_FALSE (host.focusRing.changed) << "the same ring again changes nothing";
+
+    // Losing the focus hides the ring; the same ring shows again when it comes back.
+    host.focusLost (juce::Component::focusChangedDirectly);
+    host.publishFocusRing();
+    host.focusGained (juce::Component::focusChangedDirectly);
+    host.current->keyChild.store (0); // a click on the child again
+    host.publishFocusRing();
+    host.takeFocusRing();
+    EXPECT_TRUE (host.focusRing.visible);
+    EXPECT_EQ (host.focusRing.rectangle, juce::Rectangle<float> (95, 6, 20, 10));
 }
 } // namespace
