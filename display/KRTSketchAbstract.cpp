@@ -121,6 +121,46 @@ void KRTSketchAbstract::updateParameterViews (const std::array<float, numParamet
             }
 }
 
+void KRTSketchAbstract::refillVisibleSketches (bool rebuilt)
+{
+    const bool paneOpen = advancedPaneOpen.load();
+    const float offset = paneOffset.load();
+    visibleSketches.clear();
+    for (const auto& sketch : sketches)
+    {
+        const QZSketch& row = *sketch->description;
+        bool hidden = row.advancedPaneOnly && ! paneOpen;
+        if (! hidden && row.advancedPaneOnly && row.pane == advancedPanel)
+        {
+            // Still outside the pane while its pages slide.
+            const float p = row.bounds.getX() - QZ_Adv.getX() + offset;
+            hidden = row.bounds.getWidth() + p <= 0.0f || p >= QZ_Adv.getWidth();
+        }
+        if (hidden || hasFailed (sketch->sketchId))
+        {
+            if (rebuilt)
+                sketch->releaseResources();
+            continue;
+        }
+        visibleSketches.push_back (sketch);
+    }
+}
+
+void KRTSketchAbstract::makeBackings()
+{
+    if (renderer == nullptr)
+        return;
+    for (const auto& sketch : visibleSketches)
+    {
+        if (! sketch->hasSkiaBackground || (sketch->backing != nullptr && sketch->backing->isValid()))
+            continue;
+        if (sketch->backing != nullptr)
+            sketch->backing->releaseResources();
+        sketch->backing = SkiaCanvasWithBackingTexture::make (sketch->description->bounds, renderScale, gpuDrawing, gpuContext);
+        sketch->markForRedraw();
+    }
+}
+
 void KRTSketchAbstract::drawImageUpToLayer (const KRTRenderTarget* target, int lowest, int highest)
 {
     if (renderer == nullptr)

@@ -80,6 +80,19 @@ public:
         allocates. */
     void updateParameterViews (const std::array<float, numParameters>& normalised, bool changed);
 
+    /** Refills the visible list for this frame, in draw order: advanced-pane
+        sketches only while the pane is open and, on the pane's panel, only
+        while some of their rectangle lies inside it at the pane offset;
+        never a failed sketch. With `rebuilt`, every skipped sketch lets go
+        of its GPU objects. Keeps the list's capacity: never allocates. */
+    void refillVisibleSketches (bool rebuilt);
+
+    /** Gives each visible sketch with a Skia background whose backing is
+        missing or invalid a new one at `renderScale` (on the GPU context with
+        GPU drawing) and marks it for redraw. Nothing without a renderer.
+        Allocates only for a new backing; context current. */
+    void makeBackings();
+
     /** The texture pass over the visible list for draw orders lowest to
         highest: redraws the marked backgrounds (a sketch whose background
         throws is marked failed and never drawn again; the frame goes on) and

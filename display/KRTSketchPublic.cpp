@@ -54,7 +54,11 @@ bool KRTSketchPublic::keyPressed (const juce::KeyPress& key)
     return current->sketches[(size_t) child]->sketchKeyPressed (key);
 }
 
-void KRTSketchPublic::focusGained (juce::Component::FocusChangeType) { hasKeyboardFocus.exchange (true); }
+void KRTSketchPublic::focusGained (juce::Component::FocusChangeType)
+{
+    focusGains.fetch_add (1);
+    hasKeyboardFocus.exchange (true);
+}
 
 void KRTSketchPublic::focusLost (juce::Component::FocusChangeType)
 {
@@ -248,4 +252,64 @@ void KRTSketchPublic::setFocusIndex (std::int32_t index)
 {
     focusIndex.exchange (index);
     focusPending.exchange (true);
+}
+
+KRTFocusRing::Data KRTSketchPublic::focusRingOf (KRTSketchAbstract& display)
+{
+    KRTFocusRing::Data data;
+    data.visible = true;
+    const std::int32_t key = display.keyChild.load();
+    if (key < 0 || (size_t) key >= display.sketches.size())
+        return data;
+    TLMSketch& child = *display.sketches[(size_t) key];
+    const TLMSketch::FocusRingData ring = child.getFocusRingData();
+    const QZSketch& row = *child.description;
+    const float pane = display.paneOffset.load();
+    juce::Rectangle<float> area = ring.area + row.bounds.getPosition();
+    if (pane != 0.0f && row.pane == advancedPanel)
+        area.translate (pane, 0.0f);
+    // Shapes other than the rounded rectangle and the tab sit one pixel higher.
+    if (data.shape != 0 && data.shape != 2)
+        area.translate (0.0f, -1.0f);
+    data.rectangle = area;
+    data.cornerRadius = ring.cornerSize;
+    data.colour = juce::Colour (ring.colour);
+    return data;
+}
+
+namespace
+{
+bool sameRing (const KRTFocusRing::Data& a, const KRTFocusRing::Data& b)
+{
+    return a.visible == b.visible && a.rectangle == b.rectangle && a.colour == b.colour && a.cornerRadius == b.cornerRadius;
+}
+} // namespace
+
+void KRTSketchPublic::publishFocusRing()
+{
+    if (! hasKeyboardFocus.load() || current == nullptr)
+        return;
+    // Handed over when it moved or the focus came back (losing it hid the
+    // ring): a still ring costs no allocation.
+    const KRTFocusRing::Data ring = focusRingOf (*current);
+    const std::uint32_t gains = focusGains.load();
+    if (lastPublishedRing != nullptr && gains == lastPublishedGains && sameRing (ring, *lastPublishedRing))
+        return;
+    lastPublishedGains = gains;
+    lastPublishedRing = std::make_shared<const KRTFocusRing::Data> (ring);
+    std::atomic_store (&publishedRing, lastPublishedRing);
+}
+
+void KRTSketchPublic::takeFocusRing()
+{
+    const auto ring = std::atomic_exchange (&publishedRing, std::shared_ptr<const KRTFocusRing::Data>());
+    if (ring == nullptr || ! hasKeyboardFocus.load())
+        return;
+    if (sameRing (*ring, focusRing))
+        return;
+    focusRing.visible = ring->visible;
+    focusRing.rectangle = ring->rectangle;
+    focusRing.colour = ring->colour;
+    focusRing.cornerRadius = ring->cornerRadius;
+    focusRing.changed = true;
 }

@@ -73,6 +73,21 @@ public:
         into the display, as `initializeSketch` does. Render thread. */
     void pushPendingState();
 
+    /** The ring of `display`'s key child in display units: the child's ring
+        moved by its row's origin (and by the pane offset on the advanced
+        pane), visible; all zero when there is no key child. */
+    static KRTFocusRing::Data focusRingOf (KRTSketchAbstract& display);
+
+    /** After a drawn frame's passes, while this has the keyboard focus: the
+        current display's ring, handed to the message thread when it differs
+        from the last one handed over. Render thread; allocates one record
+        then. */
+    void publishFocusRing();
+
+    /** Takes the ring the render thread last handed over into `focusRing`
+        (marking it changed when it differs). Message thread. */
+    void takeFocusRing();
+
     /** Message-thread setters of the stored state: the value first, then its
         pending flag. The theme is stored resolved (0 light, 1 dark). */
     void setAdvancedPaneOpen (bool open);
@@ -122,4 +137,8 @@ private:
     void pushLanguage();
 
     TLMSketch::ParameterChanges scratchChanges;
+    std::shared_ptr<const KRTFocusRing::Data> publishedRing;      ///< std::atomic_store/exchange only
+    std::shared_ptr<const KRTFocusRing::Data> lastPublishedRing;  ///< render thread
+    std::atomic<std::uint32_t> focusGains { 0 };                  ///< times the focus came
+    std::uint32_t lastPublishedGains = 0;                         ///< render thread
 };

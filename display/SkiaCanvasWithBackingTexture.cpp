@@ -104,8 +104,10 @@ void SkiaCanvasWithBackingTexture::updateSkia (TLMSketch* sketch)
         const CanvasSave saved (canvas);
         sketch->updateSkiaBackground (canvas);
     }
+    // The surface's own flush: the context's would upload every sketch's
+    // backing again for each one redrawn.
     if (gpuDrawing)
-        gpuContext->flushAndSubmit();
+        surface->flushAndSubmit();
     else
         texture->Update (pixels.data(), originX, originY);
     const float elapsed = (float) std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - start).count() * 1e-6f;

@@ -66,6 +66,7 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
     if (! TLM_GPU_OK && prefs.gpuAcceleration.value == KRTUserPrefs::GPUAcceleration::Enabled)
         prefs.setGPUAcceleration (KRTUserPrefs::GPUAcceleration::Reduced);
     gpuAcceleration = (std::int32_t) prefs.gpuAcceleration.value;
+    sketchHost.gpuDrawing = gpuAcceleration == (std::int32_t) KRTUserPrefs::GPUAcceleration::Enabled;
     cpuUsage = processor.cpuUsage;
 
     contentContainer.scaffold->forceRenderTarget = true;
@@ -346,6 +347,7 @@ void KRTAudioProcessorEditor::tick()
     pageAnimation.tick();
     movePages();
 
+    sketchHost.takeFocusRing();
     updateFocusRing();
     for (auto* container : { &mainArea, &sidebar, &advancedContainer, &contentContainer })
         if (shownInWindow (*container))

@@ -188,8 +188,11 @@ public:
     /** The display work of a drawn frame: builds the provisional display
         when there is none, hands it the state the message thread left
         (pane, language, theme, focus, metering, tempo) and this frame's
-        parameter values, releases its textures when the scale changed and lets it prepare its frame with
-        flush-to-zero on. Render thread. */
+        parameter values; with a GL context, releases its textures when the
+        scale changed and gives it its renderer (and, drawing on the GPU, its
+        GPU context). Then, with flush-to-zero on, it prepares its frame,
+        refills the list of children to draw, makes their missing backings
+        and prepares each of them. Render thread. */
     void prepareDisplay();
     /** Frees every OpenGL object of the window and the display and cuts the
         display's meter sinks; the next audio settings rebuild the display,
@@ -274,6 +277,15 @@ public:
         item. Nothing when `editor` is null (closed while the menu was open). */
     friend void popupMenuFinishedCallback (int result, KRTAudioProcessorEditor* editor, PopupInfo info);
 
+protected:
+    /** The one place that builds the product display: for `params`, with
+        the sinks registered on `channel` (none for the provisional display),
+        holding the sketch host's components. A test window overrides it to
+        show children of its own through the real render path.
+        Render thread, under the sketch host's lock. */
+    virtual std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams& params,
+                                                            std::shared_ptr<MeterMessaging> channel);
+
 private:
     void addModalViewer();
     KRTMenuActions::Hooks menuHooks();
@@ -292,12 +304,6 @@ private:
     void renderOpenGL() override;
     void openGLContextClosing() override;
     void renderFrame();
-    /** The one place that builds the product display: for `params`, with
-        the sinks registered on `channel` (none for the provisional display),
-        holding the sketch host's components.
-        Render thread, under the sketch host's lock. */
-    std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams& params,
-                                                    std::shared_ptr<MeterMessaging> channel);
     /** (Re)makes the display image and, where the context offers it, the
         multisampled framebuffer at `width` × `height` pixels. False when the
         display image cannot be drawn into. Render thread, context current. */

@@ -210,7 +210,7 @@ bool KRTAudioProcessorEditor::drawAdvancedPane (const GPUData& frame, int viewpo
     glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied textures
     renderer->Draw (advancedLayoutTexture.get());
     display.drawImageUpToLayer (&paneTarget, INT_MIN, 0);
-    display.drawSketches ((float) openGLContext.getRenderingScale(), true);
+    display.drawSketches (scale, true);
     display.drawImageUpToLayer (&paneTarget, 1, INT_MAX);
     renderer->EndFrame();
 
@@ -326,8 +326,10 @@ void KRTAudioProcessorEditor::renderFrame()
     if (display != nullptr)
     {
         display->drawImageUpToLayer (nullptr, INT_MIN, 0);
-        display->drawSketches ((float) openGLContext.getRenderingScale(), false);
+        // Pixels per base unit: the context's scale times the window's.
+        display->drawSketches (renderer->displayScale * renderer->interfaceScale, false);
         display->drawImageUpToLayer (nullptr, 1, INT_MAX);
+        sketchHost.publishFocusRing();
     }
 
     // The array and element buffers stay bound: the element buffer belongs to
@@ -369,20 +371,39 @@ void KRTAudioProcessorEditor::prepareDisplay()
         values[i] = sketchHost.values[i].load();
     display.updateParameterViews (values, changed);
 
-    // The textures are made for one scale: a new one releases them all once.
-    if (sketchHost.displayRebuilt && renderer != nullptr)
+    // Without a GL context (a window that never opened one) the display
+    // still prepares its frame but has nothing to draw with.
+    const bool rebuilt = sketchHost.displayRebuilt;
+    if (renderer != nullptr)
     {
+        // The textures are made for one scale: a new one releases them all once.
         const float scale = renderer->displayScale * renderer->interfaceScale;
-        if (scale != display.renderScale)
+        if (rebuilt && scale != display.renderScale)
         {
             for (const auto& sketch : display.sketches)
                 sketch->releaseResources();
             display.renderScale = scale;
         }
+        // Made again after every release (a closed context, a new display).
+        if (display.renderer == nullptr)
+        {
+            display.renderer = KRTRenderer::MakeRenderer();
+            display.renderScale = scale;
+        }
+        display.renderer->displayScale = renderer->displayScale;
+        display.renderer->interfaceScale = renderer->interfaceScale;
+        if (display.gpuDrawing && display.gpuContext == nullptr)
+            display.gpuContext = GrDirectContext::MakeGL();
     }
 
-    // Tiny values in the meters' smoothing must not slow the render thread.
-    const vTLM_dazftzSentry denormals;
-    display.prepareForDrawing (1.0f / 60.0f);
+    {
+        // Tiny values in the meters' smoothing must not slow the render thread.
+        const vTLM_dazftzSentry denormals;
+        display.prepareForDrawing (1.0f / 60.0f);
+        display.refillVisibleSketches (rebuilt);
+        display.makeBackings();
+        for (const auto& sketch : display.visibleSketches)
+            sketch->prepareForDrawing (1.0f / 60.0f);
+    }
     sketchHost.displayRebuilt = false;
 }

@@ -174,3 +174,78 @@ TEST_F (SketchHost, ANewDisplayGetsTheStoredState)
     EXPECT_FALSE (host.languagePending.load());
 }
 } // namespace
+
+namespace
+{
+struct Ringed : TLMSketch
+{
+    explicit Ringed (std::int32_t id) : TLMSketch (id) {}
+    FocusRingData getFocusRingData() override { return { 0x80FF4020u, { 5, 6, 20, 10 }, 3.0f }; }
+};
+
+// The key child's ring in display units: moved by its row's origin, and by
+// the pages' slide on the advanced pane only; none without a key child.
+TEST (SketchHostRing, TheKeyChildsRingInDisplayUnits)
+{
+    KRTSketchAbstract display ({});
+    display.addSketch (std::make_shared<Ringed> (1));   // (90, 0) in the main area
+    display.addSketch (std::make_shared<Ringed> (11));  // (600, 183) on the pane
+    display.paneOffset.store (-274.0f);
+
+    const KRTFocusRing::Data none = KRTSketchPublic::focusRingOf (display);
+    EXPECT_TRUE (none.visible);
+    EXPECT_TRUE (none.rectangle.isEmpty());
+
+    struct Case
+    {
+        std::int32_t key;
+        juce::Rectangle<float> expected;
+    };
+    for (const Case& c : { Case { 0, { 95, 6, 20, 10 } }, Case { 1, { 331, 189, 20, 10 } } })
+    {
+        display.keyChild.store (c.key);
+        const KRTFocusRing::Data ring = KRTSketchPublic::focusRingOf (display);
+        EXPECT_EQ (ring.rectangle, c.expected) << c.key;
+        EXPECT_EQ (ring.colour, juce::Colour (0x80FF4020u));
+        EXPECT_EQ (ring.cornerRadius, 3.0f);
+        EXPECT_TRUE (ring.visible);
+    }
+}
+
+// The render thread's ring reaches the host's own record on the message
+// thread only while the host has the keyboard focus.
+TEST (SketchHostRing, APublishedRingIsTakenWhileFocused)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    KRTSketchPublic host;
+    host.current = std::make_shared<KRTSketchAbstract> (TLMSketch::VisualParams {});
+    host.current->addSketch (std::make_shared<Ringed> (1));
+    host.current->keyChild.store (0);
+
+    host.publishFocusRing();
+    host.takeFocusRing();
+    EXPECT_FALSE (host.focusRing.visible) << "no focus, no ring";
+
+    host.focusGained (juce::Component::focusChangedDirectly);
+    host.publishFocusRing();
+    host.takeFocusRing();
+    EXPECT_TRUE (host.focusRing.visible);
+    EXPECT_TRUE (host.focusRing.changed);
+    EXPECT_EQ (host.focusRing.rectangle, juce::Rectangle<float> (95, 6, 20, 10));
+
+    host.focusRing.changed = false;
+    host.publishFocusRing();
+    host.takeFocusRing();
+    EXPECT_FALSE (host.focusRing.changed) << "the same ring again changes nothing";
+
+    // Losing the focus hides the ring; the same ring shows again when it comes back.
+    host.focusLost (juce::Component::focusChangedDirectly);
+    host.publishFocusRing();
+    host.focusGained (juce::Component::focusChangedDirectly);
+    host.current->keyChild.store (0); // a click on the child again
+    host.publishFocusRing();
+    host.takeFocusRing();
+    EXPECT_TRUE (host.focusRing.visible);
+    EXPECT_EQ (host.focusRing.rectangle, juce::Rectangle<float> (95, 6, 20, 10));
+}
+} // namespace

@@ -1,6 +1,6 @@
 // The sketch owner: draw order, theme and metering for all children, the
-// parameter views, mouse events in sketch coordinates and the drawing-cost
-// throttle.
+// parameter views, mouse events in sketch coordinates, the drawing-cost
+// throttle and the per-frame list of the children to draw.
 #include "KRTSketchAbstract.h"
 #include "SkiaCanvasWithBackingTexture.h"
 
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -158,5 +159,64 @@ TEST (SketchOwner, ExpensiveBackgroundsWaitWhileTheirCostDecays)
     const float expected[] = { 1.32f, 2.29f, 3.01f, 3.54f, 3.92f, 4.21f, 3.10f };
     for (size_t i = 0; i < std::size (expected); ++i)
         EXPECT_NEAR (costs[i], expected[i], 0.006f) << i;
+}
+} // namespace
+
+namespace
+{
+struct Releasing : TLMSketch
+{
+    explicit Releasing (std::int32_t id) : TLMSketch (id) {}
+    void releaseResources() override { ++releases; }
+    int releases = 0;
+};
+
+// Which children a frame draws: the advanced pane's only while it is open and,
+// on its panel, only while some of them lies inside the pane at the offset
+// its pages slid to; never a failed one. Skipped ones let go of their
+// textures only on a rebuilt frame.
+TEST (SketchOwner, TheVisibleListFollowsThePaneAndItsPages)
+{
+    KRTSketchAbstract owner ({});
+    std::map<std::int32_t, std::shared_ptr<Releasing>> children;
+    for (const std::int32_t id : { 1, 8, 11, 12, 13 })
+    {
+        children[id] = std::make_shared<Releasing> (id);
+        owner.addSketch (children[id]);
+    }
+    const auto visible = [&owner] {
+        std::vector<std::int32_t> ids;
+        for (const auto& s : owner.visibleSketches)
+            ids.push_back (s->sketchId);
+        return ids;
+    };
+    struct Case
+    {
+        bool open;
+        float offset;  // the pages' slide, base units
+        std::vector<std::int32_t> expected;
+    };
+    const Case cases[] = {
+        { false, 0.0f, { 1, 8 } },
+        { true, 0.0f, { 1, 8, 11, 12 } },           // the summary waits on the second page
+        { true, -137.0f, { 1, 8, 11, 12, 13 } },     // halfway: both pages show a part
+        { true, -270.0f, { 1, 8, 13 } },             // the first page's right edge at the pane's left
+        { true, -269.0f, { 1, 8, 11, 12, 13 } },
+    };
+    for (const Case& c : cases)
+    {
+        owner.advancedPaneOpen.store (c.open);
+        owner.paneOffset.store (c.offset);
+        owner.refillVisibleSketches (false);
+        EXPECT_EQ (visible(), c.expected) << c.open << " " << c.offset;
+    }
+    EXPECT_EQ (children[11]->releases, 0) << "no release outside a rebuilt frame";
+
+    owner.failedSketches.insert (12);
+    owner.refillVisibleSketches (true);
+    EXPECT_EQ (visible(), (std::vector<std::int32_t> { 1, 8, 11, 13 }));
+    EXPECT_EQ (children[12]->releases, 1);
+    EXPECT_EQ (children[11]->releases, 0);
+    EXPECT_EQ (owner.visibleSketches.capacity(), 5u) << "the refill keeps the list's storage";
 }
 } // namespace

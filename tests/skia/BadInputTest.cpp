@@ -4,6 +4,7 @@
 #include "common/FloatLimits.h"
 #include "RasterFixture.h"
 
+#include "include/core/SkFiniteCheck.h"
 #include "include/effects/SkDashPathEffect.h"
 #include "include/effects/SkCornerPathEffect.h"
 #include "include/effects/SkGradientShader.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -91,13 +93,20 @@ TEST(BadInput, NonFiniteGeometryDrawsNothing)
              c->drawColor(0xFFFF0000);
          }},
     };
+    // Every case but the singular matrix (finite, merely not invertible) is
+    // reported to the handler that test executables install.
+    static int reports;
+    const SkFiniteCheck::Allow quiet;
+    SkFiniteCheck::setHandler([](const char*) { ++reports; });
     for (const Case& c : cases)
     {
         for (int scale : {1, 2})
         {
+            reports = 0;
             Raster r(8, 8, scale);
             c.draw(r.canvas);
             EXPECT_TRUE(r.blank()) << c.what;
+            EXPECT_EQ(reports > 0, std::string(c.what) != "singular matrix") << c.what;
             // The canvas still works once the state is restored.
             r.canvas->restoreToCount(1);
             r.canvas->resetMatrix();
@@ -105,8 +114,25 @@ TEST(BadInput, NonFiniteGeometryDrawsNothing)
     }
 }
 
+TEST(BadInput, FiniteDrawingReportsNothing)
+{
+    static int reports;
+    const SkFiniteCheck::Allow quiet;
+    SkFiniteCheck::setHandler([](const char*) { ++reports; });
+    reports = 0;
+    Raster r(8, 8, 2);
+    r.canvas->translate(1, 1);
+    r.canvas->clipRect(SkRect::MakeWH(6, 6));
+    r.canvas->drawRect(SkRect::MakeWH(4, 4), SkPaint(0xFFFF0000));
+    r.canvas->drawCircle(3, 3, 2, SkPaint(0xFF00FF00));
+    r.canvas->drawLine(0, 0, 5, 5, SkPaint(0xFF0000FF));
+    EXPECT_EQ(reports, 0);
+    EXPECT_FALSE(r.blank());
+}
+
 TEST(BadInput, CanvasRecoversAfterANonFiniteTransform)
 {
+    const SkFiniteCheck::Allow quiet;
     Raster r(8, 8);
     r.canvas->save();
     r.canvas->scale(kNaN, kNaN);
@@ -141,6 +167,7 @@ TEST(BadInput, ZeroSizeSurfacesAreValidAndDrawNothing)
 
 TEST(BadInput, ZeroSizeLayersAreValidAndShowNothing)
 {
+    const SkFiniteCheck::Allow quiet;
     for (const SkRect bounds : {SkRect::MakeXYWH(2, 2, 0, 0), SkRect::MakeXYWH(2, 2, 4, 0),
                                 SkRect::MakeLTRB(kNaN, 0, 4, 4)})
     {

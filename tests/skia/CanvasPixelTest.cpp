@@ -3,6 +3,8 @@
 
 #include "RasterFixture.h"
 
+#include "include/core/SkFiniteCheck.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -199,6 +201,7 @@ TEST_P(CanvasPixels, StrokeAndFillCoversOnceAndInverseFillsPaintTheOutside)
 
 TEST_P(CanvasPixels, PointsAreSquaresOrCirclesOfTheStrokeWidth)
 {
+    const SkFiniteCheck::Allow skippedOnPurpose;
     Raster r(16, 16, s);
     SkPaint paint(kRed);
     paint.setStrokeWidth(4);

@@ -1,4 +1,5 @@
 #include "include/core/SkCanvas.h"
+#include "include/core/SkFiniteCheck.h"
 
 #include "BlurMaskFilter.h"
 #include "CairoBridge.h"
@@ -242,11 +243,35 @@ void SkCanvas::drawDropShadow(cairo_pattern_t* content, const DropShadowFilter& 
     cairo_surface_unmap_image(group, image);
 }
 
-void SkCanvas::translate(SkScalar dx, SkScalar dy) { ctm_.preTranslate(dx, dy); }
-void SkCanvas::scale(SkScalar sx, SkScalar sy) { ctm_.preScale(sx, sy); }
-void SkCanvas::rotate(SkScalar degrees) { ctm_.preConcat(SkMatrix::RotateDeg(degrees)); }
-void SkCanvas::concat(const SkMatrix& m) { ctm_.preConcat(m); }
-void SkCanvas::setMatrix(const SkMatrix& m) { ctm_ = m; }
+void SkCanvas::translate(SkScalar dx, SkScalar dy)
+{
+    if (!std::isfinite(dx) || !std::isfinite(dy)) SkFiniteCheck::report("SkCanvas::translate");
+    ctm_.preTranslate(dx, dy);
+}
+
+void SkCanvas::scale(SkScalar sx, SkScalar sy)
+{
+    if (!std::isfinite(sx) || !std::isfinite(sy)) SkFiniteCheck::report("SkCanvas::scale");
+    ctm_.preScale(sx, sy);
+}
+
+void SkCanvas::rotate(SkScalar degrees)
+{
+    if (!std::isfinite(degrees)) SkFiniteCheck::report("SkCanvas::rotate");
+    ctm_.preConcat(SkMatrix::RotateDeg(degrees));
+}
+
+void SkCanvas::concat(const SkMatrix& m)
+{
+    if (!m.isFinite()) SkFiniteCheck::report("SkCanvas::concat");
+    ctm_.preConcat(m);
+}
+
+void SkCanvas::setMatrix(const SkMatrix& m)
+{
+    if (!m.isFinite()) SkFiniteCheck::report("SkCanvas::setMatrix");
+    ctm_ = m;
+}
 
 void SkCanvas::drawColor(SkColor color, SkBlendMode mode)
 {
@@ -269,7 +294,10 @@ void SkCanvas::clipRect(const SkRect& rect, SkClipOp op, bool doAntiAlias)
         path.addRect(sorted);
     }
     else
+    {
+        SkFiniteCheck::report("SkCanvas::clipRect");
         path.moveTo(NAN, NAN);   // not finite: clips everything away
+    }
     clipShape(path, op, doAntiAlias);
 }
 
@@ -285,6 +313,7 @@ void SkCanvas::clipPath(const SkPath& path, SkClipOp op, bool doAntiAlias) { cli
 void SkCanvas::clipShape(const SkPath& path, SkClipOp op, bool doAntiAlias)
 {
     cairo_new_path(cr_);
+    if (!path.isFinite()) SkFiniteCheck::report("SkCanvas::clipPath");
     if (!drawable() || !path.isFinite())
     {
         // A clip that cannot be computed keeps nothing.
@@ -313,7 +342,11 @@ void SkCanvas::clipShape(const SkPath& path, SkClipOp op, bool doAntiAlias)
 
 void SkCanvas::drawRect(const SkRect& rect, const SkPaint& paint)
 {
-    if (!rect.isFinite()) return;
+    if (!rect.isFinite())
+    {
+        SkFiniteCheck::report("SkCanvas::drawRect");
+        return;
+    }
     SkRect sorted = rect;
     sorted.sort();
     SkPath path;
@@ -330,7 +363,11 @@ void SkCanvas::drawRRect(const SkRRect& rrect, const SkPaint& paint)
 
 void SkCanvas::drawCircle(SkScalar cx, SkScalar cy, SkScalar radius, const SkPaint& paint)
 {
-    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius)) return;
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius))
+    {
+        SkFiniteCheck::report("SkCanvas::drawCircle");
+        return;
+    }
     SkPath path;
     path.addCircle(cx, cy, std::max(radius, 0.0f));
     drawShape(path, paint);
@@ -349,6 +386,7 @@ void SkCanvas::drawLine(SkScalar x0, SkScalar y0, SkScalar x1, SkScalar y1, cons
 
 void SkCanvas::drawPoints(PointMode, size_t count, const SkPoint pts[], const SkPaint& paint)
 {
+    if (pts && !std::isfinite(paint.getStrokeWidth())) SkFiniteCheck::report("SkCanvas::drawPoints");
     if (!pts || !drawable() || !std::isfinite(paint.getStrokeWidth())) return;
     // A hairline point is one device pixel: build the dots in device space.
     const bool hairline = paint.getStrokeWidth() == 0;
@@ -356,7 +394,11 @@ void SkCanvas::drawPoints(PointMode, size_t count, const SkPoint pts[], const Sk
     SkPath dots;
     for (size_t i = 0; i < count; ++i)
     {
-        if (!pts[i].isFinite()) continue;
+        if (!pts[i].isFinite())
+        {
+            SkFiniteCheck::report("SkCanvas::drawPoints");
+            continue;
+        }
         const SkPoint p = hairline ? ctm_.mapXY(pts[i].fX, pts[i].fY) : pts[i];
         if (paint.getStrokeCap() == SkPaint::kRound_Cap)
             dots.addCircle(p.fX, p.fY, half);
@@ -392,6 +434,7 @@ void SkCanvas::drawImageRect(const SkImage* image, const SkRect& dst, const SkSa
 void SkCanvas::drawImageRect(const SkImage* image, const SkRect& src, const SkRect& dst,
                              const SkSamplingOptions& sampling, const SkPaint* paint, SrcRectConstraint)
 {
+    if (!src.isFinite() || !dst.isFinite()) SkFiniteCheck::report("SkCanvas::drawImageRect");
     if (!image || !src.isFinite() || !dst.isFinite() || src.isEmpty() || dst.isEmpty()) return;
     // Sample only the source rectangle's pixels: a sub-surface of the image, edges extended.
     const SkIRect whole = SkIRect::MakeWH(image->width(), image->height());
@@ -423,8 +466,10 @@ void SkCanvas::drawShape(const SkPath& path, const SkPaint& paint)
 {
     const bool fill = paint.getStyle() != SkPaint::kStroke_Style;
     const bool stroke = paint.getStyle() != SkPaint::kFill_Style;
+    const bool finiteStroke = std::isfinite(paint.getStrokeWidth()) && std::isfinite(paint.getStrokeMiter());
+    if (!path.isFinite() || (stroke && !finiteStroke)) SkFiniteCheck::report("SkCanvas::drawPath");
     if (!drawable() || !path.isFinite()) return;
-    if (stroke && (!std::isfinite(paint.getStrokeWidth()) || !std::isfinite(paint.getStrokeMiter()))) return;
+    if (stroke && !finiteStroke) return;
     if (paint.getImageFilter())
     {
         drawShapeWithImageFilter(path, paint);

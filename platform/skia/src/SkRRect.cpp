@@ -1,4 +1,5 @@
 #include "include/core/SkRRect.h"
+#include "include/core/SkFiniteCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +13,13 @@ void SkRRect::setRectXY(const SkRect& rect, SkScalar xRad, SkScalar yRad)
 void SkRRect::setRectRadii(const SkRect& rect, const SkVector radii[4])
 {
     *this = SkRRect();
-    if (!rect.isFinite()) return;
-    for (int i = 0; i < 4; ++i)
-        if (!radii[i].isFinite()) return;
+    bool finite = rect.isFinite();
+    for (int i = 0; i < 4; ++i) finite = finite && radii[i].isFinite();
+    if (!finite)
+    {
+        SkFiniteCheck::report("SkRRect::setRectRadii");
+        return;
+    }
     rect_ = rect;
     rect_.sort();
     for (int i = 0; i < 4; ++i)

@@ -65,6 +65,10 @@ public:
     /// For the GPU context: uploads the pixels into the texture (GL context
     /// current). Reuses a buffer for flipped rows; allocates when it grows.
     void uploadToTexture();
+    /// A GPU surface's own flush: uploads this surface's pixels only (its
+    /// context's flushAndSubmit uploads every surface of the context).
+    /// Nothing for a raster surface. GL context current.
+    void flushAndSubmit() { uploadToTexture(); }
 
 private:
     SkSurface(int width, int height, void* pixels, size_t rowBytes, std::vector<uint8_t> ownPixels);

@@ -2,11 +2,19 @@
 // text takes the same clip, transform, anti-aliasing, shader and layers as
 // every other shape.
 #include "include/core/SkCanvas.h"
+#include "include/core/SkFiniteCheck.h"
 #include "include/core/SkTextBlob.h"
+
+#include <cmath>
 
 void SkCanvas::drawTextBlob(const SkTextBlob* blob, SkScalar x, SkScalar y, const SkPaint& paint)
 {
     if (!blob) return;
+    if (!std::isfinite(x) || !std::isfinite(y))
+    {
+        SkFiniteCheck::report("SkCanvas::drawTextBlob");
+        return;
+    }
     SkPath all;
     SkPath glyph;
     for (const auto& run : blob->runs())

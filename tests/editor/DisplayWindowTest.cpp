@@ -1,0 +1,300 @@
+// The display's children in the real window, on an X display (Xvfb with
+// Mesa): a child's background reaches the window at its rectangle, in the
+// main area and on the advanced pane, at interface sizes 100 % and 200 %
+// (and after a change from one to the other), in both themes and on both
+// drawing paths; a child redrawn every frame changes the window's pixels.
+// The window is read back from the X server, as a user would see it.
+#include "KRTAudioProcessorEditor.h"
+
+#include "display/KRTSketchAbstract.h"
+
+#include "include/core/SkCanvas.h"
+#include "include/core/SkPaint.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's, for hosts without a loop of their own
+}
+
+void ignoreXErrors(); // IgnoreXErrors.cpp
+
+namespace
+{
+constexpr std::uint32_t mainColour = 0xFFF014A0;   // drawn in the main area
+constexpr std::uint32_t paneColour = 0xFF14C85A;   // drawn on the advanced pane
+constexpr std::int32_t mainRow = 1;                // (90, 0, 344, 272)
+constexpr std::int32_t paneRow = 11;               // (600, 183, 270, 135), advanced pane
+constexpr std::int32_t animatedRow = 3;            // (519, 4, 15, 15)
+
+/** A child that fills its rectangle with one colour; an animated one
+    changes its red part and asks to be redrawn on every frame. */
+class SwatchSketch : public TLMSketch
+{
+public:
+    SwatchSketch (std::int32_t row, std::uint32_t argb, bool animated) : TLMSketch (row), colour (argb), animated (animated) {}
+
+    void prepareForDrawing (float) override
+    {
+        if (animated)
+        {
+            colour = (colour & 0xFF00FFFFu) | ((std::uint32_t) (++frames * 40 % 256) << 16);
+            markForRedraw();
+        }
+    }
+
+    void draw (GLDrawContext& context) override { glAreaBottom.store (context.sketchArea.getY()); }
+
+    void updateSkiaBackground (SkCanvas* canvas) override
+    {
+        SkPaint paint;
+        paint.setColor (colour);
+        canvas->drawRect (SkRect::MakeWH (description->bounds.getWidth(), description->bounds.getHeight()), paint);
+    }
+
+    std::uint32_t colour;
+    const bool animated;
+    int frames = 0;
+    std::atomic<float> glAreaBottom { -1.0f };  ///< where the OpenGL step was told it lies, units from the bottom
+};
+
+/** The real window with a display of three swatches in place of the
+    product's: one still in the main area, one still on the pane, one
+    redrawn every frame. */
+class SwatchWindow : public KRTAudioProcessorEditor
+{
+public:
+    explicit SwatchWindow (KRTAudioProcessor& processor) : KRTAudioProcessorEditor (processor) {}
+
+    ~SwatchWindow() override
+    {
+        // The render thread stops before this part of the window goes.
+        setVisible (false);
+        removeFromDesktop();
+    }
+
+protected:
+    std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams&, std::shared_ptr<MeterMessaging>) override
+    {
+        TLMSketch::VisualParams visual;
+        visual.gpuDrawing = getSketchHost().gpuDrawing;
+        auto display = std::make_shared<KRTSketchAbstract> (visual);
+        auto main = std::make_shared<SwatchSketch> (mainRow, mainColour, false);
+        auto pane = std::make_shared<SwatchSketch> (paneRow, paneColour, false);
+        mainSwatch.store (main.get());
+        paneSwatch.store (pane.get());
+        display->addSketch (main);
+        display->addSketch (pane);
+        display->addSketch (std::make_shared<SwatchSketch> (animatedRow, mainColour, true));
+        return display;
+    }
+
+public:
+    // Made once on the render thread (no audio settings arrive); the display
+    // keeps them while the window lives.
+    std::atomic<SwatchSketch*> mainSwatch { nullptr }, paneSwatch { nullptr };
+};
+
+void pump (int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+}
+
+/** The window's pixels as the X server shows them, 0xRRGGBB. */
+struct Shot
+{
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t at (float x, float y) const
+    {
+        const int ix = (int) x, iy = (int) y;
+        if (ix < 0 || iy < 0 || ix >= width || iy >= height)
+            return 0xFF000000u; // no such pixel: matches no colour
+        return pixels[(size_t) (iy * width + ix)];
+    }
+
+    void save (const std::string& name) const
+    {
+        const char* folder = std::getenv ("TLM_DRAWING_PNG_DIR");
+        if (folder == nullptr || pixels.empty())
+            return;
+        juce::Image image (juce::Image::RGB, width, height, false);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixelAt (x, y, juce::Colour (0xFF000000u | at ((float) x, (float) y)));
+        juce::File file (juce::String (folder) + "/" + name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+};
+
+Shot grab (juce::Component& window)
+{
+    Shot shot;
+    auto* peer = window.getPeer();
+    Display* display = XOpenDisplay (nullptr);
+    if (peer == nullptr || display == nullptr)
+        return shot;
+    const auto handle = (::Window) (std::uintptr_t) peer->getNativeHandle();
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes (display, handle, &attributes) != 0)
+        if (XImage* image = XGetImage (display, handle, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap))
+        {
+            shot.width = attributes.width;
+            shot.height = attributes.height;
+            shot.pixels.resize ((size_t) (shot.width * shot.height));
+            for (int y = 0; y < shot.height; ++y)
+                for (int x = 0; x < shot.width; ++x)
+                    shot.pixels[(size_t) (y * shot.width + x)] = (std::uint32_t) XGetPixel (image, x, y) & 0xFFFFFFu;
+            XDestroyImage (image);
+        }
+    XCloseDisplay (display);
+    return shot;
+}
+
+/** Pumps the message loop until `ready` holds for a shot of `window` (at
+    most five seconds) and returns the last shot. */
+Shot waitFor (juce::Component& window, const std::function<bool (const Shot&)>& ready)
+{
+    Shot shot;
+    for (int i = 0; i < 100; ++i)
+    {
+        pump (50);
+        shot = grab (window);
+        if (ready (shot))
+            break;
+    }
+    return shot;
+}
+
+struct WindowCase
+{
+    int percent;
+    bool dark;
+    bool gpuDrawing;
+};
+
+class DisplayWindow : public ::testing::TestWithParam<WindowCase>
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI gui;
+    KRTAudioProcessor processor;
+    std::unique_ptr<SwatchWindow> window;
+
+    void open (const WindowCase& c)
+    {
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+            GTEST_SKIP() << "no display";
+        KRTUserPrefs prefs;
+        prefs.setUIScale (c.percent);
+        prefs.darkMode.set (c.dark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off);
+        prefs.alwaysOpenAdvPane.set (KRTUserPrefs::AlwaysOpenAdvPane::On);
+        prefs.setGPUAcceleration (c.gpuDrawing ? KRTUserPrefs::GPUAcceleration::Enabled : KRTUserPrefs::GPUAcceleration::Reduced);
+        window = std::make_unique<SwatchWindow> (processor);
+        ignoreXErrors();
+        window->addToDesktop (0);
+        window->setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        pump (20);
+    }
+};
+
+// Inside a rectangle (base units, a unit in from each edge) and just outside it.
+bool fills (const Shot& shot, juce::Rectangle<float> r, float s, std::uint32_t rgb)
+{
+    for (const auto& p : { r.getTopLeft() + juce::Point<float> (1, 1), r.getBottomRight() - juce::Point<float> (1, 1), r.getCentre() })
+        if (shot.at (p.x * s, p.y * s) != rgb)
+            return false;
+    return true;
+}
+
+bool touchesOutside (const Shot& shot, juce::Rectangle<float> r, float s, std::uint32_t rgb)
+{
+    const float cx = r.getCentreX(), cy = r.getCentreY();
+    for (const auto& p : { juce::Point<float> (r.getX() - 1, cy), juce::Point<float> (r.getRight() + 1, cy),
+                           juce::Point<float> (cx, r.getBottom() + 1) })
+        if (shot.at (p.x * s, p.y * s) == rgb)
+            return true;
+    return false;
+}
+
+TEST_P (DisplayWindow, ChildrenAppearAtTheirRectanglesInTheMainAreaAndOnThePane)
+{
+    const WindowCase c = GetParam();
+    open (c);
+    if (window == nullptr)
+        return;
+    const float s = (float) c.percent / 100.0f;
+    const auto& mainArea = QZ_Sketches.at (mainRow).bounds;
+    const auto& paneArea = QZ_Sketches.at (paneRow).bounds;
+    const std::uint32_t mainRGB = mainColour & 0xFFFFFFu, paneRGB = paneColour & 0xFFFFFFu;
+    const Shot shot = waitFor (*window, [&] (const Shot& now) { return fills (now, mainArea, s, mainRGB) && fills (now, paneArea, s, paneRGB); });
+    shot.save (juce::String::formatted ("display-window-%d-%s-%s", c.percent, c.dark ? "dark" : "light", c.gpuDrawing ? "gpu" : "memory")
+                   .toStdString());
+
+    ASSERT_EQ (window->getGPUState(), 2) << "the window never drew";
+    EXPECT_EQ (shot.width, (int) (870 * s));
+    EXPECT_TRUE (fills (shot, mainArea, s, mainRGB)) << "the main child is missing or misplaced";
+    EXPECT_TRUE (fills (shot, paneArea, s, paneRGB)) << "the pane's child is missing or misplaced";
+    EXPECT_FALSE (touchesOutside (shot, mainArea, s, mainRGB)) << "the main child spills over its rectangle";
+    EXPECT_FALSE (touchesOutside (shot, paneArea, s, paneRGB)) << "the pane's child spills over its rectangle";
+
+    // The OpenGL step is told its rectangle from the bottom in base units:
+    // 372 − 272 − 0 in the main area, 372 − 135 − 183 on the pane.
+    ASSERT_NE (window->mainSwatch.load(), nullptr);
+    EXPECT_EQ (window->mainSwatch.load()->glAreaBottom.load(), 100.0f);
+    EXPECT_EQ (window->paneSwatch.load()->glAreaBottom.load(), 54.0f);
+
+    // The child redrawn every frame changes only its red part.
+    const auto centre = QZ_Sketches.at (animatedRow).bounds.getCentre() * s;
+    const std::uint32_t before = shot.at (centre.x, centre.y);
+    EXPECT_EQ (before & 0x00FFFFu, mainColour & 0x00FFFFu) << "the redrawn child is missing";
+    const Shot later = waitFor (*window, [&] (const Shot& now) { return now.at (centre.x, centre.y) != before; });
+    EXPECT_NE (later.at (centre.x, centre.y), before) << "the window kept the child's first picture";
+    EXPECT_EQ (later.at (centre.x, centre.y) & 0x00FFFFu, mainColour & 0x00FFFFu);
+
+    // Another size: the backings are made again at the new scale.
+    const int percent = c.percent == 100 ? 200 : 100;
+    const float t = (float) percent / 100.0f;
+    window->setUIScale ((float) percent);
+    const Shot resized = waitFor (*window, [&] (const Shot& now) {
+        return now.width == (int) (870 * t) && fills (now, mainArea, t, mainRGB) && fills (now, paneArea, t, paneRGB);
+    });
+    EXPECT_EQ (resized.width, (int) (870 * t));
+    EXPECT_TRUE (fills (resized, mainArea, t, mainRGB) && fills (resized, paneArea, t, paneRGB)) << "after resizing to " << percent;
+    EXPECT_FALSE (touchesOutside (resized, mainArea, t, mainRGB) || touchesOutside (resized, paneArea, t, paneRGB))
+        << "after resizing to " << percent;
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes, DisplayWindow,
+                          ::testing::Values (WindowCase { 100, false, false }, WindowCase { 200, true, true }),
+                          [] (const auto& info) {
+                              return juce::String::formatted ("Size%d%s%s", info.param.percent, info.param.dark ? "Dark" : "Light",
+                                                              info.param.gpuDrawing ? "Gpu" : "Memory")
+                                  .toStdString();
+                          });
+
+} // namespace
