@@ -168,12 +168,16 @@ TEST_F(EditorWindow, OpensAndClosesTwentyTimesWithoutLeakingGLObjects)
 
 namespace
 {
-std::vector<std::string> linesOf(const std::string& output)
+// The host's lines; the pop-up lines only when asked for: a tooltip shown or
+// hidden between a click's press and release puts its line inside the
+// click's gesture.
+std::vector<std::string> linesOf(const std::string& output, bool popups = false)
 {
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+        if (popups || line.rfind("Popup ", 0) != 0)
+            lines.push_back(line);
     return lines;
 }
 
@@ -308,4 +312,172 @@ TEST_F(EditorWindow, PresetBrowserOpensFromTheToolbarAndAClickedPresetReachesThe
     EXPECT_EQ(closed.output.find("Parameter "), std::string::npos) << closed.output;
     ASSERT_TRUE(readPng(png, image));
     EXPECT_TRUE(near(image, 40, 200, kPanel)) << "the main area again";
+}
+
+namespace
+{
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The first line at or after `from` that starts with `prefix`, or -1.
+int findPrefix(const std::vector<std::string>& lines, const std::string& prefix, int from)
+{
+    for (int i = std::max(from, 0); i < static_cast<int>(lines.size()); ++i)
+        if (lines[static_cast<size_t>(i)].rfind(prefix, 0) == 0)
+            return i;
+    return -1;
+}
+
+// How many pixels of the rectangle [x0, x1) x [y0, y1) differ between a and b.
+int differing(const PngImage& a, const PngImage& b, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += a.at(x, y) != b.at(x, y) ? 1 : 0;
+    return n;
+}
+
+// The context menu of a right click at (300, 150), on the loudness history,
+// opens below and right of the pointer (the window sits at the screen's
+// origin); its rows are 20 px high. "Language" is at y 456, "Preferences" at
+// 476; their submenus open at x 558 level with their row, and the
+// preferences' "Dark Mode" row (y 516) opens Off, On and Auto at x 770.
+const std::string kOpenMenu = " --right-click 300,150@0.8";
+const std::string kLanguageRow = "350,456", kSpanishRow = "600,476";
+const std::string kPreferencesRow = "350,476", kDarkModeRow = "600,516";
+const std::string kDarkOffRow = "797,516", kDarkOnRow = "797,536";
+} // namespace
+
+// The toolbar tests click 0.8 s apart: a loaded machine may handle a click late.
+constexpr const char* kMomentary = "140,296"; // the Measurement Window toggle: 0.5 -> 0
+constexpr const char* kShortTerm = "231,296"; // back to 0.5
+
+// The pane button widens the window and draws the pane; undo and redo in
+// the preset bar step the host's parameter back and forth.
+TEST_F(EditorWindow, PaneUndoAndRedoFromTheToolbarReachTheHost)
+{
+    const std::string png = ::testing::TempDir() + "tlm-editor-toolbar.png";
+    std::remove(png.c_str());
+    // The pane opens first: its first frame comes after the window's resize
+    // and new drawing surfaces, which on a loaded machine took over a second.
+    const HostRun run = host("--seconds 4.5 --click 569,248@0.8 --click " + std::string(kMomentary)
+                             + "@1.6 --click 17,335@2.4 --click 42,335@3.2 --png " + png);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto lines = linesOf(run.output);
+    const int pane = find(lines, "Size      window 870x372 (asked by the plug-in)", 0);
+    ASSERT_GE(pane, 0) << run.output;
+    const int toggle = find(lines, "Gesture   begin 10", pane);
+    ASSERT_GT(toggle, pane) << run.output;
+    EXPECT_EQ(lines[static_cast<size_t>(toggle) + 1], "Parameter 10 = 0.000000") << run.output;
+    const int undone = find(lines, "Parameter 10 = 0.500000", toggle + 2);
+    ASSERT_GT(undone, toggle) << "undo\n" << run.output;
+    EXPECT_GT(find(lines, "Parameter 10 = 0.000000", undone + 1), undone) << "redo\n" << run.output;
+    EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+
+    PngImage image;
+    ASSERT_TRUE(readPng(png, image));
+    ASSERT_EQ(image.width, 870);
+    EXPECT_TRUE(near(image, 570, 200, kSidebar));
+    EXPECT_TRUE(near(image, 700, 200, kPanel)) << "the pane";
+}
+
+// A/B in the preset bar: switching to B, which starts as a copy, changes
+// nothing; a change made in B is undone by switching back to A.
+TEST_F(EditorWindow, ABFromTheToolbarSwapsTheHostParameters)
+{
+    const HostRun run = host("--seconds 4.5 --click " + std::string(kMomentary) + "@0.8 --click 488,335@1.6 --click "
+                             + kShortTerm + "@2.4 --click 523,335@3.2");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto lines = linesOf(run.output);
+    const int inA = find(lines, "Gesture   begin 10", 0);
+    ASSERT_GE(inA, 0) << run.output;
+    EXPECT_EQ(lines[static_cast<size_t>(inA) + 1], "Parameter 10 = 0.000000") << run.output;
+    const int inB = find(lines, "Gesture   begin 10", inA + 1);
+    ASSERT_GT(inB, inA) << run.output;
+    EXPECT_EQ(findPrefix(lines, "Parameter 10 = ", inA + 2), inB + 1) << "switching to the new slot B changes nothing\n" << run.output;
+    EXPECT_EQ(lines[static_cast<size_t>(inB) + 1], "Parameter 10 = 0.500000") << run.output;
+    EXPECT_GT(find(lines, "Parameter 10 = 0.000000", inB + 2), inB) << "A held Momentary\n" << run.output;
+    EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+}
+
+// A right click through the X server opens the context menu, and it stays
+// open until a row is chosen: a left click on "Reset to Factory Default
+// Value" of the Target LUFS menu puts the target back to -23 LUFS.
+TEST_F(EditorWindow, RightClickOpensTheMenuAndTheChosenItemRuns)
+{
+    // The menu opens at the pointer; its third row (after the header and
+    // "Show in Plugin Manual") is the reset, 55 px below the pointer. A
+    // menu takes a button's release as a choice only 0.25 s after it opened,
+    // and on a loaded machine the right click is handled late: the left
+    // click comes a second later.
+    const HostRun run = host("--seconds 4.5 --drag 45,131,45,191@0.8 --right-click 45,131@1.8 --click 100,186@2.8");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto lines = linesOf(run.output, true);
+    const int dragged = find(lines, "Gesture   end 1", 0);
+    ASSERT_GE(dragged, 0) << run.output;
+    EXPECT_NE(lines[static_cast<size_t>(dragged) - 1], "Parameter 1 = 0.520833") << run.output;
+    const int shown = findPrefix(lines, "Popup     shown", dragged);
+    ASSERT_GT(shown, dragged) << "the right click opened the menu\n" << run.output;
+    EXPECT_GT(find(lines, "Parameter 1 = 0.520833", shown), shown) << "the reset ran\n" << run.output;
+    EXPECT_GT(find(lines, "Popup     hidden", shown), shown) << "the menu closed\n" << run.output;
+    EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+}
+
+// The settings submenus through the mouse: hovering "Language" opens the
+// list and choosing "Español" relabels the window and stores the choice in
+// the maker-wide preferences.
+TEST_F(EditorWindow, LanguageChosenInTheSettingsSubmenuRelabelsTheWindow)
+{
+    const std::string config = preferences("tlm-editor-language", "{}", "{}");
+    const std::string png = ::testing::TempDir() + "tlm-editor-spanish.png";
+    std::remove(png.c_str());
+    const HostRun run = host("--seconds 3" + kOpenMenu + " --move " + kLanguageRow + "@1.2 --click " + kSpanishRow + "@1.7 --png " + png,
+                             "XDG_CONFIG_HOME=" + config);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto lines = linesOf(run.output, true);
+    const int menu = findPrefix(lines, "Popup     shown", 0);
+    ASSERT_GE(menu, 0) << run.output;
+    EXPECT_GT(findPrefix(lines, "Popup     shown", menu + 1), menu) << "the language submenu\n" << run.output;
+    EXPECT_NE(fileText(config + "/Tallowmere/com.tallowmere.json").find("\"Language\": \"Spanish\""), std::string::npos)
+        << fileText(config + "/Tallowmere/com.tallowmere.json");
+
+    const std::string englishPng = ::testing::TempDir() + "tlm-editor-english.png";
+    const HostRun english = host("--seconds 1.5 --png " + englishPng);
+    ASSERT_EQ(english.status, 0) << english.output;
+    PngImage spanish, plain;
+    ASSERT_TRUE(readPng(png, spanish));
+    ASSERT_TRUE(readPng(englishPng, plain));
+    ASSERT_EQ(spanish.width, plain.width);
+    EXPECT_GT(differing(spanish, plain, 10, 4, 80, 18), 20) << "the Target title";
+    EXPECT_GT(differing(spanish, plain, 20, 352, 170, 370), 20) << "the banner's title";
+    EXPECT_EQ(differing(spanish, plain, 540, 0, 600, 60), 0) << "the logo";
+}
+
+// "Dark Mode" in the preferences submenu: On darkens the window's
+// background and stores 1 in the maker-wide preferences; Off, chosen in the
+// next opening, makes it light again and stores 0.
+TEST_F(EditorWindow, DarkModeSwitchedOnAndOffInTheSettingsSubmenu)
+{
+    const std::string config = preferences("tlm-editor-dark-menu", "{\"DarkMode\": 0}", "{}");
+    const std::string png = ::testing::TempDir() + "tlm-editor-dark-menu.png";
+    const std::string makerWide = config + "/Tallowmere/com.tallowmere.json";
+    const std::string toDarkMode = kOpenMenu + " --move " + kPreferencesRow + "@1.2 --move " + kDarkModeRow + "@1.6 --click ";
+    const auto choose = [&](const std::string& row, uint32_t panel, uint32_t sidebar, const std::string& stored) {
+        std::remove(png.c_str());
+        const HostRun run = host("--seconds 3" + toDarkMode + row + "@2.1 --png " + png, "XDG_CONFIG_HOME=" + config);
+        ASSERT_EQ(run.status, 0) << run.output;
+        PngImage image;
+        ASSERT_TRUE(readPng(png, image));
+        EXPECT_TRUE(near(image, 40, 200, panel)) << run.output;
+        EXPECT_TRUE(near(image, 570, 200, sidebar));
+        EXPECT_NE(fileText(makerWide).find("\"DarkMode\": " + stored), std::string::npos) << fileText(makerWide);
+    };
+    choose(kDarkOnRow, kDarkPanel, kDarkSidebar, "1");
+    choose(kDarkOffRow, kPanel, kSidebar, "0");
 }

@@ -110,19 +110,53 @@ void sendInput(Display* display, Window window, const EditorOptions::Input& inpu
         Window child = 0;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), input.x, input.y, &rootX, &rootY, &child);
         XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+        const auto button = static_cast<unsigned>(input.button);
         if (input.kind == Input::click || input.kind == Input::press)
-            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(display, button, True, CurrentTime);
         if (input.kind == Input::click || input.kind == Input::release)
-            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            XTestFakeButtonEvent(display, button, False, CurrentTime);
     }
     XFlush(display);
 }
 
-// The window's pixels (opaque RGB); an empty image when X gives none.
+// A toolkit that reads its X connection only when the connection's socket
+// turns readable leaves events that other calls on that connection (its
+// render thread's) read into the client's queue waiting until the next event
+// arrives: with no further input the last click of a run was then never
+// handled. A user's mouse keeps sending events; the host sends the plug-in's
+// windows (the children of its own) an event that means nothing to them.
+void wakePlugin(Display* display, Window window)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+        return;
+    XEvent wake {};
+    wake.xclient.type = ClientMessage;
+    wake.xclient.message_type = XInternAtom(display, "TLM_VSTHOST_WAKE", False);
+    wake.xclient.format = 32;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        wake.xclient.window = children[i];
+        XSendEvent(display, children[i], False, NoEventMask, &wake);
+    }
+    if (children != nullptr)
+        XFree(children);
+    XFlush(display);
+}
+
+// The window's pixels as the screen shows them (opaque RGB), with the parts
+// of the plug-in's pop-up menus that lie over it: read from the window alone,
+// those parts come out black. An empty image when X gives none.
 PngImage snapshot(Display* display, Window window, int width, int height)
 {
     PngImage image;
-    XImage* shot = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    int x = 0, y = 0;
+    Window child = 0;
+    const Window root = DefaultRootWindow(display);
+    XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+    XImage* shot = XGetImage(display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (shot == nullptr)
         return image;
     image.width = width;
@@ -172,6 +206,25 @@ bool painted(Display* display, const OpenWindow& open)
     return lit;
 }
 
+// Prints the top-level windows other than the host's own that the plug-in
+// shows and hides (its pop-up menus and tooltips), so that a run shows
+// whether a menu opened and for how long it stayed.
+void reportPopup(Display* display, const XEvent& event, const std::vector<OpenWindow>& windows)
+{
+    const Window root = DefaultRootWindow(display);
+    const bool shown = event.type == MapNotify && event.xmap.event == root;
+    const bool hidden = event.type == UnmapNotify && event.xunmap.event == root;
+    const Window popup = shown ? event.xmap.window : event.xunmap.window;
+    if (! (shown || hidden)
+        || std::any_of(windows.begin(), windows.end(), [popup](const OpenWindow& open) { return open.window == popup; }))
+        return;
+    XWindowAttributes attributes {};
+    if (hidden)
+        std::printf("Popup     hidden\n");
+    else if (XGetWindowAttributes(display, popup, &attributes) != 0)
+        std::printf("Popup     shown %dx%d at %d,%d\n", attributes.width, attributes.height, attributes.x, attributes.y);
+}
+
 // Resizes the host window for every size the plug-in asked for since the
 // last call, and prints the parameter changes it reported.
 void followHostEvents(Display* display, OpenWindow& open)
@@ -202,6 +255,7 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
         return 1;
     }
     XSetErrorHandler(countXError);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
 
     for (VstPlugin* plugin : plugins)
     {
@@ -261,6 +315,7 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
             double end = options.seconds;
             PngImage before;
             size_t nextInput = 0;
+            std::vector<double> wakes; // when to wake the plug-in's connection after an input
             const auto start = std::chrono::steady_clock::now();
             const auto tick = std::chrono::microseconds(16667);
             const auto since = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
@@ -273,7 +328,17 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                     if (input.kind == EditorOptions::Input::scale)
                         windows.front().plugin->editorScale(input.hostScale);
                     else
+                    {
                         sendInput(display, windows.front().window, input);
+                        wakes.push_back(elapsed + 0.1);
+                        wakes.push_back(elapsed + 0.3);
+                    }
+                }
+                const auto due = std::remove_if(wakes.begin(), wakes.end(), [elapsed](double at) { return at <= elapsed; });
+                if (due != wakes.end())
+                {
+                    wakes.erase(due, wakes.end());
+                    wakePlugin(display, windows.front().window);
                 }
                 for (auto& open : windows)
                 {
@@ -287,6 +352,7 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                 {
                     XEvent event;
                     XNextEvent(display, &event);
+                    reportPopup(display, event, windows);
                 }
                 if (last && before.pixels.empty() && elapsed >= compareAt)
                 {
@@ -320,7 +386,7 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                 open.plugin->editorClose();
                 XDestroyWindow(display, open.window);
             }
-            XSync(display, False);
+            XSync(display, True); // the closed windows' unmapping is no pop-up's
         }
         std::printf("Editor    opened %d time(s), %d idle calls, %d audio blocks, %d X error(s)\n", options.openings, frames,
                     audio.front()->blocks(), xErrors.load());

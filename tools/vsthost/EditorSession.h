@@ -17,6 +17,7 @@ struct EditorOptions
         int x = 0, y = 0;  ///< pointer position in window coordinates
         std::string keyName; ///< an X keysym name ("Tab", "Return", "minus", "a"); "shift+" prefix holds Shift
         float hostScale = 0.0f; ///< the host scale to announce
+        int button = 1;         ///< the mouse button of a click, press or release (1 left, 3 right)
     };
 
     double seconds = 1.0;      ///< how long each opening lasts
@@ -36,7 +37,12 @@ struct EditorOptions
  * keys and scale announcements to the first plug-in, a count of the first
  * window's pixels that change within its last 0.2 s, and a PNG of the first
  * window before it closes. The parameter changes the plug-in reports
- * (gesture begin, value, gesture end) are printed in the order they came.
+ * (gesture begin, value, gesture end) are printed in the order they came,
+ * with the other top-level windows the plug-in maps and unmaps (its pop-up
+ * menus); the PNG is what the screen shows over the window, menus included.
+ * After each input the plug-in's windows get an event that means nothing to
+ * them, as a user's moving mouse would send, so that the input is handled
+ * even when no other event follows it.
  * X errors are counted and reported (by request), never fatal.
  * Returns the process exit code.
  */

@@ -11,19 +11,25 @@
 //       off again) and runs the signal a second time, so the output level
 //       after the correction shows too.
 //   tlm-vsthost editor PLUGIN.so [--seconds s] [--open n] [--png FILE]
-//                   [--click X,Y@s]... [--drag X,Y,X2,Y2@s]... [--key NAME@s]...
+//                   [--click X,Y@s]... [--right-click X,Y@s]... [--move X,Y@s]...
+//                   [--drag X,Y,X2,Y2@s]... [--key NAME@s]...
 //                   [--type TEXT@s]... [--scale F] [--scale-at F@s]... [--instances n]
 //                   [--signal noise|sine]
 //       opens the plug-in's window as a Linux host does (idle calls about 60
 //       times a second while audio runs), sends clicks and keys at the given
 //       times of the last opening, writes the window as a PNG before it
-//       closes, and opens it n times in all. A drag presses at (X, Y),
+//       closes, and opens it n times in all. Positions are window
+//       coordinates; the window sits at the screen's origin, so a point
+//       outside it reaches the plug-in's pop-up menus. --move only moves the
+//       pointer (a hover that opens a submenu). A drag presses at (X, Y),
 //       moves to (X2, Y2) in ten steps over 0.3 s and releases 0.1 s later;
 //       a key is an X keysym name ("Tab", "Return", "minus", "a"), with a
 //       "shift+" prefix for Shift held; --type sends the keys of each
 //       character of TEXT (digits, letters, "-", "." and " "). The parameter
 //       changes the plug-in reports (gesture begin, value, gesture end) are
-//       printed in order. --scale announces a host scale before each
+//       printed in order, and so are the other top-level windows the
+//       plug-in shows and hides ("Popup shown WxH at X,Y", "Popup hidden":
+//       its menus). --scale announces a host scale before each
 //       opening, --scale-at during the last one; the sizes the plug-in asks
 //       for are printed. --instances runs that many instances
 //       with their windows side by side (input goes to the first); --signal
@@ -51,7 +57,8 @@ int usage()
                  "                       [--rate Hz] [--block frames] [--set \"Name=text\"]...\n"
                  "                       [--apply \"Trigger Name\"]\n"
                  "       tlm-vsthost editor PLUGIN.so [--seconds s] [--open n] [--png FILE]\n"
-                 "                       [--click X,Y@s]... [--drag X,Y,X2,Y2@s]... [--key NAME@s]...\n"
+                 "                       [--click X,Y@s]... [--right-click X,Y@s]... [--move X,Y@s]...\n"
+                 "                       [--drag X,Y,X2,Y2@s]... [--key NAME@s]...\n"
                  "                       [--type TEXT@s]... [--scale F] [--scale-at F@s]...\n"
                  "                       [--instances n] [--signal noise|sine]\n");
     return 2;
@@ -289,6 +296,16 @@ int editor(VstPlugin& plugin, const char* path, int argc, char** argv)
         else if (arg == "--png") options.png = value;
         else if (arg == "--click" && std::sscanf(value, "%d,%d@%lf", &input.x, &input.y, &input.at) == 3)
             options.inputs.push_back(input);
+        else if (arg == "--right-click" && std::sscanf(value, "%d,%d@%lf", &input.x, &input.y, &input.at) == 3)
+        {
+            input.button = 3;
+            options.inputs.push_back(input);
+        }
+        else if (arg == "--move" && std::sscanf(value, "%d,%d@%lf", &input.x, &input.y, &input.at) == 3)
+        {
+            input.kind = EditorOptions::Input::move;
+            options.inputs.push_back(input);
+        }
         else if (arg == "--drag" && addDrag(value, options.inputs)) {}
         else if ((arg == "--key" || arg == "--type") && addKeys(value, arg == "--type", options.inputs)) {}
         else if (arg == "--scale") options.scale = static_cast<float>(std::atof(value));
