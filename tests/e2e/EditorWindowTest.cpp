@@ -88,7 +88,8 @@ constexpr int kFewIdleCalls = 25;
 // first frame can come after the host's scale change at 0.6 s, whose resize
 // the window then has to catch up with: up to 39 calls were seen.
 constexpr int kFewIdleCallsForTwo = 45;
-// Colours of the background drawings: a panel's face, the sidebar, the banner.
+// Colours of the background drawings: a panel's face, the sidebar (plain at
+// (570, 290), between its buttons), the banner.
 constexpr uint32_t kPanel = 0xFFFFFF, kSidebar = 0x694D80, kBanner = 0x4F3960;
 constexpr uint32_t kDarkPanel = 0x242226, kDarkSidebar = 0x3E2F4B;
 
@@ -135,9 +136,9 @@ TEST_F(EditorWindow, OpensAtItsRectangleFollowsTheHostScaleAndRunsTwice)
     ASSERT_TRUE(readPng(png, image));
     EXPECT_EQ(image.width, 1200);
     EXPECT_EQ(image.height, 744);
-    // Base points (40, 200), (570, 200) and (597, 369) at scale 2.
+    // Base points (40, 200), (570, 290) and (597, 369) at scale 2.
     EXPECT_TRUE(near(image, 80, 400, kPanel));
-    EXPECT_TRUE(near(image, 1140, 400, kSidebar));
+    EXPECT_TRUE(near(image, 1140, 580, kSidebar));
     EXPECT_TRUE(near(image, 1194, 738, kBanner));
 }
 
@@ -154,7 +155,7 @@ TEST_F(EditorWindow, FollowsTheDarkPreference)
     ASSERT_TRUE(readPng(png, image));
     ASSERT_EQ(image.width, 600);
     EXPECT_TRUE(near(image, 40, 200, kDarkPanel));
-    EXPECT_TRUE(near(image, 570, 200, kDarkSidebar));
+    EXPECT_TRUE(near(image, 570, 290, kDarkSidebar));
 }
 
 TEST_F(EditorWindow, OpensAndClosesTwentyTimesWithoutLeakingGLObjects)
@@ -250,7 +251,7 @@ TEST_F(EditorWindow, PaneOpenDrawsThroughTheDisplayImageAndLeaksNothing)
     PngImage image;
     ASSERT_TRUE(readPng(png, image));
     ASSERT_EQ(image.width, 870);
-    EXPECT_TRUE(near(image, 570, 200, kSidebar));
+    EXPECT_TRUE(near(image, 570, 290, kSidebar));
     EXPECT_TRUE(near(image, 700, 200, kPanel));
     EXPECT_TRUE(near(image, 700, 365, kBanner));
 }
