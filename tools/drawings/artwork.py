@@ -114,6 +114,13 @@ VALUE_NAMES = {
 # fill tells on from off. The same letters read in every language.
 SWITCH_NAMES = {16: "LINK", 17: "\u00d8", 18: "S", 19: "M", 20: "MONO", 21: "\u00d8", 22: "S", 23: "M"}
 
+# The momentary buttons name their action in both states (the press shows in
+# the frame's fill); the Apply buttons of the main panel carry the window they
+# apply as their label.
+TRIGGER_NAMES = {11: "RESET", 12: "APPLY", 13: "APPLY", 14: "APPLY", 27: "APPLY", 28: "APPLY"}
+# The widest a trigger's name may be (the reset button is 32 wide).
+TRIGGER_WIDTH = {11: 24}
+
 # Switches whose frame fills with their colour when the value is 1 (the
 # two-value switches of frame style 4), with the colours of that value's name.
 FILLED_WHEN_ON = {8: ON_FILL_SOFT, **{i: ON_FILL_SOFT for i in range(16, 24)},
@@ -178,9 +185,9 @@ HIT = {
 # group caption have none.
 OPTION_AREA = (8, 0, 90, None)
 PARAM_LABELS = {
-    12: ("APPLY", (4, 28, 102, 16), 9, "centre"),
-    13: ("APPLY", (4, 28, 102, 16), 9, "centre"),
-    14: ("APPLY", (4, 28, 102, 16), 9, "centre"),
+    12: ("Momentary", (4, 28, 102, 16), 9, "centre"),
+    13: ("Short Term", (4, 28, 102, 16), 9, "centre"),
+    14: ("Long Term", (4, 28, 102, 16), 9, "centre"),
     24: ("LEFT", (4, 40, 94, 16), 9, "centre"),
     25: ("RIGHT", (4, 40, 94, 16), 9, "centre"),
     30: ("Reset On Apply", OPTION_AREA, 11, "left"),
@@ -408,7 +415,7 @@ def value_names(setter):
                     width = min(setter.width(text, language, 12), HIT[index][2] - 6)
                     return [text_item(setter, text, language, 12, (0, 0, width, 16), "left", colours, "value")]
                 own = VALUE_TRANSLATIONS.get(index, {}).get(language)
-                text = own[v] if own else translated(english, language)
+                text = own[v] if own else translated(TRIGGER_NAMES.get(index, english), language)
                 if text is None:
                     return None
                 if index == MASTER:
@@ -419,6 +426,7 @@ def value_names(setter):
                 if index in SIDEBAR_NAMES:
                     colours = ON_THEME
                     width = min(width, SIDEBAR_NAMES[index] or width)
+                width = min(width, TRIGGER_WIDTH.get(index, width))
                 # The name starts a little right of its origin: a menu draws
                 # it just after the tick column.
                 return [text_item(setter, text, language, size, (NAME_INSET, 0, width, 16), "left", colours,
