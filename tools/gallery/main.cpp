@@ -94,8 +94,8 @@ void paintTree (juce::Component& component, SkCanvas* canvas)
 juce::Image render (juce::Component& control, float scale, bool dark, bool focused)
 {
     // Controls of the sidebar stand on its fill, the others on the window's wash.
-    const auto* row = dynamic_cast<const KRTControl*> (&control);
-    const bool sidebar = row != nullptr && row->getRow().pane == 1;
+    const auto* parameterControl = dynamic_cast<const KRTControl*> (&control);
+    const bool sidebar = parameterControl != nullptr && parameterControl->getRow().pane == 1;
     const int w = (int) std::ceil ((float) (control.getWidth() + 2 * pad) * scale);
     const int h = (int) std::ceil ((float) (control.getHeight() + 2 * pad) * scale);
     juce::Image image (juce::Image::ARGB, w, h, true);
