@@ -180,19 +180,11 @@ std::unique_ptr<juce::ComponentTraverser> KRTAudioProcessorEditor::createKeyboar
 void KRTAudioProcessorEditor::updateFocusRing()
 {
     juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-    const auto* holder = dynamic_cast<const KRTFocusRing*> (focused);
-    const bool control = dynamic_cast<const KRTControl*> (focused) != nullptr;
-    // A control whose shape is not laid out yet (a sketch control before the
-    // display places it) gets no ring rather than a speck at its origin.
-    if (holder == nullptr || ! contentContainer.isParentOf (focused) || ! focused->isShowing() || ! (control || holder->focusRing.visible)
-        || holder->focusRing.rectangle.isEmpty())
+    if (focused == nullptr || ! contentContainer.isParentOf (focused) || ! focused->isShowing())
     {
         focusRingLayer->setRing (nullptr);
         return;
     }
-    const auto* slider = dynamic_cast<const KRTSlider*> (focused);
-    const bool tab = slider != nullptr && slider->getRow().style == 6;
     const auto origin = contentContainer.getLocalPoint (focused, juce::Point<float>());
-    focusRingLayer->setRing (std::make_shared<const KRTFocusRingParent::Data> (
-        KRTFocusRingParent::fromWidget (holder->focusRing, juce::AffineTransform::translation (origin), tab)));
+    focusRingLayer->setRing (KRTFocusRingParent::ringFor (*focused, juce::AffineTransform::translation (origin)));
 }

@@ -1,5 +1,7 @@
 #include "KRTFocusRingParent.h"
 
+#include "KRTSlider.h"
+
 #include "include/core/SkCanvas.h"
 #include "include/core/SkMatrix.h"
 #include "include/core/SkPaint.h"
@@ -141,4 +143,16 @@ KRTFocusRingParent::Data KRTFocusRingParent::fromWidget (const KRTFocusRing::Dat
     const auto t = holder.transform.followedBy (toLayer);
     d.transform = { t.mat00, t.mat01, t.mat02, t.mat10, t.mat11, t.mat12 };
     return d;
+}
+
+std::shared_ptr<const KRTFocusRingParent::Data> KRTFocusRingParent::ringFor (const juce::Component& widget,
+                                                                             const juce::AffineTransform& toLayer)
+{
+    const auto* holder = dynamic_cast<const KRTFocusRing*> (&widget);
+    const bool control = dynamic_cast<const KRTControl*> (&widget) != nullptr;
+    if (holder == nullptr || ! (control || holder->focusRing.visible) || holder->focusRing.rectangle.isEmpty())
+        return nullptr;
+    const auto* slider = dynamic_cast<const KRTSlider*> (&widget);
+    const bool tab = slider != nullptr && slider->getRow().style == 6;
+    return std::make_shared<const Data> (fromWidget (holder->focusRing, toLayer, tab));
 }

@@ -93,6 +93,14 @@ public:
         window's base units); `tab` draws the open-sided tab shape. */
     static Data fromWidget (const KRTFocusRing::Data& holder, const juce::AffineTransform& toLayer, bool tab);
 
+    /** The ring `widget` shows while it holds the keyboard focus, placed by
+        `toLayer`; null when it shows none: it keeps no ring record, or it is
+        not a control and its record is hidden, or its shape is not laid out
+        yet (a sketch control before the display places it gets no ring
+        rather than a speck at its origin). A slider of the tab style gets
+        the open-sided tab. Message thread; allocates. */
+    static std::shared_ptr<const Data> ringFor (const juce::Component& widget, const juce::AffineTransform& toLayer);
+
     std::shared_ptr<Painter> painter;
 
 private:

@@ -11,6 +11,7 @@
 #include "include/core/SkPaint.h"
 #include "include/core/SkRRect.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -63,9 +64,15 @@ void KRTIndexedControl::ControlPainter::drawArrows (SkCanvas* canvas, juce::Colo
 {
     const float x = valueArea.getX(), y = valueArea.getY(), h = valueArea.getHeight(), right = valueArea.getRight();
     const bool inner = row->controlKind == 13;
+    // Outer arrows stand beside the value area but never beyond the
+    // control's own bounds (the glyph's ink is a little wider than its box,
+    // hence a unit's stand-off): a value area that nearly fills its control
+    // would otherwise put them over the neighbouring panel or outside the
+    // window.
+    const float first = 1.0f, last = row->bounds.getWidth() - 5.0f;
     const juce::Rectangle<float> boxes[2] = {
-        inner ? juce::Rectangle<float> (x + 4, y, 4, h) : juce::Rectangle<float> (x - 10, y, 4, h),
-        inner ? juce::Rectangle<float> (right - 8, y, 4, h) : juce::Rectangle<float> (right + 6, y, 4, h),
+        inner ? juce::Rectangle<float> (x + 4, y, 4, h) : juce::Rectangle<float> (std::max (x - 10, first), y, 4, h),
+        inner ? juce::Rectangle<float> (right - 8, y, 4, h) : juce::Rectangle<float> (std::min (right + 6, last), y, 4, h),
     };
     if (! arrowsShaped)
     {

@@ -6,6 +6,7 @@
 #include "PngFile.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -88,9 +89,13 @@ constexpr int kFewIdleCalls = 25;
 // first frame can come after the host's scale change at 0.6 s, whose resize
 // the window then has to catch up with: up to 39 calls were seen.
 constexpr int kFewIdleCallsForTwo = 45;
-// Colours of the background drawings: a panel's face, the sidebar, the banner.
+// Colours of the background drawings: a panel's face, the sidebar (plain at
+// (570, 290), between its buttons), the banner.
 constexpr uint32_t kPanel = 0xFFFFFF, kSidebar = 0x694D80, kBanner = 0x4F3960;
 constexpr uint32_t kDarkPanel = 0x242226, kDarkSidebar = 0x3E2F4B;
+// The toolbar's presets button, and in the open browser its save button and
+// then the save dialog's name field.
+const std::string kPresetsButton = "267,335", kSaveButton = "12,12", kNameField = "350,95";
 
 // A preference folder for the host's environment: the maker-wide and the
 // product's store.
@@ -135,9 +140,9 @@ TEST_F(EditorWindow, OpensAtItsRectangleFollowsTheHostScaleAndRunsTwice)
     ASSERT_TRUE(readPng(png, image));
     EXPECT_EQ(image.width, 1200);
     EXPECT_EQ(image.height, 744);
-    // Base points (40, 200), (570, 200) and (597, 369) at scale 2.
+    // Base points (40, 200), (570, 290) and (597, 369) at scale 2.
     EXPECT_TRUE(near(image, 80, 400, kPanel));
-    EXPECT_TRUE(near(image, 1140, 400, kSidebar));
+    EXPECT_TRUE(near(image, 1140, 580, kSidebar));
     EXPECT_TRUE(near(image, 1194, 738, kBanner));
 }
 
@@ -154,7 +159,7 @@ TEST_F(EditorWindow, FollowsTheDarkPreference)
     ASSERT_TRUE(readPng(png, image));
     ASSERT_EQ(image.width, 600);
     EXPECT_TRUE(near(image, 40, 200, kDarkPanel));
-    EXPECT_TRUE(near(image, 570, 200, kDarkSidebar));
+    EXPECT_TRUE(near(image, 570, 290, kDarkSidebar));
 }
 
 TEST_F(EditorWindow, OpensAndClosesTwentyTimesWithoutLeakingGLObjects)
@@ -254,7 +259,7 @@ TEST_F(EditorWindow, PaneOpenDrawsThroughTheDisplayImageAndLeaksNothing)
     PngImage image;
     ASSERT_TRUE(readPng(png, image));
     ASSERT_EQ(image.width, 870);
-    EXPECT_TRUE(near(image, 570, 200, kSidebar));
+    EXPECT_TRUE(near(image, 570, 290, kSidebar));
     EXPECT_TRUE(near(image, 700, 200, kPanel));
     EXPECT_TRUE(near(image, 700, 365, kBanner));
 }
@@ -282,13 +287,12 @@ TEST_F(EditorWindow, NoiseRunsCleanSilenceStandsStill)
 // button shows the main area again.
 TEST_F(EditorWindow, PresetBrowserOpensFromTheToolbarAndAClickedPresetReachesTheHost)
 {
-    const std::string presetsButton = "267,335";
     const std::string png = ::testing::TempDir() + "tlm-editor-presets.png";
     std::remove(png.c_str());
     // The second preset of the first section ("ATSC A/85 -24 LUFS") sits at y 90.
     // Each run goes on well after its last click: a loaded machine may handle
     // the clicks late, and the picture is taken when the run ends.
-    const HostRun run = host("--seconds 3.5 --click " + presetsButton + "@0.5 --click 100,90@1.0 --png " + png);
+    const HostRun run = host("--seconds 3.5 --click " + kPresetsButton + "@0.5 --click 100,90@1.0 --png " + png);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Parameter 1 = 0.5 (was 0.520833)"), std::string::npos) << "target -23 to -24 LUFS\n" << run.output;
     EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
@@ -307,7 +311,7 @@ TEST_F(EditorWindow, PresetBrowserOpensFromTheToolbarAndAClickedPresetReachesThe
     // The panel's close button (its band's right glyph); a second press on
     // the presets button could land inside the double-click time when the
     // first is delayed by a slow first frame.
-    const HostRun closed = host("--seconds 3.5 --click " + presetsButton + "@0.5 --click 526,12@1.1 --png " + png);
+    const HostRun closed = host("--seconds 3.5 --click " + kPresetsButton + "@0.5 --click 526,12@1.1 --png " + png);
     ASSERT_EQ(closed.status, 0) << closed.output;
     EXPECT_EQ(closed.output.find("Parameter "), std::string::npos) << closed.output;
     ASSERT_TRUE(readPng(png, image));
@@ -480,4 +484,55 @@ TEST_F(EditorWindow, DarkModeSwitchedOnAndOffInTheSettingsSubmenu)
     };
     choose(kDarkOnRow, kDarkPanel, kDarkSidebar, "1");
     choose(kDarkOffRow, kPanel, kSidebar, "0");
+// Saving a preset from the window: the browser's save button opens the save
+// dialog, a click puts the caret in its name field, the typed name and
+// Return save the current settings into the user preset file under the
+// home folder. The file keeps the preset it had and gains the new one; the
+// text it had before is kept beside it as ".bak", and no temporary file is
+// left behind.
+TEST_F(EditorWindow, PresetSavedFromTheWindowLandsInTheUserFile)
+{
+    char home[] = "/tmp/tlm-e2e-home-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    const std::filesystem::path folder = std::filesystem::path(home) / "Music" / "Tallowmere";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "TlmUserPresets.json";
+    const std::string before = R"({"QV3W": {"sections": [{"section": "User", "presets": [)"
+                               R"({"name": "Kept", "note": "", "url": "", "uuid": "11111111-2222-3333-4444-555555555555",)"
+                               R"( "values": {"1": -18.0}}]}]}})"
+                               "\n";
+    std::ofstream(file) << before;
+
+    const std::string png = ::testing::TempDir() + "tlm-editor-save.png";
+    const HostRun run = host("--seconds 4.5 --click " + kPresetsButton + "@0.5 --click " + kSaveButton + "@1.0 --click "
+                                 + kNameField + "@1.5 --type \"night mix 2\"@1.8 --key Return@2.6 --png " + png,
+                             "HOME=" + std::string(home) + " XDG_MUSIC_DIR=");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+
+    std::ifstream in(file);
+    const auto document = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << "the user file is not JSON";
+    std::vector<std::string> names;
+    const nlohmann::json* saved = nullptr;
+    for (const auto& section : document.at("QV3W").at("sections"))
+        for (const auto& preset : section.at("presets"))
+        {
+            names.push_back(preset.at("name").get<std::string>());
+            if (names.back() == "night mix 2")
+                saved = &preset;
+        }
+    EXPECT_NE(std::find(names.begin(), names.end(), "Kept"), names.end()) << document.dump();
+    ASSERT_NE(saved, nullptr) << document.dump() << "\n" << run.output;
+    EXPECT_EQ(saved->at("uuid").get<std::string>().size(), 36u);
+    EXPECT_EQ(saved->at("values").size(), 40u);
+    EXPECT_EQ(saved->at("values").at("1").get<double>(), -23.0) << "the current Target LUFS";
+
+    std::ifstream backup(folder / "TlmUserPresets.json.bak");
+    std::stringstream kept;
+    kept << backup.rdbuf();
+    EXPECT_EQ(kept.str(), before) << "the text before the save";
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    std::filesystem::remove_all(home);
 }

@@ -116,6 +116,28 @@ TEST(DrawingDocument, EveryChoiceValueHasADrawnNameInEveryOfferedLanguage)
     EXPECT_EQ (rows, 27);
 }
 
+TEST(DrawingDocument, SwitchesAndButtonsAreToldApartByWhatTheyShow)
+{
+    // Switches and buttons whose values are only "Off" and "On" show what
+    // they do rather than the state: the channel switches and the buttons
+    // each draw a name of their own, and the master switch shows its state.
+    const auto doc = embedded();
+    const auto shape = [&] (int index, int value)
+    {
+        const auto& items = at (at (at (at (*doc, "param-string-translations"), std::to_string (index)), std::to_string (value)), "en");
+        return items.is_array() && ! items.empty() ? at (items[0], "sk_pts") : json();
+    };
+    const int distinct[] = { 11, 12, 16, 17, 18, 19, 20 }; // reset, apply, link, polarity, solo, mute, mono
+    for (int a : distinct)
+    {
+        EXPECT_TRUE (shape (a, 0) == shape (a, 1)) << a << ": the same name in both states";
+        for (int b : distinct)
+            if (a < b)
+                EXPECT_FALSE (shape (a, 0) == shape (b, 0)) << a << " and " << b;
+    }
+    EXPECT_FALSE (shape (0, 0) == shape (0, 1)) << "the master switch's off and on";
+}
+
 TEST(DrawingDocument, BackgroundsDrawInBothThemes)
 {
     const auto doc = embedded();

@@ -1,6 +1,7 @@
 // Runs ui-gallery into a fresh folder and looks at what it wrote: every
 // picture has something drawn on its background, every light picture
-// differs from its dark twin, and the contact sheet exists.
+// differs from its dark twin, the contact sheet exists, and a focused
+// control shows its ring.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -52,5 +53,26 @@ TEST (GalleryTest, EveryPictureIsDrawnAndEveryThemeShows)
         EXPECT_FALSE (samePixels (lightImage, darkImage)) << light.getFileName();
     }
     EXPECT_TRUE (juce::ImageFileFormat::loadFrom (folder.getChildFile ("contact-sheet.png")).isValid());
+
+    // The ring of the keyboard focus shows: a focused control looks unlike
+    // the same control in each of its other states, in both themes and at
+    // both scales, and every control kind that takes the focus has one.
+    const auto focused = folder.findChildFiles (juce::File::findFiles, false, "*-focused-*.png");
+    EXPECT_EQ (focused.size(), 4 * 17);
+    for (const auto& file : focused)
+    {
+        const auto name = file.getFileName();
+        const auto control = name.upToFirstOccurrenceOf ("-focused-", false, false);
+        const auto themeAndScale = name.fromFirstOccurrenceOf ("-focused", false, false);
+        const auto image = juce::ImageFileFormat::loadFrom (file);
+        int others = 0;
+        for (const auto& other : folder.findChildFiles (juce::File::findFiles, false, control + "-*" + themeAndScale))
+            if (other != file && ! other.getFileName().contains ("-menu-"))
+            {
+                ++others;
+                EXPECT_FALSE (samePixels (image, juce::ImageFileFormat::loadFrom (other))) << name << " " << other.getFileName();
+            }
+        EXPECT_GE (others, 2) << name;
+    }
     folder.deleteRecursively();
 }

@@ -295,6 +295,41 @@ TEST_F (IndexedControlTest, PainterFillsTheOnStateAndDrawsArrowsInEachTheme)
     }
 }
 
+TEST_F (IndexedControlTest, OuterArrowsStayInsideTheirControl)
+{
+    // "Meter Mode" nearly fills its 60-unit control: its arrows stand at the
+    // control's edges, in its arrow zones, and nothing is drawn beyond it.
+    constexpr int meterMode = 15, margin = 12;
+    const auto& row = QZ_Parameters[meterMode];
+    const int w = (int) row.bounds.getWidth(), h = (int) row.bounds.getHeight();
+    for (int dark : { 0, 1 })
+    {
+        auto control = make (meterMode, 1);
+        control->setDisplayPrefs ({ KRTLanguage::English, dark, true });
+        control->update (true);
+        TextRaster raster (w + 2 * margin, h + 2 * margin);
+        raster.canvas->translate ((float) margin, (float) margin);
+        control->getPainter()->skPaint (raster.canvas);
+        const auto ink = raster.ink (8);
+        EXPECT_GE (ink.fLeft, margin) << dark;
+        EXPECT_LE (ink.fRight, margin + w) << dark;
+        const auto inkIn = [&] (int from, int to)
+        {
+            int most = 0;
+            for (int y = margin; y < margin + h; ++y)
+                for (int x = margin + from; x < margin + to; ++x)
+                    most = std::max (most, (int) raster.alpha (x, y));
+            return most;
+        };
+        const auto zone = [] (const juce::Rectangle<float>& r) { return std::make_pair ((int) r.getX(), (int) r.getRight()); };
+        const auto [downFrom, downTo] = zone (control->getDecrementZone());
+        const auto [upFrom, upTo] = zone (control->getIncrementZone());
+        // At rest the arrows are a quarter opaque, over the sidebar's light name.
+        EXPECT_GT (inkIn (downFrom, std::min (downTo, 7)), 20) << dark;
+        EXPECT_GT (inkIn (std::max (upFrom, w - 7), std::min (upTo, w)), 20) << dark;
+    }
+}
+
 TEST_F (IndexedControlTest, ValuesOutsideTheRowDrawNothingAndReadNothing)
 {
     // The normalised value comes from the host: one naming no value must not

@@ -8,6 +8,10 @@ Coordinates are the window's unscaled layout pixels: the main layout is
 coordinates (0, 0 at the control's top left).
 """
 
+import math
+
+from textpaths import CLOSE, LINE, MOVE
+
 LANGUAGES = ["en", "es", "pt", "fr", "it", "ko", "ja", "zh-Hans", "zh-Hant"]
 
 # Light and dark colours (ARGB).
@@ -40,10 +44,6 @@ T = {
     "LOUDNESS METER": {"es": "MEDIDOR DE SONORIDAD", "pt": "MEDIDOR DE LOUDNESS", "fr": "MESURE DE SONIE",
                        "it": "MISURATORE DI LOUDNESS", "ko": "라우드니스 미터", "ja": "ラウドネスメーター",
                        "zh-Hans": "响度表", "zh-Hant": "響度表"},
-    "STEREO": {"es": "ESTÉREO", "pt": "ESTÉREO", "fr": "STÉRÉO", "it": "STEREO", "ko": "스테레오",
-               "ja": "ステレオ", "zh-Hans": "立体声", "zh-Hant": "立體聲"},
-    "BALANCE": {"es": "BALANCE", "pt": "BALANÇO", "fr": "BALANCE", "it": "BILANCIAMENTO", "ko": "밸런스",
-                "ja": "バランス", "zh-Hans": "平衡", "zh-Hant": "平衡"},
     "LEFT": {"es": "IZQUIERDA", "pt": "ESQUERDA", "fr": "GAUCHE", "it": "SINISTRA", "ko": "왼쪽", "ja": "左",
              "zh-Hans": "左", "zh-Hant": "左"},
     "RIGHT": {"es": "DERECHA", "pt": "DIREITA", "fr": "DROITE", "it": "DESTRA", "ko": "오른쪽", "ja": "右",
@@ -110,15 +110,35 @@ VALUE_NAMES = {
     39: ["Channel", "Summary", "Options"],
 }
 
+# The channel switches show what they switch in both states; the frame's
+# fill tells on from off. The same letters read in every language.
+SWITCH_NAMES = {16: "LINK", 17: "\u00d8", 18: "S", 19: "M", 20: "MONO", 21: "\u00d8", 22: "S", 23: "M"}
+
+# The momentary buttons name their action in both states (the press shows in
+# the frame's fill); the Apply buttons of the main panel carry the window they
+# apply as their label.
+TRIGGER_NAMES = {11: "RESET", 12: "APPLY", 13: "APPLY", 14: "APPLY", 27: "APPLY", 28: "APPLY"}
+# The widest a trigger's name may be (the reset button is 32 wide).
+TRIGGER_WIDTH = {11: 24}
+
 # Switches whose frame fills with their colour when the value is 1 (the
 # two-value switches of frame style 4), with the colours of that value's name.
 FILLED_WHEN_ON = {8: ON_FILL_SOFT, **{i: ON_FILL_SOFT for i in range(16, 24)},
                   **{i: ON_FILL_DEEP for i in range(30, 35)}}
 
-# Choices shown on the sidebar's fill (the master switch, the meter mode):
-# their names take the sidebar's text colour, and the widest must fit the
-# control (60 wide, its arrows at the edges).
-SIDEBAR_NAMES = {0: None, 15: 44}
+# Choices shown on the sidebar's fill (the meter mode): their names take the
+# sidebar's text colour, and the widest must fit the control (60 wide, its
+# arrows at the edges).
+SIDEBAR_NAMES = {15: 44}
+
+# The master switch: a round button on the sidebar (its hit area, in its own
+# coordinates) showing the power sign over the state's word, bright when on
+# and faint when off.
+MASTER = 0
+MASTER_AREA = (3, 3, 46, 46)
+MASTER_ON = (0xFFFFFFFF, 0xFFE6DDED)
+MASTER_OFF = (0x80FFFFFF, 0x73E6DDED)
+MASTER_RING = (0x59FFFFFF, 0x40E6DDED)
 
 # Value names the parameter table translates itself (meter type, meter mode).
 VALUE_TRANSLATIONS = {
@@ -165,9 +185,9 @@ HIT = {
 # group caption have none.
 OPTION_AREA = (8, 0, 90, None)
 PARAM_LABELS = {
-    12: ("APPLY", (4, 28, 102, 16), 9, "centre"),
-    13: ("APPLY", (4, 28, 102, 16), 9, "centre"),
-    14: ("APPLY", (4, 28, 102, 16), 9, "centre"),
+    12: ("Momentary", (4, 28, 102, 16), 9, "centre"),
+    13: ("Short Term", (4, 28, 102, 16), 9, "centre"),
+    14: ("Long Term", (4, 28, 102, 16), 9, "centre"),
     24: ("LEFT", (4, 40, 94, 16), 9, "centre"),
     25: ("RIGHT", (4, 40, 94, 16), 9, "centre"),
     30: ("Reset On Apply", OPTION_AREA, 11, "left"),
@@ -296,9 +316,10 @@ MAIN_CAPTIONS = [
     ("METER", (538, 80, 62, 14), 9, ON_THEME),
     ("LOUDNESS METER", (8, 350, 150, 22), 10, ON_THEME),
 ]
+# Over the channel switches, left and right of the link between them.
 ADVANCED_CAPTIONS = [
-    ("STEREO", (602, 4, 108, 28), 10, CAPTION),
-    ("BALANCE", (760, 4, 108, 28), 10, CAPTION),
+    ("LEFT", (602, 4, 108, 28), 10, CAPTION),
+    ("RIGHT", (760, 4, 108, 28), 10, CAPTION),
 ]
 
 
@@ -311,6 +332,7 @@ def parameter_wells():
             items.append(shape(x, y, w, h, 3, WELL, "well"))
             items.append(shape(x, y, w, h, 3, WELL_EDGE, "well edge", "stroke", 0.5))
         wells[str(index)] = items
+    wells[str(MASTER)] = master_ring()
     return wells
 
 
@@ -338,22 +360,73 @@ def parameter_labels(setter):
 NAME_INSET = 3
 
 
+def power_sign(cx, cy, r, stroke):
+    """Points and verbs of the power sign as one filled outline: a ring open
+    at the top around a bar from the centre up through the opening."""
+    gap = math.radians(40)
+    steps = 24
+    outer, inner = r, r - stroke
+    # Angles from the top, clockwise, leaving the opening around 0.
+    angles = [gap + (2 * math.pi - 2 * gap) * i / steps for i in range(steps + 1)]
+
+    def at(radius, a):
+        return [round(cx + radius * math.sin(a), 2), round(cy - radius * math.cos(a), 2)]
+
+    pts = [at(outer, a) for a in angles] + [at(inner, a) for a in reversed(angles)]
+    verbs = [MOVE] + [LINE] * (len(pts) - 1) + [CLOSE]
+    half = stroke / 2
+    bar = [[cx - half, cy - r - half], [cx + half, cy - r - half], [cx + half, cy - 1], [cx - half, cy - 1]]
+    pts += [[round(x, 2), round(y, 2)] for x, y in bar]
+    verbs += [MOVE, LINE, LINE, LINE, CLOSE]
+    return pts, verbs
+
+
+def master_name(setter, text, language, colours):
+    """The master switch's face for one state: the power sign over `text`,
+    as one item."""
+    x, y, w, h = MASTER_AREA
+    cx = x + w / 2
+    sign, sign_verbs = power_sign(cx, y + 17, 8, 2)
+    word = text_item(setter, text, language, 8, (x + 6, y + 28, w - 12, 10), "centre", colours, "value")
+    word["sk_pts"] = sign + word["sk_pts"]
+    word["sk_verbs"] = sign_verbs + word["sk_verbs"]
+    left, top, width, height = word["bounds"]
+    word["bounds"] = [round(min(left, cx - 8), 2), y + 9, round(max(width, 16), 2), round(top + height - y - 9, 2)]
+    return word
+
+
+def master_ring():
+    x, y, w, h = MASTER_AREA
+    return [shape(x + 0.5, y + 0.5, w - 1, h - 1, (w - 1) / 2, MASTER_RING, "power ring", "stroke")]
+
+
 def value_names(setter):
     names = {}
     for index, values in VALUE_NAMES.items():
         per_value = {}
         for v, english in enumerate(values):
             def make(language, v=v, english=english):
+                if index in SWITCH_NAMES:
+                    if language != "en":
+                        return None
+                    colours = FILLED_WHEN_ON.get(index, VALUE) if v == 1 else VALUE
+                    text = SWITCH_NAMES[index]
+                    # Clear of the well's edges by three units each side.
+                    width = min(setter.width(text, language, 12), HIT[index][2] - 6)
+                    return [text_item(setter, text, language, 12, (0, 0, width, 16), "left", colours, "value")]
                 own = VALUE_TRANSLATIONS.get(index, {}).get(language)
-                text = own[v] if own else translated(english, language)
+                text = own[v] if own else translated(TRIGGER_NAMES.get(index, english), language)
                 if text is None:
                     return None
+                if index == MASTER:
+                    return [master_name(setter, text.upper(), language, MASTER_ON if v == 1 else MASTER_OFF)]
                 size = 12
                 width = setter.width(text, language, size)
                 colours = FILLED_WHEN_ON.get(index, VALUE) if v == 1 else VALUE
                 if index in SIDEBAR_NAMES:
                     colours = ON_THEME
                     width = min(width, SIDEBAR_NAMES[index] or width)
+                width = min(width, TRIGGER_WIDTH.get(index, width))
                 # The name starts a little right of its origin: a menu draws
                 # it just after the tick column.
                 return [text_item(setter, text, language, size, (NAME_INSET, 0, width, 16), "left", colours,

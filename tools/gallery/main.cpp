@@ -7,6 +7,7 @@
 #include "KRTAudioParameter.h"
 #include "KRTAudioProcessor.h"
 #include "KRTDrawableCustomComponent.h"
+#include "KRTFocusRingParent.h"
 #include "KRTIndexedControl.h"
 #include "KRTLookAndFeelWrapper.h"
 #include "KRTNumberControl.h"
@@ -59,7 +60,11 @@ struct Subject
     std::vector<std::string> states;
 };
 
-juce::Image render (KRTControl& control, float scale, bool dark);
+juce::Image render (KRTControl& control, float scale, bool dark, bool focused);
+
+/** Room around each control, base units: what a control draws beyond its
+    bounds (the focus ring stands up to 3 units outside) shows too. */
+constexpr int pad = 6;
 
 /** Draws `component`'s painter and those of its Skia children at their
     places, faded by each component's opacity, as the frame path would. */
@@ -84,12 +89,17 @@ void paintTree (juce::Component& component, SkCanvas* canvas)
     canvas->restoreToCount (saveCount);
 }
 
-juce::Image render (juce::Component& control, float scale, bool dark)
+/** `control` as the window shows it, with the ring of the keyboard focus
+    drawn over it by the window's ring layer when `focused`. */
+juce::Image render (juce::Component& control, float scale, bool dark, bool focused)
 {
-    const int w = (int) std::ceil ((float) control.getWidth() * scale);
-    const int h = (int) std::ceil ((float) control.getHeight() * scale);
+    // Controls of the sidebar stand on its fill, the others on the window's wash.
+    const auto* parameterControl = dynamic_cast<const KRTControl*> (&control);
+    const bool sidebar = parameterControl != nullptr && parameterControl->getRow().pane == 1;
+    const int w = (int) std::ceil ((float) (control.getWidth() + 2 * pad) * scale);
+    const int h = (int) std::ceil ((float) (control.getHeight() + 2 * pad) * scale);
     juce::Image image (juce::Image::ARGB, w, h, true);
-    const juce::Colour wash (dark ? 0xFF1A1A1Au : 0xFFF7F7F7u);
+    const juce::Colour wash (sidebar ? (dark ? 0xFF3E2F4Bu : 0xFF694D80u) : (dark ? 0xFF1A1A1Au : 0xFFF7F7F7u));
 
     // Let the fades finish (60 frames a second) before the picture is taken.
     std::vector<std::uint32_t> scratch ((size_t) (w * h));
@@ -102,13 +112,22 @@ juce::Image render (juce::Component& control, float scale, bool dark)
     auto* canvas = surface->getCanvas();
     canvas->clear (wash.getARGB());
     canvas->scale (scale, scale);
+    canvas->translate ((float) pad, (float) pad);
     paintTree (control, canvas);
+    if (focused)
+    {
+        // The layer's origin lies `margin` units above and left of the window's.
+        KRTFocusRingParent layer;
+        layer.setRing (KRTFocusRingParent::ringFor (control, {}));
+        canvas->translate ((float) -KRTFocusRingParent::margin, (float) -KRTFocusRingParent::margin);
+        layer.painter->skPaint (canvas);
+    }
     return image;
 }
 
-juce::Image render (KRTControl& control, float scale, bool dark)
+juce::Image render (KRTControl& control, float scale, bool dark, bool focused)
 {
-    return render (static_cast<juce::Component&> (control), scale, dark);
+    return render (static_cast<juce::Component&> (control), scale, dark, focused);
 }
 
 bool writePng (const juce::Image& image, const juce::File& file);
@@ -138,7 +157,7 @@ void rangePictures (const juce::File& folder, const std::vector<std::string>& st
             }
             for (float scale : { 1.0f, 2.0f })
             {
-                Picture p { "range-target-pair", state, dark, scale, render (range, scale, dark) };
+                Picture p { "range-target-pair", state, dark, scale, render (range, scale, dark, state == "focused") };
                 const auto file = folder.getChildFile ("range-target-pair-" + state + (dark ? "-dark-" : "-light-")
                                                        + std::to_string ((int) scale) + "x.png");
                 ok = writePng (p.image, file) && ok;
@@ -212,11 +231,12 @@ bool writePng (const juce::Image& image, const juce::File& file)
 
 juce::Image contactSheet (const std::vector<Picture>& pictures, const std::vector<Subject>& subjects)
 {
-    const int cell = 300, caption = 18;
+    const int cell = 284 + 2 * pad + 8, caption = 18;
     int columns = 0;
     for (const auto& s : subjects)
         columns = std::max (columns, (int) s.states.size());
-    const int rowHeight = 2 * (272 + caption) + 8;
+    const int tallest = 272 + 2 * pad;
+    const int rowHeight = 2 * (tallest + caption) + 8;
     juce::Image sheet (juce::Image::ARGB, columns * cell, (int) subjects.size() * rowHeight, true);
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xFF808080));
@@ -228,7 +248,7 @@ juce::Image contactSheet (const std::vector<Picture>& pictures, const std::vecto
                 continue;
             const auto column = std::find (subjects[r].states.begin(), subjects[r].states.end(), p.state) - subjects[r].states.begin();
             const int x = (int) column * cell + 4;
-            const int y = (int) r * rowHeight + (p.dark ? 272 + caption : 0);
+            const int y = (int) r * rowHeight + (p.dark ? tallest + caption : 0);
             g.setColour (juce::Colours::white);
             g.drawText (p.control + " " + p.state + (p.dark ? " dark" : " light"), x, y, cell - 8, caption, juce::Justification::left);
             g.drawImageAt (p.image, x, y + caption);
@@ -255,7 +275,8 @@ int main (int argc, char** argv)
     auto number = [] (KRTAudioParameter& p, int i) -> std::unique_ptr<KRTControl>
     { return std::make_unique<Typing<KRTNumberControl>> (p, (unsigned) i); };
     auto indexed = [] (KRTAudioParameter& p, int i) -> std::unique_ptr<KRTControl> { return std::make_unique<KRTIndexedControl> (p, (unsigned) i); };
-    const std::vector<std::string> indexedStates { "normal", "hover", "disabled", "menu" };
+    const std::vector<std::string> indexedStates { "normal", "hover", "disabled", "focused", "menu" };
+    const std::vector<std::string> switchStates { "normal", "on", "hover", "disabled", "focused" };
     auto sketch = [] (KRTAudioParameter& p, int i) -> std::unique_ptr<KRTControl>
     {
         // The product display draws these rows; the gallery gives the texts a
@@ -269,17 +290,25 @@ int main (int argc, char** argv)
         painter.cornerRadius = 6.0f;
         return c;
     };
-    const std::vector<std::string> valueStates { "normal", "hover", "dimmed", "disabled", "locked", "typed" };
+    const std::vector<std::string> valueStates { "normal", "hover", "dimmed", "disabled", "locked", "focused", "typed" };
+    const std::vector<std::string> toggleStates { "segment-0", "segment-1", "segment-2", "hover", "dimmed", "disabled", "focused" };
     const std::vector<Subject> subjects {
         { "slider-target-lufs", 1, -23.0f, slider, valueStates },
         { "slider-trim-gain", 9, 6.0f, slider, valueStates },
-        { "toggle-measurement-window", 10, 1.0f, toggle, { "segment-0", "segment-1", "segment-2", "hover", "dimmed", "disabled" } },
-        { "toggle-adv-page", 39, 0.0f, toggle, { "segment-0", "segment-1", "segment-2", "hover", "dimmed", "disabled" } },
+        { "toggle-measurement-window", 10, 1.0f, toggle, toggleStates },
+        { "toggle-adv-page", 39, 0.0f, toggle, toggleStates },
         { "number-left-trim", 24, -3.5f, number, valueStates },
         { "number-trim-up-glide-time", 37, 150.0f, number, valueStates },
         { "indexed-meter-type", 5, 1.0f, indexed, indexedStates },
         { "indexed-left-solo", 18, 1.0f, indexed, indexedStates },
         { "indexed-loudness-units", 36, 0.0f, indexed, indexedStates },
+        { "indexed-meter-mode", 15, 1.0f, indexed, indexedStates },
+        { "indexed-master-on-off", 0, 1.0f, indexed, { "normal", "off", "hover", "disabled", "focused" } },
+        { "indexed-left-right-link", 16, 0.0f, indexed, switchStates },
+        { "indexed-left-polarity", 17, 0.0f, indexed, switchStates },
+        { "indexed-right-solo", 22, 0.0f, indexed, switchStates },
+        { "indexed-left-mute", 19, 0.0f, indexed, switchStates },
+        { "indexed-mono-sum", 20, 0.0f, indexed, switchStates },
         { "sketch-gain-range", 6, 1.0f, sketch, { "normal", "hover", "dimmed", "disabled" } },
     };
 
@@ -292,7 +321,7 @@ int main (int argc, char** argv)
                 KRTAudioProcessor processor;
                 auto& parameter = *dynamic_cast<KRTAudioParameter*> (processor.getParameters()[subject.index]);
                 const bool segment = state.rfind ("segment-", 0) == 0;
-                const float raw = segment ? std::stof (state.substr (8)) : subject.raw;
+                const float raw = segment ? std::stof (state.substr (8)) : state == "on" ? 1.0f : state == "off" ? 0.0f : subject.raw;
                 parameter.setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage ((unsigned) subject.index, raw));
                 auto control = subject.make (parameter, subject.index);
                 control->setBounds (QZ_Parameters[(size_t) subject.index].bounds.toNearestInt());
@@ -314,14 +343,14 @@ int main (int argc, char** argv)
                 for (float scale : { 1.0f, 2.0f })
                 {
                     Picture p { subject.name, state, dark, scale,
-                                choices != nullptr && state == "menu" ? renderMenu (*choices, scale, dark) : render (*control, scale, dark) };
+                                choices != nullptr && state == "menu" ? renderMenu (*choices, scale, dark) : render (*control, scale, dark, state == "focused") };
                     const auto file = folder.getChildFile (subject.name + "-" + state + (dark ? "-dark-" : "-light-")
                                                            + std::to_string ((int) scale) + "x.png");
                     ok = writePng (p.image, file) && ok;
                     pictures.push_back (std::move (p));
                 }
             }
-    const std::vector<std::string> rangeStates { "normal", "dimmed", "together" };
+    const std::vector<std::string> rangeStates { "normal", "dimmed", "together", "focused" };
     rangePictures (folder, rangeStates, pictures, ok);
     auto sheetRows = subjects;
     sheetRows.push_back ({ "range-target-pair", 1, 0.0f, nullptr, rangeStates });
