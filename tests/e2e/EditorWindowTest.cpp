@@ -484,6 +484,8 @@ TEST_F(EditorWindow, DarkModeSwitchedOnAndOffInTheSettingsSubmenu)
     };
     choose(kDarkOnRow, kDarkPanel, kDarkSidebar, "1");
     choose(kDarkOffRow, kPanel, kSidebar, "0");
+}
+
 // Saving a preset from the window: the browser's save button opens the save
 // dialog, a click puts the caret in its name field, the typed name and
 // Return save the current settings into the user preset file under the
