@@ -33,6 +33,13 @@ if(TLM_LINE_TABLES_ONLY)
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG -fno-omit-frame-pointer")
 endif()
 
+# LLVM's linker (Debian's lld) links the test executables, with JUCE and the
+# sanitizer runtimes, in about half the CPU time of the default linker.
+option(TLM_LINK_WITH_LLD "Link with lld (the CI's test run)" OFF)
+if(TLM_LINK_WITH_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(TLM_SANITIZE)
   # Sanitizer builds only run the tests: -O1 with line tables keeps their
   # reports readable and compiles in about half the time of -O2 -g.
