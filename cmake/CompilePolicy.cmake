@@ -33,6 +33,13 @@ if(TLM_LINE_TABLES_ONLY)
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG -fno-omit-frame-pointer")
 endif()
 
+# LLVM's linker (Debian's lld) links the test executables, with JUCE and the
+# sanitizer runtimes, in about half the CPU time of the default linker.
+option(TLM_LINK_WITH_LLD "Link with lld (the CI's test run)" OFF)
+if(TLM_LINK_WITH_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(TLM_SANITIZE)
   # Sanitizer builds only run the tests: -O1 with line tables keeps their
   # reports readable and compiles in about half the time of -O2 -g.
@@ -55,4 +62,34 @@ set(TLM_FLAGS_AVX512F  -mavx512f)
 function(tlm_isa_sources flags_var)
   string(REPLACE ";" " " flags "${${flags_var}}")
   set_source_files_properties(${ARGN} PROPERTIES COMPILE_FLAGS "${flags}")
+endfunction()
+
+# Unity builds (the CI's test run): source files compiled a few to a unit, so
+# the framework headers they share are read once per unit instead of once per
+# file. File-local names (anonymous namespaces, static functions) must then
+# differ between the files of one target.
+option(TLM_UNITY_TESTS "Compile the libraries and the test executables as unity builds (the CI's test run)" OFF)
+
+# tlm_unity_build(<target>): makes the target a unity build when TLM_UNITY_TESTS
+# is on. Call it once the target has all its sources. X11's headers define
+# words such as None and KeyPress, and GL's headers declare what JUCE's GL
+# module declares again: files that read them compile on their own.
+function(tlm_unity_build target)
+  if(NOT TLM_UNITY_TESTS)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+    if(NOT EXISTS ${path})
+      continue() # generated
+    endif()
+    file(STRINGS ${path} window_headers REGEX "#include <(X11|GL)/")
+    if(window_headers)
+      set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()

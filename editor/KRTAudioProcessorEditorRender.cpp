@@ -72,7 +72,7 @@ void upload (std::shared_ptr<KRTTexture>& texture, const juce::Image& image, flo
     texture->Update (reinterpret_cast<const char*> (pixels.data), x, y);
 }
 
-std::int64_t steadyNow()
+std::int64_t renderClockNow()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -246,7 +246,7 @@ void KRTAudioProcessorEditor::renderOpenGL()
 
 void KRTAudioProcessorEditor::renderFrame()
 {
-    lastRenderStart.exchange (steadyNow());
+    lastRenderStart.exchange (renderClockNow());
     drainRenderQueue();
     if (sketchHost.meterChannel != nullptr)
         sketchHost.meterChannel->Drain();

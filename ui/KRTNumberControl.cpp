@@ -10,7 +10,7 @@
 
 namespace
 {
-SkRect toSkia (juce::Rectangle<float> r)
+SkRect numberRect (juce::Rectangle<float> r)
 {
     return SkRect::MakeXYWH (r.getX(), r.getY(), r.getWidth(), r.getHeight());
 }
@@ -36,7 +36,7 @@ void KRTNumberControl::ControlPainter::skPaintControl (SkCanvas* canvas, const D
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const juce::Colour colour = rowColour (record);
     const int saveCount = canvas->save();
-    canvas->clipRRect (SkRRect::MakeRectXY (toSkia (area), row->cornerRadius, row->cornerRadius), true);
+    canvas->clipRRect (SkRRect::MakeRectXY (numberRect (area), row->cornerRadius, row->cornerRadius), true);
 
     SkPaint fill;
     fill.setAntiAlias (true);
@@ -52,7 +52,7 @@ void KRTNumberControl::ControlPainter::skPaintControl (SkCanvas* canvas, const D
                               .transformedBy (text->valueText.getTransformForRect (area, 1.0f))
                               .expanded (4.0f, vertical != 0 ? 3.0f : 2.0f);
         SkPath cut;
-        cut.addRRect (SkRRect::MakeRectXY (toSkia (hole), 2, 2));
+        cut.addRRect (SkRRect::MakeRectXY (numberRect (hole), 2, 2));
         canvas->clipPath (cut, SkClipOp::kDifference, true);
     }
     SkPaint marker;

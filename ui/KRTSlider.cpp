@@ -30,7 +30,7 @@ SkMatrix toSkia (const juce::AffineTransform& t)
     return m;
 }
 
-SkRect toSkia (juce::Rectangle<float> r)
+SkRect sliderRect (juce::Rectangle<float> r)
 {
     return SkRect::MakeXYWH (r.getX(), r.getY(), r.getWidth(), r.getHeight());
 }
@@ -312,7 +312,7 @@ void KRTSlider::ControlPainter::skPaintControl (SkCanvas* canvas, const Data& re
         return;
     const auto box = *latest;
     const auto& r = *row;
-    const SkRRect rounded = SkRRect::MakeRectXY (toSkia (box), r.cornerRadius, r.cornerRadius);
+    const SkRRect rounded = SkRRect::MakeRectXY (sliderRect (box), r.cornerRadius, r.cornerRadius);
     const bool dark = record.darkMode == 1;
     const juce::Colour colour = rowColour (record);
     const float componentHeight = scaffold != nullptr ? (float) scaffold->data.boundsInParent.getHeight() : 0.0f;

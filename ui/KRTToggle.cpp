@@ -11,7 +11,7 @@
 
 namespace
 {
-SkRect toSkia (juce::Rectangle<float> r)
+SkRect toggleRect (juce::Rectangle<float> r)
 {
     return SkRect::MakeXYWH (r.getX(), r.getY(), r.getWidth(), r.getHeight());
 }
@@ -22,7 +22,7 @@ juce::Rectangle<float> grown (juce::Rectangle<float> r, float d)
     return { r.getX() - d, r.getY() - d, std::max (0.0f, r.getWidth() + 2 * d), std::max (0.0f, r.getHeight() + 2 * d) };
 }
 
-bool inside (juce::Rectangle<float> r, juce::Point<float> p)
+bool insideToggle (juce::Rectangle<float> r, juce::Point<float> p)
 {
     return r.getX() <= p.x && p.x < r.getRight() && r.getY() <= p.y && p.y < r.getBottom();
 }
@@ -109,7 +109,7 @@ void KRTToggle::ControlPainter::skPaintControl (SkCanvas* canvas, const Data& re
     stroke.setStrokeWidth (2.0f);
     stroke.setColor (colour.withAlpha ((juce::uint8) 0xbf).getARGB());
     const auto framed = row->controlKind == 8 ? grown (frame, 1.0f) : frame;
-    canvas->drawRRect (SkRRect::MakeRectXY (toSkia (framed), row->cornerRadius, row->cornerRadius), stroke);
+    canvas->drawRRect (SkRRect::MakeRectXY (toggleRect (framed), row->cornerRadius, row->cornerRadius), stroke);
 }
 
 KRTToggle::KRTToggle (KRTAudioParameter& p, unsigned i) : KRTToggle (p, i, QZ_Parameters.at (i)) {}
@@ -138,7 +138,7 @@ KRTToggle::KRTToggle (KRTAudioParameter& p, unsigned i, const QZParameter& ownRo
 int KRTToggle::segmentAt (juce::Point<float> p) const
 {
     for (size_t i = 0; i < segmentData.segments.size(); ++i)
-        if (inside (segmentData.segments[i], p))
+        if (insideToggle (segmentData.segments[i], p))
             return (int) i;
     return -1;
 }
