@@ -14,7 +14,7 @@ namespace
 {
 // The gain scale shares its vertical geometry with the target slider's
 // track (inner rectangle of the "Target LUFS" control): 0 dB at its top.
-constexpr unsigned targetLUFS = 1;
+constexpr unsigned scaleParameter = 1;
 
 // The unit glyphs of the symbol font for "dB" and "s".
 const juce::String decibelSymbol = juce::String::charToString (0xE803);
@@ -126,7 +126,7 @@ void TLM0029LoudnessBackground::updateSkiaBackground (SkCanvas* canvas)
 
     const Colours colours = coloursFor (darkMode);
     const float w = description->bounds.getWidth(), h = description->bounds.getHeight();
-    const auto& track = QZ_Parameters[targetLUFS].hitArea;
+    const auto& track = QZ_Parameters[scaleParameter].hitArea;
     const float top = track.getY(), height = track.getHeight();
 
     // Gain scale: 13 positions from 0 dB down to −range, labelled every other.

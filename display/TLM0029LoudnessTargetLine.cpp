@@ -15,8 +15,8 @@ namespace
 {
 // The target slider's track (inner rectangle of the "Target LUFS" control):
 // every meter type's target is drawn on this geometry.
-constexpr unsigned targetLUFS = 1;
-const juce::Rectangle<float>& track() { return QZ_Parameters[targetLUFS].hitArea; }
+constexpr unsigned trackParameter = 1;
+const juce::Rectangle<float>& track() { return QZ_Parameters[trackParameter].hitArea; }
 
 // The loudness history's height, from the sketch table.
 float historyHeight() { return QZ_Sketches.at (1).bounds.getHeight(); }
