@@ -265,19 +265,22 @@ TEST_F(EditorWindow, PaneOpenDrawsThroughTheDisplayImageAndLeaksNothing)
 }
 
 // The meter channel runs with the window open: noise played through the
-// plug-in leaves a clean run (its records drain into the display's sinks),
-// and with silence the picture stands still from frame to frame. The
-// display's children draw nothing yet, so noise moves no pixels either.
-TEST_F(EditorWindow, NoiseRunsCleanSilenceStandsStill)
+// plug-in leaves a clean run, its records drain into the display's children
+// and the meters move from frame to frame. With silence only the histories'
+// time moves on, along their floor: far fewer pixels change.
+TEST_F(EditorWindow, NoiseMovesTheMetersSilenceAlmostStandsStill)
 {
     const HostRun noise = host("--seconds 1.5 --signal noise");
     ASSERT_EQ(noise.status, 0) << noise.output;
     EXPECT_EQ(noise.output.find("failed"), std::string::npos) << noise.output;
-    EXPECT_GE(changedPixels(noise.output), 0) << "two pictures compared: " << noise.output;
+    const long moving = changedPixels(noise.output);
+    EXPECT_GT(moving, 500) << noise.output;
 
     const HostRun silence = host("--seconds 1.5");
     ASSERT_EQ(silence.status, 0) << silence.output;
-    EXPECT_EQ(changedPixels(silence.output), 0) << silence.output;
+    const long still = changedPixels(silence.output);
+    EXPECT_GE(still, 0) << silence.output;
+    EXPECT_LT(still * 10, moving) << silence.output;
 }
 
 // The preset browser through the host's mouse: the toolbar's presets button
@@ -387,7 +390,7 @@ TEST_F(EditorWindow, PaneUndoAndRedoFromTheToolbarReachTheHost)
     PngImage image;
     ASSERT_TRUE(readPng(png, image));
     ASSERT_EQ(image.width, 870);
-    EXPECT_TRUE(near(image, 570, 200, kSidebar));
+    EXPECT_TRUE(near(image, 570, 290, kSidebar));
     EXPECT_TRUE(near(image, 700, 200, kPanel)) << "the pane";
 }
 
@@ -479,7 +482,7 @@ TEST_F(EditorWindow, DarkModeSwitchedOnAndOffInTheSettingsSubmenu)
         PngImage image;
         ASSERT_TRUE(readPng(png, image));
         EXPECT_TRUE(near(image, 40, 200, panel)) << run.output;
-        EXPECT_TRUE(near(image, 570, 200, sidebar));
+        EXPECT_TRUE(near(image, 570, 290, sidebar));
         EXPECT_NE(fileText(makerWide).find("\"DarkMode\": " + stored), std::string::npos) << fileText(makerWide);
     };
     choose(kDarkOnRow, kDarkPanel, kDarkSidebar, "1");

@@ -169,14 +169,35 @@ PngImage snapshot(Display* display, Window window, int width, int height)
     return image;
 }
 
-size_t changedPixels(const PngImage& a, const PngImage& b)
+// The pixels that differ between two pictures of one window, and the
+// rectangle that holds them (empty when none differ).
+struct PixelChange
 {
+    size_t count = 0;
+    int left = 0, top = 0, right = -1, bottom = -1;
+};
+
+PixelChange changedPixels(const PngImage& a, const PngImage& b)
+{
+    PixelChange change;
     if (a.width != b.width || a.height != b.height)
-        return a.pixels.size() + b.pixels.size();
-    size_t changed = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        changed += a.pixels[i] != b.pixels[i] ? 1 : 0;
-    return changed;
+    {
+        change.count = a.pixels.size() + b.pixels.size();
+        return change;
+    }
+    change.left = a.width;
+    change.top = a.height;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.pixels[static_cast<size_t>(y) * a.width + x] != b.pixels[static_cast<size_t>(y) * a.width + x])
+            {
+                ++change.count;
+                change.left = std::min(change.left, x);
+                change.top = std::min(change.top, y);
+                change.right = std::max(change.right, x);
+                change.bottom = std::max(change.bottom, y);
+            }
+    return change;
 }
 } // namespace
 
@@ -375,7 +396,13 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                 const PngImage after = snapshot(display, first.window, first.width > 0 ? first.width : 640,
                                                 first.height > 0 ? first.height : 480);
                 if (! before.pixels.empty())
-                    std::printf("Window 1  %zu pixel(s) changed in its last 0.2 s\n", changedPixels(before, after));
+                {
+                    const PixelChange change = changedPixels(before, after);
+                    std::printf("Window 1  %zu pixel(s) changed in its last 0.2 s", change.count);
+                    if (change.right >= 0)
+                        std::printf(", within x %d..%d, y %d..%d", change.left, change.right, change.top, change.bottom);
+                    std::printf("\n");
+                }
                 if (! options.png.empty())
                     captured = ! after.pixels.empty() && writePng(options.png, after);
             }
