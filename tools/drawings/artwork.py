@@ -115,8 +115,8 @@ VALUE_NAMES = {
 SWITCH_NAMES = {16: "LINK", 17: "\u00d8", 18: "S", 19: "M", 20: "MONO", 21: "\u00d8", 22: "S", 23: "M"}
 
 # The momentary buttons name their action in both states (the press shows in
-# the frame's fill); the Apply buttons of the main panel carry the window they
-# apply as their label.
+# the frame's fill). Under the main panel's Apply button the loudness delta
+# reads out, so that button carries no label of its own.
 TRIGGER_NAMES = {11: "RESET", 12: "APPLY", 13: "APPLY", 14: "APPLY", 27: "APPLY", 28: "APPLY"}
 # The widest a trigger's name may be (the reset button is 32 wide).
 TRIGGER_WIDTH = {11: 24}
@@ -185,9 +185,6 @@ HIT = {
 # group caption have none.
 OPTION_AREA = (8, 0, 90, None)
 PARAM_LABELS = {
-    12: ("Momentary", (4, 28, 102, 16), 9, "centre"),
-    13: ("Short Term", (4, 28, 102, 16), 9, "centre"),
-    14: ("Long Term", (4, 28, 102, 16), 9, "centre"),
     24: ("LEFT", (4, 40, 94, 16), 9, "centre"),
     25: ("RIGHT", (4, 40, 94, 16), 9, "centre"),
     30: ("Reset On Apply", OPTION_AREA, 11, "left"),

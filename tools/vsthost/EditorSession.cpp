@@ -296,7 +296,7 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
     int frames = 0;
     bool captured = options.png.empty();
     TestSignal signal;
-    if (! options.signal.empty() && ! TestSignal::make(options.signal, 48000.0, 2.0, -12.0, signal))
+    if (! options.signal.empty() && ! TestSignal::make(options.signal, 48000.0, 2.0, options.level, signal))
         std::fprintf(stderr, "tlm-vsthost: unknown signal %s, playing silence\n", options.signal.c_str());
     {
         std::vector<std::unique_ptr<AudioThread>> audio;

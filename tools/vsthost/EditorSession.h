@@ -26,6 +26,7 @@ struct EditorOptions
     std::string png;           ///< where to write the window at the end of the last opening
     float scale = 0.0f;        ///< host scale announced before each opening (when > 0)
     std::string signal;        ///< what the audio threads play ("noise", "sine"; silence when empty)
+    double level = -12.0;      ///< the signal's level, dBFS (RMS for noise, peak for a sine)
 };
 
 /**

@@ -14,7 +14,7 @@
 //                   [--click X,Y@s]... [--right-click X,Y@s]... [--move X,Y@s]...
 //                   [--drag X,Y,X2,Y2@s]... [--key NAME@s]...
 //                   [--type TEXT@s]... [--scale F] [--scale-at F@s]... [--instances n]
-//                   [--signal noise|sine]
+//                   [--signal noise|sine] [--level dB]
 //       opens the plug-in's window as a Linux host does (idle calls about 60
 //       times a second while audio runs), sends clicks and keys at the given
 //       times of the last opening, writes the window as a PNG before it
@@ -33,7 +33,7 @@
 //       opening, --scale-at during the last one; the sizes the plug-in asks
 //       for are printed. --instances runs that many instances
 //       with their windows side by side (input goes to the first); --signal
-//       plays a test signal (looped, -12 dB) instead of silence. It prints how
+//       plays a test signal (looped, --level dB, -12 unless given) instead of silence. It prints how
 //       many of the first window's pixels changed in its last 0.2 s.
 #include "EditorSession.h"
 #include "TestSignal.h"
@@ -60,7 +60,7 @@ int usage()
                  "                       [--click X,Y@s]... [--right-click X,Y@s]... [--move X,Y@s]...\n"
                  "                       [--drag X,Y,X2,Y2@s]... [--key NAME@s]...\n"
                  "                       [--type TEXT@s]... [--scale F] [--scale-at F@s]...\n"
-                 "                       [--instances n] [--signal noise|sine]\n");
+                 "                       [--instances n] [--signal noise|sine] [--level dB]\n");
     return 2;
 }
 
@@ -316,6 +316,7 @@ int editor(VstPlugin& plugin, const char* path, int argc, char** argv)
         }
         else if (arg == "--instances") instances = std::atoi(value);
         else if (arg == "--signal") options.signal = value;
+        else if (arg == "--level") options.level = std::atof(value);
         else return usage();
     }
     if (options.seconds <= 0 || options.openings <= 0 || instances < 1)
