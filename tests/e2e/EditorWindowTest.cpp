@@ -373,8 +373,10 @@ TEST_F(EditorWindow, PaneUndoAndRedoFromTheToolbarReachTheHost)
     std::remove(png.c_str());
     // The pane opens first: its first frame comes after the window's resize
     // and new drawing surfaces, which on a loaded machine took over a second.
+    // Pointer moves after the last click give the window more events to read,
+    // so the click is not left waiting in the queue at the end of the run.
     const HostRun run = host("--seconds 4.5 --click 569,248@0.8 --click " + std::string(kMomentary)
-                             + "@1.6 --click 17,335@2.4 --click 42,335@3.2 --png " + png);
+                             + "@1.6 --click 17,335@2.4 --click 42,335@3.2 --move 300,60@3.6 --move 320,60@3.9 --png " + png);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto lines = linesOf(run.output);
     const int pane = find(lines, "Size      window 870x372 (asked by the plug-in)", 0);
