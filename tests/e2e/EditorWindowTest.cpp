@@ -543,3 +543,60 @@ TEST_F(EditorWindow, PresetSavedFromTheWindowLandsInTheUserFile)
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     std::filesystem::remove_all(home);
 }
+
+// A 1 kHz stereo sine at -23 dBFS peak reads -23 LUFS, the default target:
+// through the host, in both themes, the three loudness readouts' swatches
+// take the in-target colour, both history curves lie on the target line
+// (y 131 at the default 48 dB range) and the loudness histogram's brightest
+// band is there too.
+TEST_F(EditorWindow, SineAtTheTargetReadsInTargetInBothThemes)
+{
+    constexpr uint32_t kInTarget = 0x58BE86;
+    constexpr int kTargetY = 131;
+    const auto channel = [](uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); };
+    const auto distance = [&](uint32_t a, uint32_t b) {
+        int sum = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            sum += std::abs(channel(a, shift) - channel(b, shift));
+        return sum;
+    };
+    for (const bool dark : { false, true })
+    {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const std::string name = std::string("tlm-editor-sine-") + (dark ? "dark" : "light");
+        const std::string config = preferences(name, dark ? "{\"DarkMode\": 1}" : "{\"DarkMode\": 0}", "{}");
+        const std::string png = ::testing::TempDir() + name + ".png";
+        std::remove(png.c_str());
+        const HostRun run = host("--seconds 5 --signal sine --level -23 --png " + png, "XDG_CONFIG_HOME=" + config);
+        ASSERT_EQ(run.status, 0) << run.output;
+        PngImage image;
+        ASSERT_TRUE(readPng(png, image));
+        ASSERT_EQ(image.width, 600);
+
+        for (const int x : { 175, 267, 358 })
+            EXPECT_TRUE(near(image, x, 287, kInTarget, 3)) << "swatch " << x;
+
+        // The curve is the row that stands out most from the graph's empty
+        // top, early in the run (both curves) and late (the short-term one).
+        for (const int x : { 200, 300 })
+        {
+            int row = 0, most = -1;
+            for (int y = 40; y < 260; ++y)
+                if (const int d = distance(image.at(x, y), image.at(x, 40)); d > most)
+                    most = d, row = y;
+            EXPECT_NEAR(row, kTargetY, 3) << "history at x " << x;
+        }
+
+        // The histogram's bands sit right of the graph; the most saturated
+        // green is the fullest band.
+        int band = 0, greenest = -1;
+        for (int y = 20; y < 260; ++y)
+        {
+            const uint32_t c = image.at(440, y);
+            if (const int g = channel(c, 8) - channel(c, 16); g > greenest)
+                greenest = g, band = y;
+        }
+        EXPECT_GT(greenest, 40);
+        EXPECT_NEAR(band, kTargetY, 8) << "histogram";
+    }
+}
