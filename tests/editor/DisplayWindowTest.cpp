@@ -3,10 +3,12 @@
 // main area and on the advanced pane, at interface sizes 100 % and 200 %
 // (and after a change from one to the other), in both themes and on both
 // drawing paths; a child redrawn every frame changes the window's pixels.
-// The window is read back from the X server, as a user would see it.
+// The window is read back from the X server, as a user would see it. With
+// a sine at the target playing, the real display's readouts draw it.
 #include "KRTAudioProcessorEditor.h"
 
 #include "display/KRTSketchAbstract.h"
+#include "display/TLM0029KRTSketch.h"
 
 #include "include/core/SkCanvas.h"
 #include "include/core/SkPaint.h"
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace juce
@@ -298,3 +301,90 @@ INSTANTIATE_TEST_SUITE_P (Sizes, DisplayWindow,
                           });
 
 } // namespace
+
+namespace
+{
+/** The real window, keeping the real display it builds so a test can read
+    what its children drew after the window is gone. */
+class MeterWindow : public KRTAudioProcessorEditor
+{
+public:
+    explicit MeterWindow (KRTAudioProcessor& processor) : KRTAudioProcessorEditor (processor) {}
+
+    ~MeterWindow() override
+    {
+        setVisible (false);
+        removeFromDesktop();
+    }
+
+    std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams& params, std::shared_ptr<MeterMessaging> channel) override
+    {
+        auto display = KRTAudioProcessorEditor::makeDisplay (params, channel);
+        if (channel != nullptr)
+        {
+            const std::scoped_lock hold (lock);
+            real = std::dynamic_pointer_cast<TLM0029KRTSketch> (display);
+        }
+        return display;
+    }
+
+    std::mutex lock;
+    std::shared_ptr<TLM0029KRTSketch> real;  ///< the display built for the audio settings
+};
+} // namespace
+
+// A 1 kHz stereo sine at -23 dBFS peak, 48 kHz in 512-frame blocks at the
+// pace of real time, reads -23 LUFS: after five seconds the three loudness
+// readouts drew "-23.0" with the in-target swatch, and the sidebar drew
+// "-23.00" (its default mode, the maximum true peak, in dBTP).
+TEST (MeterWindowReadouts, SineAtTheTargetReadsItEverywhere)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "no display";
+    KRTAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    auto window = std::make_unique<MeterWindow> (processor);
+    ignoreXErrors();
+    window->addToDesktop (0);
+    window->setVisible (true);
+
+    std::atomic<bool> playing { true };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        const double step = 2.0 * juce::MathConstants<double>::pi * 1000.0 / 48000.0;
+        const float amplitude = std::pow (10.0f, -23.0f / 20.0f);
+        std::int64_t n = 0;
+        auto next = std::chrono::steady_clock::now();
+        while (playing.load())
+        {
+            for (int i = 0; i < 512; ++i, ++n)
+                buffer.setSample (0, i, amplitude * (float) std::sin (step * (double) (n % 48000)));
+            buffer.copyFrom (1, 0, buffer, 0, 0, 512);
+            processor.processBlock (buffer, midi);
+            next += std::chrono::microseconds (512 * 1000000 / 48000);
+            std::this_thread::sleep_until (next);
+        }
+    });
+    pump (5500);
+    playing.store (false);
+    audio.join();
+    std::shared_ptr<TLM0029KRTSketch> display;
+    {
+        const std::scoped_lock hold (window->lock);
+        display = window->real;
+    }
+    window.reset(); // the render thread stops: what the children drew stays
+    pump (20);
+
+    ASSERT_NE (display, nullptr) << "the audio settings never reached the window";
+    const auto& meters = display->loudnessMeters;
+    int readouts = 0;
+    for (const auto& text : meters->drawn.texts)
+        readouts += text.text == "-23.0" ? 1 : 0;
+    EXPECT_EQ (readouts, 3) << "momentary, short term and long term";
+    for (const std::uint32_t swatch : meters->swatches)
+        EXPECT_EQ (swatch & 0xFFFFFFu, 0x58BE86u) << std::hex << swatch;
+    EXPECT_NE (display->sidebarMeter->drawn.find ("-23.00"), nullptr);
+}
