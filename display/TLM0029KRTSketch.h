@@ -55,17 +55,6 @@ public:
         DeltaDecibels = 3,   ///< signed dB, a dash for zero
     };
 
-    /** What the per-frame preparation last gave the children, to tell what
-        changed since. */
-    struct ChildSettings
-    {
-        std::int32_t timeDirection = 0;        ///< histories and loudness background: 1 right to left
-        float timeRangeSeconds = 0.0f;         ///< loudness background and histories
-        float gainRange = 0.0f;                ///< dB span: target line, loudness background, histogram
-        bool absoluteUnits = true;             ///< meters, summary, sidebar, summary controls
-        float target = 0.0f;                   ///< target of the current meter type
-    };
-
     /** Builds the whole display; with a `channel`, registers its 14 sinks
         (none without). Render thread; allocates. */
     TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const TLMSketch::AudioParams& audio, MeterMessaging* channel);
@@ -130,7 +119,6 @@ public:
     float trimPositionValue = 0.66650003f;
     float previousTrimPosition = 0.66650003f;
     float liveGainPosition = 0.66650003f;
-    ChildSettings settings;
 
 private:
     void armReadoutRefresh();

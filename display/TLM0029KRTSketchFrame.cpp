@@ -153,16 +153,16 @@ void TLM0029KRTSketch::prepareForDrawing (float)
 
     if (changed (timeDirection))
     {
-        settings.timeDirection = (int) value (timeDirection) != 0 ? 1 : 0;
+        const std::int32_t direction = (int) value (timeDirection) != 0 ? 1 : 0;
         for (const auto& history : { history0, history1 })
         {
-            history->direction = settings.timeDirection;
+            history->direction = direction;
             history->placeFillCorners();
             history->reset();
         }
-        if (settings.timeDirection != loudnessBackground->timeDirection)
+        if (direction != loudnessBackground->timeDirection)
         {
-            loudnessBackground->timeDirection = settings.timeDirection;
+            loudnessBackground->timeDirection = direction;
             loudnessBackground->timeTicks.reset();
             loudnessBackground->markForRedraw();
         }
@@ -182,12 +182,8 @@ void TLM0029KRTSketch::prepareForDrawing (float)
             loudnessBackground->timeTicks.reset();
             loudnessBackground->markForRedraw();
         }
-        settings.timeRangeSeconds = s;
         for (const auto& history : { history0, history1 })
-        {
-            history->timeSpan = s;
-            history->reset();
-        }
+            history->timeSpan = s; // reset above with the histogram
         loudnessHistogram->decay.fill (std::exp (-2.3025849f / (60.0f * s)));
     }
 
@@ -207,7 +203,6 @@ void TLM0029KRTSketch::prepareForDrawing (float)
             loudnessBackground->rightTicks.reset();
             loudnessBackground->markForRedraw();
         }
-        settings.gainRange = r;
         loudnessHistogram->gainRange = r;
         if (loudnessHistogram->targetValid)
             loudnessHistogram->setTargetValue (loudnessHistogram->target, true);
@@ -246,7 +241,6 @@ void TLM0029KRTSketch::prepareForDrawing (float)
     if (changed (meteringUnits))
     {
         const bool absolute = value (meteringUnits) == 0.0f;
-        settings.absoluteUnits = absolute;
         loudnessSummary->setAbsoluteUnits (absolute);
         summaryControls->setAbsoluteUnits (absolute);
         if (absolute != loudnessMeters->absoluteUnits)
@@ -274,7 +268,6 @@ void TLM0029KRTSketch::prepareForDrawing (float)
             loudnessMeters->target = t;
             loudnessMeters->markForRedraw();
         }
-        settings.target = t;
         loudnessHistogram->setTargetValue (t, false);
     }
 

@@ -202,7 +202,7 @@ TEST (Display, MeterTypeChangeResetsAndRetargets)
 {
     TLM0029KRTSketch d ({}, settings(), nullptr);
     frame (d, nullptr, normalisedWith ({ { 5, 0.0f }, { 1, -23.0f }, { 4, -1.0f } }));
-    EXPECT_EQ (d.settings.target, -23.0f);
+    EXPECT_EQ (d.targetLine->target, -23.0f);
     d.loudnessHistogram->markerValid = true;
     d.loudnessDelta->needsRedraw = d.targetLine->needsRedraw = false;
     d.history0->prepareForDrawing (1.0f / 60.0f);
@@ -212,7 +212,7 @@ TEST (Display, MeterTypeChangeResetsAndRetargets)
     EXPECT_TRUE (d.history0->points.empty() && d.history1->points.empty()) << "the histories were reset";
     EXPECT_FALSE (d.loudnessHistogram->markerValid) << "reset";
     EXPECT_EQ (d.loudnessHistogram->target, -1.0f);
-    EXPECT_EQ (d.settings.target, -1.0f);
+    EXPECT_EQ (d.targetLine->target, -1.0f);
     EXPECT_TRUE (d.targetLine->needsRedraw);
     EXPECT_TRUE (d.loudnessDelta->needsRedraw);
 
@@ -244,7 +244,7 @@ TEST (Display, RangesFromTheLookupTables)
             EXPECT_EQ (history->timeSpan, c.seconds);
         }
         EXPECT_NEAR (d.goniometer->balanceMarkOffset, c.markOffset, 0.05f) << c.balanceIndex;
-        EXPECT_EQ (d.settings.timeRangeSeconds, c.seconds);
+        EXPECT_EQ (d.loudnessBackground->timeRange, c.seconds);
         EXPECT_NEAR (std::pow (d.loudnessHistogram->decay[1], 60.0f * c.seconds), 0.1f, 1e-4f);
     }
 }
