@@ -264,6 +264,37 @@ TEST_F(EditorWindow, PaneOpenDrawsThroughTheDisplayImageAndLeaksNothing)
     EXPECT_TRUE(near(image, 700, 365, kBanner));
 }
 
+// Every advanced page slides in over its own background: on the options page
+// the empty strip left of the option rows shows the pane's wash, and the page
+// selector and the banner keep their faces, in both themes and at 100 % and
+// 200 % (the display image is then twice as wide).
+TEST_F(EditorWindow, EachAdvancedPageShowsThePaneBackground)
+{
+    struct Case {
+        const char* darkMode;
+        int scale;
+        uint32_t wash, panel, banner;
+    };
+    for (const Case& c : {Case{"0", 1, 0xF7F7F7, kPanel, kBanner}, Case{"1", 2, 0x1A1A1A, kDarkPanel, 0x2C2134}})
+    {
+        SCOPED_TRACE(std::string("dark ") + c.darkMode + ", scale " + std::to_string(c.scale));
+        const std::string config = preferences(std::string("tlm-editor-pages-") + c.darkMode,
+                                               std::string("{\"DarkMode\": ") + c.darkMode + "}", "{\"AlwaysOpenAdvPane\": 1}");
+        const std::string png = ::testing::TempDir() + "tlm-editor-pages.png";
+        std::remove(png.c_str());
+        const auto at = [&](int x, int y) { return std::to_string(x * c.scale) + "," + std::to_string(y * c.scale); };
+        const HostRun run = host("--seconds 2.5 --scale " + std::to_string(c.scale) + " --click " + at(820, 334) + "@1 --png " + png,
+                                 "XDG_CONFIG_HOME=" + config);
+        ASSERT_EQ(run.status, 0) << run.output;
+        PngImage image;
+        ASSERT_TRUE(readPng(png, image));
+        ASSERT_EQ(image.width, 870 * c.scale);
+        EXPECT_TRUE(near(image, 620 * c.scale, 150 * c.scale, c.wash));
+        EXPECT_TRUE(near(image, 604 * c.scale, 334 * c.scale, c.panel));
+        EXPECT_TRUE(near(image, 700 * c.scale, 365 * c.scale, c.banner));
+    }
+}
+
 // The meter channel runs with the window open: noise played through the
 // plug-in leaves a clean run, its records drain into the display's children
 // and the meters move from frame to frame. With silence only the histories'

@@ -4,7 +4,7 @@ and dark styles, with their translations.
 
 Coordinates are the window's unscaled layout pixels: the main layout is
 600 x 372, the advanced pane adds 600..870 (its pages lie further right, at
-874 and 1238). Parameter labels and wells are in the control's own
+874 and 1148). Parameter labels and wells are in the control's own
 coordinates (0, 0 at the control's top left).
 """
 
@@ -284,16 +284,25 @@ def main_background():
     return items
 
 
+# The advanced pages lie side by side at this pitch (pane width and gap).
+PAGE_PITCH = 274
+PAGE_COUNT = 3
+
+
 def advanced_background():
-    items = [shape(600, 0, 270, 372, 0, WASH, "background")]
+    # Every page slides under the pane's fixed page selector and banner, so
+    # the wash, the selector's panel and the banner lie under each page.
+    items = [shape(600, 0, PAGE_COUNT * PAGE_PITCH - 4, 372, 0, WASH, "background")]
     items += panel(602, 2, 266, 66)        # channel switches
     items += panel(602, 72, 266, 244)      # trims, balance, goniometer
-    items += panel(602, 320, 266, 28)      # page selector
     items += panel(876, 2, 266, 314)       # summary page
     for i in range(30, 39):
         x, y, w, h = BOUNDS[i]
         items += panel(x + 2, y + 2, w - 4, h - 4)
-    items.append(shape(600, 350, 270, 22, 0, BANNER, "banner"))
+    for page in range(PAGE_COUNT):
+        x = 600 + page * PAGE_PITCH
+        items += panel(x + 2, 320, 266, 28)  # page selector
+        items.append(shape(x, 350, 270, 22, 0, BANNER, "banner"))
     return items
 
 
