@@ -496,6 +496,10 @@ TEST_F(EditorWindow, LanguageChosenInTheSettingsSubmenuRelabelsTheWindow)
     ASSERT_EQ(spanish.width, plain.width);
     EXPECT_GT(differing(spanish, plain, 10, 4, 80, 18), 20) << "the Target title";
     EXPECT_GT(differing(spanish, plain, 20, 352, 170, 370), 20) << "the banner's title";
+    // The controls' own names relabel too, not only the background's captions.
+    EXPECT_GT(differing(spanish, plain, 100, 288, 180, 304), 20) << "the measurement window's names";
+    EXPECT_GT(differing(spanish, plain, 430, 278, 510, 296), 20) << "the Apply button";
+    EXPECT_GT(differing(spanish, plain, 552, 193, 588, 208), 5) << "the master switch";
     EXPECT_EQ(differing(spanish, plain, 540, 0, 600, 60), 0) << "the logo";
 }
 

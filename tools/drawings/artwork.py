@@ -48,6 +48,8 @@ T = {
              "zh-Hans": "左", "zh-Hant": "左"},
     "RIGHT": {"es": "DERECHA", "pt": "DIREITA", "fr": "DROITE", "it": "DESTRA", "ko": "오른쪽", "ja": "右",
               "zh-Hans": "右", "zh-Hant": "右"},
+    # The reset button is narrow: the Latin languages keep the short English word.
+    "RESET": {"ko": "리셋", "ja": "リセット", "zh-Hans": "重置", "zh-Hant": "重置"},
     "APPLY": {"es": "APLICAR", "pt": "APLICAR", "fr": "APPLIQUER", "it": "APPLICA", "ko": "적용", "ja": "適用",
               "zh-Hans": "应用", "zh-Hant": "應用"},
     "Reset On Apply": {"es": "Reiniciar al aplicar", "pt": "Zerar ao aplicar", "fr": "RAZ à l'application",
