@@ -455,8 +455,8 @@ TEST_F(EditorWindow, RightClickOpensTheMenuAndTheChosenItemRuns)
     // "Show in Plugin Manual") is the reset, 55 px below the pointer. A
     // menu takes a button's release as a choice only 0.25 s after it opened,
     // and on a loaded machine the right click is handled late: the left
-    // click comes a second later.
-    const HostRun run = host("--seconds 4.5 --drag 45,131,45,191@0.8 --right-click 45,131@1.8 --click 100,186@2.8");
+    // click comes 1.6 s later.
+    const HostRun run = host("--seconds 5 --drag 45,131,45,191@0.8 --right-click 45,131@1.8 --click 100,186@3.4");
     ASSERT_EQ(run.status, 0) << run.output;
     const auto lines = linesOf(run.output, true);
     const int dragged = find(lines, "Gesture   end 1", 0);
