@@ -89,6 +89,9 @@ T = {
                 "zh-Hans": "声道", "zh-Hant": "聲道"},
     "Summary": {"es": "Resumen", "pt": "Resumo", "fr": "Résumé", "it": "Riepilogo", "ko": "요약", "ja": "概要",
                 "zh-Hans": "摘要", "zh-Hant": "摘要"},
+    "Crest Factor": {"es": "Factor de Cresta", "pt": "Fator de Crista", "fr": "Facteur de Crête",
+                     "it": "Fattore di Cresta", "ko": "크레스트 팩터", "ja": "クレストファクター",
+                     "zh-Hans": "峰值因数", "zh-Hant": "峰值因數"},
     "Options": {"es": "Opciones", "pt": "Opções", "fr": "Options", "it": "Opzioni", "ko": "옵션", "ja": "オプション",
                 "zh-Hans": "选项", "zh-Hant": "選項"},
 }
@@ -161,6 +164,12 @@ VALUE_TRANSLATIONS = {
          "zh-Hans": ["最大 峰值", "最大 真实峰值", "最大 瞬间", "最大 短期", "响度 范围"],
          "zh-Hant": ["最大 峰值", "最大 真實峰值", "最大 瞬間", "最大 短期", "響度 範圍"]},
 }
+
+# The summary page names its rows and extras with the meter types' and meter
+# modes' own value names, in every language.
+for _index in (5, 15):
+    for _v, _english in enumerate(VALUE_NAMES[_index]):
+        T.setdefault(_english, {language: names[_v] for language, names in VALUE_TRANSLATIONS[_index].items()})
 
 # Control rectangles (x, y, width, height) and hit areas (relative), the
 # parts of the parameter table the artwork is fitted around.
@@ -310,11 +319,11 @@ def advanced_background():
 
 def group_labels(setter, language, captions):
     items = []
-    for text, area, size, colours in captions:
+    for text, area, size, colours, *align in captions:
         t = translated(text, language)
         if t is None:
             return None
-        items.append(text_item(setter, t, language, size, area, "centre", colours, "caption"))
+        items.append(text_item(setter, t, language, size, area, align[0] if align else "centre", colours, "caption"))
     return items
 
 
@@ -324,11 +333,25 @@ MAIN_CAPTIONS = [
     ("METER", (538, 80, 62, 14), 9, ON_THEME),
     ("LOUDNESS METER", (8, 350, 150, 22), 10, ON_THEME),
 ]
-# Over the channel switches, left and right of the link between them.
+# The summary table's own names: its readouts and units are drawn by the
+# display, its columns, rows and extra values are named here. The table lies
+# at (874, 0) on the summary page: columns at 50, 112 and 174 (62 wide), rows
+# from y 64, the extras' values from x 170 at y 242, 266 and 290.
+SUMMARY_X = 874
+SUMMARY_COLUMNS = [(text, (SUMMARY_X + x, 44, 62, 18), 9, CAPTION)
+                   for text, x in (("Momentary", 50), ("Short Term", 112), ("Long Term", 174))]
+SUMMARY_ROWS = [(text, (SUMMARY_X + 8, y, 42, h), 9, LABEL, "left")
+                for text, y, h in (("LUFS", 64, 29), ("RMS", 93, 29), ("Peak", 122, 30), ("True Peak", 152, 30),
+                                   ("Crest Factor", 182, 30))]
+SUMMARY_EXTRAS = [(text, (SUMMARY_X + 8, y, 156, 24), 10, LABEL, "left")
+                  for text, y in (("Max Momentary", 242), ("Max Short Term", 266), ("Loudness Range", 290))]
+
+# Over the channel switches, left and right of the link between them; then
+# the summary page's names.
 ADVANCED_CAPTIONS = [
     ("LEFT", (602, 4, 108, 28), 10, CAPTION),
     ("RIGHT", (760, 4, 108, 28), 10, CAPTION),
-]
+] + SUMMARY_COLUMNS + SUMMARY_ROWS + SUMMARY_EXTRAS
 
 
 def parameter_wells():
