@@ -126,6 +126,13 @@ TRIGGER_NAMES = {11: "RESET", 12: "APPLY", 13: "APPLY", 14: "APPLY", 27: "APPLY"
 # The widest a trigger's name may be (the reset button is 32 wide).
 TRIGGER_WIDTH = {11: 24}
 
+# The measurement window's names share their 92 x 40 cells with the loudness
+# readouts: (widest, stored height). The width keeps a name clear of the
+# cell's swatch; the toggle centres a name's stored bounds in its cell, so
+# bounds reaching 30 below the name's top set it 5 from the cell's top,
+# above the readout.
+NAME_ABOVE_READOUT = {10: (56, 30)}
+
 # Switches whose frame fills with their colour when the value is 1 (the
 # two-value switches of frame style 4), with the colours of that value's name.
 FILLED_WHEN_ON = {8: ON_FILL_SOFT, **{i: ON_FILL_SOFT for i in range(16, 24)},
@@ -458,10 +465,14 @@ def value_names(setter):
                     colours = ON_THEME
                     width = min(width, SIDEBAR_NAMES[index] or width)
                 width = min(width, TRIGGER_WIDTH.get(index, width))
+                if index in NAME_ABOVE_READOUT:
+                    width = min(width, NAME_ABOVE_READOUT[index][0])
                 # The name starts a little right of its origin: a menu draws
                 # it just after the tick column.
-                return [text_item(setter, text, language, size, (NAME_INSET, 0, width, 16), "left", colours,
-                                  "value")]
+                item = text_item(setter, text, language, size, (NAME_INSET, 0, width, 16), "left", colours, "value")
+                if index in NAME_ABOVE_READOUT:
+                    item["bounds"][3] = NAME_ABOVE_READOUT[index][1]
+                return [item]
             per_value[str(v)] = by_language(make)
         names[str(index)] = per_value
     return names
