@@ -20,7 +20,9 @@
 
 using namespace iirtest;
 
-namespace {
+// A named namespace: the test files of one executable share unity
+// translation units.
+namespace complex64_kernel_test {
 
 const IIRComplex64Kernels* const kComplex64Tables[4] = {&iirComplex64Sse, &iirComplex64Avx, &iirComplex64Avx2,
                                                         &iirComplex64Avx512};
@@ -559,4 +561,4 @@ TEST(Complex64Kernels, ANaNSumPoisonsItsOutputAndEveryLaterOne)
     });
 }
 
-}  // namespace
+}  // namespace complex64_kernel_test

@@ -4,7 +4,7 @@ namespace iirtest {
 
 namespace {
 
-ComplexL roundedToDouble(ComplexL c)
+ComplexL tapRoundedToDouble(ComplexL c)
 {
     return {(long double)(double)c.real(), (long double)(double)c.imag()};
 }
@@ -15,9 +15,9 @@ KernelTaps64fc kernelTapsOf(const std::vector<ComplexL>& num, const std::vector<
 {
     KernelTaps64fc taps;
     for (const ComplexL& v : num)
-        taps.b.push_back(roundedToDouble(v / den[0]));
+        taps.b.push_back(tapRoundedToDouble(v / den[0]));
     for (size_t k = 1; k < den.size(); ++k)
-        taps.a.push_back(roundedToDouble(-den[k] / den[0]));
+        taps.a.push_back(tapRoundedToDouble(-den[k] / den[0]));
     return taps;
 }
 
