@@ -139,7 +139,9 @@ TEST(Complex64Kernels, FeedForward32fcMatchesTheModelAndLeavesTheWidenedHistory)
     std::mt19937 rng(2103);
     forEachShape(0, [&](int order, int64_t len, int offset) {
         GuardedArray<float> src(2 * size_t(len + order), 16, size_t(offset));
-        src.assign(randomSamples<float>(2 * size_t(len + order), rng));
+        const std::vector<float> samples = randomSamples<float>(2 * size_t(len + order), rng);
+        if (!samples.empty())  // assign copies with memcpy, which an empty vector's null data may not meet
+            src.assign(samples);
         const TapArray taps = xTapTable(randomComplex(size_t(order + 1), rng, 1.0L));
         GuardedArray<double> expected(2 * size_t(len + order));
         c64model::xAR64fc32fc(src.data(), expected.data(), len, taps.data(), order);
