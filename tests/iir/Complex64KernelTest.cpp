@@ -220,8 +220,12 @@ TEST(Complex64Kernels, VariantsAgreeBitForBitOnExtremeValues)
     for (int order = 0; order <= 12; ++order) {
         SCOPED_TRACE("order " + std::to_string(order));
         const size_t n = size_t(len + order);
-        const std::vector<double> src64 = randomSamples<double>(2 * n, rng, Spread::Extreme);
-        const std::vector<float> src32 = randomSamples<float>(2 * n, rng, Spread::Extreme);
+        std::vector<double> src64 = randomSamples<double>(2 * n, rng, Spread::Extreme);
+        std::vector<float> src32 = randomSamples<float>(2 * n, rng, Spread::Extreme);
+        // An infinity and a NaN among the inputs, so that NaN payloads and
+        // signs meet in the sums as well.
+        src64[2 * n - 3] = src32[2 * n - 3] = -INFINITY;
+        src64[2 * n - 8] = src32[2 * n - 8] = NAN;
         const std::vector<double> tapParts = randomSamples<double>(2 * size_t(order + 1), rng, Spread::Extreme);
         const TapArray xTaps = xTapTable(complexValues(tapParts.data(), size_t(order + 1)));
         const std::vector<double> fbParts = randomSamples<double>(4 * size_t(order), rng, Spread::Extreme);
