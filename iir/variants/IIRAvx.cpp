@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "iir/IIRComplex64Kernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
@@ -16,9 +17,11 @@ constexpr IIRIsa kIsa = IIRIsa::Avx;
 constexpr const char* kName = "avx_";
 
 #include "iir/variants/ArithPlain.inc"
+#include "iir/variants/Complex64Kernels.inc"
 #include "iir/variants/AvxVariantBody.inc"
 
 }  // namespace
 }  // namespace iir_avx
 
 extern const IIRVariantTable iirVariantAvx = iir_avx::kVariantTable;
+extern const IIRComplex64Kernels iirComplex64Avx = iir_avx::kComplex64Kernels;

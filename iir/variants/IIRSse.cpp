@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "iir/IIRComplex64Kernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
@@ -36,9 +37,11 @@ constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f
                                                   ownsIIRyAR_64f, nullptr,        nullptr};
 
 #include "iir/variants/BiquadDriver.inc"
+#include "iir/variants/Complex64Kernels.inc"
 #include "iir/variants/VariantTable.inc"
 
 }  // namespace
 }  // namespace iir_sse
 
 extern const IIRVariantTable iirVariantSse = iir_sse::kVariantTable;
+extern const IIRComplex64Kernels iirComplex64Sse = iir_sse::kComplex64Kernels;
