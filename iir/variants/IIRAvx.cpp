@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "iir/IIRComplexIntKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
@@ -16,9 +17,11 @@ constexpr IIRIsa kIsa = IIRIsa::Avx;
 constexpr const char* kName = "avx_";
 
 #include "iir/variants/ArithPlain.inc"
+#include "iir/variants/ComplexIntKernels.inc"
 #include "iir/variants/AvxVariantBody.inc"
 
 }  // namespace
 }  // namespace iir_avx
 
 extern const IIRVariantTable iirVariantAvx = iir_avx::kVariantTable;
+extern const IIRComplexIntKernels iirComplexIntAvx = iir_avx::kComplexIntKernels;

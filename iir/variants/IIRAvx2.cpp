@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "iir/IIRComplexIntKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
@@ -17,9 +18,11 @@ constexpr IIRIsa kIsa = IIRIsa::Avx2;
 constexpr const char* kName = "avx2_";
 
 #include "iir/variants/ArithFused.inc"
+#include "iir/variants/ComplexIntKernels.inc"
 #include "iir/variants/AvxVariantBody.inc"
 
 }  // namespace
 }  // namespace iir_avx2
 
 extern const IIRVariantTable iirVariantAvx2 = iir_avx2::kVariantTable;
+extern const IIRComplexIntKernels iirComplexIntAvx2 = iir_avx2::kComplexIntKernels;
