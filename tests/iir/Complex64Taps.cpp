@@ -1,7 +1,5 @@
 #include "Complex64Taps.h"
 
-#include <cmath>
-
 namespace iirtest {
 
 namespace {
@@ -13,33 +11,22 @@ ComplexL roundedToDouble(ComplexL c)
 
 }  // namespace
 
-ComplexFilter complexFilterFromCoefficients(const std::vector<ComplexL>& num, const std::vector<ComplexL>& den)
+KernelTaps64fc kernelTapsOf(const std::vector<ComplexL>& num, const std::vector<ComplexL>& den)
 {
-    ComplexFilter f;
+    KernelTaps64fc taps;
     for (const ComplexL& v : num)
-        f.b.push_back(roundedToDouble(v / den[0]));
+        taps.b.push_back(roundedToDouble(v / den[0]));
     for (size_t k = 1; k < den.size(); ++k)
-        f.a.push_back(roundedToDouble(-den[k] / den[0]));
-    return f;
+        taps.a.push_back(roundedToDouble(-den[k] / den[0]));
+    return taps;
 }
 
-ComplexFilter randomComplexFilter(int order, std::mt19937& rng, long double maxRadius)
+std::vector<ComplexL> denominatorOf(const KernelTaps64fc& taps)
 {
-    std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    std::uniform_real_distribution<double> radius(0.0, double(maxRadius));
-    std::uniform_real_distribution<double> angle(-3.14159265358979, 3.14159265358979);
-    // Denominator 1 + d_1 z^-1 + ... + d_N z^-N as the product of (1 - p z^-1).
     std::vector<ComplexL> den{1.0L};
-    for (int k = 0; k < order; ++k) {
-        const ComplexL pole = std::polar((long double)radius(rng), (long double)angle(rng));
-        den.push_back(0.0L);
-        for (size_t j = den.size() - 1; j > 0; --j)
-            den[j] -= pole * den[j - 1];
-    }
-    std::vector<ComplexL> num;
-    for (int k = 0; k <= order; ++k)
-        num.push_back(ComplexL(unit(rng), unit(rng)) / (long double)(order + 1));
-    return complexFilterFromCoefficients(num, den);
+    for (const ComplexL& v : taps.a)
+        den.push_back(-v);
+    return den;
 }
 
 void storeFourDouble(ComplexL c, double* out)

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <limits>
 #include <new>
-#include <random>
 #include <vector>
 
 namespace iirtest {
@@ -35,25 +34,23 @@ struct Aligned64 {
 /// A tap array (or any double buffer) aligned to 64 bytes.
 using TapArray = std::vector<double, Aligned64<double>>;
 
-/// A complex direct-form filter of order N in the kernels' convention, taps
-/// exactly as the kernels add them:
+/// The taps of a complex direct-form filter of order N exactly as the
+/// kernels add them, every part a double value:
 ///   y[t] = sum_{k=0..N} b[k] x[t-k] + sum_{j=1..N} a[j-1] y[t-j].
-struct ComplexFilter {
+struct KernelTaps64fc {
     std::vector<ComplexL> b;  ///< N + 1 feed-forward taps, b[0] meets the current sample
     std::vector<ComplexL> a;  ///< N feedback taps, a[0] meets the previous output
     int order() const { return int(a.size()); }
 };
 
-/// The filter y = (sum num[k] x[t-k] - sum_{k>=1} den[k] y[t-k]) / den[0] in
-/// the kernels' convention: divided by den[0], feedback negated, each tap
-/// rounded to double once. num and den hold N + 1 values each.
-ComplexFilter complexFilterFromCoefficients(const std::vector<ComplexL>& num, const std::vector<ComplexL>& den);
+/// The kernel taps of y = (sum num[k] x[t-k] - sum_{k>=1} den[k] y[t-k]) / den[0]:
+/// divided by den[0], feedback negated, each part rounded to double once.
+/// num and den hold N + 1 values each.
+KernelTaps64fc kernelTapsOf(const std::vector<ComplexL>& num, const std::vector<ComplexL>& den);
 
-/// A random stable filter of the given order: N random poles of radius at
-/// most `maxRadius`, numerator taps in the unit square scaled by 1 / (N + 1).
-/// Every tap is a double value, so the long-double reference sees exactly
-/// the taps that the kernels read.
-ComplexFilter randomComplexFilter(int order, std::mt19937& rng, long double maxRadius = 0.9L);
+/// The denominator 1, -a[0], ..., -a[N-1] that gives the same filter in the
+/// form num / den (exact): for long-double references of the kernels.
+std::vector<ComplexL> denominatorOf(const KernelTaps64fc& taps);
 
 /// Stores c in four-double form (Re, Im, Im, Re), each part rounded once.
 void storeFourDouble(ComplexL c, double* out);
