@@ -343,18 +343,24 @@ void expectBlocksFollowTheRecursion(const IIRComplexIntKernels& k, const KernelT
         inputHistory.assign(src.end() - 2 * order, src.end());
         outputHistory.assign(hist.begin() + 2 * len, hist.begin() + 2 * (len + order));
         done += size_t(len);
-        for (int32_t j = 0; j < order && int64_t(done) - order + j >= 0; ++j) {
-            const ComplexL expected = reference[done - size_t(order) + size_t(j)];
-            const long double error = std::abs(ComplexL(outputHistory[2 * size_t(j)], outputHistory[2 * size_t(j) + 1]) - expected);
-            ASSERT_LE(error, 1e-12L * peak) << "history " << j;
+        // Entry j of the carried history is output done - order + j (the
+        // zeros before the signal while that is negative).
+        for (int32_t j = 0; j < order; ++j) {
+            const int64_t at = int64_t(done) - order + j;
+            const ComplexL expected = at < 0 ? ComplexL(0) : reference[size_t(at)];
+            const ComplexL carried(outputHistory[2 * size_t(j)], outputHistory[2 * size_t(j) + 1]);
+            ASSERT_LE(std::abs(carried - expected), 1e-12L * peak) << "history " << j;
         }
+        // A stored part is the scaled reference rounded: within half a unit,
+        // plus the recursion's rounding error scaled alike.
+        const long double factor = std::ldexp(1.0L, -scale);
+        const long double slack = 0.5L + 1e-12L * peak * factor;
         for (int64_t i = 0; i < len; ++i)
             for (int part = 0; part < 2; ++part) {
                 const ComplexL ref = reference[done - size_t(len) + size_t(i)];
-                const long double scaled =
-                    std::clamp<long double>((part == 0 ? ref.real() : ref.imag()) * std::ldexp(1.0L, -scale),
-                                            Kernels<Part>::kLow, Kernels<Part>::kHigh);
-                ASSERT_LE(std::fabs((long double)dst[size_t(2 * (order + i) + part)] - scaled), 0.5L + 1e-9L * peak)
+                const long double scaled = std::clamp<long double>((part == 0 ? ref.real() : ref.imag()) * factor,
+                                                                   Kernels<Part>::kLow, Kernels<Part>::kHigh);
+                ASSERT_LE(std::fabs((long double)dst[size_t(2 * (order + i) + part)] - scaled), slack)
                     << "output " << i;
             }
     }
