@@ -464,7 +464,8 @@ void expectFeedForwardWorkedValues()
             const std::vector<Part> src = randomSamples<Part>(2 * size_t(len + 10), rng, Spread::Extreme);
             const std::vector<ModelComplex> w = feedForward(k, src, len, xTapTable(b), 10);
             for (int64_t n = 0; n < len; ++n)
-                EXPECT_TRUE(w[size_t(n)].re == -double(src[size_t(2 * n + 1)]) && w[size_t(n)].im == double(src[size_t(2 * n)]))
+                EXPECT_TRUE(w[size_t(n)].re == -double(src[size_t(2 * n + 1)]) &&
+                            w[size_t(n)].im == double(src[size_t(2 * n)]))
                     << "len " << len << ", output " << n;
         }
         // Order 9: the first sum does not depend on the length of the call.

@@ -82,7 +82,8 @@ std::vector<ModelComplex> modelComplexRecursive(const std::vector<ModelComplex>&
             second = add(add(add(p(d(0), h(1)), p(c(0), w0)), p(d(1), h(2))), w1);
         } else if (order == 4 && pair) {
             first = add(p(c(0), h(1)), add(add(add(p(c(3), h(4)), w0), p(c(2), h(3))), p(c(1), h(2))));
-            second = add(p(d(0), h(1)), add(add(add(add(p(d(3), h(4)), w1), p(d(2), h(3))), p(d(1), h(2))), p(c(0), w0)));
+            const C sum = add(add(add(p(d(3), h(4)), w1), p(d(2), h(3))), p(d(1), h(2)));
+            second = add(p(d(0), h(1)), add(sum, p(c(0), w0)));
         } else if (order == 4) {
             first = add(add(add(add(p(c(3), h(4)), p(c(2), h(3))), w0), p(c(1), h(2))), p(c(0), h(1)));
         } else if (pair) {
