@@ -176,14 +176,10 @@ void expectRecursiveMatchesModel(const std::vector<double>& workParts, const std
 {
     const int64_t len = int64_t(workParts.size() / 2);
     const size_t total = size_t(order + len);
-    GuardedArray<double> workTemplate(2 * size_t(len), 4);
-    workTemplate.assign(workParts);
-    std::vector<ModelComplex> modelHist(total);
-    {
-        GuardedArray<double> h(2 * total, 0);
-        h.assign(history);
-        modelHist = toComplex(h.data(), total);
-    }
+    // Elements that the kernel does not store keep the guarded array's sentinel.
+    std::vector<double> histParts(2 * total, sentinelValue<double>());
+    std::copy(history.begin(), history.end(), histParts.begin());
+    std::vector<ModelComplex> modelHist = toComplex(histParts.data(), total);
     const std::vector<ModelComplex> y =
         modelComplexRecursive(toComplex(workParts.data(), size_t(len)), modelHist, len, taps.data(), order);
     const std::vector<double> expectedHist = toParts(modelHist);
