@@ -150,7 +150,8 @@ void expectFeedForwardMatchesModel()
             forEachVariant(kTables, [&](int, const IIRComplexIntKernels& k) {
                 GuardedArray<double> work(2 * window, 8);
                 GuardedArray<Part> input(2 * window, 4);
-                input.assign(src);
+                if (!src.empty())  // assign() hands an empty vector's null data to memcpy
+                    input.assign(src);
                 input.snapshot();
                 Kernels<Part>::x(k, input.data(), work.data(), len, taps.data(), order);
                 const std::vector<double> got = work.values();
@@ -192,7 +193,8 @@ void expectRecursiveMatchesModel(const std::vector<double>& workParts, const std
     }
     forEachVariant(kTables, [&](int, const IIRComplexIntKernels& k) {
         GuardedArray<double> work(2 * size_t(len), 4);
-        work.assign(workParts);
+        if (len > 0)  // assign() hands an empty vector's null data to memcpy
+            work.assign(workParts);
         work.snapshot();
         GuardedArray<double> hist(2 * total, 8);
         hist.assign(history);
