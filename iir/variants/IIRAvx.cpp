@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "iir/IIRComplex64Kernels.h"
+#include "iir/IIRComplexIntKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
@@ -18,6 +19,7 @@ constexpr const char* kName = "avx_";
 
 #include "iir/variants/ArithPlain.inc"
 #include "iir/variants/Complex64Kernels.inc"
+#include "iir/variants/ComplexIntKernels.inc"
 #include "iir/variants/AvxVariantBody.inc"
 
 }  // namespace
@@ -25,3 +27,4 @@ constexpr const char* kName = "avx_";
 
 extern const IIRVariantTable iirVariantAvx = iir_avx::kVariantTable;
 extern const IIRComplex64Kernels iirComplex64Avx = iir_avx::kComplex64Kernels;
+extern const IIRComplexIntKernels iirComplexIntAvx = iir_avx::kComplexIntKernels;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "iir/IIRComplex64Kernels.h"
+#include "iir/IIRComplexIntKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
@@ -19,6 +20,7 @@ constexpr const char* kName = "avx512_";
 
 #include "iir/variants/ArithFused.inc"
 #include "iir/variants/Complex64Kernels.inc"
+#include "iir/variants/ComplexIntKernels.inc"
 #include "iir/variants/AvxVariantBody.inc"
 
 }  // namespace
@@ -26,6 +28,7 @@ constexpr const char* kName = "avx512_";
 
 extern const IIRVariantTable iirVariantAvx512 = iir_avx512::kVariantTable;
 extern const IIRComplex64Kernels iirComplex64Avx512 = iir_avx512::kComplex64Kernels;
+extern const IIRComplexIntKernels iirComplexIntAvx512 = iir_avx512::kComplexIntKernels;
 
 uint64_t avx512_ownAvx512Sequence()
 {

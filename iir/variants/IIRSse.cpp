@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "iir/IIRComplex64Kernels.h"
+#include "iir/IIRComplexIntKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
@@ -36,6 +37,7 @@ void filterDirectBlock(T* x, int32_t len, State* state)
 constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f, ownsIIRyAR_32f,
                                                   ownsIIRyAR_64f, nullptr,        nullptr};
 
+#include "iir/variants/ComplexIntKernels.inc"
 #include "iir/variants/BiquadDriver.inc"
 #include "iir/variants/Complex64Kernels.inc"
 #include "iir/variants/VariantTable.inc"
@@ -45,3 +47,4 @@ constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f
 
 extern const IIRVariantTable iirVariantSse = iir_sse::kVariantTable;
 extern const IIRComplex64Kernels iirComplex64Sse = iir_sse::kComplex64Kernels;
+extern const IIRComplexIntKernels iirComplexIntSse = iir_sse::kComplexIntKernels;
