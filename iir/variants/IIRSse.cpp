@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "iir/IIRCore.h"
+#include "iir/IIRCplx32SseKernels.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
 
@@ -35,6 +36,7 @@ void filterDirectBlock(T* x, int32_t len, State* state)
 constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f, ownsIIRyAR_32f,
                                                   ownsIIRyAR_64f, nullptr,        nullptr};
 
+#include "iir/variants/Cplx32Sse.inc"
 #include "iir/variants/BiquadDriver.inc"
 #include "iir/variants/VariantTable.inc"
 
@@ -42,3 +44,4 @@ constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f
 }  // namespace iir_sse
 
 extern const IIRVariantTable iirVariantSse = iir_sse::kVariantTable;
+extern const IIRCplx32SseKernels iirCplx32SseSse = iir_sse::kCplx32SseKernels;
