@@ -74,9 +74,10 @@ struct IIRCplx32SseKernels {
                             int32_t N);
     /// As ownsIIRyAR_32fc, each output also converted to `dst` at N + n:
     /// y * 2^-s rounded in the current mode and saturated to -32768 .. 32767
-    /// (NaN gives -32768); s in -127 .. 126. For N = 1 and 2 only the outputs
-    /// of the last four-output step and those after it reach the window (its
-    /// last N positions always hold the last N outputs).
+    /// (NaN gives -32768); s in -127 .. 126. For N = 1 and 2 the four-output
+    /// steps carry the history themselves: of their outputs only the last
+    /// step's final two reach the window, the single outputs after them all
+    /// do (its last N positions always hold the last N outputs).
     void (*ownsIIRyAR32fc_16sc)(const float* work, float* hist, int64_t len,
                                 const iircplx32sse::YTapRow* yTapTable32, int32_t N, int16_t* dst, int32_t s);
 };

@@ -76,6 +76,15 @@ std::string complexBitDifference(const std::vector<CF>& a, const std::vector<CF>
     return iirtest::firstBitDifference(interleave(a), interleave(b));
 }
 
+/// Copies values into a guarded array; an empty run copies nothing (and
+/// hands no null pointer to the copy).
+template <typename T>
+void assignValues(GuardedArray<T>& array, const std::vector<T>& values)
+{
+    if (!values.empty())
+        array.assign(values);
+}
+
 /// Window positions (float indices) that the 16-bit y pass writes: every
 /// output for N >= 3; for N = 1 and 2 the last four-output step's second pair
 /// and the single outputs after it.
@@ -102,7 +111,7 @@ TEST(Cplx32SseKernel, XPassesMatchModelAndWriteOnlyTheirOutputs)
             for (const size_t offset : {0, 1, 2}) {
                 SCOPED_TRACE("float source offset " + std::to_string(offset));
                 GuardedArray<float> src(2 * count, 16, offset);
-                src.assign(interleave(samples));
+                assignValues(src, interleave(samples));
                 GuardedArray<float> work(2 * size_t(len));
                 work.snapshot();
                 kernels().ownsIIRxAR_32fc(src.data(), work.data(), len, table.data(), N);
@@ -114,7 +123,7 @@ TEST(Cplx32SseKernel, XPassesMatchModelAndWriteOnlyTheirOutputs)
             for (const size_t offset : {0, 1}) {
                 SCOPED_TRACE("16-bit source offset " + std::to_string(offset));
                 GuardedArray<int16_t> src(2 * count, 16, offset);
-                src.assign(shorts);
+                assignValues(src, shorts);
                 GuardedArray<float> work(2 * size_t(len));
                 work.snapshot();
                 kernels().ownsIIRxAR32fc_16sc(src.data(), work.data(), len, table.data(), N);
@@ -145,17 +154,17 @@ TEST(Cplx32SseKernel, YPassesMatchModelAndWriteOnlyTheirOutputs)
                     v *= 300.0f;
                 const std::vector<CF> expected = modelYPass(work, history, len, taps);
                 GuardedArray<float> workBuffer(2 * size_t(len));
-                workBuffer.assign(interleave(work));
+                assignValues(workBuffer, interleave(work));
 
                 GuardedArray<float> window(2 * size_t(N + len), 16, offset);
-                window.assign(interleave(history));
+                assignValues(window, interleave(history));
                 window.snapshot();
                 kernels().ownsIIRyAR_32fc(workBuffer.data(), window.data(), len, table.data(), N);
                 EXPECT_EQ(window.changed(), indexRange(2 * N, 2 * (N + len)));
                 EXPECT_EQ(complexBitDifference(deinterleave(window.data() + 2 * N, size_t(len)), expected), "");
 
                 GuardedArray<float> window16(2 * size_t(N + len), 16, offset);
-                window16.assign(interleave(history));
+                assignValues(window16, interleave(history));
                 window16.snapshot();
                 GuardedArray<int16_t> dst(2 * size_t(N + len), 16, offset / 2);
                 dst.snapshot();
