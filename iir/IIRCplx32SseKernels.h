@@ -35,6 +35,9 @@ struct YTapRow {
     FloatPairTap second;
 };
 
+static_assert(sizeof(FloatXTap) == 32 && sizeof(FloatPairTap) == 32 && sizeof(YTapRow) == 64,
+              "the passes step through the tables by these sizes");
+
 }  // namespace iircplx32sse
 
 /// The sse_ complex kernels with single-precision complex taps, for tests.
