@@ -104,8 +104,8 @@ TEST(Cplx32SseKernel, XPassesMatchModelAndWriteOnlyTheirOutputs)
             const PreparedTaps t = randomTaps(N, rng);
             const auto table = xTapTable32(t);
             const size_t count = size_t(len + N);
-            // Float samples at three alignments (the start of the source
-            // rounded to 16, 8 and 4 bytes), extremes included.
+            // Float samples from a 16-byte boundary and 4 and 8 bytes past
+            // one, extremes included.
             const std::vector<CF> samples = randomComplex(count, rng, iirtest::Spread::Extreme);
             const std::vector<CF> expected = modelXPass(samples, len, t);
             for (const size_t offset : {0, 1, 2}) {
