@@ -9,6 +9,7 @@
 #include "iir/IIRComplex64Kernels.h"
 #include "iir/IIRComplexIntKernels.h"
 #include "iir/IIRCore.h"
+#include "iir/IIRCplx32SseKernels.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
 
@@ -38,6 +39,7 @@ constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f
                                                   ownsIIRyAR_64f, nullptr,        nullptr};
 
 #include "iir/variants/ComplexIntKernels.inc"
+#include "iir/variants/Cplx32Sse.inc"
 #include "iir/variants/BiquadDriver.inc"
 #include "iir/variants/Complex64Kernels.inc"
 #include "iir/variants/VariantTable.inc"
@@ -48,3 +50,4 @@ constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f
 extern const IIRVariantTable iirVariantSse = iir_sse::kVariantTable;
 extern const IIRComplex64Kernels iirComplex64Sse = iir_sse::kComplex64Kernels;
 extern const IIRComplexIntKernels iirComplexIntSse = iir_sse::kComplexIntKernels;
+extern const IIRCplx32SseKernels iirCplx32SseSse = iir_sse::kCplx32SseKernels;
