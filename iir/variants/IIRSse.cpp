@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "iir/IIRComplexOneKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
@@ -35,6 +36,7 @@ void filterDirectBlock(T* x, int32_t len, State* state)
 constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f, ownsIIRyAR_32f,
                                                   ownsIIRyAR_64f, nullptr,        nullptr};
 
+#include "iir/variants/ComplexOneSample.inc"
 #include "iir/variants/BiquadDriver.inc"
 #include "iir/variants/VariantTable.inc"
 
@@ -42,3 +44,4 @@ constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f
 }  // namespace iir_sse
 
 extern const IIRVariantTable iirVariantSse = iir_sse::kVariantTable;
+extern const IIRComplexOneKernels iirComplexOneSse = iir_sse::kComplexOneKernels;
