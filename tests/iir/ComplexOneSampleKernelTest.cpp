@@ -215,12 +215,9 @@ void forEveryStepAndSize(F&& f)
     }
 }
 
-/// A random filter of the step's form and size, divided by a random a0.
-struct RandomFilter {
-    std::vector<ComplexFilter> parts;  // one direct form, or the sections
-};
-
-RandomFilter randomFilterFor(const Step& s, int size, std::mt19937& rng, double maxRadius)
+/// A random filter of the step's form and size (one direct form, or the
+/// sections of a cascade), each part multiplied through by a random a0.
+std::vector<ComplexFilter> randomFilterFor(const Step& s, int size, std::mt19937& rng, double maxRadius)
 {
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     const auto withA0 = [&](ComplexFilter f) {
@@ -231,20 +228,20 @@ RandomFilter randomFilterFor(const Step& s, int size, std::mt19937& rng, double 
             v *= a0;
         return f;
     };
-    RandomFilter filter;
+    std::vector<ComplexFilter> parts;
     if (s.form == Form::Direct)
-        filter.parts.push_back(withA0(randomComplexFilter(size, rng, maxRadius)));
+        parts.push_back(withA0(randomComplexFilter(size, rng, maxRadius)));
     else
         for (int i = 0; i < size; ++i)
-            filter.parts.push_back(withA0(randomComplexFilter(2, rng, maxRadius)));
-    return filter;
+            parts.push_back(withA0(randomComplexFilter(2, rng, maxRadius)));
+    return parts;
 }
 
 template <typename T>
-std::vector<CplxTaps<T>> roundedParts(const RandomFilter& filter)
+std::vector<CplxTaps<T>> roundedParts(const std::vector<ComplexFilter>& parts)
 {
     std::vector<CplxTaps<T>> taps;
-    for (const ComplexFilter& f : filter.parts)
+    for (const ComplexFilter& f : parts)
         taps.push_back(roundedTaps<T>(f));
     return taps;
 }
@@ -316,7 +313,7 @@ TEST(ComplexOneSample, StepsInARowFollowTheLongDoubleFilter)
     forEveryStepAndSize([&](const Step& s, int size, auto tapsTag, auto dataTag) {
         using T = typename decltype(tapsTag)::type;
         using E = typename decltype(dataTag)::type;
-        const RandomFilter filter = randomFilterFor(s, size, rng, 0.8);
+        const std::vector<ComplexFilter> filter = randomFilterFor(s, size, rng, 0.8);
         const auto state = stateFor(s, roundedParts<T>(filter), std::vector<T>(delayValues(s, size), T(0)));
         constexpr size_t kCount = 300;
         // Integer samples of a tenth of their range: the scale below keeps the output inside it.
@@ -328,7 +325,7 @@ TEST(ComplexOneSample, StepsInARowFollowTheLongDoubleFilter)
         std::vector<C> reference(kCount);
         for (size_t n = 0; n < kCount; ++n)
             reference[n] = C(input[2 * n], input[2 * n + 1]);
-        for (const ComplexFilter& part : filter.parts)
+        for (const ComplexFilter& part : filter)
             reference = referenceDirectForm<C>(part.b, part.a, reference);
         long double peak = 0;
         for (const C& r : reference)
