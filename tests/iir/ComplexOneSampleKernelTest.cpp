@@ -138,9 +138,14 @@ struct CplxState {
               int32_t sections)
         : oneTaps(one.size()), normTaps(norm.size()), delay(dly.size())
     {
-        oneTaps.assign(one);
-        normTaps.assign(norm);
-        delay.assign(dly);
+        // assign() copies from data(), which an empty vector may leave null.
+        const auto fill = [](GuardedArray<T>& array, const std::vector<T>& values) {
+            if (!values.empty())
+                array.assign(values);
+        };
+        fill(oneTaps, one);
+        fill(normTaps, norm);
+        fill(delay, dly);
         header.taps = norm.empty() ? nullptr : normTaps.data();
         header.oneSampleTaps = one.empty() ? nullptr : oneTaps.data();
         header.delayLine = delay.data();
