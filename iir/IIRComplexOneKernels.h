@@ -17,9 +17,11 @@ struct IIRState_64f;
 /// Arguments: source, destination, history slot (the unconverted output in
 /// the taps' precision; the names ending in a third type only), state (its
 /// taps, delay line and table in the taps' precision: IIRState_64f for 64fc
-/// taps, IIRState_32f for 32fc taps), scale (integer outputs only: the output
-/// is multiplied by 2^-scale, -1023 .. 1022 with 64fc taps, -127 .. 126 with
-/// 32fc taps; then rounded in the caller's rounding mode and saturated).
+/// taps, IIRState_32f for 32fc taps; delay line and tables 16-byte aligned),
+/// scale (integer outputs only: the output is multiplied by 2^-scale, -1023 ..
+/// 1022 with 64fc taps, -127 .. 126 with 32fc taps; then rounded in the
+/// caller's rounding mode and saturated, a NaN giving the upper bound with
+/// 64fc taps and -32768 with 32fc taps).
 ///
 /// AR: a direct-form filter of order N (the delay-line length field) over
 /// N + 1 delay values whose last one is zero and never written. BQ: a cascade
