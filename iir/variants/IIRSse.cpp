@@ -8,6 +8,7 @@
 
 #include "iir/IIRComplex64Kernels.h"
 #include "iir/IIRComplexIntKernels.h"
+#include "iir/IIRComplexOneKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRCplx32SseKernels.h"
 #include "iir/IIRState.h"
@@ -40,6 +41,7 @@ constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f
 
 #include "iir/variants/ComplexIntKernels.inc"
 #include "iir/variants/Cplx32Sse.inc"
+#include "iir/variants/ComplexOneSample.inc"
 #include "iir/variants/BiquadDriver.inc"
 #include "iir/variants/Complex64Kernels.inc"
 #include "iir/variants/VariantTable.inc"
@@ -51,3 +53,4 @@ extern const IIRVariantTable iirVariantSse = iir_sse::kVariantTable;
 extern const IIRComplex64Kernels iirComplex64Sse = iir_sse::kComplex64Kernels;
 extern const IIRComplexIntKernels iirComplexIntSse = iir_sse::kComplexIntKernels;
 extern const IIRCplx32SseKernels iirCplx32SseSse = iir_sse::kCplx32SseKernels;
+extern const IIRComplexOneKernels iirComplexOneSse = iir_sse::kComplexOneKernels;
