@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
@@ -16,9 +17,11 @@ constexpr IIRIsa kIsa = IIRIsa::Avx;
 constexpr const char* kName = "avx_";
 
 #include "iir/variants/ArithPlain.inc"
+#include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/AvxVariantBody.inc"
 
 }  // namespace
 }  // namespace iir_avx
 
 extern const IIRVariantTable iirVariantAvx = iir_avx::kVariantTable;
+extern const IIRComplex32WideKernels iirComplex32WideAvx = iir_avx::kComplex32WideKernels;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
@@ -17,9 +18,11 @@ constexpr IIRIsa kIsa = IIRIsa::Avx2;
 constexpr const char* kName = "avx2_";
 
 #include "iir/variants/ArithFused.inc"
+#include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/AvxVariantBody.inc"
 
 }  // namespace
 }  // namespace iir_avx2
 
 extern const IIRVariantTable iirVariantAvx2 = iir_avx2::kVariantTable;
+extern const IIRComplex32WideKernels iirComplex32WideAvx2 = iir_avx2::kComplex32WideKernels;

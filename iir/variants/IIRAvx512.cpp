@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
@@ -17,12 +18,14 @@ constexpr IIRIsa kIsa = IIRIsa::Avx512;
 constexpr const char* kName = "avx512_";
 
 #include "iir/variants/ArithFused.inc"
+#include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/AvxVariantBody.inc"
 
 }  // namespace
 }  // namespace iir_avx512
 
 extern const IIRVariantTable iirVariantAvx512 = iir_avx512::kVariantTable;
+extern const IIRComplex32WideKernels iirComplex32WideAvx512 = iir_avx512::kComplex32WideKernels;
 
 uint64_t avx512_ownAvx512Sequence()
 {
