@@ -28,8 +28,9 @@
 ///
 /// These forms, and the saturation of 16-bit outputs (a scaled part of 3.0e9
 /// gives -32768 here, 32767 in sse_), are not those of the sse_ kernels of the
-/// same type pairs: tap arrays built for one family are never filtered by the
-/// other, and no sse_ table holds entries of this layout.
+/// same type pairs: tap arrays built for one family, and any filter state that
+/// holds them, are never filtered by the other, and no sse_ table holds
+/// entries of this layout.
 ///
 /// Any thread; calls on disjoint arrays may run concurrently. The kernels never
 /// allocate, lock, check an argument or touch the floating-point control state.

@@ -464,3 +464,18 @@ TEST(Complex32WideKernels, SumsStartingFromZeroTurnNegativeZerosPositive)
         }
     });
 }
+
+TEST(Complex32WideKernels, EmptyRunsTouchNoArray)
+{
+    // Null arrays: any read or write of an empty run would crash.
+    forEachWideVariant([&](const IIRComplex32WideKernels& table) {
+        for (int32_t order = 0; order <= 5; ++order) {
+            table.ownsIIRxAR_32fc(nullptr, nullptr, 0, nullptr, order);
+            table.ownsIIRxAR32fc_16sc(nullptr, nullptr, 0, nullptr, order);
+            if (order == 0)
+                continue;
+            table.ownsIIRyAR_32fc(nullptr, nullptr, 0, nullptr, order);
+            table.ownsIIRyAR32fc_16sc(nullptr, nullptr, 0, nullptr, order, nullptr, 0);
+        }
+    });
+}
