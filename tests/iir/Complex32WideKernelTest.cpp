@@ -252,7 +252,8 @@ TEST(Complex32WideKernels, BlocksOfAnyLengthFilterLikeTheLongDoubleReference)
         WideExactArray<float> ff(c32w::feedForwardTaps(b));
         WideExactArray<float> matrix(c32w::recursionMatrix(c));
 
-        // 32fc: input and output windows on one time axis, the order's zeros first.
+        // 16-bit complex input (the same values feed the 32fc kernels); every
+        // array below holds the order's zeros first, then one time axis.
         std::vector<c32w::Complex> input(kLength);
         std::vector<int16_t> input16(2 * size_t(order + kLength), 0);
         for (int64_t t = 0; t < kLength; ++t) {
