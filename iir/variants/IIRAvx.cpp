@@ -7,6 +7,7 @@
 
 #include "iir/IIRComplex64Kernels.h"
 #include "iir/IIRComplexIntKernels.h"
+#include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
@@ -20,6 +21,7 @@ constexpr const char* kName = "avx_";
 #include "iir/variants/ArithPlain.inc"
 #include "iir/variants/Complex64Kernels.inc"
 #include "iir/variants/ComplexIntKernels.inc"
+#include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/AvxVariantBody.inc"
 
 }  // namespace
@@ -28,3 +30,4 @@ constexpr const char* kName = "avx_";
 extern const IIRVariantTable iirVariantAvx = iir_avx::kVariantTable;
 extern const IIRComplex64Kernels iirComplex64Avx = iir_avx::kComplex64Kernels;
 extern const IIRComplexIntKernels iirComplexIntAvx = iir_avx::kComplexIntKernels;
+extern const IIRComplex32WideKernels iirComplex32WideAvx = iir_avx::kComplex32WideKernels;

@@ -8,6 +8,7 @@
 
 #include "iir/IIRComplex64Kernels.h"
 #include "iir/IIRComplexIntKernels.h"
+#include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
@@ -21,6 +22,7 @@ constexpr const char* kName = "avx2_";
 #include "iir/variants/ArithFused.inc"
 #include "iir/variants/Complex64Kernels.inc"
 #include "iir/variants/ComplexIntKernels.inc"
+#include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/AvxVariantBody.inc"
 
 }  // namespace
@@ -29,3 +31,4 @@ constexpr const char* kName = "avx2_";
 extern const IIRVariantTable iirVariantAvx2 = iir_avx2::kVariantTable;
 extern const IIRComplex64Kernels iirComplex64Avx2 = iir_avx2::kComplex64Kernels;
 extern const IIRComplexIntKernels iirComplexIntAvx2 = iir_avx2::kComplexIntKernels;
+extern const IIRComplex32WideKernels iirComplex32WideAvx2 = iir_avx2::kComplex32WideKernels;

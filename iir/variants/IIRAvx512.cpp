@@ -8,6 +8,7 @@
 
 #include "iir/IIRComplex64Kernels.h"
 #include "iir/IIRComplexIntKernels.h"
+#include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
@@ -21,6 +22,7 @@ constexpr const char* kName = "avx512_";
 #include "iir/variants/ArithFused.inc"
 #include "iir/variants/Complex64Kernels.inc"
 #include "iir/variants/ComplexIntKernels.inc"
+#include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/AvxVariantBody.inc"
 
 }  // namespace
@@ -29,6 +31,7 @@ constexpr const char* kName = "avx512_";
 extern const IIRVariantTable iirVariantAvx512 = iir_avx512::kVariantTable;
 extern const IIRComplex64Kernels iirComplex64Avx512 = iir_avx512::kComplex64Kernels;
 extern const IIRComplexIntKernels iirComplexIntAvx512 = iir_avx512::kComplexIntKernels;
+extern const IIRComplex32WideKernels iirComplex32WideAvx512 = iir_avx512::kComplex32WideKernels;
 
 uint64_t avx512_ownAvx512Sequence()
 {
