@@ -8,6 +8,7 @@
 
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
+#include "iir/IIR32f16sKernels.h"
 #include "iir/IIRVariants.h"
 
 namespace iir_avx2 {
@@ -17,9 +18,16 @@ constexpr IIRIsa kIsa = IIRIsa::Avx2;
 constexpr const char* kName = "avx2_";
 
 #include "iir/variants/ArithFused.inc"
+#include "iir/variants/Kernels32f16s.inc"
 #include "iir/variants/AvxVariantBody.inc"
+
+/// The one-sample kernels of this type pair exist in sse_ only.
+constexpr IIR32f16sKernels k32f16sKernels{ownsIIRxAR32f_16s, ownsIIRyAR32f_16s,  nullptr,
+                                          nullptr,           ownsIIRxBQ_32f_16s, ownsIIRyBQ_32f_16s,
+                                          nullptr};
 
 }  // namespace
 }  // namespace iir_avx2
 
 extern const IIRVariantTable iirVariantAvx2 = iir_avx2::kVariantTable;
+extern const IIR32f16sKernels iir32f16sAvx2 = iir_avx2::k32f16sKernels;

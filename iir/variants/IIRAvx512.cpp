@@ -8,6 +8,7 @@
 
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
+#include "iir/IIR32f16sKernels.h"
 #include "iir/IIRVariants.h"
 
 namespace iir_avx512 {
@@ -17,12 +18,19 @@ constexpr IIRIsa kIsa = IIRIsa::Avx512;
 constexpr const char* kName = "avx512_";
 
 #include "iir/variants/ArithFused.inc"
+#include "iir/variants/Kernels32f16s.inc"
 #include "iir/variants/AvxVariantBody.inc"
+
+/// The one-sample kernels of this type pair exist in sse_ only.
+constexpr IIR32f16sKernels k32f16sKernels{ownsIIRxAR32f_16s, ownsIIRyAR32f_16s,  nullptr,
+                                          nullptr,           ownsIIRxBQ_32f_16s, ownsIIRyBQ_32f_16s,
+                                          nullptr};
 
 }  // namespace
 }  // namespace iir_avx512
 
 extern const IIRVariantTable iirVariantAvx512 = iir_avx512::kVariantTable;
+extern const IIR32f16sKernels iir32f16sAvx512 = iir_avx512::k32f16sKernels;
 
 uint64_t avx512_ownAvx512Sequence()
 {

@@ -8,6 +8,7 @@
 
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
+#include "iir/IIR32f16sKernels.h"
 #include "iir/IIRVariants.h"
 
 namespace iir_sse {
@@ -35,6 +36,13 @@ void filterDirectBlock(T* x, int32_t len, State* state)
 constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f, ownsIIRyAR_32f,
                                                   ownsIIRyAR_64f, nullptr,        nullptr};
 
+#include "iir/variants/Kernels32f16s.inc"
+#include "iir/variants/OneSample32f16s.inc"
+
+constexpr IIR32f16sKernels k32f16sKernels{ownsIIRxAR32f_16s,  ownsIIRyAR32f_16s,  ownsIIRAROne32f_16s,
+                                          ownsIIRAROne32f_16s_32f, ownsIIRxBQ_32f_16s, ownsIIRyBQ_32f_16s,
+                                          ownsIIRBQOne32f_16s};
+
 #include "iir/variants/BiquadDriver.inc"
 #include "iir/variants/VariantTable.inc"
 
@@ -42,3 +50,4 @@ constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f
 }  // namespace iir_sse
 
 extern const IIRVariantTable iirVariantSse = iir_sse::kVariantTable;
+extern const IIR32f16sKernels iir32f16sSse = iir_sse::k32f16sKernels;
