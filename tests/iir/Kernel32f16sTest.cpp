@@ -25,7 +25,7 @@ const IIR32f16sKernels& kSse = iir32f16sSse;
 const int64_t kLengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 23, 24, 31, 32, 33, 47, 64, 101};
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 /// A filter with float taps: b[0 .. N], a[0 .. N], a[0] = 1.
 struct Taps {
@@ -44,12 +44,8 @@ Taps randomTaps32(int order, std::mt19937& rng, double maxRadius = 0.9)
     return t;
 }
 
-std::vector<long double> wide(const std::vector<float>& v)
-{
-    return std::vector<long double>(v.begin(), v.end());
-}
-
-std::vector<long double> wide(const std::vector<int16_t>& v)
+template <typename T>
+std::vector<long double> wide(const std::vector<T>& v)
 {
     return std::vector<long double>(v.begin(), v.end());
 }
