@@ -56,7 +56,8 @@ template <typename T>
 GuardedArray<T> guardedCopy(const std::vector<T>& values, size_t size, size_t offset = 0)
 {
     GuardedArray<T> array(std::max(size, values.size()), 8, offset);
-    array.assign(values);
+    if (!values.empty())  // assign() copies from data(), which may be null
+        array.assign(values);
     array.snapshot();
     return array;
 }
