@@ -275,8 +275,20 @@ TEST(Kernel32f16s, OneSampleKernelsExistInSseOnly)
     }
 }
 
-TEST(Kernel32f16s, EveryVariantGivesTheSameBitsWithNonFiniteWork)
+/// `values` with every NaN replaced by the one quiet NaN.
+std::vector<float> withCanonicalNaNs(std::vector<float> values)
 {
+    for (float& v : values)
+        if (std::isnan(v))
+            v = kNaN;
+    return values;
+}
+
+TEST(Kernel32f16s, EveryVariantGivesTheSameResultsWithNonFiniteWork)
+{
+    // Every bit agrees except the sign and payload of a NaN, which depend on
+    // the operand order the compiler picks for an addition (it may swap the
+    // operands of a commutative operation); the 16-bit outputs agree exactly.
     const uint32_t seed = 3204;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
@@ -285,9 +297,9 @@ TEST(Kernel32f16s, EveryVariantGivesTheSameBitsWithNonFiniteWork)
         SCOPED_TRACE("order " + std::to_string(N));
         const auto matrix = guardedCopy(model32f16s::recursionMatrix(randomTaps32(N, rng).a), 0);
         auto work = guardedCopy(randomSamples<float>(size_t(len), rng, Spread::Extreme), size_t(len));
-        work[37] = kNaN;
         work[120] = kInf;
         work[121] = -kInf;
+        work[190] = kNaN;
         std::vector<float> firstHist;
         std::vector<int16_t> firstDst;
         forEachVariant(kTables, [&](int index, const IIR32f16sKernels& k) {
@@ -297,10 +309,10 @@ TEST(Kernel32f16s, EveryVariantGivesTheSameBitsWithNonFiniteWork)
             GuardedArray<int16_t> d(static_cast<size_t>(N + len));
             k.ownsIIRyAR32f_16s(work.data(), h.data(), len, matrix.data(), N, d.data(), 0);
             if (index == 0) {
-                firstHist = h.values();
+                firstHist = withCanonicalNaNs(h.values());
                 firstDst = d.values();
             }
-            EXPECT_EQ(firstBitDifference(h.values(), firstHist), "");
+            EXPECT_EQ(firstBitDifference(withCanonicalNaNs(h.values()), firstHist), "");
             EXPECT_EQ(firstBitDifference(d.values(), firstDst), "");
         });
     }
