@@ -11,6 +11,7 @@
 #include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
+#include "iir/IIR32f16sKernels.h"
 #include "iir/IIRVariants.h"
 
 namespace iir_avx2 {
@@ -23,7 +24,13 @@ constexpr const char* kName = "avx2_";
 #include "iir/variants/Complex64Kernels.inc"
 #include "iir/variants/ComplexIntKernels.inc"
 #include "iir/variants/Complex32Wide.inc"
+#include "iir/variants/Kernels32f16s.inc"
 #include "iir/variants/AvxVariantBody.inc"
+
+/// The one-sample kernels of this type pair exist in sse_ only.
+constexpr IIR32f16sKernels k32f16sKernels{ownsIIRxAR32f_16s, ownsIIRyAR32f_16s,  nullptr,
+                                          nullptr,           ownsIIRxBQ_32f_16s, ownsIIRyBQ_32f_16s,
+                                          nullptr};
 
 }  // namespace
 }  // namespace iir_avx2
@@ -32,3 +39,4 @@ extern const IIRVariantTable iirVariantAvx2 = iir_avx2::kVariantTable;
 extern const IIRComplex64Kernels iirComplex64Avx2 = iir_avx2::kComplex64Kernels;
 extern const IIRComplexIntKernels iirComplexIntAvx2 = iir_avx2::kComplexIntKernels;
 extern const IIRComplex32WideKernels iirComplex32WideAvx2 = iir_avx2::kComplex32WideKernels;
+extern const IIR32f16sKernels iir32f16sAvx2 = iir_avx2::k32f16sKernels;

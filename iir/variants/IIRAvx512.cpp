@@ -11,6 +11,7 @@
 #include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"
+#include "iir/IIR32f16sKernels.h"
 #include "iir/IIRVariants.h"
 
 namespace iir_avx512 {
@@ -23,7 +24,13 @@ constexpr const char* kName = "avx512_";
 #include "iir/variants/Complex64Kernels.inc"
 #include "iir/variants/ComplexIntKernels.inc"
 #include "iir/variants/Complex32Wide.inc"
+#include "iir/variants/Kernels32f16s.inc"
 #include "iir/variants/AvxVariantBody.inc"
+
+/// The one-sample kernels of this type pair exist in sse_ only.
+constexpr IIR32f16sKernels k32f16sKernels{ownsIIRxAR32f_16s, ownsIIRyAR32f_16s,  nullptr,
+                                          nullptr,           ownsIIRxBQ_32f_16s, ownsIIRyBQ_32f_16s,
+                                          nullptr};
 
 }  // namespace
 }  // namespace iir_avx512
@@ -32,6 +39,7 @@ extern const IIRVariantTable iirVariantAvx512 = iir_avx512::kVariantTable;
 extern const IIRComplex64Kernels iirComplex64Avx512 = iir_avx512::kComplex64Kernels;
 extern const IIRComplexIntKernels iirComplexIntAvx512 = iir_avx512::kComplexIntKernels;
 extern const IIRComplex32WideKernels iirComplex32WideAvx512 = iir_avx512::kComplex32WideKernels;
+extern const IIR32f16sKernels iir32f16sAvx512 = iir_avx512::k32f16sKernels;
 
 uint64_t avx512_ownAvx512Sequence()
 {

@@ -12,6 +12,7 @@
 #include "iir/IIRCore.h"
 #include "iir/IIRCplx32SseKernels.h"
 #include "iir/IIRState.h"
+#include "iir/IIR32f16sKernels.h"
 #include "iir/IIRVariants.h"
 
 namespace iir_sse {
@@ -42,6 +43,13 @@ constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f
 #include "iir/variants/ComplexIntKernels.inc"
 #include "iir/variants/Cplx32Sse.inc"
 #include "iir/variants/ComplexOneSample.inc"
+#include "iir/variants/Kernels32f16s.inc"
+#include "iir/variants/OneSample32f16s.inc"
+
+constexpr IIR32f16sKernels k32f16sKernels{ownsIIRxAR32f_16s,  ownsIIRyAR32f_16s,  ownsIIRAROne32f_16s,
+                                          ownsIIRAROne32f_16s_32f, ownsIIRxBQ_32f_16s, ownsIIRyBQ_32f_16s,
+                                          ownsIIRBQOne32f_16s};
+
 #include "iir/variants/BiquadDriver.inc"
 #include "iir/variants/Complex64Kernels.inc"
 #include "iir/variants/VariantTable.inc"
@@ -54,3 +62,4 @@ extern const IIRComplex64Kernels iirComplex64Sse = iir_sse::kComplex64Kernels;
 extern const IIRComplexIntKernels iirComplexIntSse = iir_sse::kComplexIntKernels;
 extern const IIRCplx32SseKernels iirCplx32SseSse = iir_sse::kCplx32SseKernels;
 extern const IIRComplexOneKernels iirComplexOneSse = iir_sse::kComplexOneKernels;
+extern const IIR32f16sKernels iir32f16sSse = iir_sse::k32f16sKernels;
