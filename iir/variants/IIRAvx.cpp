@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "iir/IIRCore.h"
+#include "iir/IIRMixed64fKernels.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
 
@@ -17,8 +18,10 @@ constexpr const char* kName = "avx_";
 
 #include "iir/variants/ArithPlain.inc"
 #include "iir/variants/AvxVariantBody.inc"
+#include "iir/variants/Mixed64fKernels.inc"
 
 }  // namespace
 }  // namespace iir_avx
 
 extern const IIRVariantTable iirVariantAvx = iir_avx::kVariantTable;
+extern const IIRMixed64fKernels iirMixed64fAvx = iir_avx::kMixed64fKernels;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "iir/IIRCore.h"
+#include "iir/IIRMixed64fKernels.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
 
@@ -18,8 +19,10 @@ constexpr const char* kName = "avx2_";
 
 #include "iir/variants/ArithFused.inc"
 #include "iir/variants/AvxVariantBody.inc"
+#include "iir/variants/Mixed64fKernels.inc"
 
 }  // namespace
 }  // namespace iir_avx2
 
 extern const IIRVariantTable iirVariantAvx2 = iir_avx2::kVariantTable;
+extern const IIRMixed64fKernels iirMixed64fAvx2 = iir_avx2::kMixed64fKernels;

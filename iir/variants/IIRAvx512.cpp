@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "iir/IIRCore.h"
+#include "iir/IIRMixed64fKernels.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
 
@@ -18,11 +19,13 @@ constexpr const char* kName = "avx512_";
 
 #include "iir/variants/ArithFused.inc"
 #include "iir/variants/AvxVariantBody.inc"
+#include "iir/variants/Mixed64fKernels.inc"
 
 }  // namespace
 }  // namespace iir_avx512
 
 extern const IIRVariantTable iirVariantAvx512 = iir_avx512::kVariantTable;
+extern const IIRMixed64fKernels iirMixed64fAvx512 = iir_avx512::kMixed64fKernels;
 
 uint64_t avx512_ownAvx512Sequence()
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "iir/IIRCore.h"
+#include "iir/IIRMixed64fKernels.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
 
@@ -36,9 +37,11 @@ constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f
                                                   ownsIIRyAR_64f, nullptr,        nullptr};
 
 #include "iir/variants/BiquadDriver.inc"
+#include "iir/variants/Mixed64fKernels.inc"
 #include "iir/variants/VariantTable.inc"
 
 }  // namespace
 }  // namespace iir_sse
 
 extern const IIRVariantTable iirVariantSse = iir_sse::kVariantTable;
+extern const IIRMixed64fKernels iirMixed64fSse = iir_sse::kMixed64fKernels;
