@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -500,4 +501,189 @@ TEST(Mixed64fKernels, OneSampleKernelsExistInSseOnly)
     }
     EXPECT_NE(iirMixed64fSse.ownsIIRAROne64f_16s_64f, nullptr);
     EXPECT_NE(iirMixed64fSse.ownsIIRBQOne64f_32f, nullptr);
+}
+
+namespace mixed64ftest {
+
+/// The recursion matrix of y_i = w_i + 0.5·y_(i-1); elements 4N+4 and 4N+5
+/// are read by no kernel.
+const std::vector<double> kHalfMatrix = {0.5, 0.25, 0.125, 0.0625, 1.0, 0.5, 0.25, 0.125, -7.0, -7.0, 0.5, 0.25};
+
+struct WorkedRecursion {
+    std::vector<double> work;
+    double previous;  ///< hist[0]
+    int32_t scale;
+    std::vector<double> dst;  ///< dst[1 ...]
+};
+
+/// Runs the order-1 recursion of kHalfMatrix through every variant and
+/// checks dst[1 ...]; dst[0] must stay untouched. Returns sse_'s hist.
+template <typename S>
+std::vector<double> checkWorkedRecursion(const WorkedRecursion& c)
+{
+    std::vector<double> sseHist;
+    GuardedArray<double> matrix = guarded(kHalfMatrix);
+    GuardedArray<double> work = guarded(c.work);
+    forEachVariant(kTables, [&](int index, const IIRMixed64fKernels& k) {
+        std::vector<double> entry(c.work.size() + 1, sentinelValue<double>());
+        entry[0] = c.previous;
+        GuardedArray<double> hist = guarded(entry);
+        GuardedArray<S> dst{c.work.size() + 1};
+        Kernels<S>::y(k, work.data(), hist.data(), int64_t(c.work.size()), matrix.data(), 1, dst.data(), c.scale);
+        for (size_t i = 0; i < c.dst.size(); ++i)
+            EXPECT_EQ(double(dst[ptrdiff_t(i + 1)]), c.dst[i]) << "dst[" << i + 1 << "]";
+        EXPECT_EQ(dst.changed(), indexRange(1, ptrdiff_t(c.work.size()) + 1));
+        if (index == 0)
+            sseHist = hist.values();
+    });
+    return sseHist;
+}
+
+/// One sample through the state of b0 = 1, b1 = 0.5, a1 = 0.25 with the
+/// delay line 3, 0: the output 7, the delay line 0.25, 0.
+template <typename S>
+void checkWorkedOneSample()
+{
+    GuardedArray<double> taps = guarded(std::vector<double>{1.0, 0.5, 0.25});
+    GuardedArray<double> delay = guarded(std::vector<double>{3.0, 0.0});
+    const IIRState_64f ar = arState(taps.data(), delay.data(), 1);
+    const S x = S(4);
+    S out{};
+    double wide = 0;
+    Kernels<S>::arOneWide(&x, &out, &wide, &ar, 0);
+    EXPECT_EQ(double(out), 7.0);
+    EXPECT_EQ(wide, 7.0);
+    EXPECT_EQ(delay.values(), (std::vector<double>{0.25, 0.0}));
+    EXPECT_EQ(delay.changed(), std::vector<ptrdiff_t>{0});
+
+    // Biquad b0 = 1, b1 = 0.5, b2 = 0.25, a1 = 0.5, a2 = 0.25 from the delay
+    // line 1, 2: the output 11, the delay line 1.5, -0.25.
+    GuardedArray<double> rows = guarded(std::vector<double>{1.0, 1.0, 0.5, 0.25, -0.5, -0.25});
+    GuardedArray<double> pair = guarded(std::vector<double>{1.0, 2.0});
+    const IIRState_64f bq = biquadState(rows.data(), pair.data(), 2);
+    const S ten = S(10);
+    Kernels<S>::bqOne(&ten, &out, &bq, 0);
+    EXPECT_EQ(double(out), 11.0);
+    EXPECT_EQ(pair.values(), (std::vector<double>{1.5, -0.25}));
+}
+
+/// Order-0 one-sample outputs of single samples: {b0, scale, sample, output}.
+template <typename S>
+void checkWorkedOrderZero(const std::vector<std::array<double, 4>>& cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE("b0 " + std::to_string(c[0]) + ", scale " + std::to_string(c[1]) + ", sample " +
+                     std::to_string(c[2]));
+        GuardedArray<double> taps = guarded(std::vector<double>{c[0]});
+        GuardedArray<double> delay = guarded(std::vector<double>{0.0});
+        const IIRState_64f state = arState(taps.data(), delay.data(), 0);
+        const S x = S(c[2]);
+        S out{};
+        Kernels<S>::arOne(&x, &out, &state, int32_t(c[1]));
+        EXPECT_EQ(double(out), c[3]);
+        EXPECT_TRUE(delay.changed().empty());
+    }
+}
+
+}  // namespace mixed64ftest
+
+TEST(Mixed64fKernels, WorkedValuesOf32BitIntegerSamples)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double top = 2147483647.0, bottom = -2147483648.0;
+    // 2.5 and 2.25 round to 2; 2^31 clamps; 1.5 rounds to 2 and 0.375 to 0;
+    // NaN gives the upper bound; the scale's extremes are exact powers of two.
+    const WorkedRecursion cases[] = {
+        {{1, 1, 1, 1, 1}, 10.0, 0, {6, 4, 3, 2, 2}},
+        {{1073741824.0, -1610612736.0, 0, 0}, 0.0, -1, {top, bottom, -1073741824.0, -536870912.0}},
+        {{3221225472.0, 0, 0}, 0.0, 31, {2, 1, 0}},
+        {{nan, 1, 1, 1, 1}, 0.0, 0, {top, top, top, top, top}},
+        {{3.0 * std::ldexp(1.0, 1022)}, 0.0, 1022, {3}},
+        {{5.0 * std::ldexp(1.0, -1023)}, 0.0, -1023, {5}},
+        {{std::ldexp(1.0, 1000), -std::ldexp(1.0, 1001)}, 0.0, -1023, {top, bottom}},
+    };
+    for (const WorkedRecursion& c : cases) {
+        SCOPED_TRACE("scale " + std::to_string(c.scale) + ", work[0] " + std::to_string(c.work[0]));
+        const std::vector<double> hist = checkWorkedRecursion<int32_t>(c);
+        if (c.previous == 10.0) {
+            // Outputs 3 and 4 end the group, output 5 is made alone; the
+            // group's first two are not stored.
+            EXPECT_EQ(hist[3], 3.0);
+            EXPECT_EQ(hist[4], 2.5);
+            EXPECT_EQ(hist[5], 2.25);
+            const double kept = sentinelValue<double>();
+            EXPECT_EQ(firstBitDifference(&hist[1], &kept, 1), "") << "hist[1] keeps its contents";
+        }
+        if (std::isnan(c.work[0])) {
+            EXPECT_TRUE(std::isnan(hist[5]));
+        }
+    }
+
+    // Feed-forward: b0 = 0.5, b1 = 0.25 on 4, -8, 3, -1, 5; nothing past
+    // work[3]. Order 0 with b0 = 1 widens the extremes exactly.
+    GuardedArray<double> taps = guarded(std::vector<double>{0.5, 0.5, 0.25, 0.25});
+    GuardedArray<int32_t> src = guarded(std::vector<int32_t>{4, -8, 3, -1, 5});
+    GuardedArray<double> unit = guarded(std::vector<double>{1.0, 1.0});
+    GuardedArray<int32_t> extremes = guarded(std::vector<int32_t>{INT32_MIN, INT32_MAX});
+    forEachVariant(kTables, [&](int, const IIRMixed64fKernels& k) {
+        GuardedArray<double> work{4};
+        k.ownsIIRxAR64f_32s(src.data(), work.data(), 4, taps.data(), 1);
+        EXPECT_EQ(work.values(), (std::vector<double>{-3.0, -0.5, 0.25, 2.25}));
+        EXPECT_EQ(work.changed(), indexRange(0, 4));
+        GuardedArray<double> wide{2};
+        k.ownsIIRxAR64f_32s(extremes.data(), wide.data(), 2, unit.data(), 0);
+        EXPECT_EQ(wide.values(), (std::vector<double>{bottom, top}));
+    });
+
+    checkWorkedOneSample<int32_t>();
+    checkWorkedOrderZero<int32_t>({{1.0, 2, 10, 2}, {1.0, 2, 14, 4}, {1.0, 2, -10, -2}});
+}
+
+TEST(Mixed64fKernels, WorkedValuesOf16BitIntegerSamples)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const WorkedRecursion cases[] = {
+        {{1, 1, 1, 1, 1}, 10.0, 0, {6, 4, 3, 2, 2}},
+        {{1, 1, 1}, 10.0, 1, {3, 2, 2}},
+        {{600, -900, 400, 0}, 0.0, -6, {32767, -32768, 6400, 3200}},
+        {{nan, 1, 1, 1, 1}, 0.0, 0, {32767, 32767, 32767, 32767, 32767}},
+    };
+    for (const WorkedRecursion& c : cases) {
+        SCOPED_TRACE("scale " + std::to_string(c.scale) + ", len " + std::to_string(c.work.size()));
+        const std::vector<double> hist = checkWorkedRecursion<int16_t>(c);
+        if (c.previous == 10.0 && c.work.size() == 5) {
+            EXPECT_EQ(hist[5], 2.25);
+        }
+    }
+    checkWorkedOneSample<int16_t>();
+    // Ties go to even; 32768.0 clamps.
+    checkWorkedOrderZero<int16_t>({{1.0, 2, 10, 2}, {1.0, 2, 14, 4}, {0.5, 0, -5, -2}, {1.0, -1, 16384, 32767}});
+}
+
+TEST(Mixed64fKernels, WorkedValuesOfFloatSamples)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const WorkedRecursion cases[] = {
+        {{1, 1, 1, 1, 1}, 10.0, 0, {6, 4, 3, 2.5, 2.25}},
+        // Beyond the float range the sample is an infinity; the recursion
+        // goes on from the double: 1e39·0.5 - 4e38.
+        {{1e39, -4e38}, 0.0, 0, {inf, double(1e38f)}},
+    };
+    for (const WorkedRecursion& c : cases) {
+        const std::vector<double> hist = checkWorkedRecursion<float>(c);
+        if (c.previous == 0.0) {
+            EXPECT_EQ(hist[1], 1e39);
+        }
+    }
+    checkWorkedOneSample<float>();
+    // The wide output rounds to the stored sample.
+    GuardedArray<double> taps = guarded(std::vector<double>{0.1});
+    GuardedArray<double> delay = guarded(std::vector<double>{0.0});
+    const IIRState_64f state = arState(taps.data(), delay.data(), 0);
+    const float x = 1.0f;
+    float out = 0;
+    double wide = 0;
+    Kernels<float>::arOneWide(&x, &out, &wide, &state, 0);
+    EXPECT_EQ(wide, 0.1);
+    EXPECT_EQ(out, 0.1f);
 }
