@@ -190,7 +190,15 @@ TYPED_TEST(Mixed64fKernelTest, RecursiveMatchesTheModelBitForBitAndWritesHistory
         for (const int64_t len : kLengths) {
             SCOPED_TRACE("order " + std::to_string(order) + ", len " + std::to_string(len));
             const RealFilter filter = randomRealFilter(order, rng);
-            GuardedArray<double> matrix = guarded(recursionMatrix(filter.a));
+            // The group weights of the second work value also stand in row
+            // N + 2 (read from order 5) and equal row 1's first two (read up
+            // to order 4); a last-bit change there shows which one a path
+            // reads. The row's first two are read by no path.
+            std::vector<double> matrixValues = recursionMatrix(filter.a);
+            matrixValues[size_t(4 * order + 4)] = matrixValues[size_t(4 * order + 5)] = std::nan("");
+            matrixValues[size_t(4 * order + 6)] = std::nextafter(matrixValues[size_t(4 * order + 6)], 2.0);
+            matrixValues[size_t(4 * order + 7)] = std::nextafter(matrixValues[size_t(4 * order + 7)], 2.0);
+            GuardedArray<double> matrix = guarded(matrixValues);
             const std::vector<double> work = randomSamples<double>(size_t(len), rng, Spread::Extreme);
             GuardedArray<double> workArray = guarded(work);
             std::vector<double> entry(size_t(order + len), sentinelValue<double>());
@@ -263,6 +271,82 @@ TYPED_TEST(Mixed64fKernelTest, OneSampleKernelsMatchTheModelBitForBit)
             EXPECT_EQ(firstBitDifference(delay.values(), modelDelay), "");
         }
         EXPECT_TRUE(rows.changed().empty());
+    }
+}
+
+// Zeros of both signs everywhere: where a path starts a sum from +0 (the
+// accumulators of the longer orders, the first and third outputs of a
+// group) a -0 becomes +0, elsewhere -0 products stay -0.
+TYPED_TEST(Mixed64fKernelTest, SignedZerosFollowTheModelBitForBit)
+{
+    using S = TypeParam;
+    std::mt19937 rng(17);
+    std::bernoulli_distribution negative(0.5);
+    const auto zeros = [&](size_t count) {
+        std::vector<double> values(count);
+        for (double& v : values)
+            v = negative(rng) ? -0.0 : 0.0;
+        return values;
+    };
+    for (int32_t order = 0; order <= 9; ++order)
+        for (const int64_t len : {1, 2, 3, 4, 5, 7, 8, 9, 13, 21}) {
+            SCOPED_TRACE("order " + std::to_string(order) + ", len " + std::to_string(len));
+            const RealFilter filter = randomRealFilter(std::max(order, 1), rng);
+            // Odd lengths take negative taps only: then every product of a
+            // positive zero sample is -0.
+            std::vector<long double> b(filter.b.begin(), filter.b.begin() + order + 1);
+            for (long double& v : b)
+                v = len % 2 ? -std::fabs(v) : v;
+            GuardedArray<double> taps = guarded(feedForwardPairs(b));
+            std::vector<S> samples;
+            for (const double z : zeros(size_t(len + order)))
+                samples.push_back(S(z));
+            GuardedArray<S> src = guarded(samples);
+            const std::vector<double> expectedWork = feedForward(widened(samples), len, taps.data(), order);
+
+            const int32_t n = std::max(order, 1);
+            GuardedArray<double> matrix = guarded(recursionMatrix(filter.a));
+            const std::vector<double> work = zeros(size_t(len));
+            GuardedArray<double> workArray = guarded(work);
+            const std::vector<double> entry = zeros(size_t(n + len));
+            std::vector<double> expectedHist = entry;
+            recursive(work, expectedHist, len, matrix.data(), n);
+            forEachVariant(kTables, [&](int, const IIRMixed64fKernels& k) {
+                GuardedArray<double> out{static_cast<size_t>(len)};
+                Kernels<S>::x(k, src.data(), out.data(), len, taps.data(), order);
+                EXPECT_EQ(firstBitDifference(out.values(), expectedWork), "");
+                GuardedArray<double> hist = guarded(entry);
+                GuardedArray<S> dst{static_cast<size_t>(n + len)};
+                Kernels<S>::y(k, workArray.data(), hist.data(), len, matrix.data(), n, dst.data(), 0);
+                EXPECT_EQ(firstBitDifference(hist.values(), expectedHist), "");
+            });
+        }
+    for (int32_t order = 0; order <= 5; ++order) {
+        const RealFilter filter = randomRealFilter(std::max(order, 1), rng);
+        std::vector<double> taps = stateTaps(std::vector<long double>(filter.b.begin(), filter.b.begin() + order + 1),
+                                             std::vector<long double>(filter.a.begin(), filter.a.begin() + order + 1));
+        std::vector<double> modelDelay = zeros(size_t(order) + 1);
+        GuardedArray<double> delay = guarded(modelDelay);
+        const IIRState_64f state = arState(taps.data(), delay.data(), order);
+        const IIRState_64f modelState = arState(taps.data(), modelDelay.data(), order);
+        std::vector<double> modelPair = zeros(2);
+        GuardedArray<double> rows = guarded(biquadRows(randomTaps<double>(1, rng)));
+        GuardedArray<double> pair = guarded(modelPair);
+        const IIRState_64f bq = biquadState(rows.data(), pair.data(), 2);
+        const IIRState_64f modelBq = biquadState(rows.data(), modelPair.data(), 2);
+        for (const double z : zeros(6)) {
+            const S x = S(z);
+            S out{};
+            double wide = 0;
+            Kernels<S>::arOneWide(&x, &out, &wide, &state, 0);
+            const double y = arOne(double(x), modelState);
+            EXPECT_EQ(firstBitDifference(&wide, &y, 1), "");
+            EXPECT_EQ(firstBitDifference(delay.values(), modelDelay), "");
+            Kernels<S>::bqOne(&x, &out, &bq, 0);
+            const S expected = Kernels<S>::out(biquadOne(double(x), modelBq), 0);
+            EXPECT_EQ(firstBitDifference(&out, &expected, 1), "");
+            EXPECT_EQ(firstBitDifference(pair.values(), modelPair), "");
+        }
     }
 }
 
