@@ -186,8 +186,14 @@ KRTMenuActions::Hooks KRTAudioProcessorEditor::menuHooks()
     hooks.setUIScale = [this] (float percent) { setUIScale (percent); };
     hooks.setDarkMode = [this] (KRTUserPrefs::DarkMode mode) { setDarkMode (mode); };
     hooks.languageChanged = [this] (KRTLanguage::Language language) {
+        // Everything that draws text relabels: the display's sketches on the
+        // render thread, the layouts, the head-up display and every control.
+        sketchHost.setLanguage (language);
         mainLayout.setDisplay (language, resolvedDarkMode());
         advancedLayout.setDisplay (language, resolvedDarkMode());
+        if (hud != nullptr)
+            hud->setLanguage (language);
+        updateControlDisplayPrefs();
         imagesDirty.exchange (true);
     };
     hooks.keyEntryChanged = [this] (KRTUserPrefs::DoubleClickKeyEntry mode) {

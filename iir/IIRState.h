@@ -1,7 +1,9 @@
 #pragma once
 // Internal: the filter state format, shared byte for byte by every processor
 // variant, so a state built while one variant served may be filtered by any
-// other.
+// other. (Not so the tap arrays of the complex kernels with single-precision
+// taps: sse_ and the AVX family take different forms, see
+// IIRComplex32WideKernels.h.)
 //
 // Included by the variant translation units, which are compiled with wider
 // instruction sets: this header must hold only types without member functions

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "iir/IIRComplex64Kernels.h"
+#include "iir/IIRComplexIntKernels.h"
+#include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRMixed64fKernels.h"
 #include "iir/IIRState.h"
@@ -17,6 +20,9 @@ constexpr IIRIsa kIsa = IIRIsa::Avx;
 constexpr const char* kName = "avx_";
 
 #include "iir/variants/ArithPlain.inc"
+#include "iir/variants/Complex64Kernels.inc"
+#include "iir/variants/ComplexIntKernels.inc"
+#include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/AvxVariantBody.inc"
 #include "iir/variants/Mixed64fKernels.inc"
 
@@ -24,4 +30,7 @@ constexpr const char* kName = "avx_";
 }  // namespace iir_avx
 
 extern const IIRVariantTable iirVariantAvx = iir_avx::kVariantTable;
+extern const IIRComplex64Kernels iirComplex64Avx = iir_avx::kComplex64Kernels;
+extern const IIRComplexIntKernels iirComplexIntAvx = iir_avx::kComplexIntKernels;
+extern const IIRComplex32WideKernels iirComplex32WideAvx = iir_avx::kComplex32WideKernels;
 extern const IIRMixed64fKernels iirMixed64fAvx = iir_avx::kMixed64fKernels;

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "iir/IIRComplex64Kernels.h"
+#include "iir/IIRComplexIntKernels.h"
+#include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRMixed64fKernels.h"
 #include "iir/IIRState.h"
@@ -18,6 +21,9 @@ constexpr IIRIsa kIsa = IIRIsa::Avx2;
 constexpr const char* kName = "avx2_";
 
 #include "iir/variants/ArithFused.inc"
+#include "iir/variants/Complex64Kernels.inc"
+#include "iir/variants/ComplexIntKernels.inc"
+#include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/AvxVariantBody.inc"
 #include "iir/variants/Mixed64fKernels.inc"
 
@@ -25,4 +31,7 @@ constexpr const char* kName = "avx2_";
 }  // namespace iir_avx2
 
 extern const IIRVariantTable iirVariantAvx2 = iir_avx2::kVariantTable;
+extern const IIRComplex64Kernels iirComplex64Avx2 = iir_avx2::kComplex64Kernels;
+extern const IIRComplexIntKernels iirComplexIntAvx2 = iir_avx2::kComplexIntKernels;
+extern const IIRComplex32WideKernels iirComplex32WideAvx2 = iir_avx2::kComplex32WideKernels;
 extern const IIRMixed64fKernels iirMixed64fAvx2 = iir_avx2::kMixed64fKernels;

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "iir/IIRComplex64Kernels.h"
+#include "iir/IIRComplexIntKernels.h"
+#include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRMixed64fKernels.h"
 #include "iir/IIRState.h"
@@ -18,6 +21,9 @@ constexpr IIRIsa kIsa = IIRIsa::Avx512;
 constexpr const char* kName = "avx512_";
 
 #include "iir/variants/ArithFused.inc"
+#include "iir/variants/Complex64Kernels.inc"
+#include "iir/variants/ComplexIntKernels.inc"
+#include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/AvxVariantBody.inc"
 #include "iir/variants/Mixed64fKernels.inc"
 
@@ -25,6 +31,9 @@ constexpr const char* kName = "avx512_";
 }  // namespace iir_avx512
 
 extern const IIRVariantTable iirVariantAvx512 = iir_avx512::kVariantTable;
+extern const IIRComplex64Kernels iirComplex64Avx512 = iir_avx512::kComplex64Kernels;
+extern const IIRComplexIntKernels iirComplexIntAvx512 = iir_avx512::kComplexIntKernels;
+extern const IIRComplex32WideKernels iirComplex32WideAvx512 = iir_avx512::kComplex32WideKernels;
 extern const IIRMixed64fKernels iirMixed64fAvx512 = iir_avx512::kMixed64fKernels;
 
 uint64_t avx512_ownAvx512Sequence()

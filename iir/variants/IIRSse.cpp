@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+#include "iir/IIRComplex64Kernels.h"
+#include "iir/IIRComplexIntKernels.h"
+#include "iir/IIRComplexOneKernels.h"
 #include "iir/IIRCore.h"
+#include "iir/IIRCplx32SseKernels.h"
 #include "iir/IIRMixed64fKernels.h"
 #include "iir/IIRState.h"
 #include "iir/IIRVariants.h"
@@ -36,7 +40,11 @@ void filterDirectBlock(T* x, int32_t len, State* state)
 constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f, ownsIIRyAR_32f,
                                                   ownsIIRyAR_64f, nullptr,        nullptr};
 
+#include "iir/variants/ComplexIntKernels.inc"
+#include "iir/variants/Cplx32Sse.inc"
+#include "iir/variants/ComplexOneSample.inc"
 #include "iir/variants/BiquadDriver.inc"
+#include "iir/variants/Complex64Kernels.inc"
 #include "iir/variants/Mixed64fKernels.inc"
 #include "iir/variants/VariantTable.inc"
 
@@ -44,4 +52,8 @@ constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f
 }  // namespace iir_sse
 
 extern const IIRVariantTable iirVariantSse = iir_sse::kVariantTable;
+extern const IIRComplex64Kernels iirComplex64Sse = iir_sse::kComplex64Kernels;
+extern const IIRComplexIntKernels iirComplexIntSse = iir_sse::kComplexIntKernels;
+extern const IIRCplx32SseKernels iirCplx32SseSse = iir_sse::kCplx32SseKernels;
+extern const IIRComplexOneKernels iirComplexOneSse = iir_sse::kComplexOneKernels;
 extern const IIRMixed64fKernels iirMixed64fSse = iir_sse::kMixed64fKernels;

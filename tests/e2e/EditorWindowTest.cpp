@@ -264,6 +264,37 @@ TEST_F(EditorWindow, PaneOpenDrawsThroughTheDisplayImageAndLeaksNothing)
     EXPECT_TRUE(near(image, 700, 365, kBanner));
 }
 
+// Every advanced page slides in over its own background: on the options page
+// the empty strip left of the option rows shows the pane's wash, and the page
+// selector and the banner keep their faces, in both themes and at 100 % and
+// 200 % (the display image is then twice as wide).
+TEST_F(EditorWindow, EachAdvancedPageShowsThePaneBackground)
+{
+    struct Case {
+        const char* darkMode;
+        int scale;
+        uint32_t wash, panel, banner;
+    };
+    for (const Case& c : {Case{"0", 1, 0xF7F7F7, kPanel, kBanner}, Case{"1", 2, 0x1A1A1A, kDarkPanel, 0x2C2134}})
+    {
+        SCOPED_TRACE(std::string("dark ") + c.darkMode + ", scale " + std::to_string(c.scale));
+        const std::string config = preferences(std::string("tlm-editor-pages-") + c.darkMode,
+                                               std::string("{\"DarkMode\": ") + c.darkMode + "}", "{\"AlwaysOpenAdvPane\": 1}");
+        const std::string png = ::testing::TempDir() + "tlm-editor-pages.png";
+        std::remove(png.c_str());
+        const auto at = [&](int x, int y) { return std::to_string(x * c.scale) + "," + std::to_string(y * c.scale); };
+        const HostRun run = host("--seconds 2.5 --scale " + std::to_string(c.scale) + " --click " + at(820, 334) + "@1 --png " + png,
+                                 "XDG_CONFIG_HOME=" + config);
+        ASSERT_EQ(run.status, 0) << run.output;
+        PngImage image;
+        ASSERT_TRUE(readPng(png, image));
+        ASSERT_EQ(image.width, 870 * c.scale);
+        EXPECT_TRUE(near(image, 620 * c.scale, 150 * c.scale, c.wash));
+        EXPECT_TRUE(near(image, 604 * c.scale, 334 * c.scale, c.panel));
+        EXPECT_TRUE(near(image, 700 * c.scale, 365 * c.scale, c.banner));
+    }
+}
+
 // The meter channel runs with the window open: noise played through the
 // plug-in leaves a clean run, its records drain into the display's children
 // and the meters move from frame to frame. With silence only the histories'
@@ -424,8 +455,8 @@ TEST_F(EditorWindow, RightClickOpensTheMenuAndTheChosenItemRuns)
     // "Show in Plugin Manual") is the reset, 55 px below the pointer. A
     // menu takes a button's release as a choice only 0.25 s after it opened,
     // and on a loaded machine the right click is handled late: the left
-    // click comes a second later.
-    const HostRun run = host("--seconds 4.5 --drag 45,131,45,191@0.8 --right-click 45,131@1.8 --click 100,186@2.8");
+    // click comes 1.6 s later.
+    const HostRun run = host("--seconds 5 --drag 45,131,45,191@0.8 --right-click 45,131@1.8 --click 100,186@3.4");
     ASSERT_EQ(run.status, 0) << run.output;
     const auto lines = linesOf(run.output, true);
     const int dragged = find(lines, "Gesture   end 1", 0);
@@ -465,6 +496,10 @@ TEST_F(EditorWindow, LanguageChosenInTheSettingsSubmenuRelabelsTheWindow)
     ASSERT_EQ(spanish.width, plain.width);
     EXPECT_GT(differing(spanish, plain, 10, 4, 80, 18), 20) << "the Target title";
     EXPECT_GT(differing(spanish, plain, 20, 352, 170, 370), 20) << "the banner's title";
+    // The controls' own names relabel too, not only the background's captions.
+    EXPECT_GT(differing(spanish, plain, 100, 288, 180, 304), 20) << "the measurement window's names";
+    EXPECT_GT(differing(spanish, plain, 430, 278, 510, 296), 20) << "the Apply button";
+    EXPECT_GT(differing(spanish, plain, 552, 193, 588, 208), 5) << "the master switch";
     EXPECT_EQ(differing(spanish, plain, 540, 0, 600, 60), 0) << "the logo";
 }
 

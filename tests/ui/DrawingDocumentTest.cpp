@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -58,7 +60,18 @@ TEST(DrawingDocument, GroupLabelsExistForEveryOfferedLanguage)
             const auto& items = at (at (*doc, key), KRTLanguage::code (language));
             EXPECT_TRUE (items.is_array()) << key << " " << KRTLanguage::code (language);
             EXPECT_FALSE (QZDrawingData::getDrawableComposite (items, "default").empty()) << key;
+            // Every caption is translated: none is left to the English set.
+            EXPECT_EQ (items.size(), at (at (*doc, key), "en").size()) << key << " " << KRTLanguage::code (language);
         }
+
+    // The summary page's columns, rows and extra values are named by the
+    // advanced pane's captions (its sketches draw only numbers and units).
+    std::vector<std::string> tags;
+    for (const auto& item : at (at (*doc, "clump-labels-adv"), "en"))
+        tags.push_back (item.value ("tag", std::string()));
+    for (const char* name : { "Momentary", "Short Term", "Long Term", "LUFS", "RMS", "Peak", "True Peak", "Crest Factor",
+                              "Max Momentary", "Max Short Term", "Loudness Range" })
+        EXPECT_NE (std::find (tags.begin(), tags.end(), name), tags.end()) << name;
 }
 
 TEST(DrawingDocument, EveryParameterHasLabelsAndABackgroundEntry)

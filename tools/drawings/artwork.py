@@ -4,7 +4,7 @@ and dark styles, with their translations.
 
 Coordinates are the window's unscaled layout pixels: the main layout is
 600 x 372, the advanced pane adds 600..870 (its pages lie further right, at
-874 and 1238). Parameter labels and wells are in the control's own
+874 and 1148). Parameter labels and wells are in the control's own
 coordinates (0, 0 at the control's top left).
 """
 
@@ -48,6 +48,8 @@ T = {
              "zh-Hans": "左", "zh-Hant": "左"},
     "RIGHT": {"es": "DERECHA", "pt": "DIREITA", "fr": "DROITE", "it": "DESTRA", "ko": "오른쪽", "ja": "右",
               "zh-Hans": "右", "zh-Hant": "右"},
+    # The reset button is narrow: the Latin languages keep the short English word.
+    "RESET": {"ko": "리셋", "ja": "リセット", "zh-Hans": "重置", "zh-Hant": "重置"},
     "APPLY": {"es": "APLICAR", "pt": "APLICAR", "fr": "APPLIQUER", "it": "APPLICA", "ko": "적용", "ja": "適用",
               "zh-Hans": "应用", "zh-Hant": "應用"},
     "Reset On Apply": {"es": "Reiniciar al aplicar", "pt": "Zerar ao aplicar", "fr": "RAZ à l'application",
@@ -87,6 +89,9 @@ T = {
                 "zh-Hans": "声道", "zh-Hant": "聲道"},
     "Summary": {"es": "Resumen", "pt": "Resumo", "fr": "Résumé", "it": "Riepilogo", "ko": "요약", "ja": "概要",
                 "zh-Hans": "摘要", "zh-Hant": "摘要"},
+    "Crest Factor": {"es": "Factor de Cresta", "pt": "Fator de Crista", "fr": "Facteur de Crête",
+                     "it": "Fattore di Cresta", "ko": "크레스트 팩터", "ja": "クレストファクター",
+                     "zh-Hans": "峰值因数", "zh-Hant": "峰值因數"},
     "Options": {"es": "Opciones", "pt": "Opções", "fr": "Options", "it": "Opzioni", "ko": "옵션", "ja": "オプション",
                 "zh-Hans": "选项", "zh-Hant": "選項"},
 }
@@ -120,6 +125,13 @@ SWITCH_NAMES = {16: "LINK", 17: "\u00d8", 18: "S", 19: "M", 20: "MONO", 21: "\u0
 TRIGGER_NAMES = {11: "RESET", 12: "APPLY", 13: "APPLY", 14: "APPLY", 27: "APPLY", 28: "APPLY"}
 # The widest a trigger's name may be (the reset button is 32 wide).
 TRIGGER_WIDTH = {11: 24}
+
+# The measurement window's names share their 92 x 40 cells with the loudness
+# readouts: (widest, stored height). The width keeps a name clear of the
+# cell's swatch; the toggle centres a name's stored bounds in its cell, so
+# bounds reaching 30 below the name's top set it 5 from the cell's top,
+# above the readout.
+NAME_ABOVE_READOUT = {10: (56, 30)}
 
 # Switches whose frame fills with their colour when the value is 1 (the
 # two-value switches of frame style 4), with the colours of that value's name.
@@ -159,6 +171,12 @@ VALUE_TRANSLATIONS = {
          "zh-Hans": ["最大 峰值", "最大 真实峰值", "最大 瞬间", "最大 短期", "响度 范围"],
          "zh-Hant": ["最大 峰值", "最大 真實峰值", "最大 瞬間", "最大 短期", "響度 範圍"]},
 }
+
+# The summary page names its rows and extras with the meter types' and meter
+# modes' own value names, in every language.
+for _index in (5, 15):
+    for _v, _english in enumerate(VALUE_NAMES[_index]):
+        T.setdefault(_english, {language: names[_v] for language, names in VALUE_TRANSLATIONS[_index].items()})
 
 # Control rectangles (x, y, width, height) and hit areas (relative), the
 # parts of the parameter table the artwork is fitted around.
@@ -284,26 +302,35 @@ def main_background():
     return items
 
 
+# The advanced pages lie side by side at this pitch (pane width and gap).
+PAGE_PITCH = 274
+PAGE_COUNT = 3
+
+
 def advanced_background():
-    items = [shape(600, 0, 270, 372, 0, WASH, "background")]
+    # Every page slides under the pane's fixed page selector and banner, so
+    # the wash, the selector's panel and the banner lie under each page.
+    items = [shape(600, 0, PAGE_COUNT * PAGE_PITCH - 4, 372, 0, WASH, "background")]
     items += panel(602, 2, 266, 66)        # channel switches
     items += panel(602, 72, 266, 244)      # trims, balance, goniometer
-    items += panel(602, 320, 266, 28)      # page selector
     items += panel(876, 2, 266, 314)       # summary page
     for i in range(30, 39):
         x, y, w, h = BOUNDS[i]
         items += panel(x + 2, y + 2, w - 4, h - 4)
-    items.append(shape(600, 350, 270, 22, 0, BANNER, "banner"))
+    for page in range(PAGE_COUNT):
+        x = 600 + page * PAGE_PITCH
+        items += panel(x + 2, 320, 266, 28)  # page selector
+        items.append(shape(x, 350, 270, 22, 0, BANNER, "banner"))
     return items
 
 
 def group_labels(setter, language, captions):
     items = []
-    for text, area, size, colours in captions:
+    for text, area, size, colours, *align in captions:
         t = translated(text, language)
         if t is None:
             return None
-        items.append(text_item(setter, t, language, size, area, "centre", colours, "caption"))
+        items.append(text_item(setter, t, language, size, area, align[0] if align else "centre", colours, "caption"))
     return items
 
 
@@ -313,11 +340,25 @@ MAIN_CAPTIONS = [
     ("METER", (538, 80, 62, 14), 9, ON_THEME),
     ("LOUDNESS METER", (8, 350, 150, 22), 10, ON_THEME),
 ]
-# Over the channel switches, left and right of the link between them.
+# The summary table's own names: its readouts and units are drawn by the
+# display, its columns, rows and extra values are named here. The table lies
+# at (874, 0) on the summary page: columns at 50, 112 and 174 (62 wide), rows
+# from y 64, the extras' values from x 170 at y 242, 266 and 290.
+SUMMARY_X = 874
+SUMMARY_COLUMNS = [(text, (SUMMARY_X + x, 44, 62, 18), 9, CAPTION)
+                   for text, x in (("Momentary", 50), ("Short Term", 112), ("Long Term", 174))]
+SUMMARY_ROWS = [(text, (SUMMARY_X + 8, y, 42, h), 9, LABEL, "left")
+                for text, y, h in (("LUFS", 64, 29), ("RMS", 93, 29), ("Peak", 122, 30), ("True Peak", 152, 30),
+                                   ("Crest Factor", 182, 30))]
+SUMMARY_EXTRAS = [(text, (SUMMARY_X + 8, y, 156, 24), 10, LABEL, "left")
+                  for text, y in (("Max Momentary", 242), ("Max Short Term", 266), ("Loudness Range", 290))]
+
+# Over the channel switches, left and right of the link between them; then
+# the summary page's names.
 ADVANCED_CAPTIONS = [
     ("LEFT", (602, 4, 108, 28), 10, CAPTION),
     ("RIGHT", (760, 4, 108, 28), 10, CAPTION),
-]
+] + SUMMARY_COLUMNS + SUMMARY_ROWS + SUMMARY_EXTRAS
 
 
 def parameter_wells():
@@ -424,10 +465,14 @@ def value_names(setter):
                     colours = ON_THEME
                     width = min(width, SIDEBAR_NAMES[index] or width)
                 width = min(width, TRIGGER_WIDTH.get(index, width))
+                if index in NAME_ABOVE_READOUT:
+                    width = min(width, NAME_ABOVE_READOUT[index][0])
                 # The name starts a little right of its origin: a menu draws
                 # it just after the tick column.
-                return [text_item(setter, text, language, size, (NAME_INSET, 0, width, 16), "left", colours,
-                                  "value")]
+                item = text_item(setter, text, language, size, (NAME_INSET, 0, width, 16), "left", colours, "value")
+                if index in NAME_ABOVE_READOUT:
+                    item["bounds"][3] = NAME_ABOVE_READOUT[index][1]
+                return [item]
             per_value[str(v)] = by_language(make)
         names[str(index)] = per_value
     return names
