@@ -11,6 +11,8 @@
 #include "iir/IIRState.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <xmmintrin.h>
 
 #include <array>
@@ -137,6 +139,35 @@ public:
 
 private:
     unsigned saved_;
+};
+
+/// An array that ends where an inaccessible page begins, so a kernel that
+/// reads past its end faults. With `aligned16` the start is moved down to a
+/// multiple of 16 bytes (leaving at most 8 bytes unguarded).
+template <typename T>
+class PageEndArray {
+public:
+    PageEndArray(const std::vector<T>& values, bool aligned16)
+        : page_(size_t(sysconf(_SC_PAGESIZE))),
+          base_(static_cast<unsigned char*>(
+              mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
+    {
+        mprotect(base_ + page_, page_, PROT_NONE);
+        uintptr_t start = reinterpret_cast<uintptr_t>(base_ + page_) - values.size() * sizeof(T);
+        if (aligned16)
+            start &= ~uintptr_t(15);
+        data_ = reinterpret_cast<T*>(start);
+        std::copy(values.begin(), values.end(), data_);
+    }
+    ~PageEndArray() { munmap(base_, 2 * page_); }
+    PageEndArray(const PageEndArray&) = delete;
+    PageEndArray& operator=(const PageEndArray&) = delete;
+    T* data() { return data_; }
+
+private:
+    size_t page_;
+    unsigned char* base_;
+    T* data_ = nullptr;
 };
 
 template <typename S>
@@ -271,6 +302,55 @@ TYPED_TEST(Mixed64fKernelTest, OneSampleKernelsMatchTheModelBitForBit)
             EXPECT_EQ(firstBitDifference(delay.values(), modelDelay), "");
         }
         EXPECT_TRUE(rows.changed().empty());
+    }
+}
+
+// Every array ends at an inaccessible page: no path reads past the samples,
+// taps, work values, history or matrix rows it is given, for any order and
+// length, and an odd delay-line length keeps the cascade inside its array.
+TYPED_TEST(Mixed64fKernelTest, KernelsReadNothingPastTheirArrays)
+{
+    using S = TypeParam;
+    std::mt19937 rng(18);
+    for (int32_t order = 0; order <= 10; ++order)
+        for (int64_t len = 0; len <= 21; ++len) {
+            SCOPED_TRACE("order " + std::to_string(order) + ", len " + std::to_string(len));
+            const RealFilter filter = randomRealFilter(std::max(order, 1), rng);
+            PageEndArray<double> taps(
+                feedForwardPairs(std::vector<long double>(filter.b.begin(), filter.b.begin() + order + 1)), true);
+            PageEndArray<S> src(randomSamples<S>(size_t(len + order), rng), false);
+            const int32_t n = std::max(order, 1);
+            std::vector<double> matrixValues = recursionMatrix(filter.a);
+            // Order 5 and above read the matrix to its end; lower orders to row N + 1.
+            if (n <= 4)
+                matrixValues.resize(size_t(4 * n + 4));
+            PageEndArray<double> matrix(matrixValues, true);
+            PageEndArray<double> hist(randomSamples<double>(size_t(n + len), rng), false);
+            PageEndArray<S> dst(std::vector<S>(size_t(n + len)), false);
+            forEachVariant(kTables, [&](int, const IIRMixed64fKernels& k) {
+                PageEndArray<double> work(std::vector<double>(size_t(len)), true);
+                Kernels<S>::x(k, src.data(), work.data(), len, taps.data(), order);
+                Kernels<S>::y(k, work.data(), hist.data(), len, matrix.data(), n, dst.data(), 0);
+            });
+        }
+    for (int32_t order = 0; order <= 5; ++order) {
+        PageEndArray<double> taps(std::vector<double>(size_t(2 * order + 1), 0.25), false);
+        std::vector<double> line(size_t(order) + 1, 0.0);
+        PageEndArray<double> delay(line, order >= 2);
+        const IIRState_64f state = arState(taps.data(), delay.data(), order);
+        const S x = S(1);
+        S out{};
+        double wide = 0;
+        Kernels<S>::arOneWide(&x, &out, &wide, &state, 0);
+        Kernels<S>::arOne(&x, &out, &state, 0);
+    }
+    for (const int32_t length : {1, 2, 3, 5}) {
+        PageEndArray<double> rows(std::vector<double>(size_t(6 * (length / 2)), 0.5), true);
+        PageEndArray<double> delay(std::vector<double>(size_t(length), 0.0), true);
+        const IIRState_64f state = biquadState(rows.data(), delay.data(), length);
+        const S x = S(1);
+        S out{};
+        Kernels<S>::bqOne(&x, &out, &state, 0);
     }
 }
 
