@@ -775,8 +775,8 @@ TEST(Mixed64fKernels, WorkedValuesOf32BitIntegerSamples)
             EXPECT_EQ(hist[3], 3.0);
             EXPECT_EQ(hist[4], 2.5);
             EXPECT_EQ(hist[5], 2.25);
-            const double kept = sentinelValue<double>();
-            EXPECT_EQ(firstBitDifference(&hist[1], &kept, 1), "") << "hist[1] keeps its contents";
+            const double kept[2] = {sentinelValue<double>(), sentinelValue<double>()};
+            EXPECT_EQ(firstBitDifference(&hist[1], kept, 2), "") << "hist[1] and hist[2] keep their contents";
         }
         if (std::isnan(c.work[0])) {
             EXPECT_TRUE(std::isnan(hist[5]));
