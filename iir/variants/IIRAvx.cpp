@@ -9,6 +9,7 @@
 #include "iir/IIRComplexIntKernels.h"
 #include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
+#include "iir/IIRMixed64fKernels.h"
 #include "iir/IIRState.h"
 #include "iir/IIR32f16sKernels.h"
 #include "iir/IIRVariants.h"
@@ -25,6 +26,7 @@ constexpr const char* kName = "avx_";
 #include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/Kernels32f16s.inc"
 #include "iir/variants/AvxVariantBody.inc"
+#include "iir/variants/Mixed64fKernels.inc"
 
 /// The one-sample kernels of this type pair exist in sse_ only.
 constexpr IIR32f16sKernels k32f16sKernels{ownsIIRxAR32f_16s, ownsIIRyAR32f_16s,  nullptr,
@@ -39,3 +41,4 @@ extern const IIRComplex64Kernels iirComplex64Avx = iir_avx::kComplex64Kernels;
 extern const IIRComplexIntKernels iirComplexIntAvx = iir_avx::kComplexIntKernels;
 extern const IIRComplex32WideKernels iirComplex32WideAvx = iir_avx::kComplex32WideKernels;
 extern const IIR32f16sKernels iir32f16sAvx = iir_avx::k32f16sKernels;
+extern const IIRMixed64fKernels iirMixed64fAvx = iir_avx::kMixed64fKernels;

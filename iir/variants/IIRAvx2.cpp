@@ -10,6 +10,7 @@
 #include "iir/IIRComplexIntKernels.h"
 #include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
+#include "iir/IIRMixed64fKernels.h"
 #include "iir/IIRState.h"
 #include "iir/IIR32f16sKernels.h"
 #include "iir/IIRVariants.h"
@@ -26,6 +27,7 @@ constexpr const char* kName = "avx2_";
 #include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/Kernels32f16s.inc"
 #include "iir/variants/AvxVariantBody.inc"
+#include "iir/variants/Mixed64fKernels.inc"
 
 /// The one-sample kernels of this type pair exist in sse_ only.
 constexpr IIR32f16sKernels k32f16sKernels{ownsIIRxAR32f_16s, ownsIIRyAR32f_16s,  nullptr,
@@ -40,3 +42,4 @@ extern const IIRComplex64Kernels iirComplex64Avx2 = iir_avx2::kComplex64Kernels;
 extern const IIRComplexIntKernels iirComplexIntAvx2 = iir_avx2::kComplexIntKernels;
 extern const IIRComplex32WideKernels iirComplex32WideAvx2 = iir_avx2::kComplex32WideKernels;
 extern const IIR32f16sKernels iir32f16sAvx2 = iir_avx2::k32f16sKernels;
+extern const IIRMixed64fKernels iirMixed64fAvx2 = iir_avx2::kMixed64fKernels;

@@ -10,6 +10,7 @@
 #include "iir/IIRComplexIntKernels.h"
 #include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
+#include "iir/IIRMixed64fKernels.h"
 #include "iir/IIRState.h"
 #include "iir/IIR32f16sKernels.h"
 #include "iir/IIRVariants.h"
@@ -26,6 +27,7 @@ constexpr const char* kName = "avx512_";
 #include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/Kernels32f16s.inc"
 #include "iir/variants/AvxVariantBody.inc"
+#include "iir/variants/Mixed64fKernels.inc"
 
 /// The one-sample kernels of this type pair exist in sse_ only.
 constexpr IIR32f16sKernels k32f16sKernels{ownsIIRxAR32f_16s, ownsIIRyAR32f_16s,  nullptr,
@@ -40,6 +42,7 @@ extern const IIRComplex64Kernels iirComplex64Avx512 = iir_avx512::kComplex64Kern
 extern const IIRComplexIntKernels iirComplexIntAvx512 = iir_avx512::kComplexIntKernels;
 extern const IIRComplex32WideKernels iirComplex32WideAvx512 = iir_avx512::kComplex32WideKernels;
 extern const IIR32f16sKernels iir32f16sAvx512 = iir_avx512::k32f16sKernels;
+extern const IIRMixed64fKernels iirMixed64fAvx512 = iir_avx512::kMixed64fKernels;
 
 uint64_t avx512_ownAvx512Sequence()
 {

@@ -11,6 +11,7 @@
 #include "iir/IIRComplexOneKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRCplx32SseKernels.h"
+#include "iir/IIRMixed64fKernels.h"
 #include "iir/IIRState.h"
 #include "iir/IIR32f16sKernels.h"
 #include "iir/IIRVariants.h"
@@ -52,6 +53,7 @@ constexpr IIR32f16sKernels k32f16sKernels{ownsIIRxAR32f_16s,  ownsIIRyAR32f_16s,
 
 #include "iir/variants/BiquadDriver.inc"
 #include "iir/variants/Complex64Kernels.inc"
+#include "iir/variants/Mixed64fKernels.inc"
 #include "iir/variants/VariantTable.inc"
 
 }  // namespace
@@ -63,3 +65,4 @@ extern const IIRComplexIntKernels iirComplexIntSse = iir_sse::kComplexIntKernels
 extern const IIRCplx32SseKernels iirCplx32SseSse = iir_sse::kCplx32SseKernels;
 extern const IIRComplexOneKernels iirComplexOneSse = iir_sse::kComplexOneKernels;
 extern const IIR32f16sKernels iir32f16sSse = iir_sse::k32f16sKernels;
+extern const IIRMixed64fKernels iirMixed64fSse = iir_sse::kMixed64fKernels;

@@ -91,7 +91,8 @@ GuardedArray<T>::GuardedArray(size_t size, size_t guard, size_t offset) : size_(
 template <typename T>
 void GuardedArray<T>::assign(const std::vector<T>& values)
 {
-    std::memcpy(data_, values.data(), std::min(values.size(), size_) * sizeof(T));
+    if (!values.empty())  // an empty vector's data() may be null, which memcpy must not see
+        std::memcpy(data_, values.data(), std::min(values.size(), size_) * sizeof(T));
 }
 
 template <typename T>
