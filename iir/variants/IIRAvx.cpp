@@ -20,7 +20,6 @@ constexpr const char* kName = "avx_";
 
 #include "iir/variants/ArithPlain.inc"
 #include "iir/variants/Complex64Kernels.inc"
-#include "iir/variants/ComplexIntKernels.inc"
 #include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/AvxVariantBody.inc"
 

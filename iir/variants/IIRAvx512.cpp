@@ -21,7 +21,6 @@ constexpr const char* kName = "avx512_";
 
 #include "iir/variants/ArithFused.inc"
 #include "iir/variants/Complex64Kernels.inc"
-#include "iir/variants/ComplexIntKernels.inc"
 #include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/AvxVariantBody.inc"
 

@@ -39,7 +39,6 @@ void filterDirectBlock(T* x, int32_t len, State* state)
 constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f, ownsIIRyAR_32f,
                                                   ownsIIRyAR_64f, nullptr,        nullptr};
 
-#include "iir/variants/ComplexIntKernels.inc"
 #include "iir/variants/Cplx32Sse.inc"
 #include "iir/variants/ComplexOneSample.inc"
 #include "iir/variants/BiquadDriver.inc"
