@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "iir/IIRComplex64Kernels.h"
-#include "iir/IIRComplexIntKernels.h"
 #include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRState.h"

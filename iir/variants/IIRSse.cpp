@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "iir/IIRComplex64Kernels.h"
-#include "iir/IIRComplexIntKernels.h"
 #include "iir/IIRComplexOneKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRCplx32SseKernels.h"
