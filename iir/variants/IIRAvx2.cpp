@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "iir/IIRComplex64Kernels.h"
-#include "iir/IIRComplexIntKernels.h"
 #include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRMixed64fKernels.h"
@@ -23,7 +22,6 @@ constexpr const char* kName = "avx2_";
 
 #include "iir/variants/ArithFused.inc"
 #include "iir/variants/Complex64Kernels.inc"
-#include "iir/variants/ComplexIntKernels.inc"
 #include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/Kernels32f16s.inc"
 #include "iir/variants/AvxVariantBody.inc"

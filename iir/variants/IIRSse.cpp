@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "iir/IIRComplex64Kernels.h"
-#include "iir/IIRComplexIntKernels.h"
 #include "iir/IIRComplexOneKernels.h"
 #include "iir/IIRCore.h"
 #include "iir/IIRCplx32SseKernels.h"
@@ -41,7 +40,6 @@ void filterDirectBlock(T* x, int32_t len, State* state)
 constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f, ownsIIRyAR_32f,
                                                   ownsIIRyAR_64f, nullptr,        nullptr};
 
-#include "iir/variants/ComplexIntKernels.inc"
 #include "iir/variants/Cplx32Sse.inc"
 #include "iir/variants/ComplexOneSample.inc"
 #include "iir/variants/Kernels32f16s.inc"

@@ -567,4 +567,70 @@ TEST(Complex64Kernels, ANaNSumPoisonsItsOutputAndEveryLaterOne)
     });
 }
 
+/// Quiet NaNs with distinct payloads and alternating signs, as the bits of
+/// doubles or floats: every sum and product of the kernels meets two NaNs.
+template <typename T>
+std::vector<T> distinctNaNs(size_t count, uint64_t firstPayload)
+{
+    std::vector<T> values(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t payload = firstPayload + i;
+        const uint64_t sign = i % 2 == 0 ? 0 : 1;
+        if constexpr (sizeof(T) == 8) {
+            const uint64_t bits = sign << 63 | 0x7FF8000000000000u | payload;
+            std::memcpy(&values[i], &bits, sizeof bits);
+        } else {
+            const uint32_t bits = uint32_t(sign << 31 | 0x7FC00000u | (payload & 0x3FFFFF));
+            std::memcpy(&values[i], &bits, sizeof bits);
+        }
+    }
+    return values;
+}
+
+TEST(Complex64Kernels, VariantsAgreeOnWhichNaNWinsWhereTwoMeet)
+{
+    // Which operand's payload a sum or product of two NaNs returns depends on
+    // the operand order of the instruction: the variants must not differ in it.
+    constexpr int64_t len = 9;
+    for (int order = 0; order <= 10; ++order)
+        for (const int offset : {0, 1}) {
+            SCOPED_TRACE(caseName(order, len, offset));
+            const size_t n = size_t(len + order);
+            const std::vector<double> src64 = distinctNaNs<double>(2 * n, 0x100);
+            const std::vector<float> src32 = distinctNaNs<float>(2 * n, 0x200);
+            const std::vector<double> xParts = distinctNaNs<double>(4 * size_t(order + 1), 0x300);
+            const TapArray xTaps(xParts.begin(), xParts.end());
+            const std::vector<double> yParts = distinctNaNs<double>(16 * size_t(order), 0x400);
+            const TapArray yTaps(yParts.begin(), yParts.end());
+            const std::vector<double> sums = distinctNaNs<double>(2 * size_t(len), 0x500);
+            const std::vector<double> previous = distinctNaNs<double>(2 * n, 0x600);
+            std::vector<double> first[4];
+            forEachVariant(kComplex64Tables, [&](int v, const IIRComplex64Kernels& k) {
+                GuardedArray<double> work64(2 * n, 2, size_t(offset));
+                TapArray work32(2 * n);
+                k.ownsIIRxAR_64fc(src64.data(), work64.data(), len, xTaps.data(), order);
+                k.ownsIIRxAR64fc_32fc(src32.data(), work32.data(), int32_t(len), xTaps.data(), order);
+                std::vector<double>& all = first[v];
+                all = work64.values();
+                all.insert(all.end(), work32.begin(), work32.end());
+                if (order >= 1) {
+                    const TapArray work(sums.begin(), sums.end());
+                    GuardedArray<double> dst64(2 * n, 2, size_t(offset));
+                    dst64.assign(previous);
+                    TapArray hist(previous.begin(), previous.end());
+                    std::vector<float> dst32(2 * n);
+                    k.ownsIIRyAR_64fc(work.data(), dst64.data(), len, yTaps.data(), order);
+                    k.ownsIIRyAR64fc_32fc(work.data(), hist.data(), int32_t(len), yTaps.data(), order, dst32.data());
+                    const std::vector<double> out64 = dst64.values();
+                    all.insert(all.end(), out64.begin(), out64.end());
+                    all.insert(all.end(), hist.begin(), hist.end());
+                    all.insert(all.end(), dst32.begin(), dst32.end());
+                }
+                if (v > 0) {
+                    EXPECT_EQ(firstBitDifference(all, first[0]), "");
+                }
+            });
+        }
+}
+
 }  // namespace complex64_kernel_test

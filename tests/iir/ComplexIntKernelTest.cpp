@@ -7,7 +7,7 @@
 #include "Complex64Taps.h"
 #include "ComplexIntModel.h"
 #include "KernelHarness.h"
-#include "iir/IIRComplexIntKernels.h"
+#include "iir/IIRComplex64Kernels.h"
 
 #include <gtest/gtest.h>
 

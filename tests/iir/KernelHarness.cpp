@@ -91,8 +91,10 @@ GuardedArray<T>::GuardedArray(size_t size, size_t guard, size_t offset) : size_(
 template <typename T>
 void GuardedArray<T>::assign(const std::vector<T>& values)
 {
-    if (!values.empty())  // an empty vector's data() may be null, which memcpy must not see
-        std::memcpy(data_, values.data(), std::min(values.size(), size_) * sizeof(T));
+    // An empty vector's data() may be null, which memcpy must not get.
+    const size_t count = std::min(values.size(), size_);
+    if (count > 0)
+        std::memcpy(data_, values.data(), count * sizeof(T));
 }
 
 template <typename T>
