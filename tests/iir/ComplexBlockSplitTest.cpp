@@ -294,19 +294,27 @@ long double peakPart(const std::vector<ComplexL>& values)
     return peak;
 }
 
-/// Converted outputs `got` against `expected` (unscaled values): floats within
-/// `tolerance` of the peak plus the output's own rounding; integers within
-/// `lsb` units of the scaled value, clamped, plus the tolerance at that scale.
+/// The relative rounding of a float output narrower than the taps.
+template <typename T, typename E>
+double outputRounding()
+{
+    return std::is_same_v<E, T> ? 0.0 : double(std::numeric_limits<E>::epsilon());
+}
+
+/// Converted outputs `got` against the long-double filter's `expected`:
+/// floats within `tolerance` of the peak plus their own rounding; integers
+/// within half a unit of the scaled value, clamped, plus the tolerance at that
+/// scale.
 template <typename T, typename E>
 void expectOutputsFollow(const std::vector<E>& got, const std::vector<ComplexL>& expected, int32_t scale,
-                         double tolerance, long double lsb)
+                         double tolerance)
 {
     if constexpr (std::is_floating_point_v<E>) {
-        const double rounding = std::is_same_v<E, T> ? 0.0 : double(std::numeric_limits<E>::epsilon());
-        EXPECT_LT(relativeDeviation(complexValues(got.data(), expected.size()), expected), tolerance + rounding);
+        const double allowed = tolerance + outputRounding<T, E>();
+        EXPECT_LT(relativeDeviation(complexValues(got.data(), expected.size()), expected), allowed);
     } else {
         const long double factor = std::ldexp(1.0L, -scale);
-        const long double slack = lsb + tolerance * peakPart(expected) * factor;
+        const long double slack = 0.5L + tolerance * peakPart(expected) * factor;
         for (size_t i = 0; i < got.size(); ++i) {
             const ComplexL& e = expected[i / 2];
             const long double scaled = std::clamp<long double>((i % 2 == 0 ? e.real() : e.imag()) * factor,
@@ -314,6 +322,23 @@ void expectOutputsFollow(const std::vector<E>& got, const std::vector<ComplexL>&
                                                                std::numeric_limits<E>::max());
             ASSERT_LE(std::fabs((long double)got[i] - scaled), slack) << "output part " << i;
         }
+    }
+}
+
+/// The split run's converted outputs against the one-sample run's: floats
+/// within `tolerance` of the peak plus their own rounding, integers within one
+/// unit (the unscaled outputs agree within the tolerance, so their roundings
+/// may differ by one).
+template <typename T, typename E>
+void expectOutputsAgree(const std::vector<E>& split, const std::vector<E>& stepped, double tolerance)
+{
+    if constexpr (std::is_floating_point_v<E>) {
+        const double allowed = tolerance + outputRounding<T, E>();
+        const size_t n = split.size() / 2;
+        EXPECT_LT(relativeDeviation(complexValues(split.data(), n), complexValues(stepped.data(), n)), allowed);
+    } else {
+        for (size_t i = 0; i < split.size(); ++i)
+            ASSERT_LE(std::abs(int64_t(split[i]) - int64_t(stepped[i])), 1) << "output part " << i;
     }
 }
 
@@ -335,26 +360,25 @@ void checkCombination(const Combination<T, E>& c)
         const std::vector<ComplexL> reference =
             referenceDirectForm<ComplexL>(filter.b, filter.a, complexValues(input.data(), kLength));
         // Integer outputs: scaled down until the output peak is half the range.
+        const long double peak = peakPart(reference);
         int32_t scale = 0;
-        while (std::is_integral_v<E> && std::ldexp(peakPart(reference), -scale) > 0.5L * std::numeric_limits<E>::max())
+        while (std::is_integral_v<E> && std::ldexp(peak, -scale) > 0.5L * std::numeric_limits<E>::max())
             ++scale;
 
         const Run<T, E> stepped = oneSampleRun(c.step, filter, input, scale);
         EXPECT_LT(relativeDeviation(complexValues(stepped.hist.data(), kLength), reference), tolerance);
-        expectOutputsFollow<T>(stepped.out, reference, scale, tolerance, 0.5L);
-        std::vector<ComplexL> steppedHist = complexValues(stepped.hist.data(), kLength);
+        expectOutputsFollow<T>(stepped.out, reference, scale, tolerance);
 
         std::vector<int64_t> blocks(24);
         for (int64_t& b : blocks)
             b = blockLength(rng);
+        blocks[0] = 0;  // an empty block straight after the steps
         for (const auto& [name, family] : c.families) {
             SCOPED_TRACE("passes " + name);
             const std::vector<E> split = splitRun(c.step, family(filter, scale), filter, input, blocks, scale,
                                                   stepped, tolerance);
-            expectOutputsFollow<T>(split, reference, scale, tolerance, 0.5L);
-            // Against the steps: the unscaled outputs agree within the
-            // tolerance, so a stored integer within one unit.
-            expectOutputsFollow<T>(split, steppedHist, scale, tolerance, 1.0L);
+            expectOutputsFollow<T>(split, reference, scale, tolerance);
+            expectOutputsAgree<T>(split, stepped.out, tolerance);
         }
     }
 }
