@@ -50,6 +50,8 @@ using PassesFor = std::function<BlockPasses<T, E>(const ComplexFilter& filter, i
 template <typename T, typename E>
 using OneStep = std::function<void(const E* src, E* dst, T* hist, const CplxState<T>& state, int32_t scale)>;
 
+/// A type pair (taps T, sample parts E): its one-sample step and the block
+/// kernels, one entry per family or variant, that continue behind it.
 template <typename T, typename E>
 struct Combination {
     std::string name;
