@@ -60,14 +60,6 @@ std::vector<ComplexL> randomComplex(size_t n, std::mt19937& rng, long double sca
     return values;
 }
 
-std::vector<ComplexL> complexValues(const double* parts, size_t n)
-{
-    std::vector<ComplexL> values;
-    for (size_t i = 0; i < n; ++i)
-        values.emplace_back(parts[2 * i], parts[2 * i + 1]);
-    return values;
-}
-
 /// A feedback array whose pair rows are independent random values: the model
 /// must follow every row as stored, consistent or not.
 TapArray randomFeedback(int order, std::mt19937& rng)

@@ -5,8 +5,11 @@
 // match them bit for bit; the builders divide by a0 in long double and round
 // each tap once.
 #include "KernelHarness.h"
+#include "iir/IIRState.h"
 
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace iirtest {
@@ -47,6 +50,62 @@ std::vector<float> oneTapTable32(const std::vector<CplxTaps<float>>& sections);
 std::vector<float> normTaps32(const CplxTaps<float>& taps);
 /// Plain normalised taps of a cascade: b0, b1, b2, a1, a2 per section.
 std::vector<float> normTaps32(const std::vector<CplxTaps<float>>& sections);
+
+// ---- states ----
+
+/// A complex filter state as the steps read it: its own header, the tables
+/// the step's path reads (the other one null, so reading it would crash) and
+/// the delay line, all in guarded arrays.
+template <typename T>
+struct CplxState {
+    using Header = std::conditional_t<std::is_same_v<T, double>, IIRState_64f, IIRState_32f>;
+    Header header{};
+    GuardedArray<T> oneTaps;
+    GuardedArray<T> normTaps;
+    GuardedArray<T> delay;
+
+    CplxState(const std::vector<T>& one, const std::vector<T>& norm, const std::vector<T>& dly, int32_t order,
+              int32_t sections)
+        : oneTaps(one.size()), normTaps(norm.size()), delay(dly.size())
+    {
+        // assign() copies from data(), which an empty vector may leave null.
+        const auto fill = [](GuardedArray<T>& array, const std::vector<T>& values) {
+            if (!values.empty())
+                array.assign(values);
+        };
+        fill(oneTaps, one);
+        fill(normTaps, norm);
+        fill(delay, dly);
+        header.taps = norm.empty() ? nullptr : normTaps.data();
+        header.oneSampleTaps = one.empty() ? nullptr : oneTaps.data();
+        header.delayLine = delay.data();
+        header.delayLength = order;
+        header.numSections = sections;
+        snapshot();
+    }
+    void snapshot()
+    {
+        oneTaps.snapshot();
+        normTaps.snapshot();
+        delay.snapshot();
+    }
+};
+
+/// The state of a direct-form filter for the one-sample steps, with the table
+/// its order's path reads. `delay`: 2N values (d[0 .. N-1] by parts); the
+/// zero d[N] is appended.
+template <typename T>
+std::unique_ptr<CplxState<T>> directState(const CplxTaps<T>& taps, std::vector<T> delay)
+{
+    const int32_t order = int32_t(taps.b.size()) - 1;
+    delay.resize(2 * size_t(order) + 2, T(0));
+    if constexpr (std::is_same_v<T, double>)
+        return std::make_unique<CplxState<T>>(oneTapTable(taps), std::vector<T>{}, delay, order, 0);
+    else if (order >= 4)
+        return std::make_unique<CplxState<T>>(oneTapTable32(taps), std::vector<T>{}, delay, order, 0);
+    else
+        return std::make_unique<CplxState<T>>(std::vector<T>{}, normTaps32(taps), delay, order, 0);
+}
 
 // ---- association models ----
 

@@ -151,6 +151,17 @@ std::vector<V> referenceDirectForm(const std::vector<V>& b, const std::vector<V>
     return std::vector<V>(ys.begin() + long(n), ys.end());
 }
 
+/// The n complex values of interleaved parts (real part first, any part
+/// type), exactly in long double.
+template <typename P>
+std::vector<std::complex<long double>> complexValues(const P* parts, size_t n)
+{
+    std::vector<std::complex<long double>> values;
+    for (size_t i = 0; i < n; ++i)
+        values.emplace_back(parts[2 * i], parts[2 * i + 1]);
+    return values;
+}
+
 /// Largest |y[i] - reference[i]| over the largest |reference[i]| (1 when the
 /// reference is all zero); infinity when any y is not finite.
 template <typename T, typename V>
