@@ -317,7 +317,9 @@ TEST(Kernel32f16s, VariantsAgreeOnWhichNaNWinsWhereTwoMeet)
     std::vector<int16_t> src(size_t(len + 10));
     for (size_t i = 0; i < src.size(); ++i)
         src[i] = int16_t(int(i) * 1000 - 20000);
-    const auto nans = [](size_t count, uint64_t payload) { return guardedCopy(distinctNaNs<float>(count, payload), 0); };
+    const auto nans = [](size_t count, uint64_t payload) {
+        return guardedCopy(distinctNaNs<float>(count, payload), 0);
+    };
     for (int32_t N = 0; N <= 10; ++N) {
         SCOPED_TRACE("order " + std::to_string(N));
         const std::vector<float> coefficients(size_t(N + 1), 0.5f);

@@ -749,7 +749,6 @@ void checkWorkedOrderZero(const std::vector<std::array<double, 4>>& cases)
     }
 }
 
-
 /// Every output of the block kernels of sample type S when every sample, tap,
 /// work and history value is a NaN of its own (integer samples cannot be
 /// NaN): x pass work, then y pass history and destination.
