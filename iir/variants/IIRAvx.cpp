@@ -20,6 +20,7 @@ constexpr IIRIsa kIsa = IIRIsa::Avx;
 constexpr const char* kName = "avx_";
 
 #include "iir/variants/ArithPlain.inc"
+#include "iir/variants/PinnedArith.inc"
 #include "iir/variants/Complex64Kernels.inc"
 #include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/Kernels32f16s.inc"

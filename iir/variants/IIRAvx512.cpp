@@ -21,6 +21,7 @@ constexpr IIRIsa kIsa = IIRIsa::Avx512;
 constexpr const char* kName = "avx512_";
 
 #include "iir/variants/ArithFused.inc"
+#include "iir/variants/PinnedArith.inc"
 #include "iir/variants/Complex64Kernels.inc"
 #include "iir/variants/Complex32Wide.inc"
 #include "iir/variants/Kernels32f16s.inc"

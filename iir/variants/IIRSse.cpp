@@ -22,6 +22,7 @@ constexpr IIRIsa kIsa = IIRIsa::Sse;
 constexpr const char* kName = "sse_";
 
 #include "iir/variants/ArithPlain.inc"
+#include "iir/variants/PinnedArith.inc"
 #include "iir/variants/MemoryCommon.inc"
 #include "iir/variants/MemorySse.inc"
 #include "iir/variants/BiquadPasses.inc"

@@ -559,26 +559,6 @@ TEST(Complex64Kernels, ANaNSumPoisonsItsOutputAndEveryLaterOne)
     });
 }
 
-/// Quiet NaNs with distinct payloads and alternating signs, as the bits of
-/// doubles or floats: every sum and product of the kernels meets two NaNs.
-template <typename T>
-std::vector<T> distinctNaNs(size_t count, uint64_t firstPayload)
-{
-    std::vector<T> values(count);
-    for (size_t i = 0; i < count; ++i) {
-        const uint64_t payload = firstPayload + i;
-        const uint64_t sign = i % 2 == 0 ? 0 : 1;
-        if constexpr (sizeof(T) == 8) {
-            const uint64_t bits = sign << 63 | 0x7FF8000000000000u | payload;
-            std::memcpy(&values[i], &bits, sizeof bits);
-        } else {
-            const uint32_t bits = uint32_t(sign << 31 | 0x7FC00000u | (payload & 0x3FFFFF));
-            std::memcpy(&values[i], &bits, sizeof bits);
-        }
-    }
-    return values;
-}
-
 TEST(Complex64Kernels, VariantsAgreeOnWhichNaNWinsWhereTwoMeet)
 {
     // Which operand's payload a sum or product of two NaNs returns depends on

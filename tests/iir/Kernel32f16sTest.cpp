@@ -275,20 +275,9 @@ TEST(Kernel32f16s, OneSampleKernelsExistInSseOnly)
     }
 }
 
-/// `values` with every NaN replaced by the one quiet NaN.
-std::vector<float> withCanonicalNaNs(std::vector<float> values)
-{
-    for (float& v : values)
-        if (std::isnan(v))
-            v = kNaN;
-    return values;
-}
-
 TEST(Kernel32f16s, EveryVariantGivesTheSameResultsWithNonFiniteWork)
 {
-    // Every bit agrees except the sign and payload of a NaN, which depend on
-    // the operand order the compiler picks for an addition (it may swap the
-    // operands of a commutative operation); the 16-bit outputs agree exactly.
+    // Every bit agrees, the sign and payload of each NaN included.
     const uint32_t seed = 3204;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
@@ -309,11 +298,60 @@ TEST(Kernel32f16s, EveryVariantGivesTheSameResultsWithNonFiniteWork)
             GuardedArray<int16_t> d(static_cast<size_t>(N + len));
             k.ownsIIRyAR32f_16s(work.data(), h.data(), len, matrix.data(), N, d.data(), 0);
             if (index == 0) {
-                firstHist = withCanonicalNaNs(h.values());
+                firstHist = h.values();
                 firstDst = d.values();
             }
-            EXPECT_EQ(firstBitDifference(withCanonicalNaNs(h.values()), firstHist), "");
+            EXPECT_EQ(firstBitDifference(h.values(), firstHist), "");
             EXPECT_EQ(firstBitDifference(d.values(), firstDst), "");
+        });
+    }
+}
+
+TEST(Kernel32f16s, VariantsAgreeOnWhichNaNWinsWhereTwoMeet)
+{
+    // Which operand's payload a sum or product of two NaNs returns depends on
+    // the operand order of the instruction: the variants must not differ in
+    // it. Every tap, work and history value is a NaN of its own (the 16-bit
+    // samples cannot be); 31 outputs reach every step width and remainder.
+    constexpr int64_t len = 31;
+    std::vector<int16_t> src(size_t(len + 10));
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = int16_t(int(i) * 1000 - 20000);
+    const auto nans = [](size_t count, uint64_t payload) {
+        return guardedCopy(distinctNaNs<float>(count, payload), 0);
+    };
+    for (int32_t N = 0; N <= 10; ++N) {
+        SCOPED_TRACE("order " + std::to_string(N));
+        const std::vector<float> coefficients(size_t(N + 1), 0.5f);
+        const auto ff = nans(model32f16s::feedForwardTaps(coefficients).size(), 0x100);
+        const auto matrix = nans(model32f16s::recursionMatrix(coefficients).size(), 0x200);
+        const auto work = nans(size_t(len), 0x300);
+        std::vector<float> first;
+        forEachVariant(kTables, [&](int index, const IIR32f16sKernels& k) {
+            GuardedArray<float> w(static_cast<size_t>(len));
+            k.ownsIIRxAR32f_16s(src.data(), w.data(), len, ff.data(), N);
+            std::vector<float> all = w.values();
+            if (N >= 1) {
+                auto h = nans(size_t(N + len), 0x400);
+                std::vector<int16_t> d(static_cast<size_t>(N + len));
+                k.ownsIIRyAR32f_16s(work.data(), h.data(), len, matrix.data(), N, d.data(), 0);
+                const std::vector<float> hist = h.values();
+                all.insert(all.end(), hist.begin(), hist.end());
+                all.insert(all.end(), d.begin(), d.end());
+            }
+            if (N == 2) {
+                GuardedArray<float> bw(static_cast<size_t>(len));
+                k.ownsIIRxBQ_32f_16s(src.data(), bw.data(), len, ff.data());
+                auto h = nans(size_t(len + 2), 0x500);
+                std::vector<int16_t> d(static_cast<size_t>(len + 2));
+                k.ownsIIRyBQ_32f_16s(work.data(), h.data(), len, matrix.data(), d.data(), 0);
+                for (const std::vector<float>& part : {bw.values(), h.values()})
+                    all.insert(all.end(), part.begin(), part.end());
+                all.insert(all.end(), d.begin(), d.end());
+            }
+            if (index == 0)
+                first = all;
+            EXPECT_EQ(firstBitDifference(all, first), "");
         });
     }
 }

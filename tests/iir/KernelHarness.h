@@ -178,6 +178,30 @@ double relativeDeviation(const std::vector<T>& y, const std::vector<V>& referenc
     return double(worst / (peak > 0 ? peak : 1));
 }
 
+// ---- NaN payloads ----
+
+/// Quiet NaNs with distinct payloads (firstPayload, firstPayload + 1, ...)
+/// and alternating signs, as doubles or floats: filled into every input, they
+/// make every sum and product of a kernel meet two NaNs, so the output shows
+/// which operand each instruction let win.
+template <typename T>
+std::vector<T> distinctNaNs(size_t count, uint64_t firstPayload)
+{
+    std::vector<T> values(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t payload = firstPayload + i;
+        const uint64_t sign = i % 2 == 0 ? 0 : 1;
+        if constexpr (sizeof(T) == 8) {
+            const uint64_t bits = sign << 63 | 0x7FF8000000000000u | payload;
+            std::memcpy(&values[i], &bits, sizeof bits);
+        } else {
+            const uint32_t bits = uint32_t(sign << 31 | 0x7FC00000u | (payload & 0x3FFFFF));
+            std::memcpy(&values[i], &bits, sizeof bits);
+        }
+    }
+    return values;
+}
+
 // ---- bit-for-bit comparison ----
 
 /// "" when a[0 .. n-1] and b[0 .. n-1] hold the same bits; otherwise a text

@@ -749,6 +749,37 @@ void checkWorkedOrderZero(const std::vector<std::array<double, 4>>& cases)
     }
 }
 
+/// Every output of the block kernels of sample type S when every sample, tap,
+/// work and history value is a NaN of its own (integer samples cannot be
+/// NaN): x pass work, then y pass history and destination.
+template <typename S>
+std::vector<double> outputsFromNaNs(const IIRMixed64fKernels& k, int32_t order, int64_t len)
+{
+    const size_t n = size_t(order + len);
+    std::vector<S> src(n);
+    if constexpr (std::is_same_v<S, float>)
+        src = distinctNaNs<float>(n, 0x100);
+    else
+        for (size_t i = 0; i < n; ++i)
+            src[i] = S(int(i) * 1000 - 7000);
+    const std::vector<long double> coefficients(size_t(order + 1), 0.5L);
+    GuardedArray<double> taps = guarded(distinctNaNs<double>(feedForwardPairs(coefficients).size(), 0x200));
+    GuardedArray<double> matrix = guarded(distinctNaNs<double>(recursionMatrix(coefficients).size(), 0x300));
+    GuardedArray<double> work{size_t(len)};
+    Kernels<S>::x(k, src.data(), work.data(), len, taps.data(), order);
+    std::vector<double> all = work.values();
+    if (order >= 1) {
+        GuardedArray<double> sums = guarded(distinctNaNs<double>(size_t(len), 0x400));
+        GuardedArray<double> hist = guarded(distinctNaNs<double>(n, 0x500));
+        std::vector<S> dst(n);
+        Kernels<S>::y(k, sums.data(), hist.data(), len, matrix.data(), order, dst.data(), 0);
+        const std::vector<double> h = hist.values();
+        all.insert(all.end(), h.begin(), h.end());
+        all.insert(all.end(), dst.begin(), dst.end());
+    }
+    return all;
+}
+
 }  // namespace mixed64ftest
 
 TEST(Mixed64fKernels, WorkedValuesOf32BitIntegerSamples)
@@ -850,4 +881,22 @@ TEST(Mixed64fKernels, WorkedValuesOfFloatSamples)
     Kernels<float>::arOneWide(&x, &out, &wide, &state, 0);
     EXPECT_EQ(wide, 0.1);
     EXPECT_EQ(out, 0.1f);
+}
+
+TYPED_TEST(Mixed64fKernelTest, VariantsAgreeOnWhichNaNWinsWhereTwoMeet)
+{
+    // Which operand's payload a sum or product of two NaNs returns depends on
+    // the operand order of the instruction: the variants must not differ in it.
+    // Fifteen outputs reach every step width and remainder of both passes.
+    constexpr int64_t len = 15;
+    for (int32_t order = 0; order <= 10; ++order) {
+        SCOPED_TRACE("order " + std::to_string(order));
+        std::vector<double> first;
+        forEachVariant(kTables, [&](int v, const IIRMixed64fKernels& k) {
+            const std::vector<double> all = outputsFromNaNs<TypeParam>(k, order, len);
+            if (v == 0)
+                first = all;
+            EXPECT_EQ(firstBitDifference(all, first), "");
+        });
+    }
 }
