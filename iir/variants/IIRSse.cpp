@@ -9,7 +9,7 @@
 #include "iir/IIRComplex64Kernels.h"
 #include "iir/IIRComplexOneKernels.h"
 #include "iir/IIRCore.h"
-#include "iir/IIRCplx32SseKernels.h"
+#include "iir/IIRComplex32SseKernels.h"
 #include "iir/IIRMixed64fKernels.h"
 #include "iir/IIRState.h"
 #include "iir/IIR32f16sKernels.h"
@@ -41,7 +41,7 @@ void filterDirectBlock(T* x, int32_t len, State* state)
 constexpr IIRDirectFormKernels kDirectFormKernels{ownsIIRxAR_32f, ownsIIRxAR_64f, ownsIIRyAR_32f,
                                                   ownsIIRyAR_64f, nullptr,        nullptr};
 
-#include "iir/variants/Cplx32Sse.inc"
+#include "iir/variants/Complex32Sse.inc"
 #include "iir/variants/ComplexOneSample.inc"
 #include "iir/variants/Kernels32f16s.inc"
 #include "iir/variants/OneSample32f16s.inc"
@@ -61,7 +61,7 @@ constexpr IIR32f16sKernels k32f16sKernels{ownsIIRxAR32f_16s,  ownsIIRyAR32f_16s,
 extern const IIRVariantTable iirVariantSse = iir_sse::kVariantTable;
 extern const IIRComplex64Kernels iirComplex64Sse = iir_sse::kComplex64Kernels;
 extern const IIRComplexIntKernels iirComplexIntSse = iir_sse::kComplexIntKernels;
-extern const IIRCplx32SseKernels iirCplx32SseSse = iir_sse::kCplx32SseKernels;
+extern const IIRComplex32SseKernels iirComplex32Sse = iir_sse::kComplex32SseKernels;
 extern const IIRComplexOneKernels iirComplexOneSse = iir_sse::kComplexOneKernels;
 extern const IIR32f16sKernels iir32f16sSse = iir_sse::k32f16sKernels;
 extern const IIRMixed64fKernels iirMixed64fSse = iir_sse::kMixed64fKernels;

@@ -8,12 +8,12 @@
 #include "Complex32WideModel.h"
 #include "Complex64Taps.h"
 #include "ComplexOneSampleModel.h"
-#include "Cplx32SseModel.h"
+#include "Complex32SseModel.h"
 #include "KernelHarness.h"
 #include "iir/IIRComplex32WideKernels.h"
 #include "iir/IIRComplex64Kernels.h"
 #include "iir/IIRComplexOneKernels.h"
-#include "iir/IIRCplx32SseKernels.h"
+#include "iir/IIRComplex32SseKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -166,12 +166,12 @@ template <typename E>
 BlockPasses<float, E> cplx32SsePasses(const ComplexFilter& f, int32_t scale)
 {
     struct Tables {
-        std::vector<iircplx32sse::FloatXTap> x;
-        std::vector<iircplx32sse::YTapRow> y;
+        std::vector<iircomplex32sse::FloatXTap> x;
+        std::vector<iircomplex32sse::YTapRow> y;
     };
-    const cplx32ssetest::PreparedTaps prepared = cplx32ssetest::prepareTaps(f.b, f.a);
+    const complex32ssetest::PreparedTaps prepared = complex32ssetest::prepareTaps(f.b, f.a);
     const auto t = std::make_shared<const Tables>(Tables{xTapTable32(prepared), yTapTable32(prepared)});
-    return singleTapPasses<E>(&iirCplx32SseSse, t, prepared.N, scale);
+    return singleTapPasses<E>(&iirComplex32Sse, t, prepared.N, scale);
 }
 
 /// The passes of one 256-bit variant with its tap forms, on 32fc or 16sc samples.

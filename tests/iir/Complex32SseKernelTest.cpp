@@ -2,7 +2,7 @@
 // complex taps, on float and 16-bit complex samples: bit for bit against the
 // association model, within a tolerance of the long-double recursion, split
 // into blocks, and writing exactly their outputs.
-#include "Cplx32SseModel.h"
+#include "Complex32SseModel.h"
 #include "KernelHarness.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +11,16 @@
 #include <cmath>
 #include <limits>
 
-namespace cplx32ssetest {
+namespace complex32ssetest {
 namespace {
 
 using iirtest::GuardedArray;
 using iirtest::indexRange;
 using iirtest::joinIndices;
 
-const IIRCplx32SseKernels& kernels()
+const IIRComplex32SseKernels& kernels()
 {
-    return iirCplx32SseSse;
+    return iirComplex32Sse;
 }
 
 /// Lengths around the steps of both passes (two, four and eight outputs).
@@ -95,7 +95,7 @@ std::vector<ptrdiff_t> windowWrites16sc(int32_t N, int64_t len)
     return indexRange(2 * (N + first), 2 * (N + len));
 }
 
-TEST(Cplx32SseKernel, XPassesMatchModelAndWriteOnlyTheirOutputs)
+TEST(Complex32SseKernel, XPassesMatchModelAndWriteOnlyTheirOutputs)
 {
     std::mt19937 rng(1701);
     for (int32_t N = 0; N <= 10; ++N)
@@ -133,7 +133,7 @@ TEST(Cplx32SseKernel, XPassesMatchModelAndWriteOnlyTheirOutputs)
         }
 }
 
-TEST(Cplx32SseKernel, YPassesMatchModelAndWriteOnlyTheirOutputs)
+TEST(Complex32SseKernel, YPassesMatchModelAndWriteOnlyTheirOutputs)
 {
     std::mt19937 rng(1702);
     const int32_t s = 3;
@@ -182,7 +182,7 @@ TEST(Cplx32SseKernel, YPassesMatchModelAndWriteOnlyTheirOutputs)
             }
 }
 
-TEST(Cplx32SseKernel, ModelHoldsOnExtremeSums)
+TEST(Complex32SseKernel, ModelHoldsOnExtremeSums)
 {
     // Subnormals, signed zeros and huge values through every y path.
     std::mt19937 rng(1703);
@@ -203,7 +203,7 @@ TEST(Cplx32SseKernel, ModelHoldsOnExtremeSums)
     }
 }
 
-TEST(Cplx32SseKernel, PreparedTablesHoldTheUnrolledRecursion)
+TEST(Complex32SseKernel, PreparedTablesHoldTheUnrolledRecursion)
 {
     // Order 2 with a'1 = 0.5, a'2 = 0.25 (a1 = -1, a2 = -0.5 over a0 = 2):
     // R0 = (a'1, a'1^2 + a'2, ...), the W row the impulse response.
@@ -225,7 +225,7 @@ TEST(Cplx32SseKernel, PreparedTablesHoldTheUnrolledRecursion)
     EXPECT_EQ(y[1].first.byIm[1], 0.25f);  // R1[0].re in the imaginary half
 }
 
-TEST(Cplx32SseKernel, WorkedValues)
+TEST(Complex32SseKernel, WorkedValues)
 {
     // y[n] = w[n] + 0.5 y[n-1] from an impulse: 1, 0.5, 0.25, ... exactly,
     // through both four-output steps and single outputs.
@@ -251,7 +251,7 @@ TEST(Cplx32SseKernel, WorkedValues)
     EXPECT_EQ(out, (std::vector<float>{-6, 0, -6, 0, -6, 0}));
 }
 
-TEST(Cplx32SseKernel, SumsFromPlusZeroTurnNegativeZerosPositive)
+TEST(Complex32SseKernel, SumsFromPlusZeroTurnNegativeZerosPositive)
 {
     // Every product of a positive real tap with (-0, +0) has a real part -0.
     // Orders 0 to 3 of the x pass and 1, 2 of the y pass add such terms
@@ -301,7 +301,7 @@ struct ConversionCase {
     int16_t expected;
 };
 
-TEST(Cplx32SseKernel, SixteenBitOutputRoundsInTheCurrentModeAndSaturates)
+TEST(Complex32SseKernel, SixteenBitOutputRoundsInTheCurrentModeAndSaturates)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -410,7 +410,7 @@ std::vector<CL> toLong(const std::vector<CF>& v)
     return std::vector<CL>(v.begin(), v.end());
 }
 
-TEST(Cplx32SseKernel, BlockSplitRunsFollowTheLongDoubleRecursion)
+TEST(Complex32SseKernel, BlockSplitRunsFollowTheLongDoubleRecursion)
 {
     std::mt19937 rng(1704);
     const std::vector<int64_t> blocks{1, 7, 4, 33, 2, 13, 64, 3};
@@ -458,4 +458,4 @@ TEST(Cplx32SseKernel, BlockSplitRunsFollowTheLongDoubleRecursion)
 }
 
 }  // namespace
-}  // namespace cplx32ssetest
+}  // namespace complex32ssetest

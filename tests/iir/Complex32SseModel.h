@@ -3,14 +3,14 @@
 // tap preparation in long double (each coefficient rounded once to float),
 // the tables in the kernels' layout, and a scalar model of every summation
 // path of the passes that reproduces their grouping bit for bit.
-#include "iir/IIRCplx32SseKernels.h"
+#include "iir/IIRComplex32SseKernels.h"
 
 #include <array>
 #include <complex>
 #include <cstdint>
 #include <vector>
 
-namespace cplx32ssetest {
+namespace complex32ssetest {
 
 using CF = std::complex<float>;
 using CL = std::complex<long double>;
@@ -30,9 +30,9 @@ struct PreparedTaps {
 PreparedTaps prepareTaps(const std::vector<CL>& b, const std::vector<CL>& a);
 
 /// The x pass's table: one FloatXTap per b[j].
-std::vector<iircplx32sse::FloatXTap> xTapTable32(const PreparedTaps& taps);
+std::vector<iircomplex32sse::FloatXTap> xTapTable32(const PreparedTaps& taps);
 /// The y pass's table: N rows R[k] and the W row.
-std::vector<iircplx32sse::YTapRow> yTapTable32(const PreparedTaps& taps);
+std::vector<iircomplex32sse::YTapRow> yTapTable32(const PreparedTaps& taps);
 
 /// The x pass over src[0 .. len + N - 1]: len sums with the grouping of each
 /// order, position and step.
@@ -47,4 +47,4 @@ std::vector<CF> modelYPass(const std::vector<CF>& work, const std::vector<CF>& h
 /// current rounding mode, saturated to -32768 .. 32767, NaN to -32768.
 int16_t modelToInt16(float v, int32_t s);
 
-}  // namespace cplx32ssetest
+}  // namespace complex32ssetest

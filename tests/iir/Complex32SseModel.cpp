@@ -1,8 +1,8 @@
-#include "Cplx32SseModel.h"
+#include "Complex32SseModel.h"
 
 #include <cmath>
 
-namespace cplx32ssetest {
+namespace complex32ssetest {
 
 namespace {
 
@@ -126,9 +126,9 @@ PreparedTaps prepareTaps(const std::vector<CL>& b, const std::vector<CL>& a)
     return t;
 }
 
-std::vector<iircplx32sse::FloatXTap> xTapTable32(const PreparedTaps& taps)
+std::vector<iircomplex32sse::FloatXTap> xTapTable32(const PreparedTaps& taps)
 {
-    std::vector<iircplx32sse::FloatXTap> table;
+    std::vector<iircomplex32sse::FloatXTap> table;
     for (const CF& b : taps.b)
         table.push_back({{b.real(), b.real(), b.real(), b.real()}, {-b.imag(), b.imag(), -b.imag(), b.imag()}});
     return table;
@@ -136,21 +136,21 @@ std::vector<iircplx32sse::FloatXTap> xTapTable32(const PreparedTaps& taps)
 
 namespace {
 
-iircplx32sse::FloatPairTap pairTap(CF c, CF e)
+iircomplex32sse::FloatPairTap pairTap(CF c, CF e)
 {
     return {{c.real(), c.imag(), e.real(), e.imag()}, {-c.imag(), c.real(), -e.imag(), e.real()}};
 }
 
-iircplx32sse::YTapRow row(const std::array<CF, 4>& r)
+iircomplex32sse::YTapRow row(const std::array<CF, 4>& r)
 {
     return {pairTap(r[0], r[1]), pairTap(r[2], r[3])};
 }
 
 }  // namespace
 
-std::vector<iircplx32sse::YTapRow> yTapTable32(const PreparedTaps& taps)
+std::vector<iircomplex32sse::YTapRow> yTapTable32(const PreparedTaps& taps)
 {
-    std::vector<iircplx32sse::YTapRow> table;
+    std::vector<iircomplex32sse::YTapRow> table;
     for (const auto& r : taps.R)
         table.push_back(row(r));
     table.push_back(row(taps.W));
@@ -244,4 +244,4 @@ int16_t modelToInt16(float v, int32_t s)
     return int16_t(rounded);
 }
 
-}  // namespace cplx32ssetest
+}  // namespace complex32ssetest

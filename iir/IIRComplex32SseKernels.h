@@ -7,7 +7,7 @@
 // without member functions, never an inline function.
 #include <cstdint>
 
-namespace iircplx32sse {
+namespace iircomplex32sse {
 
 /// One feed-forward tap b in the layout of the x pass (32 bytes, 16-byte
 /// aligned): `direct` = b.re four times, `swapped` = -b.im, b.im, -b.im, b.im.
@@ -38,7 +38,7 @@ struct YTapRow {
 static_assert(sizeof(FloatXTap) == 32 && sizeof(FloatPairTap) == 32 && sizeof(YTapRow) == 64,
               "the passes step through the tables by these sizes");
 
-}  // namespace iircplx32sse
+}  // namespace iircomplex32sse
 
 /// The sse_ complex kernels with single-precision complex taps, for tests.
 /// Samples are interleaved (re, im); 16-bit complex samples likewise.
@@ -60,20 +60,20 @@ static_assert(sizeof(FloatXTap) == 32 && sizeof(FloatPairTap) == 32 && sizeof(YT
 /// Every pass: no allocation, no lock, no check, no status; any thread; the
 /// rounding of the 16-bit conversion follows the calling thread's rounding
 /// mode. len = 0 writes nothing.
-struct IIRCplx32SseKernels {
+struct IIRComplex32SseKernels {
     /// Feed-forward sums work[n] = sum over j of bj * src[n + N - j] for
     /// n < len; src holds len + N samples (any alignment), work is 16-byte
     /// aligned; N >= 0.
-    void (*ownsIIRxAR_32fc)(const float* src, float* work, int64_t len, const iircplx32sse::FloatXTap* xTapTable32,
+    void (*ownsIIRxAR_32fc)(const float* src, float* work, int64_t len, const iircomplex32sse::FloatXTap* xTapTable32,
                             int32_t N);
     /// As ownsIIRxAR_32fc on 16-bit complex samples, each converted exactly.
     void (*ownsIIRxAR32fc_16sc)(const int16_t* src, float* work, int64_t len,
-                                const iircplx32sse::FloatXTap* xTapTable32, int32_t N);
+                                const iircomplex32sse::FloatXTap* xTapTable32, int32_t N);
     /// The recursion y[N+n] = work[n] + sum over k of a'k * y[N+n-k] for
     /// n < len over the history window `hist` (its first N values the outputs
     /// before the run, oldest first); every output is written to the window.
     /// N >= 1.
-    void (*ownsIIRyAR_32fc)(const float* work, float* hist, int64_t len, const iircplx32sse::YTapRow* yTapTable32,
+    void (*ownsIIRyAR_32fc)(const float* work, float* hist, int64_t len, const iircomplex32sse::YTapRow* yTapTable32,
                             int32_t N);
     /// As ownsIIRyAR_32fc, each output also converted to `dst` at N + n:
     /// y * 2^-s rounded in the current mode and saturated to -32768 .. 32767
@@ -82,7 +82,7 @@ struct IIRCplx32SseKernels {
     /// step's final two reach the window, the single outputs after them all
     /// do (its last N positions always hold the last N outputs).
     void (*ownsIIRyAR32fc_16sc)(const float* work, float* hist, int64_t len,
-                                const iircplx32sse::YTapRow* yTapTable32, int32_t N, int16_t* dst, int32_t s);
+                                const iircomplex32sse::YTapRow* yTapTable32, int32_t N, int16_t* dst, int32_t s);
 };
 
-extern const IIRCplx32SseKernels iirCplx32SseSse;
+extern const IIRComplex32SseKernels iirComplex32Sse;
