@@ -13,6 +13,7 @@
 #include <cstring>
 #include <numeric>
 #include <stdexcept>
+#include <type_traits>
 
 namespace
 {
@@ -84,6 +85,7 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::setup(unsigned channels, unsigned inCa
     {
         buildBranches(static_cast<unsigned>(mRatio));
         findPassBranch(static_cast<unsigned>(mRatio));
+        buildBank(static_cast<unsigned>(mRatio));
     }
     mSetupDone = true;
     reset();
@@ -162,6 +164,43 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::findPassBranch(unsigned phases)
 }
 
 template <typename Sample, typename Filter, bool OwnsBuffers>
+void TLMSRC<Sample, Filter, OwnsBuffers>::buildBank(unsigned phases)
+{
+    // Phase 0 reads its branch from the first held sample, every other phase
+    // from the second; led by one zero tap, the later phases line up with
+    // phase 0 when their branches are one tap shorter (an odd filter length
+    // of one more than a multiple of the phase count).
+    mBankSpan = 0;
+    if constexpr (std::is_same_v<Filter, float>)
+    {
+        const unsigned span = mBranchLength[0];
+        for (unsigned p = 1; p < phases; ++p)
+            if (mBranchLength[(phases - p) % phases] + 1 != span)
+                return;
+        mBank = TLMArray<Filter>(phases * span);
+        for (unsigned p = 0; p < phases; ++p)
+        {
+            const unsigned o = (phases - p) % phases;
+            Filter* row = mBank.data() + p * span;
+            const unsigned lead = p > 0 ? 1u : 0u;
+            std::fill(row, row + lead, Filter(0));
+            std::copy_n(mBranches.data() + mBranchOffset[o], mBranchLength[o], row + lead);
+        }
+        mBankSpan = span;
+    }
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+bool TLMSRC<Sample, Filter, OwnsBuffers>::bankReads() const noexcept
+{
+    // A zero tap adds +0 * x to a sum that is still +0, which leaves it +0
+    // for every finite x, so the bank's outputs are the branches' to the bit;
+    // an infinite sample (a huge input scaled up by the factor) would make it
+    // NaN, so while one may be held the branches run on their own.
+    return mBankSpan > 0 && mChannels == 2 && mUnboundedHeld == 0;
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
 bool TLMSRC<Sample, Filter, OwnsBuffers>::passesThrough(const Filter* source, unsigned steps) const noexcept
 {
     // Output q sums the products of source[q .. q + length - 1] with the
@@ -188,6 +227,7 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::reset() noexcept
     for (auto& channel : mSource)
         std::fill(channel.data(), channel.data() + channel.size(), Filter(0));
     mHeld = mHistory;
+    mUnboundedHeld = 0;
     mZeroRun = mHistory;
     mInPos = 0;
     mOutPos = 0;
@@ -202,7 +242,10 @@ bool TLMSRC<Sample, Filter, OwnsBuffers>::appendInput(const TLMAudioBuffer<Sampl
     {
         Filter* dst = mSource[c].data() + mHeld;
         vDSP_vdpsp(input.mChannels[numInputs == 1 ? 0 : std::min(c, numInputs - 1)], 1, dst, 1, frames);
-        tlmGuardFloatBlock(dst, frames);
+        // A finite sum of squares bounds every sample below 2^64, far from
+        // where scaling by the factor could overflow.
+        if (!std::isfinite(tlmGuardFloatBlock(dst, frames)))
+            mUnboundedHeld = mHeld + frames;
         if (allZero && frames > 0)
         {
             Filter largest = 0;
@@ -220,6 +263,7 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::consume(unsigned count) noexcept
     for (auto& channel : mSource)
         std::memmove(channel.data(), channel.data() + count, (mHeld - count) * sizeof(Filter));
     mHeld -= count;
+    mUnboundedHeld -= std::min(count, mUnboundedHeld);
 }
 
 template <typename Sample, typename Filter, bool OwnsBuffers>
@@ -295,6 +339,12 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::filterPhases(unsigned frames, bool
         for (unsigned c = 0; c < mChannels; ++c)
             vTLM_vClr(mOutFloat[c].data(), out);
         mZeroRun = std::min(mZeroRun, mSourceCapacity);
+    }
+    else if (bankReads())
+    {
+        if constexpr (std::is_same_v<Filter, float>)
+            vTLM_vFilterBank2(mSource[0].data(), mSource[1].data(), mBank.data(), mBankSpan, r,
+                              mOutFloat[0].data(), mOutFloat[1].data(), steps);
     }
     else
     {

@@ -98,6 +98,8 @@ private:
     unsigned downsampleInteger(Sample* const* output) noexcept;
     void writeOutput(Sample* const* output, unsigned frames) noexcept;
     void findPassBranch(unsigned phases);
+    void buildBank(unsigned phases);
+    bool bankReads() const noexcept;
     bool passesThrough(const Filter* source, unsigned steps) const noexcept;
 
     unsigned mZeroRun = 0;
@@ -105,6 +107,7 @@ private:
     bool mSetupDone = false;
     std::vector<TLMArray<Filter>> mSource; // per channel: held input, oldest first
     unsigned mHeld = 0;                    // frames held in mSource
+    unsigned mUnboundedHeld = 0;           // held frames up to the last block that may hold a sample of 2^64 or more
     unsigned mSourceCapacity = 0;
     unsigned mInCapacity = 0;
     std::vector<TLMArray<Filter>> mOutFloat;
@@ -139,6 +142,11 @@ private:
     unsigned mPassTap = 0;
     Filter mPassGain = 0;
     double mPassRest = 0.0; // sum of the other taps' magnitudes
+    // The integer upsampler's phases as one filter bank over the held input:
+    // row p is the branch of output phase p, led by a zero tap where that
+    // phase starts one sample later, all mBankSpan taps long (0: no bank).
+    TLMArray<Filter> mBank;
+    unsigned mBankSpan = 0;
 };
 
 extern template class TLMSRC<double, float, true>;

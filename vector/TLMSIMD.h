@@ -278,6 +278,14 @@ public:
                            const double* xRe, const double* xIm, double* dst1Re, double* dst1Im, double* dst2Re,
                            double* dst2Im, unsigned n) const noexcept = 0;
 
+    /** A bank of rows filters on two sources: for each row r < rows and k < n,
+        dst1[r * n + k] = sum over p < span of src1[k + p] * taps[r * span + p]
+        and dst2 likewise from src2, each output summed as vDownsample (factor
+        1) sums it with the row's taps. src1 and src2 hold n + span - 1
+        elements, taps rows * span, dst1 and dst2 rows * n (no aliasing). */
+    virtual void vFilterBank2(const float* src1, const float* src2, const float* taps, unsigned span,
+                              unsigned rows, float* dst1, float* dst2, unsigned n) const noexcept = 0;
+
     /** Destroying the object through a TLMSIMD pointer releases it. Defined
         out of line, in baseline code: an inline destructor (and the vtable it
         anchors) would be emitted by every kernel translation unit too, and the

@@ -197,4 +197,6 @@ public:
     void zvMulAdd2(const double* aRe, const double* aIm, const double* bRe, const double* bIm,
                            const double* xRe, const double* xIm, double* dst1Re, double* dst1Im, double* dst2Re,
                            double* dst2Im, unsigned n) const noexcept override;
+    void vFilterBank2(const float* src1, const float* src2, const float* taps, unsigned span, unsigned rows,
+                      float* dst1, float* dst2, unsigned n) const noexcept override;
 };

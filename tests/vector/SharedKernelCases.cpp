@@ -914,6 +914,30 @@ std::vector<Case<T>> decimationCases(Fusion fusion)
             };
             cases.push_back(two);
         }
+    if constexpr (std::is_same_v<T, float>)
+        // Row groups of 8, 4 and 2 rows and single rows, with their tails.
+        for (const unsigned span : {1u, 5u, 49u})
+            for (const unsigned rows : {1u, 3u, 8u, 11u})
+            {
+                auto sourceLength = [span](unsigned n) { return n == 0 ? std::size_t(0) : std::size_t(n + span - 1); };
+                auto rowsLength = [rows](unsigned n) { return std::size_t(rows) * n; };
+                Case<T> bank;
+                bank.name = "vFilterBank2_" + std::to_string(span) + "_taps_" + std::to_string(rows) + "_rows";
+                bank.args = {input<T>(finite<T>(), sourceLength), input<T>(finite<T>(), sourceLength),
+                             input<T>(finite<T>(), [span, rows](unsigned) { return std::size_t(span) * rows; }),
+                             output<T>(rowsLength), output<T>(rowsLength)};
+                bank.run = [span, rows](const TLMSIMD& k, T* const* a, unsigned n) {
+                    k.vFilterBank2(a[0], a[1], a[2], span, rows, a[3], a[4], n);
+                };
+                bank.reference = [filter, span, rows](T* const* a, unsigned n) {
+                    for (unsigned r = 0; r < rows; ++r)
+                    {
+                        filter(a[0], 1, a[2] + std::size_t(r) * span, span, a[3] + std::size_t(r) * n, n);
+                        filter(a[1], 1, a[2] + std::size_t(r) * span, span, a[4] + std::size_t(r) * n, n);
+                    }
+                };
+                cases.push_back(bank);
+            }
     return cases;
 }
 
