@@ -6,26 +6,55 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+
+namespace
+{
+/** Kaiser window, beta 8, of n weights scaled to a mean of 1:
+    w_k = I0(beta * sqrt(1 - (2k/(n-1) - 1)^2)) / I0(beta), written as
+    2/(n-1) * sqrt((n-1) k - k^2) to keep the argument exact. */
+TLMArray<double> kaiserWeights(int n)
+{
+    TLMArray<double> weights(static_cast<unsigned>(n));
+    const long double n1 = n - 1;
+    const long double i0Beta = tlmBesselI0(8.0L);
+    double sum = 0.0;
+    for (int k = 0; k < n; ++k)
+    {
+        const long double arg = 8.0L * 2.0L / n1 * std::sqrt(n1 * k - static_cast<long double>(k) * k);
+        weights.data()[k] = static_cast<double>(tlmBesselI0(arg) / i0Beta);
+        sum += weights.data()[k];
+    }
+    vTLM_vsMul(weights.data(), 1.0 / (sum / n), weights.data(), weights.size());
+    return weights;
+}
+
+/** The weights for a window of n samples, shared by every calculator of
+    that length alive in the process. */
+std::shared_ptr<const TLMArray<double>> sharedWeights(int n)
+{
+    static std::mutex lock;
+    static std::map<int, std::weak_ptr<const TLMArray<double>>> tables;
+    const std::lock_guard<std::mutex> hold(lock);
+    std::weak_ptr<const TLMArray<double>>& entry = tables[n];
+    std::shared_ptr<const TLMArray<double>> weights = entry.lock();
+    if (!weights)
+    {
+        weights = std::make_shared<const TLMArray<double>>(kaiserWeights(n));
+        entry = weights;
+    }
+    return weights;
+}
+} // namespace
 
 TLM0029WindowedRMS::TLM0029WindowedRMS(unsigned maxBlockSize, unsigned, int, int, double fs)
     : mHop(static_cast<int>(std::round(0.025 * fs))),
       mWindow(static_cast<int>(std::round(0.3 * fs))),
       mScratch(std::max(static_cast<unsigned>(mWindow), maxBlockSize)),
       mSquares(1, static_cast<unsigned>(mWindow), true),
-      mWeights(static_cast<unsigned>(mWindow))
+      mWeights(sharedWeights(mWindow))
 {
-    // Kaiser window, beta 8: w_n = I0(beta * sqrt(1 - (2n/(N-1) - 1)^2)) / I0(beta),
-    // written as 2/(N-1) * sqrt((N-1) n - n^2) to keep the argument exact.
-    const long double n1 = mWindow - 1;
-    const long double i0Beta = tlmBesselI0(8.0L);
-    double sum = 0.0;
-    for (int n = 0; n < mWindow; ++n)
-    {
-        const long double arg = 8.0L * 2.0L / n1 * std::sqrt(n1 * n - static_cast<long double>(n) * n);
-        mWeights.data()[n] = static_cast<double>(tlmBesselI0(arg) / i0Beta);
-        sum += mWeights.data()[n];
-    }
-    vTLM_vsMul(mWeights.data(), 1.0 / (sum / mWindow), mWeights.data(), mWeights.size());
     mSquares.init();
 }
 
@@ -58,7 +87,7 @@ void TLM0029WindowedRMS::feed(const TLMAudioBuffer<double>& view, unsigned frame
             {
                 const double* oldest = mSquares.mChannelData[0].data() + mSquares.mReadPos;
                 double weighted = 0.0;
-                vTLM_dotProduct(mWeights.data(), oldest, &weighted, window);
+                vTLM_dotProduct(mWeights->data(), oldest, &weighted, window);
                 mValue = weighted / window;
             }
             mPosition = 0;

@@ -3,12 +3,20 @@
 // end of each completed 25 ms hop. The last 300 ms of squares live in a
 // mirrored ring, so the weighted mean reads one contiguous run.
 //
+// Every calculator of one window length reads one shared, immutable copy of
+// the weights: both channels of a DSP and every instance in the process, so
+// that the weighted means stream one weight array through the cache instead
+// of one per channel.
+//
 // Threads: built on the message thread, used on the audio thread only.
-// Construction allocates; feed, reset and rms never allocate, lock or throw.
+// Construction allocates and locks (the table of shared weights); feed,
+// reset and rms never allocate, lock or throw.
 
 #include "dsp/TLMAudioBuffer.h"
 #include "dsp/TLMAudioCircBuffer.h"
 #include "vector/TLMArray.h"
+
+#include <memory>
 
 class TLM0029WindowedRMS
 {
@@ -36,7 +44,7 @@ public:
     int window() const noexcept { return mWindow; }
     int position() const noexcept { return mPosition; }
     /** The Kaiser weights, scaled to a mean of 1, oldest sample first. */
-    const TLMArray<double>& weights() const noexcept { return mWeights; }
+    const TLMArray<double>& weights() const noexcept { return *mWeights; }
 
 private:
     int mHop;
@@ -44,6 +52,6 @@ private:
     int mPosition = 0;
     TLMArray<double> mScratch;              // squares of the current piece, then the weighted window
     TLMAudioCircBuffer<double> mSquares;    // the last mWindow squares, a delay line full of zeros at first
-    TLMArray<double> mWeights;
+    std::shared_ptr<const TLMArray<double>> mWeights;
     double mValue = 0.0;
 };

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 TEST(ShortMomCalc, BlockLengthsAndWindowCounts)
 {
@@ -119,6 +122,20 @@ TEST(WindowedRMS, KaiserWeightsAndFullScaleSine)
     EXPECT_NEAR(w.rms(), 1.0, 1e-3);
     w.reset();
     EXPECT_EQ(w.rms(), 0.0);
+}
+
+TEST(WindowedRMS, OneWeightTablePerWindowLengthOutlivesItsFirstUser)
+{
+    auto first = std::make_unique<TLM0029WindowedRMS>(512, 0, 0, 0, 48000);
+    const TLM0029WindowedRMS same(64, 0, 0, 0, 48000), other(512, 0, 0, 0, 44100);
+    EXPECT_EQ(&first->weights(), &same.weights());
+    EXPECT_NE(&first->weights(), &other.weights());
+    EXPECT_EQ(other.weights().size(), 13230u);
+    const std::vector<double> before(same.weights().data(), same.weights().data() + same.weights().size());
+    first.reset();
+    const TLM0029WindowedRMS later(512, 0, 0, 0, 48000);
+    EXPECT_EQ(&later.weights(), &same.weights());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), same.weights().data()));
 }
 
 TEST(WindowedRMS, RefreshesAtTheLastCompletedHopOfACall)
