@@ -178,13 +178,17 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::buildBank(unsigned phases)
             if (mBranchLength[(phases - p) % phases] + 1 != span)
                 return;
         mBank = TLMArray<Filter>(phases * span);
+        mLaterBank = TLMArray<Filter>((phases - 1) * (span - 1));
         for (unsigned p = 0; p < phases; ++p)
         {
             const unsigned o = (phases - p) % phases;
+            const Filter* branch = mBranches.data() + mBranchOffset[o];
             Filter* row = mBank.data() + p * span;
             const unsigned lead = p > 0 ? 1u : 0u;
             std::fill(row, row + lead, Filter(0));
-            std::copy_n(mBranches.data() + mBranchOffset[o], mBranchLength[o], row + lead);
+            std::copy_n(branch, mBranchLength[o], row + lead);
+            if (p > 0)
+                std::copy_n(branch, mBranchLength[o], mLaterBank.data() + (p - 1) * (span - 1));
         }
         mBankSpan = span;
     }
@@ -343,8 +347,20 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::filterPhases(unsigned frames, bool
     else if (bankReads())
     {
         if constexpr (std::is_same_v<Filter, float>)
-            vTLM_vFilterBank2(mSource[0].data(), mSource[1].data(), mBank.data(), mBankSpan, r,
-                              mOutFloat[0].data(), mOutFloat[1].data(), steps);
+        {
+            const Filter* source[2] = {mSource[0].data(), mSource[1].data()};
+            Filter* out[2] = {mOutFloat[0].data(), mOutFloat[1].data()};
+            if (mPassBranch == 0 && mBankSpan > 1 && passesThrough(source[0], steps) &&
+                passesThrough(source[1], steps))
+            {
+                for (unsigned c = 0; c < 2; ++c)
+                    vTLM_vsMul(source[c] + mPassTap, mPassGain, out[c], steps);
+                vTLM_vFilterBank2(source[0] + 1, source[1] + 1, mLaterBank.data(), mBankSpan - 1, r - 1,
+                                  out[0] + steps, out[1] + steps, steps);
+            }
+            else
+                vTLM_vFilterBank2(source[0], source[1], mBank.data(), mBankSpan, r, out[0], out[1], steps);
+        }
     }
     else
     {

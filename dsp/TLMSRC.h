@@ -147,6 +147,10 @@ private:
     // phase starts one sample later, all mBankSpan taps long (0: no bank).
     TLMArray<Filter> mBank;
     unsigned mBankSpan = 0;
+    // The rows after the first without their zero taps (mBankSpan - 1 taps
+    // each, read from the second held sample): the bank for the phases the
+    // centre branch leaves to filter when it passes samples through.
+    TLMArray<Filter> mLaterBank;
 };
 
 extern template class TLMSRC<double, float, true>;

@@ -915,9 +915,9 @@ std::vector<Case<T>> decimationCases(Fusion fusion)
             cases.push_back(two);
         }
     if constexpr (std::is_same_v<T, float>)
-        // Row groups of 8, 4 and 2 rows and single rows, with their tails.
+        // Whole row groups and every size of a last group, with their tails.
         for (const unsigned span : {1u, 5u, 49u})
-            for (const unsigned rows : {1u, 3u, 8u, 11u})
+            for (const unsigned rows : {1u, 2u, 3u, 6u, 7u, 8u, 13u})
             {
                 auto sourceLength = [span](unsigned n) { return n == 0 ? std::size_t(0) : std::size_t(n + span - 1); };
                 auto rowsLength = [rows](unsigned n) { return std::size_t(rows) * n; };
