@@ -154,9 +154,13 @@ void TLM0029LongTermMeter::measureTruePeak(unsigned t, bool silent, const TLMEas
         const unsigned to = from + length;
         double largest = 0.0;
         for (unsigned c = 0; c < mNumChannels; ++c)
-            forEachRun(c, from, to, t, [&](const auto* x, unsigned n, unsigned, unsigned) {
-                largest = std::max(largest, tlmGuardedMaxMagnitude(x, n));
-            });
+            if (mPhased && from == 0 && to == t)
+                // The whole block: its phases lie one after the other.
+                largest = std::max(largest, tlmGuardedMaxMagnitude(mSRC.phaseOutput(c), t));
+            else
+                forEachRun(c, from, to, t, [&](const auto* x, unsigned n, unsigned, unsigned) {
+                    largest = std::max(largest, tlmGuardedMaxMagnitude(x, n));
+                });
         longTerm = std::max(longTerm, largest);
         if (!easing)
         {

@@ -217,7 +217,7 @@ bool TLMSRC<Sample, Filter, OwnsBuffers>::passesThrough(const Filter* source, un
     // it to a, or a to it, gives a, and so does every later addition: the
     // output is a.
     Filter largest = 0, smallest = 0;
-    vDSP_maxmgv(source, 1, &largest, steps + mBranchLength[unsigned(mPassBranch)] - 1);
+    vTLM_maxMag(source, &largest, steps + mBranchLength[unsigned(mPassBranch)] - 1);
     vDSP_minmgv(source + mPassTap, 1, &smallest, steps);
     const double bound = std::ldexp((1.0 + std::ldexp(1.0, -10)) * (mPassRest * largest + std::ldexp(1.0, -140)), 26);
     return std::isfinite(bound) && double(smallest) * std::fabs(double(mPassGain)) >= bound;
@@ -253,7 +253,7 @@ bool TLMSRC<Sample, Filter, OwnsBuffers>::appendInput(const TLMAudioBuffer<Sampl
         if (allZero && frames > 0)
         {
             Filter largest = 0;
-            vDSP_maxmgv(dst, 1, &largest, frames);
+            vTLM_maxMag(dst, &largest, frames);
             allZero = largest == Filter(0);
         }
     }

@@ -286,6 +286,11 @@ public:
     virtual void vFilterBank2(const float* src1, const float* src2, const float* taps, unsigned span,
                               unsigned rows, float* dst1, float* dst2, unsigned n) const noexcept = 0;
 
+    /** *out = the largest |src[i]|, passing over NaN elements; 0 for n = 0
+        or when every element is NaN. */
+    virtual void maxMag(const float* src, float* out, unsigned n) const noexcept = 0;
+    virtual void maxMag(const double* src, double* out, unsigned n) const noexcept = 0;
+
     /** Destroying the object through a TLMSIMD pointer releases it. Defined
         out of line, in baseline code: an inline destructor (and the vtable it
         anchors) would be emitted by every kernel translation unit too, and the

@@ -199,4 +199,6 @@ public:
                            double* dst2Im, unsigned n) const noexcept override;
     void vFilterBank2(const float* src1, const float* src2, const float* taps, unsigned span, unsigned rows,
                       float* dst1, float* dst2, unsigned n) const noexcept override;
+    void maxMag(const float* src, float* out, unsigned n) const noexcept override;
+    void maxMag(const double* src, double* out, unsigned n) const noexcept override;
 };

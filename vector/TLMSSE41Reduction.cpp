@@ -181,3 +181,43 @@ void TLMSSE41::dotProduct2(const double* a, const double* b, const double* c, do
 {
     dotProduct2Kernel(a, b, c, out1, out2, n);
 }
+
+namespace
+{
+/** The largest |element| (0 for none), NaN elements passed over: four
+    running maxima that keep their value against a NaN, then the lanes and
+    the tail; a maximum does not depend on the order of its comparisons. */
+template <typename T>
+T largestMagnitude(const T* src, unsigned n)
+{
+    constexpr unsigned kL = kLanes<T>, kK = 4;
+    Vec<T> m[kK];
+    for (auto& v : m)
+        v = zeroVector<T>();
+    unsigned i = 0;
+    for (; i + kK * kL <= n; i += kK * kL)
+#pragma GCC unroll 4
+        for (unsigned k = 0; k < kK; ++k)
+            m[k] = greaterOr(absOf(load(src + i + k * kL, Unaligned{})), m[k]);
+    alignas(16) T lanes[kL];
+    store(lanes, greaterOr(greaterOr(m[0], m[1]), greaterOr(m[2], m[3])), Aligned{});
+    T best = T(0);
+    for (const T l : lanes)
+        if (l > best)
+            best = l;
+    for (; i < n; ++i)
+        if (absOf(src[i]) > best)
+            best = absOf(src[i]);
+    return best;
+}
+} // namespace
+
+void TLMSSE41::maxMag(const float* src, float* out, unsigned n) const noexcept
+{
+    *out = largestMagnitude(src, n);
+}
+
+void TLMSSE41::maxMag(const double* src, double* out, unsigned n) const noexcept
+{
+    *out = largestMagnitude(src, n);
+}

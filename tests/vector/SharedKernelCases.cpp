@@ -44,6 +44,21 @@ std::vector<Case<T>> setIndependentCases()
     cases.push_back(elementwise<T, 1>("vFrac", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vFrac(a[0], a[1], n); },
                                       [](T x) { return x - std::trunc(x); }));
 
+    // The largest magnitude passes over NaN (the values mix in NaN and both
+    // infinities); it is 0 for no element.
+    Case<T> largest;
+    largest.name = "maxMag";
+    largest.args = {input<T>(), output<T>(one)};
+    largest.run = [](const TLMSIMD& k, T* const* a, unsigned n) { k.maxMag(a[0], a[1], n); };
+    largest.reference = [](T* const* a, unsigned n) {
+        T best = T(0);
+        for (unsigned i = 0; i < n; ++i)
+            if (std::fabs(a[0][i]) > best)
+                best = std::fabs(a[0][i]);
+        a[1][0] = best;
+    };
+    cases.push_back(largest);
+
     // In-place forms: the destination is also the first operand.
     auto inPlace = [](std::string name, Run<T> run, auto form) {
         Case<T> c;
