@@ -58,43 +58,88 @@ TLM0029WindowedRMS::TLM0029WindowedRMS(unsigned maxBlockSize, unsigned, int, int
     mSquares.init();
 }
 
-void TLM0029WindowedRMS::feed(const TLMAudioBuffer<double>& view, unsigned frames) noexcept
+void TLM0029WindowedRMS::appendSquares(const double* samples, unsigned m) noexcept
 {
-    const double* samples = view.mChannels[0];
-    const unsigned window = static_cast<unsigned>(mWindow);
+    double* squares = mScratch.data();
+    vTLM_vSq(samples, squares, m);
+    // A non-finite square (or an overflowing sum of finite ones, which the
+    // scan then leaves as it is) makes the sum non-finite.
+    double sum = 0.0;
+    vTLM_sumSq(samples, &sum, m);
+    if (!std::isfinite(sum))
+        for (unsigned i = 0; i < m; ++i)
+            if (!std::isfinite(squares[i]))
+                squares[i] = 0.0;
+    mSquares.fillOffset(&squares, 0, m); // the oldest m squares drop out
+}
+
+const double* TLM0029WindowedRMS::oldestSquare() const noexcept
+{
+    return mSquares.mChannelData[0].data() + mSquares.mReadPos;
+}
+
+template <typename Evaluate>
+void TLM0029WindowedRMS::forEachPiece(unsigned frames, Evaluate&& evaluate) noexcept
+{
     unsigned offset = 0;
     unsigned remaining = frames;
     while (remaining > 0)
     {
         const unsigned m = std::min(static_cast<unsigned>(mHop - mPosition), remaining);
-        double* squares = mScratch.data();
-        vTLM_vSq(samples + offset, squares, m);
-        // A non-finite square (or an overflowing sum of finite ones, which
-        // the scan then leaves as it is) makes the sum non-finite.
-        double sum = 0.0;
-        vTLM_sumSq(samples + offset, &sum, m);
-        if (!std::isfinite(sum))
-            for (unsigned i = 0; i < m; ++i)
-                if (!std::isfinite(squares[i]))
-                    squares[i] = 0.0;
-        mSquares.fillOffset(&squares, 0, m); // the oldest m squares drop out
+        evaluate(offset, m, false);
         mPosition += static_cast<int>(m);
         if (mPosition == mHop)
         {
             // Only the last hop this call completes is evaluated: an earlier
             // one would be replaced before anyone reads it.
             if (remaining - m < static_cast<unsigned>(mHop))
-            {
-                const double* oldest = mSquares.mChannelData[0].data() + mSquares.mReadPos;
-                double weighted = 0.0;
-                vTLM_dotProduct(mWeights->data(), oldest, &weighted, window);
-                mValue = weighted / window;
-            }
+                evaluate(offset, m, true);
             mPosition = 0;
         }
         offset += m;
         remaining -= m;
     }
+}
+
+void TLM0029WindowedRMS::feed(const TLMAudioBuffer<double>& view, unsigned frames) noexcept
+{
+    const double* samples = view.mChannels[0];
+    const unsigned window = static_cast<unsigned>(mWindow);
+    forEachPiece(frames, [&](unsigned offset, unsigned m, bool due) {
+        if (!due)
+            return appendSquares(samples + offset, m);
+        double weighted = 0.0;
+        vTLM_dotProduct(mWeights->data(), oldestSquare(), &weighted, window);
+        mValue = weighted / window;
+    });
+}
+
+void TLM0029WindowedRMS::feedPair(TLM0029WindowedRMS& a, const TLMAudioBuffer<double>& viewA,
+                                  TLM0029WindowedRMS& b, const TLMAudioBuffer<double>& viewB,
+                                  unsigned frames) noexcept
+{
+    if (a.mPosition != b.mPosition || a.mHop != b.mHop || a.mWeights != b.mWeights)
+    {
+        a.feed(viewA, frames);
+        b.feed(viewB, frames);
+        return;
+    }
+    const unsigned window = static_cast<unsigned>(a.mWindow);
+    a.forEachPiece(frames, [&](unsigned offset, unsigned m, bool due) {
+        if (!due)
+        {
+            a.appendSquares(viewA.mChannels[0] + offset, m);
+            b.appendSquares(viewB.mChannels[0] + offset, m);
+            return;
+        }
+        // One pass over the weights for both windows, each sum to the bits
+        // of its own.
+        double weightedA = 0.0, weightedB = 0.0;
+        vTLM_dotProductPair(a.mWeights->data(), a.oldestSquare(), b.oldestSquare(), &weightedA, &weightedB, window);
+        a.mValue = weightedA / window;
+        b.mValue = weightedB / window;
+    });
+    b.mPosition = a.mPosition;
 }
 
 void TLM0029WindowedRMS::reset() noexcept

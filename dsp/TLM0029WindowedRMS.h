@@ -33,6 +33,13 @@ public:
         completes). Non-finite samples count as silence. */
     void feed(const TLMAudioBuffer<double>& view, unsigned frames) noexcept;
 
+    /** feed of a and b with frames samples of viewA and viewB, their
+        weighted means taken in one pass over the shared weights when both
+        stand at the same place in their hops (as two calculators fed the
+        same frame counts since their construction or reset do). */
+    static void feedPair(TLM0029WindowedRMS& a, const TLMAudioBuffer<double>& viewA, TLM0029WindowedRMS& b,
+                         const TLMAudioBuffer<double>& viewB, unsigned frames) noexcept;
+
     /** Back to a window of zeros at the start of a hop. */
     void reset() noexcept;
 
@@ -47,6 +54,15 @@ public:
     const TLMArray<double>& weights() const noexcept { return *mWeights; }
 
 private:
+    /** Squares m samples into the ring (non-finite squares as 0). */
+    void appendSquares(const double* samples, unsigned m) noexcept;
+    const double* oldestSquare() const noexcept;
+    /** Splits frames at the hop ends: evaluate(offset, m, false) for each
+        piece, then evaluate(offset, m, true) after the piece that completes
+        the last hop of the call, before the rest is appended. */
+    template <typename Evaluate>
+    void forEachPiece(unsigned frames, Evaluate&& evaluate) noexcept;
+
     int mHop;
     int mWindow;
     int mPosition = 0;

@@ -291,6 +291,11 @@ public:
     virtual void maxMag(const float* src, float* out, unsigned n) const noexcept = 0;
     virtual void maxMag(const double* src, double* out, unsigned n) const noexcept = 0;
 
+    /** *out1 = dotProduct(a, b1) and *out2 = dotProduct(a, b2), each to the
+        bits of that call, where the set can in one pass over a. */
+    virtual void dotProductPair(const double* a, const double* b1, const double* b2, double* out1, double* out2,
+                                unsigned n) const noexcept = 0;
+
     /** Destroying the object through a TLMSIMD pointer releases it. Defined
         out of line, in baseline code: an inline destructor (and the vtable it
         anchors) would be emitted by every kernel translation unit too, and the

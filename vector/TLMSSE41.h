@@ -201,4 +201,6 @@ public:
                       float* dst1, float* dst2, unsigned n) const noexcept override;
     void maxMag(const float* src, float* out, unsigned n) const noexcept override;
     void maxMag(const double* src, double* out, unsigned n) const noexcept override;
+    void dotProductPair(const double* a, const double* b1, const double* b2, double* out1, double* out2,
+                        unsigned n) const noexcept override;
 };

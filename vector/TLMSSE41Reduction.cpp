@@ -221,3 +221,10 @@ void TLMSSE41::maxMag(const double* src, double* out, unsigned n) const noexcept
 {
     *out = largestMagnitude(src, n);
 }
+
+void TLMSSE41::dotProductPair(const double* a, const double* b1, const double* b2, double* out1, double* out2,
+                              unsigned n) const noexcept
+{
+    dotProductKernel(a, b1, out1, n);
+    dotProductKernel(a, b2, out2, n);
+}

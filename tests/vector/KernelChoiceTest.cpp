@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <typeindex>
 #include <typeinfo>
@@ -278,6 +279,32 @@ std::vector<KernelClass> kernelClassesHere()
     if (level >= 9 && fma)
         table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVX512F()), 64, 16, 8});
     return table;
+}
+
+TEST(KernelClasses, DotProductPairGivesEachDotProductsBits)
+{
+    // Lengths with and without tails, up to a 300 ms window at 44.1 and
+    // 48 kHz; each array in turn one element off its alignment.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    std::vector<double> a(14500), b1(14500), b2(14500);
+    for (auto* v : {&a, &b1, &b2})
+        for (double& x : *v)
+            x = dist(rng);
+    for (const KernelClass& e : kernelClassesHere())
+        for (const unsigned n : {0u, 1u, 31u, 32u, 33u, 100u, 13230u, 14400u})
+            for (unsigned off = 0; off < 4; ++off)
+            {
+                const double* pa = a.data() + (off == 1);
+                const double* p1 = b1.data() + (off == 2);
+                const double* p2 = b2.data() + (off == 3);
+                double one = 0.0, two = 0.0, pair1 = -1.0, pair2 = -1.0;
+                e.kernels->dotProduct(pa, p1, &one, n);
+                e.kernels->dotProduct(pa, p2, &two, n);
+                e.kernels->dotProductPair(pa, p1, p2, &pair1, &pair2, n);
+                ASSERT_EQ(std::memcmp(&pair1, &one, sizeof one), 0) << typeid(*e.kernels).name() << " " << n;
+                ASSERT_EQ(std::memcmp(&pair2, &two, sizeof two), 0) << typeid(*e.kernels).name() << " " << n;
+            }
 }
 
 TEST(KernelClasses, AlignmentAndLanes)
