@@ -190,6 +190,7 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::buildBank(unsigned phases)
             if (p > 0)
                 std::copy_n(branch, mBranchLength[o], mLaterBank.data() + (p - 1) * (span - 1));
         }
+        mPeaks = TLMArray<Filter>(mMaxOutFrames / phases + 1);
         mBankSpan = span;
     }
 }
@@ -338,11 +339,17 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::filterPhases(unsigned frames, bool
         return 0;
 
     const unsigned steps = out / r;
+    mPeaksTaken = false;
     if (allZero && mZeroRun >= mHeld)
     {
         for (unsigned c = 0; c < mChannels; ++c)
             vTLM_vClr(mOutFloat[c].data(), out);
         mZeroRun = std::min(mZeroRun, mSourceCapacity);
+        if (mBankSpan > 0)
+        {
+            vTLM_vClr(mPeaks.data(), steps);
+            mPeaksTaken = true;
+        }
     }
     else if (bankReads())
     {
@@ -353,13 +360,18 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::filterPhases(unsigned frames, bool
             if (mPassBranch == 0 && mBankSpan > 1 && passesThrough(source[0], steps) &&
                 passesThrough(source[1], steps))
             {
-                for (unsigned c = 0; c < 2; ++c)
-                    vTLM_vsMul(source[c] + mPassTap, mPassGain, out[c], steps);
                 vTLM_vFilterBank2(source[0] + 1, source[1] + 1, mLaterBank.data(), mBankSpan - 1, r - 1,
-                                  out[0] + steps, out[1] + steps, steps);
+                                  out[0] + steps, out[1] + steps, mPeaks.data(), steps);
+                for (unsigned c = 0; c < 2; ++c)
+                {
+                    vTLM_vsMul(source[c] + mPassTap, mPassGain, out[c], steps);
+                    vTLM_vMaxMag(mPeaks.data(), out[c], mPeaks.data(), steps);
+                }
             }
             else
-                vTLM_vFilterBank2(source[0], source[1], mBank.data(), mBankSpan, r, out[0], out[1], steps);
+                vTLM_vFilterBank2(source[0], source[1], mBank.data(), mBankSpan, r, out[0], out[1],
+                                  mPeaks.data(), steps);
+            mPeaksTaken = true;
         }
     }
     else

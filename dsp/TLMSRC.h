@@ -65,6 +65,10 @@ public:
     unsigned upsamplePhases(const TLMAudioBuffer<Sample>& input, unsigned frames) noexcept;
     /** Channel c's output of the last upsamplePhases call, phase-major. */
     const Filter* phaseOutput(unsigned c) const noexcept { return mOutFloat[c].data(); }
+    /** After upsamplePhases of t frames: element q (q < t / r) is the largest
+        |output| of j = q r .. q r + r - 1 over every channel, taken as the
+        outputs were made; null when that call did not take them. */
+    const Filter* phasePeaks() const noexcept { return mPeaksTaken ? mPeaks.data() : nullptr; }
 
     /** Back to the state right after setup (history of zeros, counters 0). */
     void reset() noexcept;
@@ -151,6 +155,8 @@ private:
     // each, read from the second held sample): the bank for the phases the
     // centre branch leaves to filter when it passes samples through.
     TLMArray<Filter> mLaterBank;
+    TLMArray<Filter> mPeaks; // per input step, the largest |output| of its phases over both channels
+    bool mPeaksTaken = false;
 };
 
 extern template class TLMSRC<double, float, true>;

@@ -281,10 +281,12 @@ public:
     /** A bank of rows filters on two sources: for each row r < rows and k < n,
         dst1[r * n + k] = sum over p < span of src1[k + p] * taps[r * span + p]
         and dst2 likewise from src2, each output summed as vDownsample (factor
-        1) sums it with the row's taps. src1 and src2 hold n + span - 1
-        elements, taps rows * span, dst1 and dst2 rows * n (no aliasing). */
+        1) sums it with the row's taps; peaks[k] = the largest |output| of
+        column k over every row of both destinations, passing over NaN (0 for
+        no rows). src1 and src2 hold n + span - 1 elements, taps rows * span,
+        dst1 and dst2 rows * n, peaks n (no aliasing). */
     virtual void vFilterBank2(const float* src1, const float* src2, const float* taps, unsigned span,
-                              unsigned rows, float* dst1, float* dst2, unsigned n) const noexcept = 0;
+                              unsigned rows, float* dst1, float* dst2, float* peaks, unsigned n) const noexcept = 0;
 
     /** *out = the largest |src[i]|, passing over NaN elements; 0 for n = 0
         or when every element is NaN. */

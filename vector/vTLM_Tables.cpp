@@ -182,9 +182,9 @@ void vTLM_vDownsample2(const double* src1, const double* src2, int factor, const
 }
 
 void vTLM_vFilterBank2(const float* src1, const float* src2, const float* taps, unsigned span, unsigned rows,
-                       float* dst1, float* dst2, unsigned n)
+                       float* dst1, float* dst2, float* peaks, unsigned n)
 {
-    kernels().vFilterBank2(src1, src2, taps, span, rows, dst1, dst2, n);
+    kernels().vFilterBank2(src1, src2, taps, span, rows, dst1, dst2, peaks, n);
 }
 
 void vTLM_vPoly(const float* src, const float* coefficients, unsigned count, float* dst, unsigned n)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -165,6 +166,8 @@ TEST(SampleRateConverter, AChannelPairFiltersAsEachChannelAlone)
     x[1][700] = 3.0e38;
     x[0][1500] = 1.0e-30;
     x[1][1501] = -2.0e-38;
+    for (unsigned c = 0; c < 2; ++c) // two silent blocks: the zero run's peaks
+        std::fill(x[c].begin() + 2048, x[c].begin() + 2560, 0.0);
     SRC pair, left, right;
     for (SRC* s : {&pair, &left, &right})
         s->setup(s == &pair ? 2u : 1u, 256, 48000, 384000);
@@ -176,6 +179,16 @@ TEST(SampleRateConverter, AChannelPairFiltersAsEachChannelAlone)
         // Bit patterns: the huge sample's outputs are not all numbers.
         ASSERT_EQ(std::memcmp(pair.phaseOutput(0), left.phaseOutput(0), t * sizeof(float)), 0);
         ASSERT_EQ(std::memcmp(pair.phaseOutput(1), right.phaseOutput(0), t * sizeof(float)), 0);
+        // Where the pair took its peaks per input step, they are those of its outputs.
+        if (const float* peaks = pair.phasePeaks())
+            for (unsigned q = 0; q < t / 8; ++q)
+            {
+                float largest = 0.0f;
+                for (unsigned c = 0; c < 2; ++c)
+                    for (unsigned p = 0; p < 8; ++p)
+                        largest = std::max(largest, std::fabs(pair.phaseOutput(c)[p * (t / 8) + q]));
+                ASSERT_EQ(peaks[q], largest) << q;
+            }
     });
 }
 

@@ -940,15 +940,24 @@ std::vector<Case<T>> decimationCases(Fusion fusion)
                 bank.name = "vFilterBank2_" + std::to_string(span) + "_taps_" + std::to_string(rows) + "_rows";
                 bank.args = {input<T>(finite<T>(), sourceLength), input<T>(finite<T>(), sourceLength),
                              input<T>(finite<T>(), [span, rows](unsigned) { return std::size_t(span) * rows; }),
-                             output<T>(rowsLength), output<T>(rowsLength)};
+                             output<T>(rowsLength), output<T>(rowsLength), output<T>()};
                 bank.run = [span, rows](const TLMSIMD& k, T* const* a, unsigned n) {
-                    k.vFilterBank2(a[0], a[1], a[2], span, rows, a[3], a[4], n);
+                    k.vFilterBank2(a[0], a[1], a[2], span, rows, a[3], a[4], a[5], n);
                 };
                 bank.reference = [filter, span, rows](T* const* a, unsigned n) {
                     for (unsigned r = 0; r < rows; ++r)
                     {
                         filter(a[0], 1, a[2] + std::size_t(r) * span, span, a[3] + std::size_t(r) * n, n);
                         filter(a[1], 1, a[2] + std::size_t(r) * span, span, a[4] + std::size_t(r) * n, n);
+                    }
+                    for (unsigned k = 0; k < n; ++k)
+                    {
+                        T best = T(0);
+                        for (unsigned r = 0; r < rows; ++r)
+                            for (const T* d : {a[3], a[4]})
+                                if (std::fabs(d[std::size_t(r) * n + k]) > best)
+                                    best = std::fabs(d[std::size_t(r) * n + k]);
+                        a[5][k] = best;
                     }
                 };
                 cases.push_back(bank);
