@@ -246,7 +246,7 @@ bool TLMSRC<Sample, Filter, OwnsBuffers>::appendInput(const TLMAudioBuffer<Sampl
     for (unsigned c = 0; c < mChannels; ++c)
     {
         Filter* dst = mSource[c].data() + mHeld;
-        vDSP_vdpsp(input.mChannels[numInputs == 1 ? 0 : std::min(c, numInputs - 1)], 1, dst, 1, frames);
+        vTLM_vCopy(input.mChannels[numInputs == 1 ? 0 : std::min(c, numInputs - 1)], dst, frames);
         // A finite sum of squares bounds every sample below 2^64, far from
         // where scaling by the factor could overflow.
         if (!std::isfinite(tlmGuardFloatBlock(dst, frames)))
@@ -474,7 +474,7 @@ template <typename Sample, typename Filter, bool OwnsBuffers>
 void TLMSRC<Sample, Filter, OwnsBuffers>::writeOutput(Sample* const* output, unsigned frames) noexcept
 {
     for (unsigned c = 0; c < mChannels; ++c)
-        vDSP_vspdp(mOutFloat[c].data(), 1, output[c], 1, frames);
+        vTLM_vCopy(mOutFloat[c].data(), output[c], frames);
 }
 
 template class TLMSRC<double, float, true>;

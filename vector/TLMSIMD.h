@@ -298,6 +298,11 @@ public:
     virtual void dotProductPair(const double* a, const double* b1, const double* b2, double* out1, double* out2,
                                 unsigned n) const noexcept = 0;
 
+    /** dst[i] = src[i] rounded to float by the control word's rounding. */
+    virtual void vNarrow(const double* src, float* dst, unsigned n) const noexcept = 0;
+    /** dst[i] = src[i] widened to double (exact). */
+    virtual void vWiden(const float* src, double* dst, unsigned n) const noexcept = 0;
+
     /** Destroying the object through a TLMSIMD pointer releases it. Defined
         out of line, in baseline code: an inline destructor (and the vtable it
         anchors) would be emitted by every kernel translation unit too, and the

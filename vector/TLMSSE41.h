@@ -203,4 +203,6 @@ public:
     void maxMag(const double* src, double* out, unsigned n) const noexcept override;
     void dotProductPair(const double* a, const double* b1, const double* b2, double* out1, double* out2,
                         unsigned n) const noexcept override;
+    void vNarrow(const double* src, float* dst, unsigned n) const noexcept override;
+    void vWiden(const float* src, double* dst, unsigned n) const noexcept override;
 };

@@ -228,3 +228,27 @@ void TLMSSE41::dotProductPair(const double* a, const double* b1, const double* b
     dotProductKernel(a, b1, out1, n);
     dotProductKernel(a, b2, out2, n);
 }
+
+// The conversions round (or widen) each element on its own, so the vector
+// and scalar forms give the same bits.
+void TLMSSE41::vNarrow(const double* src, float* dst, unsigned n) const noexcept
+{
+    unsigned i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(dst + i, _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(src + i)), _mm_cvtpd_ps(_mm_loadu_pd(src + i + 2))));
+    for (; i < n; ++i)
+        dst[i] = static_cast<float>(src[i]);
+}
+
+void TLMSSE41::vWiden(const float* src, double* dst, unsigned n) const noexcept
+{
+    unsigned i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps(src + i);
+        _mm_storeu_pd(dst + i, _mm_cvtps_pd(x));
+        _mm_storeu_pd(dst + i + 2, _mm_cvtps_pd(_mm_movehl_ps(x, x)));
+    }
+    for (; i < n; ++i)
+        dst[i] = static_cast<double>(src[i]);
+}

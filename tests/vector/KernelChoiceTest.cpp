@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -305,6 +307,38 @@ TEST(KernelClasses, DotProductPairGivesEachDotProductsBits)
                 ASSERT_EQ(std::memcmp(&pair1, &one, sizeof one), 0) << typeid(*e.kernels).name() << " " << n;
                 ASSERT_EQ(std::memcmp(&pair2, &two, sizeof two), 0) << typeid(*e.kernels).name() << " " << n;
             }
+}
+
+TEST(KernelClasses, NarrowingAndWideningConvertEachElementAsTheScalarCast)
+{
+    // Rounding ties, values beyond float's range, subnormal results and
+    // inputs, both zeros, infinities and NaN, over main loops and tails.
+    const double special[] = {1.0 + 0x1p-24, 1.0 + 0x1p-23 + 0x1p-24, -3.4028235677973366e38, 1e39, 1e-40,
+                              -1e-46, 0x1p-149 * 0.75, -0.0, 0.0, 4.9e-324, INFINITY, -INFINITY, NAN, 0.1};
+    std::vector<double> wide(203);
+    std::vector<float> narrow(wide.size());
+    for (size_t i = 0; i < wide.size(); ++i)
+    {
+        wide[i] = i < std::size(special) ? special[i] : std::ldexp(double(i) * 0.7312 - 50.0, int(i % 60) - 30);
+        narrow[i] = static_cast<float>(wide[i] * 1.0000001);
+    }
+    for (const KernelClass& e : kernelClassesHere())
+        for (const unsigned n : {0u, 3u, 4u, 7u, 8u, 9u, 17u, 203u})
+        {
+            std::vector<float> toFloat(n + 1, 7.0f), expectFloat(n + 1, 7.0f);
+            std::vector<double> toDouble(n + 1, 7.0), expectDouble(n + 1, 7.0);
+            for (unsigned i = 0; i < n; ++i)
+            {
+                expectFloat[i] = static_cast<float>(wide[i]);
+                expectDouble[i] = static_cast<double>(narrow[i]);
+            }
+            e.kernels->vNarrow(wide.data(), toFloat.data(), n);
+            e.kernels->vWiden(narrow.data(), toDouble.data(), n);
+            EXPECT_EQ(std::memcmp(toFloat.data(), expectFloat.data(), toFloat.size() * sizeof(float)), 0)
+                << typeid(*e.kernels).name() << " " << n;
+            EXPECT_EQ(std::memcmp(toDouble.data(), expectDouble.data(), toDouble.size() * sizeof(double)), 0)
+                << typeid(*e.kernels).name() << " " << n;
+        }
 }
 
 TEST(KernelClasses, AlignmentAndLanes)
