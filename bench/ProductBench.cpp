@@ -258,20 +258,21 @@ void sharedThread(const Signal& in, double fs, unsigned block, unsigned count, S
                 count, fs, block, productRtf, referenceRtf, productRtf / referenceRtf);
 }
 
-/** `product_bench profile FS BLOCK [SECONDS]`: only the product, no
-    display, one configuration, for a profiler to watch. */
+/** `product_bench profile FS BLOCK [SECONDS [display]]`: only the product,
+    one configuration, for a profiler to watch. */
 int profileOnly(int argc, char** argv)
 {
     const double fs = argc > 2 ? std::atof(argv[2]) : 48000.0;
     const unsigned block = argc > 3 ? unsigned(std::atoi(argv[3])) : 512u;
     const double length = argc > 4 ? std::atof(argv[4]) : 60.0;
+    const bool display = argc > 5 && std::strcmp(argv[5], "display") == 0;
     if (!(fs >= 8000.0) || block == 0 || !(length > 0.0))
     {
-        std::fprintf(stderr, "usage: product_bench [profile FS BLOCK [SECONDS]]\n");
+        std::fprintf(stderr, "usage: product_bench [profile FS BLOCK [SECONDS [display]]]\n");
         return 2;
     }
     Sinks sinks;
-    const double spent = productRun(testSignal(fs, length), fs, block, false, sinks);
+    const double spent = productRun(testSignal(fs, length), fs, block, display, sinks);
     std::printf("product %.1fx real time (checksum %g)\n", length / spent, double(sinks.product));
     return 0;
 }

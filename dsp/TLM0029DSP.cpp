@@ -461,12 +461,16 @@ void TLM0029DSP::measure(unsigned n) noexcept
 void TLM0029DSP::measureRmsAndBalance(unsigned n) noexcept
 {
     const unsigned channels = mInput.mNumChannels;
+    // Fed in every metering pass: the gain to target of the RMS type reads
+    // the windowed values as much as a display does. A pair of channels
+    // shares one pass over the window's weights.
+    if (channels == 2)
+        TLM0029WindowedRMS::feedPair(mWindowedRMS[0], *mChannelViews[0], mWindowedRMS[1], *mChannelViews[1], n);
     for (unsigned c = 0; c < channels; ++c)
     {
         const TLMAudioBuffer<double>& view = *mChannelViews[c];
-        // Fed in every metering pass: the gain to target of the RMS type
-        // reads it as much as a display does.
-        mWindowedRMS[c].feed(view, n);
+        if (channels != 2)
+            mWindowedRMS[c].feed(view, n);
         mChannelRmsWindowed[c] = static_cast<float>(mWindowedRMS[c].rms());
         mRMSCalcs[c].process(view, n);
         const std::vector<float>& rms = mRMSCalcs[c].getResults();

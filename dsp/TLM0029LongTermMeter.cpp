@@ -150,13 +150,23 @@ void TLM0029LongTermMeter::measureTruePeak(unsigned t, bool silent, const TLMEas
     // trim is divided out of the span's largest magnitude: scaling by a
     // positive constant keeps the order of magnitudes, so that is the
     // largest of the scaled samples, to the bit.
+    // The converter's peaks per input step cover spans that start and end
+    // on whole steps.
+    const float* peaks = mPhased ? mSRC.phasePeaks() : nullptr;
     mTruePeakCalc.processSpans(t, [&](unsigned from, unsigned length) {
         const unsigned to = from + length;
         double largest = 0.0;
-        for (unsigned c = 0; c < mNumChannels; ++c)
-            forEachRun(c, from, to, t, [&](const auto* x, unsigned n, unsigned, unsigned) {
-                largest = std::max(largest, tlmGuardedMaxMagnitude(x, n));
-            });
+        if (peaks != nullptr && from % mFactor == 0 && length % mFactor == 0)
+            largest = tlmGuardedMaxMagnitude(peaks + from / mFactor, length / mFactor);
+        else
+            for (unsigned c = 0; c < mNumChannels; ++c)
+                if (mPhased && from == 0 && to == t)
+                    // The whole block: its phases lie one after the other.
+                    largest = std::max(largest, tlmGuardedMaxMagnitude(mSRC.phaseOutput(c), t));
+                else
+                    forEachRun(c, from, to, t, [&](const auto* x, unsigned n, unsigned, unsigned) {
+                        largest = std::max(largest, tlmGuardedMaxMagnitude(x, n));
+                    });
         longTerm = std::max(longTerm, largest);
         if (!easing)
         {

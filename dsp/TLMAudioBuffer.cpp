@@ -2,6 +2,7 @@
 
 #include "platform/accelerate/VDSP.h"
 #include "vector/vTLM.h"
+#include "vector/vTLM_DataMovement.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,12 +22,12 @@ void copySamples(const double* src, double* dst, unsigned n)
 
 void copySamples(const double* src, float* dst, unsigned n)
 {
-    vDSP_vdpsp(src, 1, dst, 1, n);
+    vTLM_vCopy(src, dst, n);
 }
 
 void copySamples(const float* src, double* dst, unsigned n)
 {
-    vDSP_vspdp(src, 1, dst, 1, n);
+    vTLM_vCopy(src, dst, n);
 }
 } // namespace
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <numeric>
 #include <stdexcept>
+#include <type_traits>
 
 namespace
 {
@@ -84,6 +85,7 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::setup(unsigned channels, unsigned inCa
     {
         buildBranches(static_cast<unsigned>(mRatio));
         findPassBranch(static_cast<unsigned>(mRatio));
+        buildBank(static_cast<unsigned>(mRatio));
     }
     mSetupDone = true;
     reset();
@@ -162,6 +164,48 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::findPassBranch(unsigned phases)
 }
 
 template <typename Sample, typename Filter, bool OwnsBuffers>
+void TLMSRC<Sample, Filter, OwnsBuffers>::buildBank(unsigned phases)
+{
+    // Phase 0 reads its branch from the first held sample, every other phase
+    // from the second; led by one zero tap, the later phases line up with
+    // phase 0 when their branches are one tap shorter (an odd filter length
+    // of one more than a multiple of the phase count).
+    mBankSpan = 0;
+    if constexpr (std::is_same_v<Filter, float>)
+    {
+        const unsigned span = mBranchLength[0];
+        for (unsigned p = 1; p < phases; ++p)
+            if (mBranchLength[(phases - p) % phases] + 1 != span)
+                return;
+        mBank = TLMArray<Filter>(phases * span);
+        mLaterBank = TLMArray<Filter>((phases - 1) * (span - 1));
+        for (unsigned p = 0; p < phases; ++p)
+        {
+            const unsigned o = (phases - p) % phases;
+            const Filter* branch = mBranches.data() + mBranchOffset[o];
+            Filter* row = mBank.data() + p * span;
+            const unsigned lead = p > 0 ? 1u : 0u;
+            std::fill(row, row + lead, Filter(0));
+            std::copy_n(branch, mBranchLength[o], row + lead);
+            if (p > 0)
+                std::copy_n(branch, mBranchLength[o], mLaterBank.data() + (p - 1) * (span - 1));
+        }
+        mPeaks = TLMArray<Filter>(mMaxOutFrames / phases + 1);
+        mBankSpan = span;
+    }
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
+bool TLMSRC<Sample, Filter, OwnsBuffers>::bankReads() const noexcept
+{
+    // A zero tap adds +0 * x to a sum that is still +0, which leaves it +0
+    // for every finite x, so the bank's outputs are the branches' to the bit;
+    // an infinite sample (a huge input scaled up by the factor) would make it
+    // NaN, so while one may be held the branches run on their own.
+    return mBankSpan > 0 && mChannels == 2 && mUnboundedHeld == 0;
+}
+
+template <typename Sample, typename Filter, bool OwnsBuffers>
 bool TLMSRC<Sample, Filter, OwnsBuffers>::passesThrough(const Filter* source, unsigned steps) const noexcept
 {
     // Output q sums the products of source[q .. q + length - 1] with the
@@ -174,7 +218,7 @@ bool TLMSRC<Sample, Filter, OwnsBuffers>::passesThrough(const Filter* source, un
     // it to a, or a to it, gives a, and so does every later addition: the
     // output is a.
     Filter largest = 0, smallest = 0;
-    vDSP_maxmgv(source, 1, &largest, steps + mBranchLength[unsigned(mPassBranch)] - 1);
+    vTLM_maxMag(source, &largest, steps + mBranchLength[unsigned(mPassBranch)] - 1);
     vDSP_minmgv(source + mPassTap, 1, &smallest, steps);
     const double bound = std::ldexp((1.0 + std::ldexp(1.0, -10)) * (mPassRest * largest + std::ldexp(1.0, -140)), 26);
     return std::isfinite(bound) && double(smallest) * std::fabs(double(mPassGain)) >= bound;
@@ -188,6 +232,7 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::reset() noexcept
     for (auto& channel : mSource)
         std::fill(channel.data(), channel.data() + channel.size(), Filter(0));
     mHeld = mHistory;
+    mUnboundedHeld = 0;
     mZeroRun = mHistory;
     mInPos = 0;
     mOutPos = 0;
@@ -201,12 +246,15 @@ bool TLMSRC<Sample, Filter, OwnsBuffers>::appendInput(const TLMAudioBuffer<Sampl
     for (unsigned c = 0; c < mChannels; ++c)
     {
         Filter* dst = mSource[c].data() + mHeld;
-        vDSP_vdpsp(input.mChannels[numInputs == 1 ? 0 : std::min(c, numInputs - 1)], 1, dst, 1, frames);
-        tlmGuardFloatBlock(dst, frames);
+        vTLM_vCopy(input.mChannels[numInputs == 1 ? 0 : std::min(c, numInputs - 1)], dst, frames);
+        // A finite sum of squares bounds every sample below 2^64, far from
+        // where scaling by the factor could overflow.
+        if (!std::isfinite(tlmGuardFloatBlock(dst, frames)))
+            mUnboundedHeld = mHeld + frames;
         if (allZero && frames > 0)
         {
             Filter largest = 0;
-            vDSP_maxmgv(dst, 1, &largest, frames);
+            vTLM_maxMag(dst, &largest, frames);
             allZero = largest == Filter(0);
         }
     }
@@ -220,6 +268,7 @@ void TLMSRC<Sample, Filter, OwnsBuffers>::consume(unsigned count) noexcept
     for (auto& channel : mSource)
         std::memmove(channel.data(), channel.data() + count, (mHeld - count) * sizeof(Filter));
     mHeld -= count;
+    mUnboundedHeld -= std::min(count, mUnboundedHeld);
 }
 
 template <typename Sample, typename Filter, bool OwnsBuffers>
@@ -290,11 +339,40 @@ unsigned TLMSRC<Sample, Filter, OwnsBuffers>::filterPhases(unsigned frames, bool
         return 0;
 
     const unsigned steps = out / r;
+    mPeaksTaken = false;
     if (allZero && mZeroRun >= mHeld)
     {
         for (unsigned c = 0; c < mChannels; ++c)
             vTLM_vClr(mOutFloat[c].data(), out);
         mZeroRun = std::min(mZeroRun, mSourceCapacity);
+        if (mBankSpan > 0)
+        {
+            vTLM_vClr(mPeaks.data(), steps);
+            mPeaksTaken = true;
+        }
+    }
+    else if (bankReads())
+    {
+        if constexpr (std::is_same_v<Filter, float>)
+        {
+            const Filter* source[2] = {mSource[0].data(), mSource[1].data()};
+            Filter* out[2] = {mOutFloat[0].data(), mOutFloat[1].data()};
+            if (mPassBranch == 0 && mBankSpan > 1 && passesThrough(source[0], steps) &&
+                passesThrough(source[1], steps))
+            {
+                vTLM_vFilterBank2(source[0] + 1, source[1] + 1, mLaterBank.data(), mBankSpan - 1, r - 1,
+                                  out[0] + steps, out[1] + steps, mPeaks.data(), steps);
+                for (unsigned c = 0; c < 2; ++c)
+                {
+                    vTLM_vsMul(source[c] + mPassTap, mPassGain, out[c], steps);
+                    vTLM_vMaxMag(mPeaks.data(), out[c], mPeaks.data(), steps);
+                }
+            }
+            else
+                vTLM_vFilterBank2(source[0], source[1], mBank.data(), mBankSpan, r, out[0], out[1],
+                                  mPeaks.data(), steps);
+            mPeaksTaken = true;
+        }
     }
     else
     {
@@ -396,7 +474,7 @@ template <typename Sample, typename Filter, bool OwnsBuffers>
 void TLMSRC<Sample, Filter, OwnsBuffers>::writeOutput(Sample* const* output, unsigned frames) noexcept
 {
     for (unsigned c = 0; c < mChannels; ++c)
-        vDSP_vspdp(mOutFloat[c].data(), 1, output[c], 1, frames);
+        vTLM_vCopy(mOutFloat[c].data(), output[c], frames);
 }
 
 template class TLMSRC<double, float, true>;

@@ -65,6 +65,10 @@ public:
     unsigned upsamplePhases(const TLMAudioBuffer<Sample>& input, unsigned frames) noexcept;
     /** Channel c's output of the last upsamplePhases call, phase-major. */
     const Filter* phaseOutput(unsigned c) const noexcept { return mOutFloat[c].data(); }
+    /** After upsamplePhases of t frames: element q (q < t / r) is the largest
+        |output| of j = q r .. q r + r - 1 over every channel, taken as the
+        outputs were made; null when that call did not take them. */
+    const Filter* phasePeaks() const noexcept { return mPeaksTaken ? mPeaks.data() : nullptr; }
 
     /** Back to the state right after setup (history of zeros, counters 0). */
     void reset() noexcept;
@@ -98,6 +102,8 @@ private:
     unsigned downsampleInteger(Sample* const* output) noexcept;
     void writeOutput(Sample* const* output, unsigned frames) noexcept;
     void findPassBranch(unsigned phases);
+    void buildBank(unsigned phases);
+    bool bankReads() const noexcept;
     bool passesThrough(const Filter* source, unsigned steps) const noexcept;
 
     unsigned mZeroRun = 0;
@@ -105,6 +111,7 @@ private:
     bool mSetupDone = false;
     std::vector<TLMArray<Filter>> mSource; // per channel: held input, oldest first
     unsigned mHeld = 0;                    // frames held in mSource
+    unsigned mUnboundedHeld = 0;           // held frames up to the last block that may hold a sample of 2^64 or more
     unsigned mSourceCapacity = 0;
     unsigned mInCapacity = 0;
     std::vector<TLMArray<Filter>> mOutFloat;
@@ -139,6 +146,17 @@ private:
     unsigned mPassTap = 0;
     Filter mPassGain = 0;
     double mPassRest = 0.0; // sum of the other taps' magnitudes
+    // The integer upsampler's phases as one filter bank over the held input:
+    // row p is the branch of output phase p, led by a zero tap where that
+    // phase starts one sample later, all mBankSpan taps long (0: no bank).
+    TLMArray<Filter> mBank;
+    unsigned mBankSpan = 0;
+    // The rows after the first without their zero taps (mBankSpan - 1 taps
+    // each, read from the second held sample): the bank for the phases the
+    // centre branch leaves to filter when it passes samples through.
+    TLMArray<Filter> mLaterBank;
+    TLMArray<Filter> mPeaks; // per input step, the largest |output| of its phases over both channels
+    bool mPeaksTaken = false;
 };
 
 extern template class TLMSRC<double, float, true>;

@@ -278,6 +278,31 @@ public:
                            const double* xRe, const double* xIm, double* dst1Re, double* dst1Im, double* dst2Re,
                            double* dst2Im, unsigned n) const noexcept = 0;
 
+    /** A bank of rows filters on two sources: for each row r < rows and k < n,
+        dst1[r * n + k] = sum over p < span of src1[k + p] * taps[r * span + p]
+        and dst2 likewise from src2, each output summed as vDownsample (factor
+        1) sums it with the row's taps; peaks[k] = the largest |output| of
+        column k over every row of both destinations, passing over NaN (0 for
+        no rows). src1 and src2 hold n + span - 1 elements, taps rows * span,
+        dst1 and dst2 rows * n, peaks n (no aliasing). */
+    virtual void vFilterBank2(const float* src1, const float* src2, const float* taps, unsigned span,
+                              unsigned rows, float* dst1, float* dst2, float* peaks, unsigned n) const noexcept = 0;
+
+    /** *out = the largest |src[i]|, passing over NaN elements; 0 for n = 0
+        or when every element is NaN. */
+    virtual void maxMag(const float* src, float* out, unsigned n) const noexcept = 0;
+    virtual void maxMag(const double* src, double* out, unsigned n) const noexcept = 0;
+
+    /** *out1 = dotProduct(a, b1) and *out2 = dotProduct(a, b2), each to the
+        bits of that call, where the set can in one pass over a. */
+    virtual void dotProductPair(const double* a, const double* b1, const double* b2, double* out1, double* out2,
+                                unsigned n) const noexcept = 0;
+
+    /** dst[i] = src[i] rounded to float by the control word's rounding. */
+    virtual void vNarrow(const double* src, float* dst, unsigned n) const noexcept = 0;
+    /** dst[i] = src[i] widened to double (exact). */
+    virtual void vWiden(const float* src, double* dst, unsigned n) const noexcept = 0;
+
     /** Destroying the object through a TLMSIMD pointer releases it. Defined
         out of line, in baseline code: an inline destructor (and the vtable it
         anchors) would be emitted by every kernel translation unit too, and the

@@ -197,4 +197,12 @@ public:
     void zvMulAdd2(const double* aRe, const double* aIm, const double* bRe, const double* bIm,
                            const double* xRe, const double* xIm, double* dst1Re, double* dst1Im, double* dst2Re,
                            double* dst2Im, unsigned n) const noexcept override;
+    void vFilterBank2(const float* src1, const float* src2, const float* taps, unsigned span, unsigned rows,
+                      float* dst1, float* dst2, float* peaks, unsigned n) const noexcept override;
+    void maxMag(const float* src, float* out, unsigned n) const noexcept override;
+    void maxMag(const double* src, double* out, unsigned n) const noexcept override;
+    void dotProductPair(const double* a, const double* b1, const double* b2, double* out1, double* out2,
+                        unsigned n) const noexcept override;
+    void vNarrow(const double* src, float* dst, unsigned n) const noexcept override;
+    void vWiden(const float* src, double* dst, unsigned n) const noexcept override;
 };

@@ -295,6 +295,25 @@ void TLMSSE41::vDownsample2(const float* src1, const float* src2, int factor, co
     float* const d[2] = {dst1, dst2};
     decimate<float, 2>(s, factor, filter, filterLength, d, n);
 }
+void TLMSSE41::vFilterBank2(const float* src1, const float* src2, const float* taps, unsigned span, unsigned rows,
+                            float* dst1, float* dst2, float* peaks, unsigned n) const noexcept
+{
+    const float* const s[2] = {src1, src2};
+    for (unsigned r = 0; r < rows; ++r)
+    {
+        float* const d[2] = {dst1 + std::size_t(r) * n, dst2 + std::size_t(r) * n};
+        decimate<float, 2>(s, 1, taps + std::size_t(r) * span, span, d, n);
+    }
+    for (unsigned k = 0; k < n; ++k)
+    {
+        float best = 0.0f;
+        for (unsigned r = 0; r < rows; ++r)
+            for (const float* d : {dst1, dst2})
+                if (absOf(d[std::size_t(r) * n + k]) > best)
+                    best = absOf(d[std::size_t(r) * n + k]);
+        peaks[k] = best;
+    }
+}
 void TLMSSE41::vDownsample2(const double* src1, const double* src2, int factor, const double* filter,
                             unsigned filterLength, double* dst1, double* dst2, unsigned n) const noexcept
 {

@@ -181,3 +181,74 @@ void TLMSSE41::dotProduct2(const double* a, const double* b, const double* c, do
 {
     dotProduct2Kernel(a, b, c, out1, out2, n);
 }
+
+namespace
+{
+/** The largest |element| (0 for none), NaN elements passed over: four
+    running maxima that keep their value against a NaN, then the lanes and
+    the tail; a maximum does not depend on the order of its comparisons. */
+template <typename T>
+T largestMagnitude(const T* src, unsigned n)
+{
+    constexpr unsigned kL = kLanes<T>, kK = 4;
+    Vec<T> m[kK];
+    for (auto& v : m)
+        v = zeroVector<T>();
+    unsigned i = 0;
+    for (; i + kK * kL <= n; i += kK * kL)
+#pragma GCC unroll 4
+        for (unsigned k = 0; k < kK; ++k)
+            m[k] = greaterOr(absOf(load(src + i + k * kL, Unaligned{})), m[k]);
+    alignas(16) T lanes[kL];
+    store(lanes, greaterOr(greaterOr(m[0], m[1]), greaterOr(m[2], m[3])), Aligned{});
+    T best = T(0);
+    for (const T l : lanes)
+        if (l > best)
+            best = l;
+    for (; i < n; ++i)
+        if (absOf(src[i]) > best)
+            best = absOf(src[i]);
+    return best;
+}
+} // namespace
+
+void TLMSSE41::maxMag(const float* src, float* out, unsigned n) const noexcept
+{
+    *out = largestMagnitude(src, n);
+}
+
+void TLMSSE41::maxMag(const double* src, double* out, unsigned n) const noexcept
+{
+    *out = largestMagnitude(src, n);
+}
+
+void TLMSSE41::dotProductPair(const double* a, const double* b1, const double* b2, double* out1, double* out2,
+                              unsigned n) const noexcept
+{
+    dotProductKernel(a, b1, out1, n);
+    dotProductKernel(a, b2, out2, n);
+}
+
+// The conversions round (or widen) each element on its own, so the vector
+// and scalar forms give the same bits.
+void TLMSSE41::vNarrow(const double* src, float* dst, unsigned n) const noexcept
+{
+    unsigned i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(dst + i, _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(src + i)), _mm_cvtpd_ps(_mm_loadu_pd(src + i + 2))));
+    for (; i < n; ++i)
+        dst[i] = static_cast<float>(src[i]);
+}
+
+void TLMSSE41::vWiden(const float* src, double* dst, unsigned n) const noexcept
+{
+    unsigned i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps(src + i);
+        _mm_storeu_pd(dst + i, _mm_cvtps_pd(x));
+        _mm_storeu_pd(dst + i + 2, _mm_cvtps_pd(_mm_movehl_ps(x, x)));
+    }
+    for (; i < n; ++i)
+        dst[i] = static_cast<double>(src[i]);
+}

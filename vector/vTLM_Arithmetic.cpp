@@ -230,8 +230,8 @@ void vTLM_vMax(const float* a, const float* b, float* dst, unsigned n) { vDSP_vm
 void vTLM_vMax(const double* a, const double* b, double* dst, unsigned n) { vDSP_vmaxD(a, 1, b, 1, dst, 1, n); }
 void vTLM_vMin(const float* a, const float* b, float* dst, unsigned n) { vDSP_vmin(a, 1, b, 1, dst, 1, n); }
 void vTLM_vMin(const double* a, const double* b, double* dst, unsigned n) { vDSP_vminD(a, 1, b, 1, dst, 1, n); }
-void vTLM_vMaxMag(const float* a, const float* b, float* dst, unsigned n) { vDSP_vmaxmg(a, 1, b, 1, dst, 1, n); }
-void vTLM_vMaxMag(const double* a, const double* b, double* dst, unsigned n) { vDSP_vmaxmgD(a, 1, b, 1, dst, 1, n); }
+void vTLM_vMaxMag(const float* a, const float* b, float* dst, unsigned n) { kernels().vMaxMag(a, b, dst, n); }
+void vTLM_vMaxMag(const double* a, const double* b, double* dst, unsigned n) { kernels().vMaxMag(a, b, dst, n); }
 void vTLM_vsMax(const float* src, float s, float* dst, unsigned n) { accel::vthr(src, s, dst, n); }
 void vTLM_vsMax(const double* src, double s, double* dst, unsigned n) { accel::vthr(src, s, dst, n); }
 void vTLM_vsMin(const float* src, float s, float* dst, unsigned n) { smallerOrScalar(src, s, dst, n); }

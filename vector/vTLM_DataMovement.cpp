@@ -127,8 +127,8 @@ void vTLM_vCopy(const double* src, int srcStride, int* dst, int dstStride, unsig
     vDSP_vfix32D(src, srcStride, dst, dstStride, n);
 }
 
-void vTLM_vCopy(const double* src, float* dst, unsigned n) { vDSP_vdpsp(src, 1, dst, 1, n); }
-void vTLM_vCopy(const float* src, double* dst, unsigned n) { vDSP_vspdp(src, 1, dst, 1, n); }
+void vTLM_vCopy(const double* src, float* dst, unsigned n) { kernels().vNarrow(src, dst, n); }
+void vTLM_vCopy(const float* src, double* dst, unsigned n) { kernels().vWiden(src, dst, n); }
 
 void vTLM_vMove(const float* src, float* dst, unsigned n) { moveBytes(dst, src, std::size_t(n) * sizeof(float)); }
 void vTLM_vMove(const double* src, double* dst, unsigned n) { moveBytes(dst, src, std::size_t(n) * sizeof(double)); }

@@ -128,8 +128,14 @@ void vTLM_max(const float* src, float* out, unsigned n) { vDSP_maxv(src, 1, out,
 void vTLM_max(const double* src, double* out, unsigned n) { vDSP_maxvD(src, 1, out, n); }
 void vTLM_min(const float* src, float* out, unsigned n) { vDSP_minv(src, 1, out, n); }
 void vTLM_min(const double* src, double* out, unsigned n) { vDSP_minvD(src, 1, out, n); }
-void vTLM_maxMag(const float* src, float* out, unsigned n) { vDSP_maxmgv(src, 1, out, n); }
-void vTLM_maxMag(const double* src, double* out, unsigned n) { vDSP_maxmgvD(src, 1, out, n); }
+void vTLM_dotProductPair(const double* a, const double* b1, const double* b2, double* out1, double* out2,
+                         unsigned n)
+{
+    kernels().dotProductPair(a, b1, b2, out1, out2, n);
+}
+
+void vTLM_maxMag(const float* src, float* out, unsigned n) { kernels().maxMag(src, out, n); }
+void vTLM_maxMag(const double* src, double* out, unsigned n) { kernels().maxMag(src, out, n); }
 
 void vTLM_maxIndex(const float* src, float* out, int* index, vTLM_Index_Location location, unsigned n)
 {

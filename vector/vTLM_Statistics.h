@@ -30,6 +30,10 @@ void vTLM_max(const double* src, double* out, unsigned n);
 /** *out = the smallest element. */
 void vTLM_min(const float* src, float* out, unsigned n);
 void vTLM_min(const double* src, double* out, unsigned n);
+/** *out1 = vTLM_dotProduct(a, b1) and *out2 = vTLM_dotProduct(a, b2), to the
+    bits, reading a once where the kernel set can. */
+void vTLM_dotProductPair(const double* a, const double* b1, const double* b2, double* out1, double* out2,
+                         unsigned n);
 /** *out = the largest |element|. */
 void vTLM_maxMag(const float* src, float* out, unsigned n);
 void vTLM_maxMag(const double* src, double* out, unsigned n);

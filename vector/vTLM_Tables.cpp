@@ -181,6 +181,12 @@ void vTLM_vDownsample2(const double* src1, const double* src2, int factor, const
     kernels().vDownsample2(src1, src2, factor, filter, filterLength, dst1, dst2, n);
 }
 
+void vTLM_vFilterBank2(const float* src1, const float* src2, const float* taps, unsigned span, unsigned rows,
+                       float* dst1, float* dst2, float* peaks, unsigned n)
+{
+    kernels().vFilterBank2(src1, src2, taps, span, rows, dst1, dst2, peaks, n);
+}
+
 void vTLM_vPoly(const float* src, const float* coefficients, unsigned count, float* dst, unsigned n)
 {
     kernels().vPoly(src, coefficients, count, dst, n);

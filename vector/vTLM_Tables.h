@@ -67,6 +67,13 @@ void vTLM_vDownsample2(const float* src1, const float* src2, int factor, const f
                        float* dst1, float* dst2, unsigned n);
 void vTLM_vDownsample2(const double* src1, const double* src2, int factor, const double* filter,
                        unsigned filterLength, double* dst1, double* dst2, unsigned n);
+/** A bank of rows filters on two channels in one pass: row r of dst1 and
+    dst2 (rows of n outputs, one after the other) is vTLM_vDownsample of src1
+    and src2 with factor 1 and the span taps from taps + r * span; peaks[k]
+    is the largest |output| of column k over all rows of both (NaN passed
+    over, 0 for no rows). */
+void vTLM_vFilterBank2(const float* src1, const float* src2, const float* taps, unsigned span, unsigned rows,
+                       float* dst1, float* dst2, float* peaks, unsigned n);
 /** dst[i] = the polynomial with count coefficients (highest power first) at src[i]. */
 void vTLM_vPoly(const float* src, const float* coefficients, unsigned count, float* dst, unsigned n);
 void vTLM_vPoly(const double* src, const double* coefficients, unsigned count, double* dst, unsigned n);

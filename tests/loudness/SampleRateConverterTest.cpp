@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -152,6 +154,42 @@ TEST(SampleRateConverter, PhaseOutputIsTheOutputInSinglePrecision)
                         << channels << " channels, block " << block << ", channel " << c << ", sample " << j;
         });
     }
+}
+
+TEST(SampleRateConverter, AChannelPairFiltersAsEachChannelAlone)
+{
+    // A pair runs all phases as one filter bank, a channel alone runs each
+    // phase's branch: the bits must agree, also while a sample too large to
+    // scale by the factor safely is held (the pair then runs the branches),
+    // for tiny samples, and for a centre branch that passes samples through.
+    auto x = testsignals::noise(48000, 0.08, 0.5, 2, 9);
+    x[1][700] = 3.0e38;
+    x[0][1500] = 1.0e-30;
+    x[1][1501] = -2.0e-38;
+    for (unsigned c = 0; c < 2; ++c) // two silent blocks: the zero run's peaks
+        std::fill(x[c].begin() + 2048, x[c].begin() + 2560, 0.0);
+    SRC pair, left, right;
+    for (SRC* s : {&pair, &left, &right})
+        s->setup(s == &pair ? 2u : 1u, 256, 48000, 384000);
+    testsignals::forEachBlock(x, 256, [&](const TLMAudioBuffer<double>& in, unsigned n) {
+        const TLMAudioBuffer<double> l(in, TLMRange<unsigned>{0, 1}), r(in, TLMRange<unsigned>{1, 2});
+        const unsigned t = pair.upsamplePhases(in, n);
+        ASSERT_EQ(left.upsamplePhases(l, n), t);
+        ASSERT_EQ(right.upsamplePhases(r, n), t);
+        // Bit patterns: the huge sample's outputs are not all numbers.
+        ASSERT_EQ(std::memcmp(pair.phaseOutput(0), left.phaseOutput(0), t * sizeof(float)), 0);
+        ASSERT_EQ(std::memcmp(pair.phaseOutput(1), right.phaseOutput(0), t * sizeof(float)), 0);
+        // Where the pair took its peaks per input step, they are those of its outputs.
+        if (const float* peaks = pair.phasePeaks())
+            for (unsigned q = 0; q < t / 8; ++q)
+            {
+                float largest = 0.0f;
+                for (unsigned c = 0; c < 2; ++c)
+                    for (unsigned p = 0; p < 8; ++p)
+                        largest = std::max(largest, std::fabs(pair.phaseOutput(c)[p * (t / 8) + q]));
+                ASSERT_EQ(peaks[q], largest) << q;
+            }
+    });
 }
 
 TEST(SampleRateConverter, EveryModeKeepsASineLevel)

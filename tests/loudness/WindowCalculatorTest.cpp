@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 TEST(ShortMomCalc, BlockLengthsAndWindowCounts)
 {
@@ -119,6 +122,53 @@ TEST(WindowedRMS, KaiserWeightsAndFullScaleSine)
     EXPECT_NEAR(w.rms(), 1.0, 1e-3);
     w.reset();
     EXPECT_EQ(w.rms(), 0.0);
+}
+
+TEST(WindowedRMS, OneWeightTablePerWindowLengthOutlivesItsFirstUser)
+{
+    auto first = std::make_unique<TLM0029WindowedRMS>(512, 0, 0, 0, 48000);
+    const TLM0029WindowedRMS same(64, 0, 0, 0, 48000), other(512, 0, 0, 0, 44100);
+    EXPECT_EQ(&first->weights(), &same.weights());
+    EXPECT_NE(&first->weights(), &other.weights());
+    EXPECT_EQ(other.weights().size(), 13230u);
+    const std::vector<double> before(same.weights().data(), same.weights().data() + same.weights().size());
+    first.reset();
+    const TLM0029WindowedRMS later(512, 0, 0, 0, 48000);
+    EXPECT_EQ(&later.weights(), &same.weights());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), same.weights().data()));
+}
+
+TEST(WindowedRMS, APairFedTogetherReadsAsEachFedAlone)
+{
+    // Uneven host blocks (hops completed mid-block, several per block, none),
+    // also at a rate whose window is not a whole number of vectors; then a
+    // pair out of step, which feeds each alone.
+    for (const double fs : {44100.0, 48000.0})
+    {
+        const auto x = testsignals::noise(fs, 0.7, 0.5, 2, 3);
+        TLM0029WindowedRMS left(4096, 0, 0, 0, fs), right(left), pairLeft(left), pairRight(left);
+        testsignals::View view(2);
+        size_t start = 0;
+        auto feed = [&](unsigned n, bool rightAloneFirst) {
+            const TLMAudioBuffer<double>& block = view.of(x, start, n);
+            const TLMAudioBuffer<double> l(block, TLMRange<unsigned>{0, 1}), r(block, TLMRange<unsigned>{1, 2});
+            if (rightAloneFirst)
+            {
+                right.feed(r, 100);
+                pairRight.feed(r, 100);
+            }
+            left.feed(l, n);
+            right.feed(r, n);
+            TLM0029WindowedRMS::feedPair(pairLeft, l, pairRight, r, n);
+            ASSERT_EQ(pairLeft.rms(), left.rms()) << fs << " " << start;
+            ASSERT_EQ(pairRight.rms(), right.rms()) << fs << " " << start;
+            start += n;
+        };
+        for (const unsigned n : {512u, 64u, 1500u, 4096u, 7u, 2205u, 4096u, 4096u, 333u})
+            feed(n, false);
+        feed(2000, true);
+        feed(3000, false);
+    }
 }
 
 TEST(WindowedRMS, RefreshesAtTheLastCompletedHopOfACall)

@@ -14,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <typeindex>
 #include <typeinfo>
@@ -278,6 +281,64 @@ std::vector<KernelClass> kernelClassesHere()
     if (level >= 9 && fma)
         table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVX512F()), 64, 16, 8});
     return table;
+}
+
+TEST(KernelClasses, DotProductPairGivesEachDotProductsBits)
+{
+    // Lengths with and without tails, up to a 300 ms window at 44.1 and
+    // 48 kHz; each array in turn one element off its alignment.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    std::vector<double> a(14500), b1(14500), b2(14500);
+    for (auto* v : {&a, &b1, &b2})
+        for (double& x : *v)
+            x = dist(rng);
+    for (const KernelClass& e : kernelClassesHere())
+        for (const unsigned n : {0u, 1u, 31u, 32u, 33u, 100u, 13230u, 14400u})
+            for (unsigned off = 0; off < 4; ++off)
+            {
+                const double* pa = a.data() + (off == 1);
+                const double* p1 = b1.data() + (off == 2);
+                const double* p2 = b2.data() + (off == 3);
+                double one = 0.0, two = 0.0, pair1 = -1.0, pair2 = -1.0;
+                e.kernels->dotProduct(pa, p1, &one, n);
+                e.kernels->dotProduct(pa, p2, &two, n);
+                e.kernels->dotProductPair(pa, p1, p2, &pair1, &pair2, n);
+                ASSERT_EQ(std::memcmp(&pair1, &one, sizeof one), 0) << typeid(*e.kernels).name() << " " << n;
+                ASSERT_EQ(std::memcmp(&pair2, &two, sizeof two), 0) << typeid(*e.kernels).name() << " " << n;
+            }
+}
+
+TEST(KernelClasses, NarrowingAndWideningConvertEachElementAsTheScalarCast)
+{
+    // Rounding ties, values beyond float's range, subnormal results and
+    // inputs, both zeros, infinities and NaN, over main loops and tails.
+    const double special[] = {1.0 + 0x1p-24, 1.0 + 0x1p-23 + 0x1p-24, -3.4028235677973366e38, 1e39, 1e-40,
+                              -1e-46, 0x1p-149 * 0.75, -0.0, 0.0, 4.9e-324, INFINITY, -INFINITY, NAN, 0.1};
+    std::vector<double> wide(203);
+    std::vector<float> narrow(wide.size());
+    for (size_t i = 0; i < wide.size(); ++i)
+    {
+        wide[i] = i < std::size(special) ? special[i] : std::ldexp(double(i) * 0.7312 - 50.0, int(i % 60) - 30);
+        narrow[i] = static_cast<float>(wide[i] * 1.0000001);
+    }
+    for (const KernelClass& e : kernelClassesHere())
+        for (const unsigned n : {0u, 3u, 4u, 7u, 8u, 9u, 17u, 203u})
+        {
+            std::vector<float> toFloat(n + 1, 7.0f), expectFloat(n + 1, 7.0f);
+            std::vector<double> toDouble(n + 1, 7.0), expectDouble(n + 1, 7.0);
+            for (unsigned i = 0; i < n; ++i)
+            {
+                expectFloat[i] = static_cast<float>(wide[i]);
+                expectDouble[i] = static_cast<double>(narrow[i]);
+            }
+            e.kernels->vNarrow(wide.data(), toFloat.data(), n);
+            e.kernels->vWiden(narrow.data(), toDouble.data(), n);
+            EXPECT_EQ(std::memcmp(toFloat.data(), expectFloat.data(), toFloat.size() * sizeof(float)), 0)
+                << typeid(*e.kernels).name() << " " << n;
+            EXPECT_EQ(std::memcmp(toDouble.data(), expectDouble.data(), toDouble.size() * sizeof(double)), 0)
+                << typeid(*e.kernels).name() << " " << n;
+        }
 }
 
 TEST(KernelClasses, AlignmentAndLanes)

@@ -44,6 +44,21 @@ std::vector<Case<T>> setIndependentCases()
     cases.push_back(elementwise<T, 1>("vFrac", [](const TLMSIMD& k, T* const* a, unsigned n) { k.vFrac(a[0], a[1], n); },
                                       [](T x) { return x - std::trunc(x); }));
 
+    // The largest magnitude passes over NaN (the values mix in NaN and both
+    // infinities); it is 0 for no element.
+    Case<T> largest;
+    largest.name = "maxMag";
+    largest.args = {input<T>(), output<T>(one)};
+    largest.run = [](const TLMSIMD& k, T* const* a, unsigned n) { k.maxMag(a[0], a[1], n); };
+    largest.reference = [](T* const* a, unsigned n) {
+        T best = T(0);
+        for (unsigned i = 0; i < n; ++i)
+            if (std::fabs(a[0][i]) > best)
+                best = std::fabs(a[0][i]);
+        a[1][0] = best;
+    };
+    cases.push_back(largest);
+
     // In-place forms: the destination is also the first operand.
     auto inPlace = [](std::string name, Run<T> run, auto form) {
         Case<T> c;
@@ -914,6 +929,39 @@ std::vector<Case<T>> decimationCases(Fusion fusion)
             };
             cases.push_back(two);
         }
+    if constexpr (std::is_same_v<T, float>)
+        // Whole row groups and every size of a last group, with their tails.
+        for (const unsigned span : {1u, 5u, 49u})
+            for (const unsigned rows : {1u, 2u, 3u, 6u, 7u, 8u, 13u})
+            {
+                auto sourceLength = [span](unsigned n) { return n == 0 ? std::size_t(0) : std::size_t(n + span - 1); };
+                auto rowsLength = [rows](unsigned n) { return std::size_t(rows) * n; };
+                Case<T> bank;
+                bank.name = "vFilterBank2_" + std::to_string(span) + "_taps_" + std::to_string(rows) + "_rows";
+                bank.args = {input<T>(finite<T>(), sourceLength), input<T>(finite<T>(), sourceLength),
+                             input<T>(finite<T>(), [span, rows](unsigned) { return std::size_t(span) * rows; }),
+                             output<T>(rowsLength), output<T>(rowsLength), output<T>()};
+                bank.run = [span, rows](const TLMSIMD& k, T* const* a, unsigned n) {
+                    k.vFilterBank2(a[0], a[1], a[2], span, rows, a[3], a[4], a[5], n);
+                };
+                bank.reference = [filter, span, rows](T* const* a, unsigned n) {
+                    for (unsigned r = 0; r < rows; ++r)
+                    {
+                        filter(a[0], 1, a[2] + std::size_t(r) * span, span, a[3] + std::size_t(r) * n, n);
+                        filter(a[1], 1, a[2] + std::size_t(r) * span, span, a[4] + std::size_t(r) * n, n);
+                    }
+                    for (unsigned k = 0; k < n; ++k)
+                    {
+                        T best = T(0);
+                        for (unsigned r = 0; r < rows; ++r)
+                            for (const T* d : {a[3], a[4]})
+                                if (std::fabs(d[std::size_t(r) * n + k]) > best)
+                                    best = std::fabs(d[std::size_t(r) * n + k]);
+                        a[5][k] = best;
+                    }
+                };
+                cases.push_back(bank);
+            }
     return cases;
 }
 
