@@ -58,6 +58,7 @@ TLM0029DSP::TLM0029DSP(unsigned maxBlockSize, double sampleRate, unsigned numInp
     : TLMAbstractDSP(std::max(maxBlockSize, 1u), checkedRate(sampleRate), numInputs, numOutputs, numSidechainInputs,
                      0),
       mInput(numOutputs, mMaxBlockSize),
+      mTrimmed(numOutputs, mMaxBlockSize),
       mOversampledRate(sampleRate * TLM0029LongTermMeter::oversamplingFactor(sampleRate)),
       mLufsResult({Metric::Momentary, Metric::ShortTerm, Metric::LongTerm, Metric::MaxShortTerm, Metric::MaxMomentary},
                   &mMeteringOffset, kMinusInfF),
@@ -322,6 +323,12 @@ void TLM0029DSP::processPiece(const TLMAudioBuffer<float>& input, TLMAudioBuffer
     applyChannelGains(n);
     applyMonoSum(n);
 
+    // The trim's ramp for this block is known before the measurements, which
+    // never change it: the long-term analyser's input can be made early.
+    const double trimBeforeBlock = mTrimGain->mOutput;
+    mTrimGain->vRamp(n);
+    mTrimmedHeld = false;
+
     const bool metering = !(isOn(PlaybackOnly) && !mIsPlaying.mValue) && !(isOn(UIOnly) && !live());
     if (metering)
         measure(n);
@@ -355,7 +362,7 @@ void TLM0029DSP::processPiece(const TLMAudioBuffer<float>& input, TLMAudioBuffer
 
     if (live())
     {
-        const double trim = mTrimGain->mOutput;
+        const double trim = trimBeforeBlock;
         const float shown = std::isnan(trim) ? 1.58489347e-05f
                                              : std::clamp(static_cast<float>(trim), 1.58489347e-05f, 15.8489313f);
         pushMeter<DataPoint<float>>(5, 2, shown);
@@ -419,11 +426,12 @@ void TLM0029DSP::applyMonoSum(unsigned n) noexcept
 void TLM0029DSP::applyTrimGain(unsigned n) noexcept
 {
     TLMEasingFloat<double>& trim = *mTrimGain;
-    trim.vRamp(n);
     for (unsigned c = 0; c < mInput.mNumChannels; ++c)
     {
         double* x = mInput.mChannels[c];
-        if (trim.isEasing())
+        if (mTrimmedHeld)
+            vTLM_vCopy(mTrimmed.mChannels[c], x, n);
+        else if (trim.isEasing())
             vTLM_vMul(trim.mRamp.data(), x, n);
         else if (const double v = trim.mRamp.data()[0]; v != 1.0)
             vTLM_vsMul(x, v, x, n);
@@ -433,9 +441,40 @@ void TLM0029DSP::applyTrimGain(unsigned n) noexcept
 // ---------------------------------------------------------------------------
 // Measurement before the trim gain
 
+void TLM0029DSP::analyse(unsigned n) noexcept
+{
+    // At a trim of exactly 1 the trimmed block is the block the short-term
+    // analyser weights, bit for bit; once the trim has been anything else
+    // the filters' memories differ until the next clear.
+    const TLMEasingFloat<double>& trim = *mTrimGain;
+    const double v = trim.mRamp.data()[0];
+    mKWeightingShared = mKWeightingShared && !trim.isEasing() && v == 1.0;
+    if (mKWeightingShared)
+    {
+        mAnalyzerShortTerm.process(&mInput, n);
+        mAnalyzerLongTerm.processLike(mAnalyzerShortTerm, n);
+        return;
+    }
+    // The trimmed block as the trim's own multiply makes it.
+    const TLMAudioBuffer<double>* trimmed = &mInput;
+    if (trim.isEasing() || v != 1.0)
+    {
+        for (unsigned c = 0; c < mInput.mNumChannels; ++c)
+        {
+            if (trim.isEasing())
+                vTLM_vMul(trim.mRamp.data(), mInput.mChannels[c], mTrimmed.mChannels[c], n);
+            else
+                vTLM_vsMul(mInput.mChannels[c], v, mTrimmed.mChannels[c], n);
+        }
+        mTrimmedHeld = true;
+        trimmed = &mTrimmed;
+    }
+    TLMBS1770::Analyzer<float>::processTwo(mAnalyzerShortTerm, &mInput, mAnalyzerLongTerm, trimmed, n);
+}
+
 void TLM0029DSP::measure(unsigned n) noexcept
 {
-    mAnalyzerShortTerm.process(&mInput, n);
+    analyse(n);
     const TLMBS1770::Results r = mAnalyzerShortTerm.getResults();
     auto take = [this](const TLMBS1770::Result& x) { return x.valid ? x.value : mLufsResult.mFloor; };
     mLufsResult.at(Metric::Momentary) = take(r[TLMBS1770::Momentary]);
@@ -501,15 +540,7 @@ void TLM0029DSP::measureRmsAndBalance(unsigned n) noexcept
 
 void TLM0029DSP::measureAfterTrim(unsigned n) noexcept
 {
-    // At a trim of exactly 1 the trimmed block is the block the short-term
-    // analyser has just weighted, bit for bit; once the trim has been
-    // anything else the filters' memories differ until the next clear.
-    const TLMEasingFloat<double>& trim = *mTrimGain;
-    mKWeightingShared = mKWeightingShared && !trim.isEasing() && trim.mRamp.data()[0] == 1.0;
-    if (mKWeightingShared)
-        mAnalyzerLongTerm.processLike(mAnalyzerShortTerm, n);
-    else
-        mAnalyzerLongTerm.process(&mInput, n);
+    // The long-term analyser has taken this block in analyse().
     const TLMBS1770::Results r = mAnalyzerLongTerm.getResults();
     mLufsResult.at(Metric::LongTerm) = r[TLMBS1770::Integrated].valid ? r[TLMBS1770::Integrated].value
                                                                       : mLufsResult.mFloor;

@@ -163,6 +163,10 @@ public:
     BalanceCorrection mBalanceCorrection;
 
     TLMAudioBuffer<double> mInput;  ///< the block in double precision, numOutputs channels
+    /** The block after the trim, made while metering so that both analysers
+        filter at once; copied into mInput in place of the trim's multiply. */
+    TLMAudioBuffer<double> mTrimmed;
+    bool mTrimmedHeld = false;      ///< mTrimmed holds this block's trimmed samples
     double mOversampledRate;        ///< sampleRate x k for true peak
 
     bool mResetOnApply = false;
@@ -237,6 +241,9 @@ private:
     void applyChannelGains(unsigned n) noexcept;
     void applyMonoSum(unsigned n) noexcept;
     void measure(unsigned n) noexcept;
+    /** Both BS.1770 analysers: the short-term one on mInput, the long-term
+        one on the block after the trim (already ramped for this block). */
+    void analyse(unsigned n) noexcept;
     void measureRmsAndBalance(unsigned n) noexcept;
     void balanceCorrection(unsigned n) noexcept;
     void applyTrimGain(unsigned n) noexcept;

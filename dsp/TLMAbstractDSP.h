@@ -87,7 +87,9 @@ public:
                          TLMAudioBuffer<double>* sidechain, unsigned n, bool flag);
 
     /** The product's block work: n frames from in (and sidechain, which may
-        be null) into out. Audio thread; must not allocate or lock. */
+        be null) into out. in may be the host's input, which may share memory
+        with out: an override reads in before writing out and never writes
+        in. Audio thread; must not allocate or lock. */
     virtual void process(TLMAudioBuffer<float>* in, TLMAudioBuffer<float>* out, TLMAudioBuffer<float>* sidechain,
                          unsigned n, bool flag) = 0;
 

@@ -128,20 +128,23 @@ void Analyzer<T>::clear() noexcept
 }
 
 template <typename T>
-void Analyzer<T>::process(const TLMAudioBuffer<double>* input, unsigned n) noexcept
+bool Analyzer<T>::takes(unsigned n) const noexcept
 {
-    if (n == 0 || n > mMaxBlockSize || (!mMomentaryPathOn && !mShortTermPathOn))
-        return;
+    return n != 0 && n <= mMaxBlockSize && (mMomentaryPathOn || mShortTermPathOn);
+}
+
+template <typename T>
+void Analyzer<T>::load(const TLMAudioBuffer<double>* input, unsigned n) noexcept
+{
     mWork.fill(input, n);
     for (unsigned c = 0; c < mNumChannels; ++c)
         tlmGuardFloatBlock(mWork.mChannels[c], n);
-    // The channels are independent: filtered two at a time, side by side.
-    unsigned c = 0;
-    for (; c + 1 < mNumChannels; c += 2)
-        mKWeighting.processChannels(c, mWork.mChannels[c], c + 1, mWork.mChannels[c + 1], n);
-    if (c < mNumChannels)
-        mKWeighting.processChannel(c, mWork.mChannels[c], n);
-    for (c = 0; c < mNumChannels; ++c)
+}
+
+template <typename T>
+void Analyzer<T>::finish(unsigned n) noexcept
+{
+    for (unsigned c = 0; c < mNumChannels; ++c)
     {
         T* x = mWork.mChannels[c];
         // A huge finite input can still overflow inside the filter: restart
@@ -153,6 +156,41 @@ void Analyzer<T>::process(const TLMAudioBuffer<double>* input, unsigned n) noexc
         }
     }
     measureWeighted(n);
+}
+
+template <typename T>
+void Analyzer<T>::process(const TLMAudioBuffer<double>* input, unsigned n) noexcept
+{
+    if (!takes(n))
+        return;
+    load(input, n);
+    // The channels are independent: filtered two at a time, side by side.
+    unsigned c = 0;
+    for (; c + 1 < mNumChannels; c += 2)
+        mKWeighting.processChannels(c, mWork.mChannels[c], c + 1, mWork.mChannels[c + 1], n);
+    if (c < mNumChannels)
+        mKWeighting.processChannel(c, mWork.mChannels[c], n);
+    finish(n);
+}
+
+template <typename T>
+void Analyzer<T>::processTwo(Analyzer& a, const TLMAudioBuffer<double>* aInput, Analyzer& b,
+                             const TLMAudioBuffer<double>* bInput, unsigned n) noexcept
+{
+    if (&a == &b || a.mNumChannels != 2 || b.mNumChannels != 2 || !a.takes(n) || !b.takes(n))
+    {
+        a.process(aInput, n);
+        b.process(bInput, n);
+        return;
+    }
+    a.load(aInput, n);
+    b.load(bInput, n);
+    TLMBiquad<T>* const filters[4] = {a.mKWeighting.mChannels[0].get(), a.mKWeighting.mChannels[1].get(),
+                                      b.mKWeighting.mChannels[0].get(), b.mKWeighting.mChannels[1].get()};
+    T* const samples[4] = {a.mWork.mChannels[0], a.mWork.mChannels[1], b.mWork.mChannels[0], b.mWork.mChannels[1]};
+    TLMBiquad<T>::processQuad(filters, samples, n);
+    a.finish(n);
+    b.finish(n);
 }
 
 template <typename T>

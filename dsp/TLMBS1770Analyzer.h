@@ -73,6 +73,13 @@ public:
         n = 0 does nothing. */
     void process(const TLMAudioBuffer<double>* input, unsigned n) noexcept;
 
+    /** a.process(aInput, n), then b.process(bInput, n), with the same
+        results; two stereo analysers K-weight their four channels side by
+        side (faster). a and b must be distinct. Audio thread; never
+        allocates. */
+    static void processTwo(Analyzer& a, const TLMAudioBuffer<double>* aInput, Analyzer& b,
+                           const TLMAudioBuffer<double>* bInput, unsigned n) noexcept;
+
     /** As process on the block that twin has just processed, for an analyser
         built like twin (channels, block size, rate) whose K-weighting held
         the same memory as twin's before that block: takes twin's K-weighted
@@ -108,6 +115,13 @@ public:
     static std::array<double, 10> kWeighting(double fs) noexcept;
 
 private:
+    /** Whether process does anything for a block of n frames. */
+    bool takes(unsigned n) const noexcept;
+    /** The block converted to T into mWork, non-finite samples guarded. */
+    void load(const TLMAudioBuffer<double>* input, unsigned n) noexcept;
+    /** After the K-weighting of mWork: restarts channels whose filters
+        overflowed, then measures. */
+    void finish(unsigned n) noexcept;
     /** Hops and windows over the K-weighted frames [0, n) of mWork. */
     void measureWeighted(unsigned n) noexcept;
     void accumulate(unsigned offset, unsigned length) noexcept;

@@ -97,6 +97,22 @@ void TLMBiquad<T>::processPair(T* samples, TLMBiquad& other, T* otherSamples, un
 }
 
 template <typename T>
+void TLMBiquad<T>::processQuad(TLMBiquad* const (&f)[4], T* const (&x)[4], unsigned n) noexcept
+{
+    if (f[0]->mEased || f[1]->mEased || f[2]->mEased || f[3]->mEased)
+    {
+        f[0]->processPair(x[0], *f[1], x[1], n);
+        f[2]->processPair(x[2], *f[3], x[3], n);
+        return;
+    }
+    for (TLMBiquad* b : f)
+        b->installRows();
+    vTLM_biquad::Vectorized<T>* const cascades[4] = {&f[0]->mCascade, &f[1]->mCascade, &f[2]->mCascade,
+                                                     &f[3]->mCascade};
+    vTLM_biquad::processQuad(cascades, x, n);
+}
+
+template <typename T>
 void TLMBiquad<T>::processEased(T* samples, unsigned n) noexcept
 {
     TLMEasingFloat<T>& fade = *mFade;

@@ -37,6 +37,12 @@ public:
         distinct. */
     void processPair(T* samples, TLMBiquad& other, T* otherSamples, unsigned n) noexcept;
 
+    /** f[0]->processPair(x[0], *f[1], x[1], n), then the same for f[2] and
+        f[3], with the same results; without easing on all four, the four
+        cascades run side by side (faster still). The four cascades must be
+        distinct, and the arrays distinct. */
+    static void processQuad(TLMBiquad* const (&f)[4], T* const (&x)[4], unsigned n) noexcept;
+
     /** Zeroes the filter memory of the cascades (coefficients stay). */
     void clearDelays() noexcept;
 

@@ -41,8 +41,14 @@ void TLMOnOff<T>::reset() noexcept
 template <typename T>
 void TLMOnOff<T>::preProcessFill(const TLMAudioBuffer<T>* input, unsigned n) noexcept
 {
+    mCrossfade.startBlock(n);
     if (!mDelay)
-        mDry.fill(input, n);
+    {
+        // Without a delay line the dry block is read only while fading or
+        // switched off.
+        if (mCrossfade.mFading || !mCrossfade.mState)
+            mDry.fill(input, n);
+    }
     else if (input->mNumChannels == mNumChannels)
         mDelay->fill(input, n);
     else
@@ -50,7 +56,6 @@ void TLMOnOff<T>::preProcessFill(const TLMAudioBuffer<T>* input, unsigned n) noe
         mDry.fill(input, n);
         mDelay->fill(&mDry, n);
     }
-    mCrossfade.startBlock(n);
 }
 
 template <typename T>

@@ -29,9 +29,9 @@ public:
         line is cleared. */
     void reset() noexcept;
 
-    /** Before the DSP: keeps n frames of input as the dry signal (channel
-        pairing of TLMAudioBuffer), advances the switch and renders the fade
-        law. n <= maxBlockSize. */
+    /** Before the DSP: advances the switch, renders the fade law and keeps
+        n frames of input as the dry signal (channel pairing of
+        TLMAudioBuffer) where process will read it. n <= maxBlockSize. */
     void preProcessFill(const TLMAudioBuffer<T>* input, unsigned n) noexcept;
 
     /** After the DSP: cross-fades out with the dry signal while switching,
@@ -40,7 +40,7 @@ public:
 
     unsigned mNumChannels;
     unsigned mLatency;
-    TLMAudioBuffer<T> mDry;                       ///< the block's dry input
+    TLMAudioBuffer<T> mDry;                       ///< the block's dry input, kept only while process reads it
     TLMCrossfaded<T, bool> mCrossfade;            ///< the switch and its fade law
     std::unique_ptr<TLMDelay<T>> mDelay;          ///< dry-path delay line, when latency is not 0
 };

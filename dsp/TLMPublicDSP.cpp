@@ -103,12 +103,19 @@ void TLMPublicDSP::processChunk(const float* const* input, unsigned numInputChan
 {
     for (unsigned c = 0; c < mNumInputs; ++c)
     {
-        float* dst = mInputBuffer->mChannels[c];
         const unsigned source = numInputChannels == 1 ? 0 : c;
         if (source < numInputChannels)
-            std::memcpy(dst, input[source] + offset, sizeof(float) * n);
+        {
+            // The fader and the DSP read the host's input where it lies: both
+            // take what they need before the output (which may be the same
+            // memory) is written, and neither writes its input.
+            mInputView->mChannels[c] = const_cast<float*>(input[source] + offset);
+        }
         else
-            std::memset(dst, 0, sizeof(float) * n);
+        {
+            mInputView->mChannels[c] = mInputBuffer->mChannels[c];
+            std::memset(mInputView->mChannels[c], 0, sizeof(float) * n);
+        }
     }
     for (unsigned c = 0; c < mNumOutputs; ++c)
         mOutputBuffer->mChannels[c] = output[c] + offset;

@@ -1,10 +1,10 @@
 #pragma once
 // TLMPublicDSP: the host-side holder of the DSP. It owns the DSP node, the
-// buffers the host's samples are copied through and the click-free bypass
-// fader, takes every parameter value, and drives the DSP block by block in a
-// fixed order:
+// buffers for silent inputs and the click-free bypass fader, takes every
+// parameter value, and drives the DSP block by block in a fixed order:
 //   parameters (setParameter) and transport (the DSP's setters), then per
-//   block: input copy; with denormals flushed: the fader follows a change of
+//   block: input view (the host's input, read in place); with denormals
+//   flushed: the fader follows a change of
 //   "Master On/Off" (slot 0), the fader's pre-fill, tick, process,
 //   postProcess, the fader, tock.
 // It works with any TLMAbstractDSP.
@@ -88,7 +88,7 @@ public:
     std::atomic<unsigned> mLatency;                    ///< the DSP's latency at creation, in samples
     std::shared_ptr<TLMAbstractDSP> mDsp;              ///< the DSP
     std::unique_ptr<TLMAudioBuffer<float>> mInputBuffer;   ///< inputs + side-chain x mMaxBlockSize
-    std::unique_ptr<TLMAudioBuffer<float>> mInputView;     ///< channels [0, mNumInputs) of the input buffer
+    std::unique_ptr<TLMAudioBuffer<float>> mInputView;     ///< the block's main inputs: the host's, or silent channels of the input buffer
     std::vector<KRTChannelType> mChannelTypes;             ///< the main input bus's types
     std::unique_ptr<TLMAudioBuffer<float>> mSidechainView; ///< the side-chain channels, or none
     std::unique_ptr<TLMAudioBuffer<float>> mOutputBuffer;  ///< channel pointers into the host's output

@@ -49,6 +49,10 @@ const IIREntryPoints kFirstCall{
     [](float* a, float* b, int32_t length, IIRState_32f* sa, IIRState_32f* sb) {
         fltSafeInit();
         return fltsIIR2_32f_I(a, b, length, sa, sb);
+    },
+    [](float* const* x, int32_t length, IIRState_32f* const* s) {
+        fltSafeInit();
+        return fltsIIR4_32f_I(x, length, s);
     }};
 
 // Cells: first-call routines, sse_, avx_, avx2_, avx512_, and the empty cell of
@@ -159,4 +163,9 @@ int32_t fltsIIR_64f_I(double* samples, int32_t length, IIRState_64f* state)
 int32_t fltsIIR2_32f_I(float* a, float* b, int32_t length, IIRState_32f* sa, IIRState_32f* sb)
 {
     return chosen().fltsIIR2_32f_I(a, b, length, sa, sb);
+}
+
+int32_t fltsIIR4_32f_I(float* const* x, int32_t length, IIRState_32f* const* s)
+{
+    return chosen().fltsIIR4_32f_I(x, length, s);
 }

@@ -102,3 +102,14 @@ int32_t fltsIIR_64f_I(double* samples, int32_t length, IIRState_64f* state);
 /// -8 when a pointer is null and -6 for a length of 0 or less (nothing
 /// filtered). Never allocates.
 int32_t fltsIIR2_32f_I(float* a, float* b, int32_t length, IIRState_32f* sa, IIRState_32f* sb);
+
+/// Filters four blocks of `length` samples in place, x[i] through s[i], with
+/// exactly the results of fltsIIR2_32f_I(x[0], x[1], length, s[0], s[1])
+/// followed by fltsIIR2_32f_I(x[2], x[3], length, s[2], s[3]), and the first
+/// of their statuses that is not 0 (the arrays must not overlap). Four biquad
+/// cascades with the same number of sections (distinct states and arrays)
+/// are filtered side by side, which hides the recursion's latency once more
+/// (two analyses of a stereo signal); any other set is filtered in those two
+/// pairs. Returns -8 when a pointer is null and -6 for a length of 0 or less
+/// (nothing filtered). Never allocates.
+int32_t fltsIIR4_32f_I(float* const* x, int32_t length, IIRState_32f* const* s);

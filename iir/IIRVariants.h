@@ -31,6 +31,7 @@ struct IIREntryPoints {
     int32_t (*fltsIIR_32f_I)(float* samples, int32_t length, IIRState_32f* state);
     int32_t (*fltsIIR_64f_I)(double* samples, int32_t length, IIRState_64f* state);
     int32_t (*fltsIIR2_32f_I)(float* a, float* b, int32_t length, IIRState_32f* sa, IIRState_32f* sb);
+    int32_t (*fltsIIR4_32f_I)(float* const* x, int32_t length, IIRState_32f* const* s);
 };
 
 /// The memory primitives of one variant: copy (source and destination may be

@@ -347,8 +347,30 @@ void processPair(Vectorized<T>& a, T* aSamples, Vectorized<T>& b, T* bSamples, u
     b.process(bSamples, count);
 }
 
+template <typename T>
+void processQuad(Vectorized<T>* const (&c)[4], T* const (&x)[4], unsigned count) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+    {
+        bool engine = count != 0 && c[0]->numStages() != 0;
+        for (const Vectorized<T>* v : c)
+            engine = engine && v->numStages() == c[0]->numStages() && v->usesEngine();
+        if (engine)
+        {
+            IIRState_32f* const states[4] = {c[0]->engineState(), c[1]->engineState(), c[2]->engineState(),
+                                             c[3]->engineState()};
+            fltsIIR4_32f_I(x, static_cast<int32_t>(count), states);
+            return;
+        }
+    }
+    processPair(*c[0], x[0], *c[1], x[1], count);
+    processPair(*c[2], x[2], *c[3], x[3], count);
+}
+
 template void processPair(Vectorized<float>&, float*, Vectorized<float>&, float*, unsigned) noexcept;
 template void processPair(Vectorized<double>&, double*, Vectorized<double>&, double*, unsigned) noexcept;
+template void processQuad(Vectorized<float>* const (&)[4], float* const (&)[4], unsigned) noexcept;
+template void processQuad(Vectorized<double>* const (&)[4], double* const (&)[4], unsigned) noexcept;
 
 template class Biquad<float>;
 template class Biquad<double>;

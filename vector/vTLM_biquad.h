@@ -167,6 +167,14 @@ private:
 template <typename T>
 void processPair(Vectorized<T>& a, T* aSamples, Vectorized<T>& b, T* bSamples, unsigned count) noexcept;
 
+/** processPair(*c[0], x[0], *c[1], x[1], count), then the same for c[2] and
+    c[3], with the same results; four float cascades on the engine with the
+    same number of stages (two analyses of a stereo pair) are filtered side by
+    side, which is faster still. The four cascades must be distinct, and the
+    sample arrays distinct and not overlapping. */
+template <typename T>
+void processQuad(Vectorized<T>* const (&c)[4], T* const (&x)[4], unsigned count) noexcept;
+
 extern template class Biquad<float>;
 extern template class Biquad<double>;
 extern template class Scalar<float>;

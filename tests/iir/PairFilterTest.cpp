@@ -1,12 +1,14 @@
-// Two float blocks through two states in one call (fltsIIR2_32f_I): in every
-// variant the results, the delay lines and the statuses must be those of two
-// single calls, to the bit, whichever path the pair takes.
+// Two (fltsIIR2_32f_I) or four (fltsIIR4_32f_I) float blocks through as many
+// states in one call: in every variant the results, the delay lines and the
+// statuses must be those of single calls, to the bit, whichever path the
+// call takes.
 #include "IIRTestSupport.h"
 #include "TestStates.h"
 
 #include <gtest/gtest.h>
 
 #include <cpuid.h>
+#include <memory>
 
 using namespace iirtest;
 
@@ -164,6 +166,81 @@ TEST(PairFilter, RefusesNullPointersAndEmptyBlocksWithoutFiltering)
     }
 }
 
+// Four blocks in one call against the same states filtered one by one, in
+// calls of the given lengths.
+void expectQuadEqualsSingles(const IIRVariantTable& v, const std::vector<std::vector<float>>& taps,
+                             const std::vector<int32_t>& lengths, const std::string& what)
+{
+    std::vector<std::unique_ptr<BiquadState<float>>> quad, one;
+    std::vector<std::vector<float>> q, s;
+    for (int c = 0; c < 4; ++c) {
+        quad.push_back(std::make_unique<BiquadState<float>>(v, taps[size_t(c)]));
+        one.push_back(std::make_unique<BiquadState<float>>(v, taps[size_t(c)]));
+        q.push_back(noise<float>(3000, uint32_t(20 + c)));
+        s.push_back(q.back());
+    }
+    size_t done = 0;
+    for (size_t call = 0; done < q[0].size(); ++call) {
+        const int32_t len = int32_t(std::min<size_t>(size_t(lengths[call % lengths.size()]), q[0].size() - done));
+        float* const x[4] = {q[0].data() + done, q[1].data() + done, q[2].data() + done, q[3].data() + done};
+        IIRState_32f* const st[4] = {quad[0]->get(), quad[1]->get(), quad[2]->get(), quad[3]->get()};
+        ASSERT_EQ(v.entry.fltsIIR4_32f_I(x, len, st), 0) << what;
+        for (int c = 0; c < 4; ++c)
+            ASSERT_EQ(v.entry.fltsIIR_32f_I(s[size_t(c)].data() + done, len, one[size_t(c)]->get()), 0);
+        done += size_t(len);
+    }
+    for (size_t c = 0; c < 4; ++c) {
+        EXPECT_TRUE(bitIdentical(q[c], s[c])) << what << ", block " << c;
+        EXPECT_TRUE(bitIdentical(delayLine(v, quad[c]->get(), quad[c]->sections()),
+                                 delayLine(v, one[c]->get(), one[c]->sections())))
+            << what << ", block " << c;
+    }
+}
+
+TEST(QuadFilter, MatchesFourSingleCallsBitForBitInEveryVariant)
+{
+    std::mt19937 rng(900);
+    const std::vector<float> two = randomTaps<float>(2, rng);
+    const std::vector<float> three = randomTaps<float>(3, rng);
+    const std::vector<float> k = kWeightingTaps<float>();
+    // Side by side (one section count), and sets that fall back to pairs.
+    const std::vector<std::pair<std::string, std::vector<std::vector<float>>>> sets = {
+        {"K-weighting x4", {k, k, k, k}},
+        {"four cascades of 2 sections", {two, k, two, randomTaps<float>(2, rng)}},
+        {"3 sections", {three, three, three, three}},
+        {"mixed section counts", {two, two, three, three}},
+        {"one odd section count", {two, three, two, two}}};
+    const std::vector<std::vector<int32_t>> lengths = {{1}, {8}, {9}, {14}, {512}, {1025}, randomCallLengths(40, 2, rng)};
+    for (int v = 0; v < 4; ++v)
+        for (const auto& [name, taps] : sets)
+            for (const std::vector<int32_t>& l : lengths)
+                expectQuadEqualsSingles(*kVariants[v], taps, l,
+                                        variantName(v) + ", " + name + ", first call of " + std::to_string(l[0]));
+}
+
+TEST(QuadFilter, RefusesNullPointersAndEmptyBlocksWithoutFiltering)
+{
+    const std::vector<float> taps = kWeightingTaps<float>();
+    for (int v = 0; v < 4; ++v) {
+        const IIRVariantTable& t = *kVariants[v];
+        BiquadState<float> a(t, taps), b(t, taps), c(t, taps), d(t, taps);
+        std::vector<float> x = noise<float>(64, 1);
+        const std::vector<float> x0 = x;
+        std::vector<float> y = x, z = x, w = x;
+        float* const blocks[4] = {x.data(), y.data(), z.data(), w.data()};
+        float* const withNull[4] = {x.data(), y.data(), nullptr, w.data()};
+        IIRState_32f* const states[4] = {a.get(), b.get(), c.get(), d.get()};
+        IIRState_32f* const withNullState[4] = {a.get(), b.get(), c.get(), nullptr};
+        EXPECT_EQ(t.entry.fltsIIR4_32f_I(nullptr, 64, states), -8);
+        EXPECT_EQ(t.entry.fltsIIR4_32f_I(blocks, 64, nullptr), -8);
+        EXPECT_EQ(t.entry.fltsIIR4_32f_I(withNull, 64, states), -8);
+        EXPECT_EQ(t.entry.fltsIIR4_32f_I(blocks, 64, withNullState), -8);
+        EXPECT_EQ(t.entry.fltsIIR4_32f_I(blocks, 0, states), -6);
+        EXPECT_TRUE(bitIdentical(x, x0) && bitIdentical(y, x0) && bitIdentical(z, x0) && bitIdentical(w, x0))
+            << variantName(v);
+    }
+}
+
 // Legacy-SSE code (the baseline kernel set) that runs while the upper halves
 // of the vector registers are dirty runs several times slower on some
 // processors: a filter call that uses 256-bit vectors must leave them clean.
@@ -196,6 +273,12 @@ TEST(PairFilter, LeavesTheUpperHalvesOfTheVectorRegistersClean)
         EXPECT_FALSE(upperHalvesInUse(known)) << variantName(v) << ", pair";
         ASSERT_EQ(t.entry.fltsIIR_32f_I(x.data(), 512, a.get()), 0);
         EXPECT_FALSE(upperHalvesInUse(known)) << variantName(v) << ", single";
+        BiquadState<float> c(t, taps), d(t, taps);
+        std::vector<float> z = noise<float>(512, 3), w = noise<float>(512, 4);
+        float* const blocks[4] = {x.data(), y.data(), z.data(), w.data()};
+        IIRState_32f* const states[4] = {a.get(), b.get(), c.get(), d.get()};
+        ASSERT_EQ(t.entry.fltsIIR4_32f_I(blocks, 512, states), 0);
+        EXPECT_FALSE(upperHalvesInUse(known)) << variantName(v) << ", four";
     }
 }
 

@@ -344,3 +344,50 @@ TEST(Analyzer, FollowingATwinGivesTheSameValues)
     EXPECT_TRUE(std::isfinite(alone.rawValue(Integrated)));
     EXPECT_TRUE(std::isfinite(alone.rawValue(LoudnessRange)));
 }
+
+TEST(Analyzer, TwoAnalysersFilteredSideBySideGiveTheirOwnValues)
+{
+    // processTwo must leave each analyser exactly as its own process would:
+    // a short-term and a long-term analyser on different signals (the second
+    // trimmed), blocks of uneven lengths, and a block whose weighting
+    // overflows in one channel of one analyser only.
+    const Signal s = testsignals::steppedNoise(48000, 6.0, 1.0, 5);
+    const std::vector<AnalysisTypes> shortTerm = {Momentary, ShortTerm, MaxMomentary, MaxShortTerm};
+    const std::vector<AnalysisTypes> longTerm = {Integrated, LoudnessRange};
+    Analyzer<float> a(2, 700, 48000, shortTerm), b(2, 700, 48000, longTerm);
+    Analyzer<float> a1(2, 700, 48000, shortTerm), b1(2, 700, 48000, longTerm);
+    std::vector<std::vector<double>> x(2, std::vector<double>(700)), y(2, std::vector<double>(700));
+    size_t start = 0, block = 0;
+    while (start < s[0].size())
+    {
+        const unsigned n = unsigned(std::min<size_t>(block % 3 == 0 ? 700 : 3 + 97 * (block % 7), s[0].size() - start));
+        for (unsigned c = 0; c < 2; ++c)
+            for (unsigned i = 0; i < n; ++i)
+            {
+                x[c][i] = s[c][start + i];
+                y[c][i] = s[c][start + i] * 0.7071;
+            }
+        if (block == 30)
+            y[1][n / 2] = 3.0e38;
+        testsignals::View vx(2), vy(2);
+        vx.buffer.mChannels = {x[0].data(), x[1].data()};
+        vy.buffer.mChannels = {y[0].data(), y[1].data()};
+        vx.buffer.mNumFrames = vy.buffer.mNumFrames = n;
+        Analyzer<float>::processTwo(a, &vx.buffer, b, &vy.buffer, n);
+        a1.process(&vx.buffer, n);
+        b1.process(&vy.buffer, n);
+        for (AnalysisTypes type : {Momentary, ShortTerm, MaxMomentary, MaxShortTerm})
+        {
+            const double u = a.rawValue(type), v = a1.rawValue(type);
+            ASSERT_TRUE(u == v || (std::isnan(u) && std::isnan(v))) << "block " << block << ", type " << type;
+        }
+        for (AnalysisTypes type : longTerm)
+        {
+            const double u = b.rawValue(type), v = b1.rawValue(type);
+            ASSERT_TRUE(u == v || (std::isnan(u) && std::isnan(v))) << "block " << block << ", type " << type;
+        }
+        start += n;
+        ++block;
+    }
+    EXPECT_TRUE(std::isfinite(b.rawValue(Integrated)));
+}

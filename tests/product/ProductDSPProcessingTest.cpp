@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <utility>
@@ -591,5 +592,37 @@ TEST(ProductMetering, LongTermLoudnessIsThatOfTheTrimmedOutput)
         ASSERT_EQ(rig.dsp->mLufsResult.at(TLM0029DSP::Metric::LongTerm), integrated) << "block " << b;
         ASSERT_EQ(rig.dsp->mLoudnessRange, r[TLMBS1770::LoudnessRange].valid ? r[TLMBS1770::LoudnessRange].value : 0.0f)
             << "block " << b;
+    }
+}
+
+TEST(ProductHost, TheHostsBufferInPlaceGivesTheSameOutputAndValues)
+{
+    // The holder reads the host's input where it lies; a host that hands the
+    // same buffer for input and output must get what separate buffers give,
+    // also while the bypass fades out and back in and the trim moves.
+    const Signal in = sine(48000.0, 997.0, 1.5, {0.5, 0.3});
+    Rig apart, inPlace;
+    Signal out(2, std::vector<float>(in[0].size())), io = in;
+    for (size_t start = 0, b = 0; start < in[0].size(); start += 512, ++b)
+    {
+        const unsigned n = static_cast<unsigned>(std::min<size_t>(512, in[0].size() - start));
+        for (Rig* r : {&apart, &inPlace})
+        {
+            r->set(P::TrimGain, b < 40 ? -2.0f : 1.5f);
+            r->set(0, b >= 20 && b < 60 ? 0.0f : 1.0f); // "Master On/Off"
+        }
+        const float* ip[] = {in[0].data() + start, in[1].data() + start};
+        float* op[] = {out[0].data() + start, out[1].data() + start};
+        float* iop[] = {io[0].data() + start, io[1].data() + start};
+        apart.holder.processBlock(ip, 2, op, n);
+        inPlace.holder.processBlock(iop, 2, iop, n);
+    }
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < in[0].size(); ++i)
+            ASSERT_EQ(std::memcmp(&out[c][i], &io[c][i], sizeof(float)), 0) << c << ", " << i;
+    for (Metric m : {Metric::Momentary, Metric::ShortTerm, Metric::LongTerm})
+    {
+        EXPECT_EQ(apart.dsp->mLufsResult.at(m), inPlace.dsp->mLufsResult.at(m));
+        EXPECT_EQ(apart.dsp->mTruePeakResult.at(m), inPlace.dsp->mTruePeakResult.at(m));
     }
 }
