@@ -283,9 +283,13 @@ TEST_F(EditorWindow, EachAdvancedPageShowsThePaneBackground)
         const std::string png = ::testing::TempDir() + "tlm-editor-pages.png";
         std::remove(png.c_str());
         const auto at = [&](int x, int y) { return std::to_string(x * c.scale) + "," + std::to_string(y * c.scale); };
-        const HostRun run = host("--seconds 2.5 --scale " + std::to_string(c.scale) + " --click " + at(820, 334) + "@1 --png " + png,
+        // A loaded machine may open the window late: the tab is clicked
+        // twice, which chooses the same page.
+        const HostRun run = host("--seconds 3.5 --scale " + std::to_string(c.scale) + " --click " + at(820, 334) + "@1.2 --click " +
+                                     at(820, 334) + "@2.2 --png " + png,
                                  "XDG_CONFIG_HOME=" + config);
         ASSERT_EQ(run.status, 0) << run.output;
+        ASSERT_NE(run.output.find("Parameter 39 = 1"), std::string::npos) << "the options tab was chosen\n" << run.output;
         PngImage image;
         ASSERT_TRUE(readPng(png, image));
         ASSERT_EQ(image.width, 870 * c.scale);

@@ -332,8 +332,12 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
             // The first window is taken once 0.25 s before the end and again at
             // the end; a late idle call moves the end so that 0.2 s of idle
             // calls always lie between the two.
-            const double compareAt = options.seconds - 0.25;
+            double compareAt = options.seconds - 0.25;
             double end = options.seconds;
+            // Nobody clicks a window before it shows: while the first window
+            // has not painted, its inputs wait, and the rest of the run (its
+            // later inputs and its end) moves back by the time they waited.
+            double inputDelay = 0.0;
             PngImage before;
             size_t nextInput = 0;
             std::vector<double> wakes; // when to wake the plug-in's connection after an input
@@ -343,9 +347,18 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
             for (auto next = start; since() < end || (last && before.pixels.empty()); next += tick)
             {
                 const double elapsed = since();
-                while (last && nextInput < options.inputs.size() && options.inputs[nextInput].at <= elapsed)
+                while (last && nextInput < options.inputs.size() && options.inputs[nextInput].at + inputDelay <= elapsed)
                 {
-                    const auto& input = options.inputs[nextInput++];
+                    const auto& input = options.inputs[nextInput];
+                    if (input.kind != EditorOptions::Input::scale && windows.front().paintedAt == 0)
+                    {
+                        const double wait = elapsed - (input.at + inputDelay);
+                        inputDelay += wait;
+                        compareAt += wait;
+                        end += wait;
+                        break;
+                    }
+                    ++nextInput;
                     if (input.kind == EditorOptions::Input::scale)
                         windows.front().plugin->editorScale(input.hostScale);
                     else

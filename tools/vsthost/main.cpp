@@ -17,8 +17,10 @@
 //                   [--signal noise|sine] [--level dB]
 //       opens the plug-in's window as a Linux host does (idle calls about 60
 //       times a second while audio runs), sends clicks and keys at the given
-//       times of the last opening, writes the window as a PNG before it
-//       closes, and opens it n times in all. Positions are window
+//       times of the last opening (an input due before the window's first
+//       frame waits for it, and the later inputs and the end move back by the
+//       wait), writes the window as a PNG before it closes, and opens it n
+//       times in all. Positions are window
 //       coordinates; the window sits at the screen's origin, so a point
 //       outside it reaches the plug-in's pop-up menus. --move only moves the
 //       pointer (a hover that opens a submenu). A drag presses at (X, Y),
