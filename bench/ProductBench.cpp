@@ -271,9 +271,19 @@ int profileOnly(int argc, char** argv)
         std::fprintf(stderr, "usage: product_bench [profile FS BLOCK [SECONDS [display]]]\n");
         return 2;
     }
+    // A short signal played over and over, so that making it does not crowd
+    // the profile.
+    const Signal in = testSignal(fs, std::min(length, 10.0));
     Sinks sinks;
-    const double spent = productRun(testSignal(fs, length), fs, block, display, sinks);
-    std::printf("product %.1fx real time (checksum %g)\n", length / spent, double(sinks.product));
+    Product p(fs, block, display, sinks.product);
+    const size_t blocks = in[0].size() / block;
+    const auto rounds = static_cast<size_t>(std::ceil(length / 10.0));
+    Clock::duration spent{};
+    for (size_t r = 0; r < rounds; ++r)
+        for (size_t b = 0; b < blocks; ++b)
+            spent += p.block(in, b, block);
+    const double played = double(rounds * blocks * block) / fs;
+    std::printf("product %.1fx real time (checksum %g)\n", played / seconds(spent), double(sinks.product));
     return 0;
 }
 } // namespace
