@@ -17,12 +17,14 @@ constexpr int kFineBins = 10000;
 constexpr double kCoarseFloorLufs = 30.0;
 constexpr double kCoarseBinsPerLu = 10.0;
 constexpr int kBins = kFineBins + 8000;
+constexpr int kWords = (kBins + 63) / 64;
 } // namespace
 
 namespace TLMBS1770
 {
 IntegratedGate::IntegratedGate(bool enabled)
-    : mBinCount(enabled ? kBins : 0, 0u), mBinPower(enabled ? kBins : 0, 0.0), mIntegrated(std::numeric_limits<double>::quiet_NaN())
+    : mBinCount(enabled ? kBins : 0, 0u), mBinPower(enabled ? kBins : 0, 0.0), mOccupied(enabled ? kWords : 0, 0u),
+      mIntegrated(std::numeric_limits<double>::quiet_NaN())
 {
 }
 
@@ -47,6 +49,7 @@ bool IntegratedGate::add(double z) noexcept
     const int bin = binOf(z);
     ++mBinCount[bin];
     mBinPower[bin] += z;
+    mOccupied[bin >> 6] |= uint64_t(1) << (bin & 63);
     ++mCount;
     mPowerSum += z;
     if (mHighestBin < mLowestBin)
@@ -66,16 +69,23 @@ void IntegratedGate::update() noexcept
 {
     const double gate = relativeGatePower();
     const int gateBin = std::max(binOf(gate), mLowestBin);
+    // The occupied bins from the gate's up, in rising order as a plain walk
+    // over every bin would add them, so the sum keeps its rounding.
     double power = 0.0;
     uint64_t blocks = 0;
-    for (int b = gateBin; b <= mHighestBin; ++b)
+    for (int word = gateBin >> 6; word <= mHighestBin >> 6; ++word)
     {
-        if (mBinCount[b] == 0)
-            continue;
-        if (b == gateBin && !(mBinPower[b] / mBinCount[b] > gate))
-            continue;
-        power += mBinPower[b];
-        blocks += mBinCount[b];
+        uint64_t occupied = mOccupied[word];
+        if (word == gateBin >> 6)
+            occupied &= ~uint64_t(0) << (gateBin & 63);
+        for (; occupied != 0; occupied &= occupied - 1)
+        {
+            const int b = (word << 6) + __builtin_ctzll(occupied);
+            if (b == gateBin && !(mBinPower[b] / mBinCount[b] > gate))
+                continue;
+            power += mBinPower[b];
+            blocks += mBinCount[b];
+        }
     }
     mIntegrated = blocks == 0 ? std::numeric_limits<double>::quiet_NaN()
                               : std::fma(std::log10(power / double(blocks)), 10.0, -0.691);
@@ -87,6 +97,7 @@ void IntegratedGate::clear() noexcept
     {
         std::fill(mBinCount.begin() + mLowestBin, mBinCount.begin() + mHighestBin + 1, 0u);
         std::fill(mBinPower.begin() + mLowestBin, mBinPower.begin() + mHighestBin + 1, 0.0);
+        std::fill(mOccupied.begin() + (mLowestBin >> 6), mOccupied.begin() + (mHighestBin >> 6) + 1, uint64_t(0));
     }
     mCount = 0;
     mPowerSum = 0.0;

@@ -8,7 +8,8 @@
 // of the blocks above it. Bins wholly above the gate count whole, the bin that
 // holds the gate counts when its mean power lies above it, so only blocks
 // within one bin of the gate can be misplaced. Powers are summed in double, so
-// a day of blocks (864000) keeps every block's weight.
+// a day of blocks (864000) keeps every block's weight. A bit per bin marks the
+// bins that count blocks, so the sum above the gate visits only those.
 //
 // Threads: audio thread only. Construction allocates; add, clear and the
 // queries never allocate, lock or throw.
@@ -21,7 +22,7 @@ namespace TLMBS1770
 class IntegratedGate
 {
 public:
-    /** Empty histogram; allocates about 216 kB, or nothing when not enabled
+    /** Empty histogram; allocates about 218 kB, or nothing when not enabled
         (then add must not be called). */
     explicit IntegratedGate(bool enabled = true);
 
@@ -50,6 +51,7 @@ private:
 
     std::vector<uint32_t> mBinCount;
     std::vector<double> mBinPower;
+    std::vector<uint64_t> mOccupied; // one bit per bin, set while it counts a block
     uint64_t mCount = 0;
     double mPowerSum = 0.0;
     int mLowestBin = 0;  // bins below it are empty

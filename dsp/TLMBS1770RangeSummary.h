@@ -8,10 +8,12 @@
 // The percentiles come from a quantile summary with a rank error of
 // epsilon = 0.005 (each entry stands for g values with a rank uncertainty
 // delta, kept sorted and compacted beyond 1000 entries), so hours of values
-// fit in a bounded list. The list's nodes come from a pool allocated at
-// construction; should the pool ever run dry, the two neighbouring entries
-// whose merge costs the least rank certainty are merged first. The power mean
-// is kept in extended precision so that hours of values keep their weight.
+// fit in a bounded list. The entries lie in one sorted array with room for
+// poolSize entries, allocated at construction: an insertion finds its place
+// by binary search (after any equal values) and shifts the entries above it;
+// should the array ever be full, the two neighbouring entries whose merge
+// costs the least rank certainty are merged first. The power mean is kept in
+// extended precision so that hours of values keep their weight.
 //
 // Threads: audio thread only. Construction allocates; add, clear and range
 // never allocate, lock or throw.
@@ -24,8 +26,9 @@ namespace TLMBS1770
 class RangeSummary
 {
 public:
-    /** Empty summary with a pool of poolSize nodes (more than the compaction
-        limit of 1000). Allocates. */
+    /** Empty summary with room for poolSize entries (more than the
+        compaction limit of 1000; below 2, add must not be called).
+        Allocates. */
     explicit RangeSummary(unsigned poolSize = 4096);
 
     /** Enters one short-term loudness value (LUFS) and updates the range.
@@ -48,29 +51,22 @@ public:
     unsigned peakEntries() const noexcept { return mPeakEntries; }
 
 private:
-    struct Node
+    struct Entry
     {
         double value;
         int32_t g;
         int32_t delta;
-        int32_t prev;
-        int32_t next;
     };
 
-    int32_t takeNode() noexcept;
-    void unlink(int32_t i) noexcept;
     void insert(double x) noexcept;
     void compact() noexcept;
     void mergeCheapestPair() noexcept;
-    double quantile(double fraction, double gate, double count) const noexcept;
+    double spread(double gate) const noexcept;
 
     static constexpr double kEpsilon = 0.005;
     static constexpr unsigned kSummaryLimit = 1000;
 
-    std::vector<Node> mPool;
-    int32_t mFree = -1;
-    int32_t mHead = -1;
-    int32_t mTail = -1;
+    std::vector<Entry> mList; // sorted by value, the first mEntries in use
     unsigned mEntries = 0;
     unsigned mPeakEntries = 0;
     uint64_t mSummaryCount = 0;
