@@ -206,8 +206,8 @@ TEST(QuadFilter, MatchesFourSingleCallsBitForBitInEveryVariant)
     const std::vector<float> four = randomTaps<float>(4, rng);
     const std::vector<float> k = kWeightingTaps<float>();
     // Side by side (one section count; sections may go through in pairs, the
-    // second of a pair a step behind the first), and sets that fall back to
-    // pairs of blocks.
+    // second of a pair following the first step by step), and sets that fall
+    // back to pairs of blocks.
     const std::vector<std::pair<std::string, std::vector<std::vector<float>>>> sets = {
         {"K-weighting x4", {k, k, k, k}},
         {"four cascades of 2 sections", {two, k, two, randomTaps<float>(2, rng)}},
