@@ -203,14 +203,27 @@ TEST(QuadFilter, MatchesFourSingleCallsBitForBitInEveryVariant)
     const std::vector<float> two = randomTaps<float>(2, rng);
     const std::vector<float> three = randomTaps<float>(3, rng);
     const std::vector<float> k = kWeightingTaps<float>();
-    // Side by side (one section count), and sets that fall back to pairs.
+    std::mt19937 moreRng(901);
+    const std::vector<float> one = randomTaps<float>(1, moreRng);
+    const std::vector<float> four = randomTaps<float>(4, moreRng);
+    // Side by side (one section count; sections may go through in pairs, the
+    // second of a pair following the first step by step), and sets that fall
+    // back to pairs of blocks.
     const std::vector<std::pair<std::string, std::vector<std::vector<float>>>> sets = {
         {"K-weighting x4", {k, k, k, k}},
         {"four cascades of 2 sections", {two, k, two, randomTaps<float>(2, rng)}},
+        {"1 section", {one, one, one, one}},
         {"3 sections", {three, three, three, three}},
+        {"4 sections", {four, four, four, four}},
         {"mixed section counts", {two, two, three, three}},
         {"one odd section count", {two, three, two, two}}};
-    const std::vector<std::vector<int32_t>> lengths = {{1}, {8}, {9}, {14}, {512}, {1025}, randomCallLengths(40, 2, rng)};
+    // Lengths around the switch to the two passes for 1, 2 and 3 sections
+    // (4n and 4n + 1), every remainder of the 4-output steps after it, the
+    // driver's 1024-sample blocks, and mixed calls.
+    const std::vector<std::vector<int32_t>> lengths = {{1},  {4},   {5},    {6},    {7},    {8},
+                                                       {9},  {10},  {11},   {12},   {13},   {14},
+                                                       {15}, {16},  {512},  {1024}, {1025}, {1027},
+                                                       randomCallLengths(40, 2, rng), randomCallLengths(40, 3, moreRng)};
     for (int v = 0; v < 4; ++v)
         for (const auto& [name, taps] : sets)
             for (const std::vector<int32_t>& l : lengths)
