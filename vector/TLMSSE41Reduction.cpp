@@ -252,3 +252,25 @@ void TLMSSE41::vWiden(const float* src, double* dst, unsigned n) const noexcept
     for (; i < n; ++i)
         dst[i] = static_cast<double>(src[i]);
 }
+
+namespace
+{
+#include "vector/SharedKernelBodies.inc"
+} // namespace
+
+void TLMSSE41::minMag(const float* src, float* out, unsigned n) const noexcept
+{
+    *out = smallestMagnitude<Unaligned>(src, n);
+}
+
+void TLMSSE41::minMag(const double* src, double* out, unsigned n) const noexcept
+{
+    *out = smallestMagnitude<Unaligned>(src, n);
+}
+
+bool TLMSSE41::vNarrowFinite(const double* src, float* dst, unsigned n) const noexcept
+{
+    return narrowFinite(src, dst, n, [](const double* p) {
+        return _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(p)), _mm_cvtpd_ps(_mm_loadu_pd(p + 2)));
+    });
+}
