@@ -219,7 +219,7 @@ bool TLMSRC<Sample, Filter, OwnsBuffers>::passesThrough(const Filter* source, un
     // output is a.
     Filter largest = 0, smallest = 0;
     vTLM_maxMag(source, &largest, steps + mBranchLength[unsigned(mPassBranch)] - 1);
-    vDSP_minmgv(source + mPassTap, 1, &smallest, steps);
+    vTLM_minMag(source + mPassTap, &smallest, steps);
     const double bound = std::ldexp((1.0 + std::ldexp(1.0, -10)) * (mPassRest * largest + std::ldexp(1.0, -140)), 26);
     return std::isfinite(bound) && double(smallest) * std::fabs(double(mPassGain)) >= bound;
 }

@@ -1,6 +1,7 @@
 #include "dsp/TLMThresholdProcessor.h"
 
 #include "platform/accelerate/VDSP.h"
+#include "vector/vTLM_Statistics.h"
 
 #include <cmath>
 #include <limits>
@@ -64,7 +65,7 @@ bool TLMThresholdProcessor<T>::someChannelAlwaysAbove(const TLMAudioBuffer<T>& b
     for (unsigned c = 0; c < mNumChannels; ++c)
     {
         T smallest = 0;
-        vDSP_minmgvD(buffer.mChannels[c], 1, &smallest, frames);
+        vTLM_minMag(buffer.mChannels[c], &smallest, frames);
         if (smallest > mThreshold)
             return true;
     }
