@@ -1,6 +1,7 @@
 #include "dsp/TLM0029ShortMomCalc.h"
 
 #include "dsp/TLMFiniteGuard.h"
+#include "vector/vTLM_Statistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +111,9 @@ const std::vector<float>& TLM0029PeakShortMomCalc::getResults()
     {
         const unsigned a = static_cast<unsigned>(blocksPerWindow()[w]);
         const double* values = newestValues(a);
-        const double largest = a == 0 ? 0.0 : *std::max_element(values, values + a);
+        double largest = 0.0;
+        if (a != 0)
+            vTLM_max(values, &largest, a); // the values are magnitudes: no NaN to pass over
         mResults[w] = static_cast<float>(std::log(largest) * 8.685889638065037);
     }
     return mResults;

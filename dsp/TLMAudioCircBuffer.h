@@ -60,7 +60,6 @@ public:
     unsigned mWritePos = 0;                  ///< position where the next write begins
     unsigned mFill = 0;                      ///< readable frames
     std::vector<TLMArray<T>> mChannelData;   ///< per channel 2 x mCapacity samples
-
 };
 
 template <typename T>
