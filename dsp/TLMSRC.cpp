@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 #include <type_traits>
@@ -246,17 +247,20 @@ bool TLMSRC<Sample, Filter, OwnsBuffers>::appendInput(const TLMAudioBuffer<Sampl
     for (unsigned c = 0; c < mChannels; ++c)
     {
         Filter* dst = mSource[c].data() + mHeld;
-        vTLM_vCopy(input.mChannels[numInputs == 1 ? 0 : std::min(c, numInputs - 1)], dst, frames);
+        // Narrowed and checked in one pass: a sample that is not finite as a
+        // float is silence.
+        if (!vTLM_vCopyFinite(input.mChannels[numInputs == 1 ? 0 : std::min(c, numInputs - 1)], dst, frames))
+            tlmZeroNonFinite(dst, frames);
+        Filter largest = 0;
+        vTLM_maxMag(dst, &largest, frames);
+        allZero = allZero && largest == Filter(0);
         // A finite sum of squares bounds every sample below 2^64, far from
-        // where scaling by the factor could overflow.
-        if (!std::isfinite(tlmGuardFloatBlock(dst, frames)))
+        // where scaling by the factor could overflow. Samples this small
+        // cannot make the sum overflow, whatever the order of its additions
+        // (twice the exact sum is the margin); larger ones are summed to see.
+        if (!(double(largest) * largest * frames * 2.0 < std::numeric_limits<float>::max()) &&
+            !std::isfinite(tlmGuardFloatBlock(dst, frames)))
             mUnboundedHeld = mHeld + frames;
-        if (allZero && frames > 0)
-        {
-            Filter largest = 0;
-            vTLM_maxMag(dst, &largest, frames);
-            allZero = largest == Filter(0);
-        }
     }
     return allZero;
 }
