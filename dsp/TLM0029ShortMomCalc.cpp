@@ -111,9 +111,10 @@ const std::vector<float>& TLM0029PeakShortMomCalc::getResults()
     {
         const unsigned a = static_cast<unsigned>(blocksPerWindow()[w]);
         const double* values = newestValues(a);
+        // The values are magnitudes: their largest magnitude is their
+        // maximum (0 for none).
         double largest = 0.0;
-        if (a != 0)
-            vTLM_max(values, &largest, a); // the values are magnitudes: no NaN to pass over
+        vTLM_maxMag(values, &largest, a);
         mResults[w] = static_cast<float>(std::log(largest) * 8.685889638065037);
     }
     return mResults;
