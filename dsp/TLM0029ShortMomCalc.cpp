@@ -1,6 +1,7 @@
 #include "dsp/TLM0029ShortMomCalc.h"
 
 #include "dsp/TLMFiniteGuard.h"
+#include "vector/vTLM_Statistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +111,10 @@ const std::vector<float>& TLM0029PeakShortMomCalc::getResults()
     {
         const unsigned a = static_cast<unsigned>(blocksPerWindow()[w]);
         const double* values = newestValues(a);
-        const double largest = a == 0 ? 0.0 : *std::max_element(values, values + a);
+        // The values are magnitudes: their largest magnitude is their
+        // maximum (0 for none).
+        double largest = 0.0;
+        vTLM_maxMag(values, &largest, a);
         mResults[w] = static_cast<float>(std::log(largest) * 8.685889638065037);
     }
     return mResults;

@@ -48,10 +48,9 @@ std::shared_ptr<const TLMArray<double>> sharedWeights(int n)
 }
 } // namespace
 
-TLM0029WindowedRMS::TLM0029WindowedRMS(unsigned maxBlockSize, unsigned, int, int, double fs)
+TLM0029WindowedRMS::TLM0029WindowedRMS(unsigned, unsigned, int, int, double fs)
     : mHop(static_cast<int>(std::round(0.025 * fs))),
       mWindow(static_cast<int>(std::round(0.3 * fs))),
-      mScratch(std::max(static_cast<unsigned>(mWindow), maxBlockSize)),
       mSquares(1, static_cast<unsigned>(mWindow), true),
       mWeights(sharedWeights(mWindow))
 {
@@ -60,17 +59,33 @@ TLM0029WindowedRMS::TLM0029WindowedRMS(unsigned maxBlockSize, unsigned, int, int
 
 void TLM0029WindowedRMS::appendSquares(const double* samples, unsigned m) noexcept
 {
-    double* squares = mScratch.data();
-    vTLM_vSq(samples, squares, m);
-    // A non-finite square (or an overflowing sum of finite ones, which the
-    // scan then leaves as it is) makes the sum non-finite.
-    double sum = 0.0;
-    vTLM_sumSq(samples, &sum, m);
-    if (!std::isfinite(sum))
-        for (unsigned i = 0; i < m; ++i)
-            if (!std::isfinite(squares[i]))
-                squares[i] = 0.0;
-    mSquares.fillOffset(&squares, 0, m); // the oldest m squares drop out
+    // Squared straight into the ring (the oldest m squares drop out); the
+    // square of a non-finite sample stays until a weighted sum meets it.
+    mSquares.write(m, [samples](unsigned, double* dst, unsigned from, unsigned count) {
+        vTLM_vSq(samples + from, dst, count);
+    });
+}
+
+double TLM0029WindowedRMS::meanOf(double weighted) noexcept
+{
+    // The weights are positive, so a non-finite square makes the sum
+    // non-finite; a finite sum proves there is none. Otherwise such squares
+    // count as silence from now on and the sum is taken again (an overflow
+    // of finite squares alone stays as it is).
+    if (!std::isfinite(weighted))
+    {
+        TLMArray<double>& ring = mSquares.mChannelData[0];
+        bool cleared = false;
+        for (unsigned i = 0; i < ring.size(); ++i)
+            if (!std::isfinite(ring.data()[i]))
+            {
+                ring.data()[i] = 0.0;
+                cleared = true;
+            }
+        if (cleared)
+            vTLM_dotProduct(mWeights->data(), oldestSquare(), &weighted, static_cast<unsigned>(mWindow));
+    }
+    return weighted / static_cast<unsigned>(mWindow);
 }
 
 const double* TLM0029WindowedRMS::oldestSquare() const noexcept
@@ -110,7 +125,7 @@ void TLM0029WindowedRMS::feed(const TLMAudioBuffer<double>& view, unsigned frame
             return appendSquares(samples + offset, m);
         double weighted = 0.0;
         vTLM_dotProduct(mWeights->data(), oldestSquare(), &weighted, window);
-        mValue = weighted / window;
+        mValue = meanOf(weighted);
     });
 }
 
@@ -136,8 +151,8 @@ void TLM0029WindowedRMS::feedPair(TLM0029WindowedRMS& a, const TLMAudioBuffer<do
         // of its own.
         double weightedA = 0.0, weightedB = 0.0;
         vTLM_dotProductPair(a.mWeights->data(), a.oldestSquare(), b.oldestSquare(), &weightedA, &weightedB, window);
-        a.mValue = weightedA / window;
-        b.mValue = weightedB / window;
+        a.mValue = a.meanOf(weightedA);
+        b.mValue = b.meanOf(weightedB);
     });
     b.mPosition = a.mPosition;
 }

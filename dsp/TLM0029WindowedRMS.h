@@ -54,8 +54,11 @@ public:
     const TLMArray<double>& weights() const noexcept { return *mWeights; }
 
 private:
-    /** Squares m samples into the ring (non-finite squares as 0). */
+    /** Squares m samples into the ring. */
     void appendSquares(const double* samples, unsigned m) noexcept;
+    /** The weighted mean square from weighted, the ring's sum with the
+        weights, with the ring's non-finite squares counted as 0. */
+    double meanOf(double weighted) noexcept;
     const double* oldestSquare() const noexcept;
     /** Splits frames at the hop ends: evaluate(offset, m, false) for each
         piece, then evaluate(offset, m, true) after the piece that completes
@@ -66,7 +69,6 @@ private:
     int mHop;
     int mWindow;
     int mPosition = 0;
-    TLMArray<double> mScratch;              // squares of the current piece, then the weighted window
     TLMAudioCircBuffer<double> mSquares;    // the last mWindow squares, a delay line full of zeros at first
     std::shared_ptr<const TLMArray<double>> mWeights;
     double mValue = 0.0;

@@ -31,40 +31,6 @@ void TLMAudioCircBuffer<T>::clear() noexcept
 }
 
 template <typename T>
-template <typename Source>
-bool TLMAudioCircBuffer<T>::write(unsigned n, const Source& source) noexcept
-{
-    if (mKeepFull)
-    {
-        const unsigned drop = std::min(n, mFill);
-        consume(drop);
-    }
-    if (mCapacity - mFill < n)
-        return false;
-
-    const unsigned w = mWritePos;
-    for (unsigned c = 0; c < mNumChannels; ++c)
-    {
-        T* ring = mChannelData[c].data();
-        // All n frames go at w; where they run past the lower half, the part
-        // below the capacity is mirrored above it and the rest wraps to 0.
-        source(c, ring + w, 0, n);
-        if (w + n < mCapacity)
-            source(c, ring + w + mCapacity, 0, n);
-        else
-        {
-            const unsigned head = mCapacity - w;
-            source(c, ring + w + mCapacity, 0, head);
-            source(c, ring, head, n - head);
-        }
-    }
-    mLastWritePos = w;
-    mWritePos = (w + n < mCapacity) ? w + n : w + n - mCapacity;
-    mFill += n;
-    return true;
-}
-
-template <typename T>
 bool TLMAudioCircBuffer<T>::fillOffset(const T* const* source, unsigned offset, unsigned n) noexcept
 {
     return write(n, [source, offset](unsigned c, T* dst, unsigned from, unsigned count) {

@@ -13,6 +13,7 @@
 
 #include "vector/TLMArray.h"
 
+#include <algorithm>
 #include <vector>
 
 template <typename T>
@@ -37,6 +38,14 @@ public:
         when fewer than n frames are free. Never allocates. */
     bool fillOffset(const T* const* source, unsigned offset, unsigned n) noexcept;
 
+    /** As fillOffset with the samples made by source(c, dst, from, count),
+        which writes frames from .. from + count - 1 of the n appended to
+        channel c at dst (it may be called twice for a frame: the ring keeps
+        two copies). Lets a caller compute the samples straight into the ring.
+        Never allocates. */
+    template <typename Source>
+    bool write(unsigned n, const Source& source) noexcept;
+
     /** As fillOffset with every written sample equal to value. */
     bool fillWithValue(T value, unsigned n) noexcept;
 
@@ -51,11 +60,41 @@ public:
     unsigned mWritePos = 0;                  ///< position where the next write begins
     unsigned mFill = 0;                      ///< readable frames
     std::vector<TLMArray<T>> mChannelData;   ///< per channel 2 x mCapacity samples
-
-private:
-    template <typename Source>
-    bool write(unsigned n, const Source& source) noexcept;
 };
+
+template <typename T>
+template <typename Source>
+bool TLMAudioCircBuffer<T>::write(unsigned n, const Source& source) noexcept
+{
+    if (mKeepFull)
+    {
+        const unsigned drop = std::min(n, mFill);
+        consume(drop);
+    }
+    if (mCapacity - mFill < n)
+        return false;
+
+    const unsigned w = mWritePos;
+    for (unsigned c = 0; c < mNumChannels; ++c)
+    {
+        T* ring = mChannelData[c].data();
+        // All n frames go at w; where they run past the lower half, the part
+        // below the capacity is mirrored above it and the rest wraps to 0.
+        source(c, ring + w, 0, n);
+        if (w + n < mCapacity)
+            source(c, ring + w + mCapacity, 0, n);
+        else
+        {
+            const unsigned head = mCapacity - w;
+            source(c, ring + w + mCapacity, 0, head);
+            source(c, ring, head, n - head);
+        }
+    }
+    mLastWritePos = w;
+    mWritePos = (w + n < mCapacity) ? w + n : w + n - mCapacity;
+    mFill += n;
+    return true;
+}
 
 extern template class TLMAudioCircBuffer<float>;
 extern template class TLMAudioCircBuffer<double>;

@@ -1,6 +1,7 @@
 #include "dsp/TLMBS1770Analyzer.h"
 
 #include "dsp/TLMFiniteGuard.h"
+#include "vector/vTLM_DataMovement.h"
 #include "vector/vTLM_Statistics.h"
 
 #include <algorithm>
@@ -136,9 +137,18 @@ bool Analyzer<T>::takes(unsigned n) const noexcept
 template <typename T>
 void Analyzer<T>::load(const TLMAudioBuffer<double>* input, unsigned n) noexcept
 {
-    mWork.fill(input, n);
+    // Channels pair as in fill(); a sample that is not finite as a float is
+    // silence, found in the narrowing pass. A channel the input lacks keeps
+    // its samples, guarded as they are.
+    const unsigned filled = input->mNumChannels == 1 ? mNumChannels : std::min(input->mNumChannels, mNumChannels);
     for (unsigned c = 0; c < mNumChannels; ++c)
-        tlmGuardFloatBlock(mWork.mChannels[c], n);
+    {
+        T* x = mWork.mChannels[c];
+        if (c >= filled)
+            tlmGuardFloatBlock(x, n);
+        else if (!vTLM_vCopyFinite(input->mChannels[input->mNumChannels == 1 ? 0 : c], x, n))
+            tlmZeroNonFinite(x, n);
+    }
 }
 
 template <typename T>

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 #include <type_traits>
@@ -219,7 +220,7 @@ bool TLMSRC<Sample, Filter, OwnsBuffers>::passesThrough(const Filter* source, un
     // output is a.
     Filter largest = 0, smallest = 0;
     vTLM_maxMag(source, &largest, steps + mBranchLength[unsigned(mPassBranch)] - 1);
-    vDSP_minmgv(source + mPassTap, 1, &smallest, steps);
+    vTLM_minMag(source + mPassTap, &smallest, steps);
     const double bound = std::ldexp((1.0 + std::ldexp(1.0, -10)) * (mPassRest * largest + std::ldexp(1.0, -140)), 26);
     return std::isfinite(bound) && double(smallest) * std::fabs(double(mPassGain)) >= bound;
 }
@@ -246,17 +247,20 @@ bool TLMSRC<Sample, Filter, OwnsBuffers>::appendInput(const TLMAudioBuffer<Sampl
     for (unsigned c = 0; c < mChannels; ++c)
     {
         Filter* dst = mSource[c].data() + mHeld;
-        vTLM_vCopy(input.mChannels[numInputs == 1 ? 0 : std::min(c, numInputs - 1)], dst, frames);
+        // Narrowed and checked in one pass: a sample that is not finite as a
+        // float is silence.
+        if (!vTLM_vCopyFinite(input.mChannels[numInputs == 1 ? 0 : std::min(c, numInputs - 1)], dst, frames))
+            tlmZeroNonFinite(dst, frames);
+        Filter largest = 0;
+        vTLM_maxMag(dst, &largest, frames);
+        allZero = allZero && largest == Filter(0);
         // A finite sum of squares bounds every sample below 2^64, far from
-        // where scaling by the factor could overflow.
-        if (!std::isfinite(tlmGuardFloatBlock(dst, frames)))
+        // where scaling by the factor could overflow. Samples this small
+        // cannot make the sum overflow, whatever the order of its additions
+        // (twice the exact sum is the margin); larger ones are summed to see.
+        if (!(double(largest) * largest * frames * 2.0 < std::numeric_limits<float>::max()) &&
+            !std::isfinite(tlmGuardFloatBlock(dst, frames)))
             mUnboundedHeld = mHeld + frames;
-        if (allZero && frames > 0)
-        {
-            Filter largest = 0;
-            vTLM_maxMag(dst, &largest, frames);
-            allZero = largest == Filter(0);
-        }
     }
     return allZero;
 }

@@ -1,6 +1,6 @@
 #include "dsp/TLMThresholdProcessor.h"
 
-#include "platform/accelerate/VDSP.h"
+#include "vector/vTLM_Statistics.h"
 
 #include <cmath>
 #include <limits>
@@ -64,11 +64,48 @@ bool TLMThresholdProcessor<T>::someChannelAlwaysAbove(const TLMAudioBuffer<T>& b
     for (unsigned c = 0; c < mNumChannels; ++c)
     {
         T smallest = 0;
-        vDSP_minmgvD(buffer.mChannels[c], 1, &smallest, frames);
+        vTLM_minMag(buffer.mChannels[c], &smallest, frames);
         if (smallest > mThreshold)
             return true;
     }
     return false;
+}
+
+template <typename T>
+bool TLMThresholdProcessor<T>::everyChannelBelow(const TLMAudioBuffer<T>& buffer, unsigned frames) const noexcept
+{
+    // The largest magnitude passes over NaN, which is not above either.
+    for (unsigned c = 0; c < mNumChannels; ++c)
+    {
+        T largest = 0;
+        vTLM_maxMag(buffer.mChannels[c], &largest, frames);
+        if (largest > mThreshold)
+            return false;
+    }
+    return true;
+}
+
+template <typename T>
+void TLMThresholdProcessor<T>::countBelow(unsigned frames) noexcept
+{
+    // The count after the first frame, then one more per frame; where it
+    // reaches the fall's hold count the state falls (a segment starts there)
+    // and the count stays at the hold count.
+    const uint64_t hold = mHoldCount[0];
+    const uint64_t first = mCandidate == 0 ? mCounter + 1 : 1;
+    if (first + (frames - 1) >= hold)
+    {
+        const uint32_t at = first >= hold ? 0u : static_cast<uint32_t>(hold - first);
+        if (mState != 0)
+        {
+            mState = 0;
+            mSegments.push_back({0, at, 0});
+        }
+        mCounter = hold;
+    }
+    else
+        mCounter = first + (frames - 1);
+    mCandidate = 0;
 }
 
 template <typename T>
@@ -82,21 +119,21 @@ void TLMThresholdProcessor<T>::process(TLMAudioBuffer<T>& buffer, unsigned frame
     mSegments.clear();
     mSegments.push_back({mState, 0, 0});
 
-    bool quiet = (mState == 0);
-    for (unsigned c = 0; quiet && c < mNumChannels && frames > 0; ++c)
-    {
-        double largest = 0.0;
-        vDSP_maxmgvD(buffer.mChannels[c], 1, &largest, frames);
-        quiet = !(largest > mThreshold);
-    }
-    if (!quiet && mState == 1 && mHoldCount[1] == 1 && frames > 0 && someChannelAlwaysAbove(buffer, frames))
+    if (mState == 1 && mHoldCount[1] == 1 && frames > 0 && someChannelAlwaysAbove(buffer, frames))
     {
         // Every frame reads "above": the scan below would keep the state and
         // leave the count at the rise's hold count (1), starting no segment.
         mCandidate = 1;
         mCounter = mHoldCount[1];
     }
-    else if (!quiet)
+    else if (frames > 0 && everyChannelBelow(buffer, frames))
+    {
+        // At rest below, the scan changes nothing; holding above, it counts
+        // on towards the fall.
+        if (mState == 1)
+            countBelow(frames);
+    }
+    else
     {
         for (unsigned i = 0; i < frames; ++i)
         {

@@ -66,6 +66,12 @@ private:
     /** True when one channel is above the threshold in every one of the
         frames: then every frame reads "above". */
     bool someChannelAlwaysAbove(const TLMAudioBuffer<T>& buffer, unsigned frames) const noexcept;
+    /** True when no channel is above the threshold in any of the frames
+        (frames > 0): then every frame reads "below". */
+    bool everyChannelBelow(const TLMAudioBuffer<T>& buffer, unsigned frames) const noexcept;
+    /** The frame scan's counting over frames frames that all read "below",
+        at once. */
+    void countBelow(unsigned frames) noexcept;
 
     unsigned mMaxBlockSize;
     double mSampleRate;

@@ -3,7 +3,7 @@
 // system runs through one process-wide object of a class derived from TLMSIMD,
 // chosen at load time from the processor's instruction-set level (see vTLM.h).
 //
-// The 138 operations are declared in one fixed order, which is the order of
+// The 141 operations are declared in one fixed order, which is the order of
 // the virtual-table slots every kernel class fills; never reorder them. Where
 // an operation exists for several element types the overloads follow each
 // other as float, double (and int).
@@ -302,6 +302,13 @@ public:
     virtual void vNarrow(const double* src, float* dst, unsigned n) const noexcept = 0;
     /** dst[i] = src[i] widened to double (exact). */
     virtual void vWiden(const float* src, double* dst, unsigned n) const noexcept = 0;
+
+    /** *out = the smallest |src[i]|: +inf for n = 0, NaN when some element
+        is NaN. */
+    virtual void minMag(const float* src, float* out, unsigned n) const noexcept = 0;
+    virtual void minMag(const double* src, double* out, unsigned n) const noexcept = 0;
+    /** vNarrow, also telling whether every dst[i] is finite. */
+    virtual bool vNarrowFinite(const double* src, float* dst, unsigned n) const noexcept = 0;
 
     /** Destroying the object through a TLMSIMD pointer releases it. Defined
         out of line, in baseline code: an inline destructor (and the vtable it

@@ -205,4 +205,7 @@ public:
                         unsigned n) const noexcept override;
     void vNarrow(const double* src, float* dst, unsigned n) const noexcept override;
     void vWiden(const float* src, double* dst, unsigned n) const noexcept override;
+    void minMag(const float* src, float* out, unsigned n) const noexcept override;
+    void minMag(const double* src, double* out, unsigned n) const noexcept override;
+    bool vNarrowFinite(const double* src, float* dst, unsigned n) const noexcept override;
 };

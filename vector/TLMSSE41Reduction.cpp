@@ -252,3 +252,60 @@ void TLMSSE41::vWiden(const float* src, double* dst, unsigned n) const noexcept
     for (; i < n; ++i)
         dst[i] = static_cast<double>(src[i]);
 }
+
+namespace
+{
+#include "vector/SharedKernelBodies.inc"
+
+/** True when every x[i] is finite: x - x is a zero for a finite x and NaN
+    otherwise, and a NaN stays in a sum. Four sums, so that the adds'
+    latency does not hold the loop up. */
+template <typename Tag, typename T>
+bool allFinite(const T* x, unsigned n)
+{
+    using V = decltype(load(x, Tag{}));
+    constexpr unsigned kL = unsigned(sizeof(V) / sizeof(T)), kK = 4;
+    bool finite = true;
+    unsigned i = 0;
+    if (n >= kK * kL)
+    {
+        V spread[kK];
+#pragma GCC unroll 4
+        for (unsigned k = 0; k < kK; ++k)
+        {
+            const V v = load(x + k * kL, Tag{});
+            spread[k] = sub(v, v);
+        }
+        for (i = kK * kL; i + kK * kL <= n; i += kK * kL)
+#pragma GCC unroll 4
+            for (unsigned k = 0; k < kK; ++k)
+            {
+                const V v = load(x + i + k * kL, Tag{});
+                spread[k] = add(spread[k], sub(v, v));
+            }
+        alignas(64) T lanes[kL];
+        store(lanes, add(add(spread[0], spread[1]), add(spread[2], spread[3])), Tag{});
+        for (unsigned l = 0; l < kL; ++l)
+            finite = finite && lanes[l] == T(0);
+    }
+    for (; i < n; ++i)
+        finite = finite && x[i] - x[i] == T(0);
+    return finite;
+}
+} // namespace
+
+void TLMSSE41::minMag(const float* src, float* out, unsigned n) const noexcept
+{
+    *out = smallestMagnitude<Unaligned>(src, n);
+}
+
+void TLMSSE41::minMag(const double* src, double* out, unsigned n) const noexcept
+{
+    *out = smallestMagnitude<Unaligned>(src, n);
+}
+
+bool TLMSSE41::vNarrowFinite(const double* src, float* dst, unsigned n) const noexcept
+{
+    vNarrow(src, dst, n);
+    return allFinite<Unaligned>(dst, n);
+}

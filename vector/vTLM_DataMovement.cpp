@@ -128,6 +128,7 @@ void vTLM_vCopy(const double* src, int srcStride, int* dst, int dstStride, unsig
 }
 
 void vTLM_vCopy(const double* src, float* dst, unsigned n) { kernels().vNarrow(src, dst, n); }
+bool vTLM_vCopyFinite(const double* src, float* dst, unsigned n) { return kernels().vNarrowFinite(src, dst, n); }
 void vTLM_vCopy(const float* src, double* dst, unsigned n) { kernels().vWiden(src, dst, n); }
 
 void vTLM_vMove(const float* src, float* dst, unsigned n) { moveBytes(dst, src, std::size_t(n) * sizeof(float)); }

@@ -25,6 +25,10 @@ void vTLM_vCopy(const char* src, char* dst, unsigned n);
 void vTLM_vCopy(const short* src, short* dst, unsigned n);
 void vTLM_vCopy(const float* src, float* dst, unsigned n);
 void vTLM_vCopy(const double* src, double* dst, unsigned n);
+/** vTLM_vCopy from double to float, true when every element is finite as a
+    float (NaN, infinities and values beyond float's range are not): the
+    copy and the check in one pass. */
+bool vTLM_vCopyFinite(const double* src, float* dst, unsigned n);
 
 /** dst[i * dstStride] = src[i * srcStride]. The strides are handed to BLAS's
     signed increments unchanged, so a stride above 2^31 - 1 acts as negative

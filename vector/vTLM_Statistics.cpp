@@ -136,6 +136,8 @@ void vTLM_dotProductPair(const double* a, const double* b1, const double* b2, do
 
 void vTLM_maxMag(const float* src, float* out, unsigned n) { kernels().maxMag(src, out, n); }
 void vTLM_maxMag(const double* src, double* out, unsigned n) { kernels().maxMag(src, out, n); }
+void vTLM_minMag(const float* src, float* out, unsigned n) { kernels().minMag(src, out, n); }
+void vTLM_minMag(const double* src, double* out, unsigned n) { kernels().minMag(src, out, n); }
 
 void vTLM_maxIndex(const float* src, float* out, int* index, vTLM_Index_Location location, unsigned n)
 {

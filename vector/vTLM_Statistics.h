@@ -37,6 +37,10 @@ void vTLM_dotProductPair(const double* a, const double* b1, const double* b2, do
 /** *out = the largest |element|. */
 void vTLM_maxMag(const float* src, float* out, unsigned n);
 void vTLM_maxMag(const double* src, double* out, unsigned n);
+/** *out = the smallest |element|; NaN when some element is NaN, +inf for
+    n = 0. */
+void vTLM_minMag(const float* src, float* out, unsigned n);
+void vTLM_minMag(const double* src, double* out, unsigned n);
 /** *out = the largest element, *index = its position: the lowest among equal
     extremes with First, the highest with Last. n = 0 gives -inf and 0. */
 void vTLM_maxIndex(const float* src, float* out, int* index, vTLM_Index_Location location, unsigned n);

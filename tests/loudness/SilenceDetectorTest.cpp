@@ -164,3 +164,57 @@ TEST(SilenceDetector, ABlockAboveRestartsTheHold)
     EXPECT_TRUE(f.calls[1].silent);
     EXPECT_EQ(f.calls[1].frames, 12000u);
 }
+
+TEST(SilenceDetector, HowTheHostSplitsTheBlocksChangesNoFrame)
+{
+    // Hold 480 frames (10 ms), threshold -20 dB (0.1). Bursts on either
+    // channel, gaps shorter and longer than the hold, quiet noise below the
+    // threshold and NaN (never above): each frame must read the same
+    // whether the blocks are single frames or long.
+    constexpr unsigned kFrames = 12000;
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> left(kFrames, 0.0), right(kFrames, 0.0);
+    struct Span
+    {
+        unsigned from, to;
+        double left, right;
+    };
+    const Span spans[] = {{0, 300, 0.5, 0.0},       {300, 700, 0.05, -0.05}, {700, 720, 0.0, 0.3},
+                          {720, 1300, 0.0, 0.0},    {1300, 1301, 0.2, 0.0},  {1301, 1781, kNaN, 0.01},
+                          {1781, 1782, 0.0, -0.2},  {1782, 3000, 0.0, 0.0},  {3000, 5000, 0.4, 0.4},
+                          {5000, 5479, 0.0, 0.0},   {5479, 5480, 0.0, 0.11}, {5480, 9000, 0.09, 0.0},
+                          {9000, 9100, 0.5, kNaN},  {9100, 12000, 0.0, 0.0}};
+    for (const Span& s : spans)
+        for (unsigned i = s.from; i < s.to; ++i)
+        {
+            left[i] = s.left;
+            right[i] = s.right;
+        }
+
+    auto frameStates = [&](unsigned block) {
+        Fixture f;
+        f.detector.setThreshold(-20.0, 0.01);
+        std::vector<bool> silent;
+        for (unsigned start = 0; start < kFrames; start += block)
+        {
+            const unsigned n = std::min(block, kFrames - start);
+            std::vector<double> l(left.begin() + start, left.begin() + start + n);
+            std::vector<double> r(right.begin() + start, right.begin() + start + n);
+            f.run(l, r);
+            for (const Call& call : f.calls)
+                silent.insert(silent.end(), call.frames, call.silent);
+        }
+        return silent;
+    };
+    const std::vector<bool> reference = frameStates(1);
+    ASSERT_EQ(reference.size(), kFrames);
+    // The fall comes 480 frames after the last frame above, not before.
+    EXPECT_FALSE(reference[720 + 479]);
+    EXPECT_TRUE(reference[720 + 480]);
+    EXPECT_FALSE(reference[1782 + 479]);
+    EXPECT_TRUE(reference[1782 + 480]);
+    EXPECT_FALSE(reference[5480 + 479]);
+    EXPECT_TRUE(reference[5480 + 480]);
+    for (const unsigned block : {2u, 7u, 64u, 479u, 480u, 481u, 512u, 4096u, kFrames})
+        EXPECT_EQ(frameStates(block), reference) << block;
+}

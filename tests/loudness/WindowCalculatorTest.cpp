@@ -217,3 +217,55 @@ TEST(WindowedRMS, HostBlocksLongerThanAHopGiveTheSameValues)
         });
     }
 }
+
+TEST(WindowedRMS, NonFiniteSamplesReadAsSilenceAndHugeOnesAsOverflow)
+{
+    // Samples whose squares are not finite (NaN, infinities, 1e200) read as
+    // zeros, fed alone or as a pair; finite squares whose weighted sum
+    // overflows read as infinity while they are in the window.
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const auto clean = testsignals::noise(48000, 1.5, 0.5, 2, 5);
+    auto dirty = clean, expected = clean;
+    const struct
+    {
+        size_t at;
+        double value;
+    } marks[] = {{100, std::nan("")}, {5000, kInf}, {5001, -kInf}, {20000, 1e200}, {20001, -1e200}};
+    for (const auto& mark : marks)
+        for (unsigned c = 0; c < 2; ++c)
+        {
+            dirty[c][mark.at + c] = mark.value;
+            expected[c][mark.at + c] = 0.0;
+        }
+    // 1e154 squared is finite, 1e308, but ten of them overflow the sum.
+    constexpr size_t kHuge = 40000, kHugeEnd = 40010;
+    for (size_t i = kHuge; i < kHugeEnd; ++i)
+    {
+        dirty[1][i] = 1e154;
+        expected[1][i] = 0.0;
+    }
+
+    const TLM0029WindowedRMS fresh(512, 0, 0, 0, 48000);
+    TLM0029WindowedRMS reference(fresh), referenceRight(fresh), alone(fresh), pairLeft(fresh), pairRight(fresh);
+    testsignals::View dirtyView(2), expectedView(2);
+    for (size_t start = 0; start + 512 <= clean[0].size(); start += 512)
+    {
+        const TLMAudioBuffer<double>& d = dirtyView.of(dirty, start, 512);
+        const TLMAudioBuffer<double>& e = expectedView.of(expected, start, 512);
+        const TLMAudioBuffer<double> dl(d, TLMRange<unsigned>{0, 1}), dr(d, TLMRange<unsigned>{1, 2});
+        const TLMAudioBuffer<double> el(e, TLMRange<unsigned>{0, 1}), er(e, TLMRange<unsigned>{1, 2});
+        reference.feed(el, 512);
+        referenceRight.feed(er, 512);
+        alone.feed(dl, 512);
+        TLM0029WindowedRMS::feedPair(pairLeft, dl, pairRight, dr, 512);
+        ASSERT_EQ(alone.rms(), reference.rms()) << start;
+        ASSERT_EQ(pairLeft.rms(), reference.rms()) << start;
+
+        // The window of the last completed hop: [hopEnd - 14400, hopEnd).
+        const size_t hopEnd = (start + 512) / 1200 * 1200;
+        if (hopEnd <= kHuge || hopEnd >= kHugeEnd + 14400)
+            ASSERT_EQ(pairRight.rms(), referenceRight.rms()) << start;
+        else if (hopEnd == kHuge + 8000) // the huge samples mid-window
+            ASSERT_EQ(pairRight.rms(), kInf) << start;
+    }
+}

@@ -108,6 +108,8 @@ TYPED_TEST(FunctionsStatistics, EmptyInputsStoreTheEmptyResults)
     EXPECT_EQ(out, std::numeric_limits<T>::infinity());
     vTLM_maxMag(none, &out, 0);
     EXPECT_EQ(out, T(0));
+    vTLM_minMag(none, &out, 0);
+    EXPECT_EQ(out, std::numeric_limits<T>::infinity());
     // The Last searches start at element n - 1: with no element they must not read before the array.
     vTLM_maxIndex(none + 1, &out, &index, vTLM_Index_Location::Last, 0);
     EXPECT_EQ(out, -std::numeric_limits<T>::infinity());

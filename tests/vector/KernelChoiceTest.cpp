@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -338,6 +339,24 @@ TEST(KernelClasses, NarrowingAndWideningConvertEachElementAsTheScalarCast)
                 << typeid(*e.kernels).name() << " " << n;
             EXPECT_EQ(std::memcmp(toDouble.data(), expectDouble.data(), toDouble.size() * sizeof(double)), 0)
                 << typeid(*e.kernels).name() << " " << n;
+
+            // The checked narrowing, from the specials on and from just past
+            // them (every element finite as a float).
+            for (const unsigned start : {0u, unsigned(std::size(special))})
+            {
+                const unsigned m = std::min<unsigned>(n, unsigned(wide.size()) - start);
+                std::vector<float> checked(m + 1, 7.0f), expectChecked(m + 1, 7.0f);
+                bool finite = true;
+                for (unsigned i = 0; i < m; ++i)
+                {
+                    expectChecked[i] = static_cast<float>(wide[start + i]);
+                    finite = finite && std::isfinite(expectChecked[i]);
+                }
+                EXPECT_EQ(e.kernels->vNarrowFinite(wide.data() + start, checked.data(), m), finite)
+                    << typeid(*e.kernels).name() << " " << start << " " << m;
+                EXPECT_EQ(std::memcmp(checked.data(), expectChecked.data(), checked.size() * sizeof(float)), 0)
+                    << typeid(*e.kernels).name() << " " << start << " " << m;
+            }
         }
 }
 

@@ -59,6 +59,29 @@ std::vector<Case<T>> setIndependentCases()
     };
     cases.push_back(largest);
 
+    // The smallest magnitude is NaN when any element is; infinities alone
+    // (the last input) are ordinary magnitudes. +inf for no element.
+    const auto someInfinite = [values = finite<T>()](Rng& rng) {
+        const T v = values(rng);
+        return v > T(7.5) ? std::numeric_limits<T>::infinity() : v < T(-7.5) ? -std::numeric_limits<T>::infinity() : v;
+    };
+    for (const auto& [suffix, values] : {std::pair{"", general<T>()}, std::pair{"_finite", finite<T>()},
+                                         std::pair{"_infinities", std::function<T(Rng&)>(someInfinite)}})
+    {
+        Case<T> smallest;
+        smallest.name = std::string("minMag") + suffix;
+        smallest.args = {input<T>(values), output<T>(one)};
+        smallest.run = [](const TLMSIMD& k, T* const* a, unsigned n) { k.minMag(a[0], a[1], n); };
+        smallest.reference = [](T* const* a, unsigned n) {
+            T best = std::numeric_limits<T>::infinity();
+            for (unsigned i = 0; i < n; ++i)
+                best = std::isnan(a[0][i]) || std::isnan(best) ? std::numeric_limits<T>::quiet_NaN()
+                                                                : std::min(best, T(std::fabs(a[0][i])));
+            a[1][0] = best;
+        };
+        cases.push_back(smallest);
+    }
+
     // In-place forms: the destination is also the first operand.
     auto inPlace = [](std::string name, Run<T> run, auto form) {
         Case<T> c;
