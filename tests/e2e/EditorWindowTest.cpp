@@ -390,6 +390,9 @@ int differing(const PngImage& a, const PngImage& b, int x0, int y0, int x1, int 
 // origin); its rows are 20 px high. "Language" is at y 456, "Preferences" at
 // 476; their submenus open at x 558 level with their row, and the
 // preferences' "Dark Mode" row (y 516) opens Off, On and Auto at x 770.
+// Each step leaves the menus time to open: a submenu opens only after the
+// pointer has rested on its row, and a click that comes too soon after a menu
+// appeared is ignored.
 const std::string kOpenMenu = " --right-click 300,150@0.8";
 const std::string kLanguageRow = "350,456", kSpanishRow = "600,476";
 const std::string kPreferencesRow = "350,476", kDarkModeRow = "600,516";
@@ -481,7 +484,7 @@ TEST_F(EditorWindow, LanguageChosenInTheSettingsSubmenuRelabelsTheWindow)
     const std::string config = preferences("tlm-editor-language", "{}", "{}");
     const std::string png = ::testing::TempDir() + "tlm-editor-spanish.png";
     std::remove(png.c_str());
-    const HostRun run = host("--seconds 3" + kOpenMenu + " --move " + kLanguageRow + "@1.2 --click " + kSpanishRow + "@1.7 --png " + png,
+    const HostRun run = host("--seconds 3" + kOpenMenu + " --move " + kLanguageRow + "@1.2 --click " + kSpanishRow + "@2.0 --png " + png,
                              "XDG_CONFIG_HOME=" + config);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto lines = linesOf(run.output, true);
@@ -515,10 +518,10 @@ TEST_F(EditorWindow, DarkModeSwitchedOnAndOffInTheSettingsSubmenu)
     const std::string config = preferences("tlm-editor-dark-menu", "{\"DarkMode\": 0}", "{}");
     const std::string png = ::testing::TempDir() + "tlm-editor-dark-menu.png";
     const std::string makerWide = config + "/Tallowmere/com.tallowmere.json";
-    const std::string toDarkMode = kOpenMenu + " --move " + kPreferencesRow + "@1.2 --move " + kDarkModeRow + "@1.6 --click ";
+    const std::string toDarkMode = kOpenMenu + " --move " + kPreferencesRow + "@1.2 --move " + kDarkModeRow + "@1.8 --click ";
     const auto choose = [&](const std::string& row, uint32_t panel, uint32_t sidebar, const std::string& stored) {
         std::remove(png.c_str());
-        const HostRun run = host("--seconds 3" + toDarkMode + row + "@2.1 --png " + png, "XDG_CONFIG_HOME=" + config);
+        const HostRun run = host("--seconds 3.5" + toDarkMode + row + "@2.6 --png " + png, "XDG_CONFIG_HOME=" + config);
         ASSERT_EQ(run.status, 0) << run.output;
         PngImage image;
         ASSERT_TRUE(readPng(png, image));

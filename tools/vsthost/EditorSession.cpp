@@ -111,9 +111,9 @@ void sendInput(Display* display, Window window, const EditorOptions::Input& inpu
         XTranslateCoordinates(display, window, DefaultRootWindow(display), input.x, input.y, &rootX, &rootY, &child);
         XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
         const auto button = static_cast<unsigned>(input.button);
-        if (input.kind == Input::click || input.kind == Input::press)
+        if (input.kind == Input::press)
             XTestFakeButtonEvent(display, button, True, CurrentTime);
-        if (input.kind == Input::click || input.kind == Input::release)
+        if (input.kind == Input::release)
             XTestFakeButtonEvent(display, button, False, CurrentTime);
     }
     XFlush(display);

@@ -10,9 +10,10 @@ struct EditorOptions
 {
     struct Input
     {
-        /** A click; a button press, a pointer move or a release alone (a
-            drag is a press, moves and a release); a key; a host scale. */
-        enum Kind { click, press, move, release, key, scale } kind = click;
+        /** A button press, a pointer move or a release (a click is a move,
+            a press and a release; a drag a press, moves and a release); a
+            key; a host scale. */
+        enum Kind { press, move, release, key, scale } kind = move;
         double at = 0.0;   ///< seconds after the window opened
         int x = 0, y = 0;  ///< pointer position in window coordinates
         std::string keyName; ///< an X keysym name ("Tab", "Return", "minus", "a"); "shift+" prefix holds Shift

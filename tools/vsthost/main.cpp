@@ -256,6 +256,23 @@ bool addDrag(const char* value, std::vector<EditorOptions::Input>& inputs)
     return true;
 }
 
+// A click as a hand makes it: the pointer arrives, rests, and the button goes
+// down and up a moment apart. A press and release sent together can reach a
+// toolkit that polls the button state (pop-up menus do) as no click at all.
+void addClick(EditorOptions::Input input, int button, std::vector<EditorOptions::Input>& inputs)
+{
+    using Input = EditorOptions::Input;
+    input.button = button;
+    input.kind = Input::move;
+    inputs.push_back(input);
+    input.kind = Input::press;
+    input.at += 0.05;
+    inputs.push_back(input);
+    input.kind = Input::release;
+    input.at += 0.05;
+    inputs.push_back(input);
+}
+
 // "NAME@s" (one keysym) or, for typing, "TEXT@s" (one key per character).
 bool addKeys(const char* value, bool typing, std::vector<EditorOptions::Input>& inputs)
 {
@@ -296,13 +313,9 @@ int editor(VstPlugin& plugin, const char* path, int argc, char** argv)
         if (arg == "--seconds") options.seconds = std::atof(value);
         else if (arg == "--open") options.openings = std::atoi(value);
         else if (arg == "--png") options.png = value;
-        else if (arg == "--click" && std::sscanf(value, "%d,%d@%lf", &input.x, &input.y, &input.at) == 3)
-            options.inputs.push_back(input);
-        else if (arg == "--right-click" && std::sscanf(value, "%d,%d@%lf", &input.x, &input.y, &input.at) == 3)
-        {
-            input.button = 3;
-            options.inputs.push_back(input);
-        }
+        else if ((arg == "--click" || arg == "--right-click")
+                 && std::sscanf(value, "%d,%d@%lf", &input.x, &input.y, &input.at) == 3)
+            addClick(input, arg == "--right-click" ? 3 : 1, options.inputs);
         else if (arg == "--move" && std::sscanf(value, "%d,%d@%lf", &input.x, &input.y, &input.at) == 3)
         {
             input.kind = EditorOptions::Input::move;
