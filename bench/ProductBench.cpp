@@ -68,8 +68,9 @@ std::vector<float> interleave(const Signal& s)
     return out;
 }
 
-/** Every key the product publishes, registered as a display would. */
-void attachDisplay(MeterMessaging& meters, float& sink)
+/** Every key the product publishes, registered as the display does: audio
+    records hold one host block. */
+void attachDisplay(MeterMessaging& meters, unsigned block, float& sink)
 {
     using namespace SharedMeterTypes;
     // The sinks only keep the compiler from dropping the work.
@@ -87,8 +88,8 @@ void attachDisplay(MeterMessaging& meters, float& sink)
     for (auto [id, length] : {std::pair{2, 3}, {4, 4}, {8, 2}, {10, 3}, {12, 2}, {13, 18}})
         meters.AddMeterSink<DataArray<float>>(id, 0, array, length);
     meters.AddMeterSink<DataArray<float>>(5, 1, array, 2);
-    meters.AddMeterSink<TLMAudioBufferMeter<float>>(5, 0, audio, 2u, 8192u);
-    meters.AddMeterSink<TLMAudioBufferMeter<float>>(11, 0, audio, 2u, 8192u);
+    meters.AddMeterSink<TLMAudioBufferMeter<float>>(5, 0, audio, 2u, block);
+    meters.AddMeterSink<TLMAudioBufferMeter<float>>(11, 0, audio, 2u, block);
 }
 
 /** One plug-in instance as a host drives it. */
@@ -103,7 +104,7 @@ public:
           mSink(sink)
     {
         if (display)
-            attachDisplay(*mDsp->mMeterMessaging, sink);
+            attachDisplay(*mDsp->mMeterMessaging, block, sink);
         mHolder.setParameter(TLM0029DSP::MeasurementWindow, 2.0f);
         mHolder.setParameter(TLM0029DSP::MeterType, 3.0f); // true peak
     }
