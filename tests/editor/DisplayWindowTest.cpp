@@ -254,7 +254,15 @@ TEST_P (DisplayWindow, ChildrenAppearAtTheirRectanglesInTheMainAreaAndOnThePane)
     const auto& mainArea = QZ_Sketches.at (mainRow).bounds;
     const auto& paneArea = QZ_Sketches.at (paneRow).bounds;
     const std::uint32_t mainRGB = mainColour & 0xFFFFFFu, paneRGB = paneColour & 0xFFFFFFu;
-    const Shot shot = waitFor (*window, [&] (const Shot& now) { return fills (now, mainArea, s, mainRGB) && fills (now, paneArea, s, paneRGB); });
+    // The OpenGL steps run after the drawings they follow: wait for both.
+    const auto glStepsRan = [&] {
+        auto* main = window->mainSwatch.load();
+        auto* pane = window->paneSwatch.load();
+        return main != nullptr && pane != nullptr && main->glAreaBottom.load() >= 0.0f && pane->glAreaBottom.load() >= 0.0f;
+    };
+    const Shot shot = waitFor (*window, [&] (const Shot& now) {
+        return fills (now, mainArea, s, mainRGB) && fills (now, paneArea, s, paneRGB) && glStepsRan();
+    });
     shot.save (juce::String::formatted ("display-window-%d-%s-%s", c.percent, c.dark ? "dark" : "light", c.gpuDrawing ? "gpu" : "memory")
                    .toStdString());
 
