@@ -94,14 +94,25 @@ protected:
     }
 
     /** What another X client reads from the clipboard while this one serves it. */
+    /** What another X client reads from the clipboard. On a loaded machine
+        a first request was seen refused once in many runs; a refusal is
+        asked again, twice at most. */
     juce::String readClipboardThroughX()
     {
-        juce::ChildProcess xclip;
-        if (! xclip.start (juce::StringArray { "xclip", "-o", "-selection", "clipboard" }))
-            return "<xclip missing>";
-        for (int i = 0; i < 200 && xclip.isRunning(); ++i)
-            pump (10);
-        return xclip.readAllProcessOutput();
+        juce::String text;
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            juce::ChildProcess xclip;
+            if (! xclip.start (juce::StringArray { "xclip", "-o", "-selection", "clipboard" }))
+                return "<xclip missing>";
+            for (int i = 0; i < 200 && xclip.isRunning(); ++i)
+                pump (10);
+            text = xclip.readAllProcessOutput();
+            if (! text.startsWith ("Error: target"))
+                break;
+            pump (200);
+        }
+        return text;
     }
 };
 } // namespace
