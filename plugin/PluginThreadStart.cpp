@@ -14,7 +14,8 @@
 // threads included) here (-Wl,--wrap=pthread_create, plugin/CMakeLists.txt).
 // A new thread starts with its creator's signal mask, so the creator's mask is
 // narrowed only for the moment of the call, and threads that those threads
-// start in turn inherit the block.
+// start in turn inherit the block. std::thread creates its threads inside the
+// C++ runtime, not here: those keep their creator's mask.
 #include <pthread.h>
 #include <signal.h>
 
