@@ -12,8 +12,8 @@
 //
 // The link routes every pthread_create of the plug-in's code (the framework's
 // threads included) here (-Wl,--wrap=pthread_create, plugin/CMakeLists.txt).
-// A new thread starts with its creator's signal mask, so the creator's mask is
-// narrowed only for the moment of the call, and threads that those threads
+// A new thread starts with its creator's signal mask, so the creator blocks
+// SIGPIPE only for the moment of the call, and threads that those threads
 // start in turn inherit the block. std::thread creates its threads inside the
 // C++ runtime, not here: those keep their creator's mask.
 #include <pthread.h>
@@ -31,9 +31,9 @@ extern "C" int __wrap_pthread_create (pthread_t* thread, const pthread_attr_t* a
     sigset_t brokenPipe, creatorMask;
     sigemptyset (&brokenPipe);
     sigaddset (&brokenPipe, SIGPIPE);
-    const bool narrowed = pthread_sigmask (SIG_BLOCK, &brokenPipe, &creatorMask) == 0;
+    const bool blocked = pthread_sigmask (SIG_BLOCK, &brokenPipe, &creatorMask) == 0;
     const int result = __real_pthread_create (thread, attributes, start, argument);
-    if (narrowed)
+    if (blocked)
         pthread_sigmask (SIG_SETMASK, &creatorMask, nullptr);
     return result;
 }
