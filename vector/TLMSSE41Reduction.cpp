@@ -199,6 +199,10 @@ T largestMagnitude(const T* src, unsigned n)
 #pragma GCC unroll 4
         for (unsigned k = 0; k < kK; ++k)
             m[k] = greaterOr(absOf(load(src + i + k * kL, Unaligned{})), m[k]);
+    // Whole vectors of a short run or of the rest, so that the scalar tail
+    // stays shorter than one vector.
+    for (; i + kL <= n; i += kL)
+        m[0] = greaterOr(absOf(load(src + i, Unaligned{})), m[0]);
     alignas(16) T lanes[kL];
     store(lanes, greaterOr(greaterOr(m[0], m[1]), greaterOr(m[2], m[3])), Aligned{});
     T best = T(0);
