@@ -318,6 +318,10 @@ void TLM0029DSP::applyChannelGainChanges() noexcept
 void TLM0029DSP::processPiece(const TLMAudioBuffer<float>& input, TLMAudioBuffer<float>& output,
                               unsigned n) noexcept
 {
+    // The meter values of the block go out as one run.
+    const bool publishing = live();
+    if (publishing)
+        mMeterMessaging->beginPublishing();
     // Input copy: one channel feeds every channel; channels the input lacks
     // are silent.
     if (input.mNumChannels == 0)
@@ -386,6 +390,8 @@ void TLM0029DSP::processPiece(const TLMAudioBuffer<float>& input, TLMAudioBuffer
     pushMeterMode();
     output.fill(&mInput, n);
     pushAudioMeters(output, n);
+    if (publishing)
+        mMeterMessaging->endPublishing();
 }
 
 void TLM0029DSP::applyChannelGains(unsigned n) noexcept
