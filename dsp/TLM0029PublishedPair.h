@@ -40,7 +40,9 @@ public:
     TLM0029PublishedPair& operator=(const TLM0029PublishedPair&) = delete;
 
     /** Publishes record: the latest slot moves to the previous one, record
-        becomes the latest. Audio thread; never allocates, locks or waits. */
+        becomes the latest (a record equal, bit for bit, to the last two
+        publications is already in both and is not written again). Audio
+        thread; never allocates, locks or waits. */
     void publish(const Record& record) noexcept
     {
         // Once a record was published twice in a row both slots hold it, and
