@@ -56,6 +56,22 @@ public:
     template <typename Record, typename... Args>
     bool SourceMeterDSP(int id, int sub, const Args&... args) noexcept;
 
+    /** Bracket the SourceMeterDSP calls of one audio block: the producer
+        counts as inside from beginPublishing to endPublishing, so the calls
+        in between skip their own entry and exit (two locked instructions
+        each). A ring replaced meanwhile is freed after endPublishing. Audio
+        thread, in pairs, not nested; never allocates, locks or waits. */
+    void beginPublishing() noexcept
+    {
+        mProducerEpoch.fetch_add(1, std::memory_order_seq_cst);
+        mPublishing = true;
+    }
+    void endPublishing() noexcept
+    {
+        mPublishing = false;
+        mProducerEpoch.fetch_add(1, std::memory_order_release);
+    }
+
     /** Registers sink for (id, sub) with records of type Record built with
         storageArgs (DataArray: int length; TLMAudioBufferMeter: unsigned
         channels, unsigned frames >= 1). Gives the key a fresh, empty ring
@@ -114,6 +130,7 @@ private:
     // retired with the value seen just after the swap and freed once that
     // value was even (the producer was outside) or has moved on.
     std::atomic<std::uint64_t> mProducerEpoch{0};
+    bool mPublishing = false;  // producer only: inside beginPublishing .. endPublishing
     std::vector<std::pair<DataStore*, std::uint64_t>> mRetired;
 
     std::atomic<bool> mOverflow{false};
@@ -130,7 +147,9 @@ bool MeterMessaging::SourceMeterDSP(int id, int sub, const Args&... args) noexce
     if (!k.connected.load(std::memory_order_acquire))
         return true;
     bool stored = true;
-    mProducerEpoch.fetch_add(1, std::memory_order_seq_cst);
+    const bool alone = !mPublishing;
+    if (alone)
+        mProducerEpoch.fetch_add(1, std::memory_order_seq_cst);
     DataStore* store = k.store.load(std::memory_order_seq_cst);
     if (store != nullptr && store->kind() == Record::kKind)
         if (!static_cast<AtomicFIFODataStore<Record>*>(store)->Push(args...))
@@ -138,7 +157,8 @@ bool MeterMessaging::SourceMeterDSP(int id, int sub, const Args&... args) noexce
             stored = false;
             mOverflow.exchange(true, std::memory_order_acq_rel);
         }
-    mProducerEpoch.fetch_add(1, std::memory_order_release);
+    if (alone)
+        mProducerEpoch.fetch_add(1, std::memory_order_release);
     return stored;
 }
 

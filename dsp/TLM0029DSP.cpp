@@ -81,6 +81,7 @@ TLM0029DSP::TLM0029DSP(unsigned maxBlockSize, double sampleRate, unsigned numInp
       mPeakCalc({150, 1000, 3000}, 0, sampleRate),
       mChannelGainsDb(numOutputs, 0.0),
       mBalanceTargetsDb(numOutputs, 0.0),
+      mChannelGainDb(numOutputs),
       mInputPiece(std::max({numInputs, numOutputs, 2u})),
       mOutputPiece(std::max({numInputs, numOutputs, 2u}))
 {
@@ -135,9 +136,19 @@ bool TLM0029DSP::live() const noexcept
     return mMeterMessaging != nullptr && mMeterMessaging->isLive();
 }
 
+double TLM0029DSP::DbOfGain::of(double g) noexcept
+{
+    if (!(g == linear))
+    {
+        linear = g;
+        db = dbD(g);
+    }
+    return db;
+}
+
 float TLM0029DSP::trimDestinationDb() const noexcept
 {
-    return static_cast<float>(std::log(mTrimGain->mDestination) * kLinearToDbD);
+    return static_cast<float>(mTrimDestinationDb.of(mTrimGain->mDestination));
 }
 
 void TLM0029DSP::clear() noexcept
@@ -307,6 +318,10 @@ void TLM0029DSP::applyChannelGainChanges() noexcept
 void TLM0029DSP::processPiece(const TLMAudioBuffer<float>& input, TLMAudioBuffer<float>& output,
                               unsigned n) noexcept
 {
+    // The meter values of the block go out as one run.
+    const bool publishing = live();
+    if (publishing)
+        mMeterMessaging->beginPublishing();
     // Input copy: one channel feeds every channel; channels the input lacks
     // are silent.
     if (input.mNumChannels == 0)
@@ -375,6 +390,8 @@ void TLM0029DSP::processPiece(const TLMAudioBuffer<float>& input, TLMAudioBuffer
     pushMeterMode();
     output.fill(&mInput, n);
     pushAudioMeters(output, n);
+    if (publishing)
+        mMeterMessaging->endPublishing();
 }
 
 void TLM0029DSP::applyChannelGains(unsigned n) noexcept

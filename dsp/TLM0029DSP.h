@@ -38,6 +38,7 @@
 
 #include "vector/TLMArray.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -145,7 +146,8 @@ public:
     void process_post(TLMAudioBuffer<double>& segment, unsigned frames, bool silent) noexcept;
 
     /** The trim destination in dB (ln * 8.6858896380650368 in double, as
-        float): added to every value measured before the trim. */
+        float): added to every value measured before the trim. Audio thread
+        (keeps the last conversion). */
     float trimDestinationDb() const noexcept;
 
     /** Test hook: called on the audio thread with the key of every meter value
@@ -208,6 +210,18 @@ public:
     std::unique_ptr<TLMEasingFloat<double>> mOversampledTrimGain;        ///< the same at the oversampled rate
 
 private:
+    /** A gain in dB kept with the linear gain it was converted from: a gain
+        that did not move costs no logarithm. */
+    struct DbOfGain
+    {
+        double linear = std::numeric_limits<double>::quiet_NaN();
+        double db = 0.0;
+        /** dbD(g), converted again only when g differs from the last one. */
+        double of(double g) noexcept;
+    };
+    mutable DbOfGain mTrimDestinationDb;
+    std::vector<DbOfGain> mChannelGainDb;  ///< of each channel gain's destination magnitude
+
     const TLMParameterValue<float>& slot(Parameter p) const noexcept { return mParameterSlots[p]; }
     float value(Parameter p) const noexcept { return mParameterSlots[p].mValue; }
     bool isOn(Parameter p) const noexcept { return mParameterSlots[p].mValue == 1.0f; }

@@ -125,7 +125,7 @@ void TLM0029DSP::balanceCorrection(unsigned n) noexcept
     double mx = -std::numeric_limits<double>::infinity();
     for (std::size_t c = 0; c < mChannelGains.size(); ++c)
     {
-        mChannelGainsDb[c] = dbD(std::fabs(mChannelGains[c]->mDestination));
+        mChannelGainsDb[c] = mChannelGainDb[c].of(std::fabs(mChannelGains[c]->mDestination));
         if (!std::isnan(mChannelGainsDb[c]))
             mx = std::max(mx, mChannelGainsDb[c]);
     }

@@ -176,16 +176,38 @@ void TLM0029LongTermMeter::measureTruePeak(unsigned t, bool silent, const TLMEas
         }
         // While the trim glides, each sample is divided by its own gain.
         double window = 0.0;
-        for (unsigned c = 0; c < mNumChannels; ++c)
-            forEachRun(c, from, to, t, [&](const auto* x, unsigned n, unsigned j, unsigned step) {
-                for (unsigned i = 0; i < n; ++i, j += step)
-                    if (ramp[j] >= kTrimFloor)
-                    {
-                        const double v = std::fabs(x[i] / ramp[j]);
-                        if (std::isfinite(v) && v > window)
-                            window = v;
-                    }
-            });
+        auto divide = [&](unsigned a, unsigned b) {
+            for (unsigned c = 0; c < mNumChannels; ++c)
+                forEachRun(c, a, b, t, [&](const auto* x, unsigned n, unsigned j, unsigned step) {
+                    for (unsigned i = 0; i < n; ++i, j += step)
+                        if (ramp[j] >= kTrimFloor)
+                        {
+                            const double v = std::fabs(x[i] / ramp[j]);
+                            if (std::isfinite(v) && v > window)
+                                window = v;
+                        }
+                });
+        };
+        if (peaks == nullptr)
+        {
+            divide(from, to);
+            return window;
+        }
+        // An input step whose largest sample over its smallest gain does not
+        // exceed the window cannot raise it: rounding keeps the order of the
+        // quotients, so none of its samples divided by its own gain can. Only
+        // the other steps are divided sample by sample.
+        for (unsigned q = from / mFactor; q * mFactor < to; ++q)
+        {
+            const unsigned a = std::max(from, q * mFactor);
+            const unsigned b = std::min(to, q * mFactor + mFactor);
+            double smallest = std::numeric_limits<double>::infinity();
+            for (unsigned j = a; j < b; ++j)
+                if (ramp[j] >= kTrimFloor)
+                    smallest = std::min(smallest, ramp[j]);
+            if (!(static_cast<double>(peaks[q]) / smallest <= window))
+                divide(a, b);
+        }
         return window;
     });
     if (!silent)

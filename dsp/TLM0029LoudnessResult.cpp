@@ -25,23 +25,9 @@ TLM0029LoudnessResult::TLM0029LoudnessResult(std::initializer_list<Metric> metri
     clear();
 }
 
-float& TLM0029LoudnessResult::at(Metric m)
+void TLM0029LoudnessResult::throwMissing()
 {
-    if (!has(m))
-        throw std::out_of_range("TLM0029LoudnessResult: metric not present");
-    return mValues[slot(m)];
-}
-
-float TLM0029LoudnessResult::at(Metric m) const
-{
-    if (!has(m))
-        throw std::out_of_range("TLM0029LoudnessResult: metric not present");
-    return mValues[slot(m)];
-}
-
-bool TLM0029LoudnessResult::has(Metric m) const noexcept
-{
-    return inRange(m) && mPresent[slot(m)];
+    throw std::out_of_range("TLM0029LoudnessResult: metric not present");
 }
 
 void TLM0029LoudnessResult::clear() noexcept

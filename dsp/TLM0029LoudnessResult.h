@@ -37,11 +37,25 @@ public:
 
     /** The stored value of metric m. Throws std::out_of_range when the result
         was not built with m. */
-    float& at(Metric m);
-    float at(Metric m) const;
+    float& at(Metric m)
+    {
+        if (!has(m))
+            throwMissing();
+        return mValues[static_cast<unsigned>(m)];
+    }
+    float at(Metric m) const
+    {
+        if (!has(m))
+            throwMissing();
+        return mValues[static_cast<unsigned>(m)];
+    }
 
     /** True when the result was built with m. */
-    bool has(Metric m) const noexcept;
+    bool has(Metric m) const noexcept
+    {
+        const auto i = static_cast<unsigned>(m);
+        return i < kNumMetrics && mPresent[i];
+    }
 
     /** The value the offset points at, or 0 without one. */
     float offset() const noexcept { return mOffset != nullptr ? *mOffset : 0.0f; }
@@ -59,6 +73,9 @@ public:
     float mFloor;          ///< starting value, value after clear and for invalid measurements
 
 private:
+    // Read every block: the check stays inline, the throw out of line.
+    [[noreturn]] static void throwMissing();
+
     std::array<float, kNumMetrics> mValues{};
     std::array<bool, kNumMetrics> mPresent{};
 };

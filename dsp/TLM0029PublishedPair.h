@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 template <std::size_t N>
 class TLM0029PublishedPair
@@ -39,9 +40,19 @@ public:
     TLM0029PublishedPair& operator=(const TLM0029PublishedPair&) = delete;
 
     /** Publishes record: the latest slot moves to the previous one, record
-        becomes the latest. Audio thread; never allocates, locks or waits. */
+        becomes the latest (a record equal, bit for bit, to the last two
+        publications is already in both and is not written again). Audio
+        thread; never allocates, locks or waits. */
     void publish(const Record& record) noexcept
     {
+        // Once a record was published twice in a row both slots hold it, and
+        // publishing it again would write every field as it is: the writes
+        // (a dozen locked instructions each block) are left out.
+        const bool same = mSameInARow > 0 && std::memcmp(&record, &mLastRecord, sizeof(Record)) == 0;
+        if (same && mSameInARow >= 2)
+            return;
+        mSameInARow = same ? mSameInARow + 1 : 1;
+        mLastRecord = record;
         Slot& latest = mSlots[0];
         Slot& previous = mSlots[1];
         Record old;
@@ -108,4 +119,7 @@ private:
     }
 
     Slot mSlots[2]; // latest, previous
+    // The writer's own: the last record published and how many times in a row.
+    Record mLastRecord{};
+    unsigned mSameInARow = 0;
 };

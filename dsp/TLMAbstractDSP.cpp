@@ -64,7 +64,7 @@ void TLMAbstractDSP::tock()
         slot.endBlock();
     mIsPlaying.endBlock();
     mMetersLive.endBlock();
-    for (std::shared_ptr<TLMAbstractDSP> child : mChildren)
+    for (const std::shared_ptr<TLMAbstractDSP>& child : mChildren)
         child->tock();
 }
 

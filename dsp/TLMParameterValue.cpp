@@ -21,14 +21,5 @@ void TLMParameterValue<T>::assign(T x) noexcept
     mChanged = true;
 }
 
-template <typename T>
-void TLMParameterValue<T>::endBlock() noexcept
-{
-    mPrevious = mValue;
-    mChanged = false;
-    mIncreased = false;
-    mDecreased = false;
-}
-
 template class TLMParameterValue<float>;
 template class TLMParameterValue<bool>;

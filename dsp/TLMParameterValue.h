@@ -22,7 +22,13 @@ public:
     void assign(T x) noexcept;
 
     /** End of block: previous = value and all three flags cleared. */
-    void endBlock() noexcept;
+    void endBlock() noexcept
+    {
+        mPrevious = mValue;
+        mChanged = false;
+        mIncreased = false;
+        mDecreased = false;
+    }
 
     T mValue;            ///< current value
     T mPrevious;         ///< value before the last change in this block; equals mValue after endBlock()

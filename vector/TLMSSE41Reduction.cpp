@@ -199,6 +199,15 @@ T largestMagnitude(const T* src, unsigned n)
 #pragma GCC unroll 4
         for (unsigned k = 0; k < kK; ++k)
             m[k] = greaterOr(absOf(load(src + i + k * kL, Unaligned{})), m[k]);
+    // Whole vectors of a short run or of the rest, then the last kL
+    // elements as one more: a maximum may see an element twice.
+    for (; i + kL <= n; i += kL)
+        m[0] = greaterOr(absOf(load(src + i, Unaligned{})), m[0]);
+    if (i < n && n >= kL)
+    {
+        m[1] = greaterOr(absOf(load(src + n - kL, Unaligned{})), m[1]);
+        i = n;
+    }
     alignas(16) T lanes[kL];
     store(lanes, greaterOr(greaterOr(m[0], m[1]), greaterOr(m[2], m[3])), Aligned{});
     T best = T(0);

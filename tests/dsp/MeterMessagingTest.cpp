@@ -284,9 +284,16 @@ TEST(MeterMessaging, StressProducerDrainAndReRegistration)
             for (unsigned c = 0; c < 2; ++c)
                 for (unsigned f = 0; f < 32; ++f)
                     block.mChannels[c][f] = v;
+            // Every other round inside one bracket, as a DSP block sends its
+            // values: rings replaced meanwhile must outlive the bracket.
+            const bool bracketed = i % 2 == 0;
+            if (bracketed)
+                channel.beginPublishing();
             channel.SourceMeterDSP<Point>(1, 0, v);
             channel.SourceMeterDSP<Array>(10, 3, values, 18u);
             channel.SourceMeterDSP<Block>(13, 19, &block, 32u);
+            if (bracketed)
+                channel.endPublishing();
             if (i % 64 == 0)
                 std::this_thread::yield();
         }

@@ -1,11 +1,14 @@
 #include "LoudnessTestSignals.h"
 
 #include "dsp/TLM0029LongTermMeter.h"
+#include "dsp/TLMSRC.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using testsignals::TrimGain;
 
@@ -159,6 +162,65 @@ TEST(LongTermMeter, ZeroTrimAndGlideFromZeroStayFinite)
         EXPECT_TRUE(std::isfinite(gliding.truePeakShortTermDb())) << gliding.truePeakShortTermDb();
     });
     EXPECT_NEAR(gliding.truePeakMomentaryDb(), -1.0, 0.05);
+}
+
+TEST(LongTermMeter, GlidingTrimIsDividedOutOfEverySampleOfTheWindows)
+{
+    // While the trim glides, the windows hold, to the bit, the largest
+    // oversampled sample of either channel divided by its own gain (samples
+    // under a gain below -96 dB left out), over the window's newest whole
+    // 25 ms blocks. The glides outlast the signal; one starts from 0.
+    const struct
+    {
+        double fs;
+        unsigned block;
+        double from, to;
+    } cases[] = {
+        {48000, 64, 0.25, 2.0},
+        {48000, 512, 1.5, 0.1},
+        {48000, 64, 0.0, 1.0},
+        {44100, 300, 0.5, 1.0},
+    };
+    for (const auto& c : cases)
+    {
+        const auto s = testsignals::steppedNoise(c.fs, 1.1, 0.07, 5);
+        TLM0029LongTermMeter meter(2, c.block, c.fs);
+        TrimGain trim(meter, c.from);
+        trim.gain.mRatePerSample = 0.05 / meter.oversampledRate();
+        trim.gain.setDestWithMinPerc(c.to);
+        // The meter's own converter, run alongside, gives the oversampled samples.
+        TLMSRC<double, float, true> src;
+        src.setup(2, c.block, c.fs, std::floor(c.fs) * meter.factor());
+        const unsigned r = meter.factor();
+        std::vector<double> quotients; // per oversampled sample
+        testsignals::forEachBlock(s, c.block, [&](const TLMAudioBuffer<double>& view, unsigned n) {
+            meter.process(view, n, false, trim.gain);
+            const unsigned t = src.upsamplePhases(view, n);
+            const double* gains = trim.gain.mRamp.data();
+            for (unsigned j = 0; j < t; ++j)
+            {
+                double largest = 0.0;
+                for (unsigned ch = 0; ch < 2; ++ch)
+                {
+                    const double x = src.phaseOutput(ch)[(j % r) * (t / r) + j / r];
+                    const double q = std::fabs(x / gains[j]);
+                    if (gains[j] >= 1.5848931924611134e-05 && std::isfinite(q))
+                        largest = std::max(largest, q);
+                }
+                quotients.push_back(largest);
+            }
+        });
+        ASSERT_TRUE(trim.gain.isEasing());
+        const auto blockLength = static_cast<size_t>(std::round(0.025 * meter.oversampledRate()));
+        const size_t blocks = quotients.size() / blockLength;
+        auto window = [&](size_t count) {
+            const auto end = quotients.begin() + static_cast<std::ptrdiff_t>(blocks * blockLength);
+            const double largest = *std::max_element(end - static_cast<std::ptrdiff_t>(count * blockLength), end);
+            return static_cast<float>(std::log(largest) * 8.685889638065037);
+        };
+        EXPECT_EQ(meter.truePeakMomentaryDb(), window(6)) << c.fs << " Hz, " << c.block << " frames, " << c.from;
+        EXPECT_EQ(meter.truePeakShortTermDb(), window(40)) << c.fs << " Hz, " << c.block << " frames, " << c.from;
+    }
 }
 
 TEST(LongTermMeter, SegmentLongerThanTheConverterIsMeasuredInPieces)
