@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace
 {
@@ -17,12 +18,58 @@ const char* const kFirstSavedVersion = "3.6.4";
 
 // Whether a processing instruction ("<?...") follows the XML declaration: the
 // parser loops forever on one that is followed by text inside an element.
-bool hasInstructionAfterDeclaration (const juce::String& xml)
+bool hasInstructionAfterDeclaration (std::string_view xml)
 {
-    auto rest = xml.trimStart();
-    if (rest.startsWith ("<?xml"))
-        rest = rest.fromFirstOccurrenceOf ("?>", false, false);
-    return rest.contains ("<?");
+    const auto first = xml.find_first_not_of (" \t\r\n");
+    auto rest = first == std::string_view::npos ? std::string_view() : xml.substr (first);
+    if (rest.substr (0, 5) == "<?xml")
+    {
+        const auto end = rest.find ("?>");
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr (end + 2);
+    }
+    return rest.find ("<?") != std::string_view::npos;
+}
+
+// Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates,
+// nothing above U+10FFFF, no sequence cut short. The framework's own check
+// lets an overlong NUL ("\xc0\x80") through, and its string copies then
+// disagree on where such a string ends: one of them wrote past its buffer.
+bool isWellFormedUtf8 (const unsigned char* s, std::size_t n)
+{
+    for (std::size_t i = 0; i < n;)
+    {
+        const unsigned lead = s[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        std::size_t extra = 0;
+        unsigned low = 0x80, high = 0xBF; // the range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF)
+            extra = 1;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            extra = 2;
+            low = lead == 0xE0 ? 0xA0 : low;
+            high = lead == 0xED ? 0x9F : high;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            extra = 3;
+            low = lead == 0xF0 ? 0x90 : low;
+            high = lead == 0xF4 ? 0x8F : high;
+        }
+        else
+            return false;
+        if (n - i - 1 < extra || s[i + 1] < low || s[i + 1] > high)
+            return false;
+        for (std::size_t k = 2; k <= extra; ++k)
+            if ((s[i + k] & 0xC0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
 }
 
 // The XML element of a block, or null when the block does not match.
@@ -47,11 +94,13 @@ std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes)
     // limit and hang on some processing instructions; none of these occur in a
     // block we wrote.
     if (textBytes > KRTSavedState::maxTextBytes
-        || ! juce::CharPointer_UTF8::isValidString (text, textBytes)
+        || ! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (text), (std::size_t) textBytes)
         || std::count (text, text + textBytes, '<') > KRTSavedState::maxTags)
         return {};
+    if (hasInstructionAfterDeclaration (std::string_view (text, (std::size_t) textBytes)))
+        return {};
     const auto xml = juce::String::fromUTF8 (text, textBytes);
-    if (xml.containsIgnoreCase ("<!DOCTYPE") || hasInstructionAfterDeclaration (xml))
+    if (xml.containsIgnoreCase ("<!DOCTYPE"))
         return {};
     return juce::parseXML (xml);
 }

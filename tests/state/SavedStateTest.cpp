@@ -170,6 +170,12 @@ TEST (SavedState, BlocksThatDoNotMatchChangeNothing)
                                            "LastPresetRecorded=\"" + std::string (1 << 20, 'x') + "\"")) },
         { "not UTF-8", blockOf (replaceAll (good, "LastPresetRecorded=\"\"", "LastPresetRecorded=\"\xff\xfe\"")) },
         { "truncated UTF-8", [&] { auto b = blockOf (good.substr (0, 100) + "\xf0"); b.pop_back(); return b; }() },
+        // Ill-formed UTF-8 that the framework's own check may let through: an
+        // overlong NUL once made a string copy write past its buffer.
+        { "overlong NUL", blockOf (replaceAll (good, "LastPresetRecorded=\"\"", "LastPresetRecorded=\"a\xc0\x80" "b\"")) },
+        { "overlong three-byte NUL", blockOf (replaceAll (good, "LastPresetRecorded=\"\"", "LastPresetRecorded=\"\xe0\x80\x80\"")) },
+        { "surrogate", blockOf (replaceAll (good, "LastPresetRecorded=\"\"", "LastPresetRecorded=\"\xed\xa0\x80\"")) },
+        { "above U+10FFFF", blockOf (replaceAll (good, "LastPresetRecorded=\"\"", "LastPresetRecorded=\"\xf4\x90\x80\x80\"")) },
     };
 
     for (const auto& c : cases)
