@@ -11,3 +11,12 @@ __m256 tlmIsaProbeAvx(__m256 a, __m256 b)
 {
     return _mm256_mul_ps(a, b);
 }
+
+// A 512-bit operation that names no 512-bit register: eight doubles read
+// from memory narrowed to eight floats in a ymm register (EVEX.512, as the
+// compiler emits it for a narrowing loop at -O3). Written out so that every
+// build type holds this very encoding.
+asm(".text\n"
+    "tlmIsaProbeNarrowing:\n"
+    "    vcvtpd2ps (%rdi), %ymm0\n"
+    "    ret\n");

@@ -14,9 +14,11 @@
 #             processors with AVX and FMA but without AVX2).
 #   avx512f:  as wide, and fails on any instruction of a later AVX-512
 #             extension (an object for processors with AVX-512F alone):
-#             EVEX-encoded packed operations on 128- or 256-bit registers
-#             only (VL), and opmask instructions other than the 16-bit ones
-#             of AVX-512F (BW, DQ).
+#             EVEX-encoded packed operations of 128 or 256 bits (VL), and
+#             opmask instructions other than the 16-bit ones of AVX-512F
+#             (BW, DQ). The vector length is read from the encoding (the
+#             L'L bits of the EVEX prefix), not from the register names: a
+#             512-bit conversion from memory names only its ymm destination.
 objdump=$1 mode=$2 file=$3
 shift 3
 allowed=" $* "
@@ -38,6 +40,13 @@ raw=--no-show-raw-insn
             # bytes alone continues the one before).
             if (field[3] == "") next
             evex = field[2] ~ /^(67 )?62 /
+            if (evex) {
+                # The prefix: 62, then P0, P1, P2; bits 6 and 5 of P2 give
+                # the vector length.
+                split(field[2], byte, " ")
+                p2 = byte[1] == "62" ? byte[4] : byte[5]
+                bits = int((index("0123456789abcdef", substr(p2, 1, 1)) - 1) / 2) % 4
+            }
             insn = field[3]
         }
         mnemonic = insn; sub(/ .*/, "", mnemonic)
@@ -55,7 +64,10 @@ raw=--no-show-raw-insn
                mnemonic ~ /^(vpbroadcast|vperm(q|d|ps|pd)$|vpgather|vgather|vinserti128|vextracti128|vpmaskmov|vpsllv|vpsrlv|vpsrav)/ ||
                (mnemonic ~ /^vbroadcasts[sd]$/ && insn ~ /%xmm[0-9]+,/)
         scalar = mnemonic ~ /(s[sd]|^vmov[dq]|^vcvt(u)?si2s[sd][lq]?|^vcvt(t)?s[sd]2(u)?si|^vextractps|^vinsertps)$/
-        vl = evex && insn !~ /%zmm/ && (insn ~ /%ymm/ || (insn ~ /%xmm/ && !scalar))
+        # Length bits: 0 for 128, 1 for 256, 2 for 512. Scalar operations
+        # ignore them, and with embedded rounding or suppressed exceptions
+        # ({sae}) on registers they hold the rounding of a 512-bit operation.
+        vl = evex && !scalar && bits != 2 && insn !~ /\{(r[nduz]-)?sae\}/
         bwdq = mnemonic ~ /^k/ && (mnemonic !~ /w$/ || mnemonic ~ /^k(add|test)w$/) && mnemonic ~ /^k(and|andn|or|xor|xnor|not|mov|shift|test|ortest|add|unpck)/
         if ((mode == "avx" && (fma || avx2)) || (mode == "avxfma" && avx2) || (mode == "avx512f" && (vl || bwdq))) {
             bad++
