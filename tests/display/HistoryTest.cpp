@@ -4,6 +4,9 @@
 // lower bound, and its drawing.
 #include "TLMGRHistory.h"
 
+#include "QZProductTables.h"
+#include "TLMRGBColor.h"
+
 #include "dsp/MeterData.h"
 
 #include "skia/RasterFixture.h"
