@@ -146,7 +146,9 @@ TEST(DrawingDocument, SwitchesAndButtonsAreToldApartByWhatTheyShow)
         EXPECT_TRUE (shape (a, 0) == shape (a, 1)) << a << ": the same name in both states";
         for (int b : distinct)
             if (a < b)
+            {
                 EXPECT_FALSE (shape (a, 0) == shape (b, 0)) << a << " and " << b;
+            }
     }
     EXPECT_FALSE (shape (0, 0) == shape (0, 1)) << "the master switch's off and on";
 }
@@ -174,23 +176,29 @@ TEST(DrawingDocument, BackgroundsDrawInBothThemes)
     }
 }
 
+// The parameters' labels and value names in five languages and both themes:
+// each leaves visible ink over what was drawn before it, and the pictures are
+// written for looking at (TLM_DRAWING_PNG_DIR).
 TEST(DrawingDocument, LabelsRenderForLooking)
 {
-    if (std::getenv ("TLM_DRAWING_PNG_DIR") == nullptr)
-        GTEST_SKIP() << "only writes pictures";
     const auto doc = embedded();
     for (const char* language : { "en", "fr", "ko", "ja", "zh-Hant" })
         for (const char* mode : { "default", "dark" })
         {
             Raster r (440, 420, 2);
             r.canvas->clear (std::string (mode) == "dark" ? 0xFF1A1A1A : 0xFFF7F7F7);
+            const auto drawsInk = [&] (const json& items, const std::string& what) {
+                const auto before = r.pixels;
+                QZDrawingData::getDrawableComposite (items, mode).skiaDraw (r.canvas);
+                EXPECT_TRUE (r.pixels != before) << what << " in " << language << ", " << mode;
+            };
             int y = 0;
-            for (const int i : { 12, 24, 25, 30, 31, 32, 33, 34, 35, 36, 37 })
+            for (const int i : { 24, 25, 30, 31, 32, 33, 34, 35, 36, 37, 38 }) // the parameters with labels
             {
                 r.canvas->save();
                 r.canvas->translate (0, float (y));
                 QZDrawingData::getDrawableComposite (at (at (*doc, "param-bgs"), std::to_string (i)), mode).skiaDraw (r.canvas);
-                QZDrawingData::getDrawableComposite (at (at (at (*doc, "param-labels"), std::to_string (i)), language), mode).skiaDraw (r.canvas);
+                drawsInk (at (at (at (*doc, "param-labels"), std::to_string (i)), language), "the label of " + std::to_string (i));
                 r.canvas->restore();
                 y += 38;
             }
@@ -205,7 +213,7 @@ TEST(DrawingDocument, LabelsRenderForLooking)
                     r.canvas->translate (float (x), float (y));
                     auto items = at (at (values, std::to_string (v)), language);
                     if (items.is_null()) items = at (at (values, std::to_string (v)), "en");
-                    QZDrawingData::getDrawableComposite (items, mode).skiaDraw (r.canvas);
+                    drawsInk (items, "value " + std::to_string (v) + " of " + std::to_string (i));
                     r.canvas->restore();
                     y += 18;
                 }
