@@ -23,6 +23,15 @@ add_compile_options(
   $<$<OR:$<COMPILE_LANG_AND_ID:C,GNU>,$<COMPILE_LANG_AND_ID:CXX,GNU>>:-fno-gnu-unique>
   -Wall -Wextra)
 
+# Our own files build without warnings; the test command (tools/test) makes
+# every warning an error so that it stays so. The framework's sources are
+# compiled without warnings (cmake/Juce.cmake) and its headers are system
+# headers, so neither can stop a build.
+option(TLM_WARNINGS_AS_ERRORS "Make every compiler warning an error (the test command's builds)" OFF)
+if(TLM_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
+
 # Release builds keep assertions out but keep frame pointers for profiling.
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG -fno-omit-frame-pointer")
 
@@ -79,6 +88,12 @@ function(tlm_unity_build target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  # GCC warns when a type of a file that is not the main file of its unit (a
+  # header, it assumes) uses a type of an anonymous namespace: such a header
+  # would give each unit that includes it a different type. A unity unit
+  # includes each source file exactly once, so its file-local test fixtures
+  # are not that mistake; the warning stays on in builds without unity.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   foreach(source IN LISTS sources)

@@ -71,7 +71,10 @@ target_compile_definitions(tlm_juce PUBLIC
   JucePlugin_AUManufacturerCode=JucePlugin_ManufacturerCode)
 
 target_compile_definitions(tlm_juce INTERFACE $<TARGET_PROPERTY:tlm_juce,COMPILE_DEFINITIONS>)
-target_include_directories(tlm_juce INTERFACE $<TARGET_PROPERTY:tlm_juce,INCLUDE_DIRECTORIES>)
+# The framework's headers are system headers to our targets: what they warn
+# about is not ours to mend (the plug-in's VST2 wrapper, compiled with our
+# own entry, names the deprecated speaker arrangements of the VST2 interface).
+target_include_directories(tlm_juce SYSTEM INTERFACE $<TARGET_PROPERTY:tlm_juce,INCLUDE_DIRECTORIES>)
 target_include_directories(tlm_juce SYSTEM PUBLIC ${CMAKE_SOURCE_DIR}/platform/vst2sdk)
 
 # JUCE's own sources are not ours to warn about.

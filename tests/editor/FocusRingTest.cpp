@@ -158,7 +158,9 @@ TEST (FocusRing, PhaseCrawlsOncePerNinetyFramesAndTheLayerRepaintsWhileShown)
         EXPECT_GT (layer.painter->getPhase(), -1.0f);
         EXPECT_LE (layer.painter->getPhase(), 0.0f);
         if (frame == 1)
+        {
             EXPECT_FLOAT_EQ (layer.painter->getPhase(), -1.0f / 90.0f);
+        }
     }
     layer.painter->skPaint (raster.canvas);
     EXPECT_NEAR (layer.painter->getPhase(), -1.0f / 90.0f, 1.0e-4f) << "a new round after 90 frames";

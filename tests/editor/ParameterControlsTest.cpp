@@ -373,7 +373,9 @@ TEST_F (ParameterControls, ToolbarsStackBetweenTheHUDAndTheFocusRing)
         EXPECT_EQ (order[i], order[i - 1] + 1) << "place " << i;
     for (auto* child : parent.getChildren())
         if (dynamic_cast<KRTPresetView*> (child) != nullptr)
+        {
             EXPECT_FALSE (child->isVisible());
+        }
 }
 
 TEST_F (ParameterControls, AChangeBehindTheClosedPaneBlinksItsTaskButton)

@@ -169,7 +169,9 @@ TEST (PresetURL, PastedTexts)
         {
             EXPECT_EQ (parsed.values[i].isValid(), expected[i].isValid()) << c.what << " parameter " << i;
             if (parsed.values[i].isValid() && expected[i].isValid())
+            {
                 EXPECT_EQ (parsed.values[i].get(), expected[i].get()) << c.what << " parameter " << i;
+            }
         }
     }
 }
@@ -215,7 +217,7 @@ TEST (PresetURL, HostilePastesLeaveEveryParameterFiniteAndInRange)
 
     // Not a preset URL of this product, or without a query: nothing changes,
     // and no undo step appears.
-    for (const juce::String text : { juce::String(), base, base + "?", juce::String ("https://example.com/?tl=-14"),
+    for (const juce::String& text : { juce::String(), base, base + "?", juce::String ("https://example.com/?tl=-14"),
                                      base + "?" + juce::String::repeatedString ("tl=-14&", 1000) })
     {
         EXPECT_FALSE (KRTPresetURL::apply (processor, text));

@@ -167,7 +167,9 @@ TEST_F (SkiaJuceComponent, LayoutDrawsTheBackgroundInEitherTheme)
             EXPECT_EQ (at (c.banner), c.bannerColour) << c.advanced << " " << (int) c.mode << " x" << scale;
         }
         if (! c.advanced) // nothing of the main layout lies right of it
+        {
             EXPECT_EQ (layout.background().getBounds(), juce::Rectangle<float> (0, 0, 600, 372));
+        }
         EXPECT_EQ (layout.drawn().darkMode, (int) c.mode);
     }
 }
@@ -190,7 +192,9 @@ TEST_F (SkiaJuceComponent, LayoutCaptionsFollowTheLanguage)
             EXPECT_FALSE (layout.labels().empty()) << advanced << " " << KRTLanguage::code (language);
             EXPECT_EQ (layout.drawn().language, language);
             if (language != KRTLanguage::English)
+            {
                 EXPECT_FALSE (samePixels (image, english)) << advanced << " " << KRTLanguage::code (language);
+            }
         }
         layout.setDisplay (KRTLanguage::Asemic, KRTUserPrefs::DarkMode::Off);
         paintAt (layout, 1.0f);

@@ -264,8 +264,12 @@ TEST(WindowedRMS, NonFiniteSamplesReadAsSilenceAndHugeOnesAsOverflow)
         // The window of the last completed hop: [hopEnd - 14400, hopEnd).
         const size_t hopEnd = (start + 512) / 1200 * 1200;
         if (hopEnd <= kHuge || hopEnd >= kHugeEnd + 14400)
+        {
             ASSERT_EQ(pairRight.rms(), referenceRight.rms()) << start;
+        }
         else if (hopEnd == kHuge + 8000) // the huge samples mid-window
+        {
             ASSERT_EQ(pairRight.rms(), kInf) << start;
+        }
     }
 }

@@ -332,7 +332,9 @@ TEST (PresetBrowser, KeyTable)
             const auto uuid = request.getStringForKey (KRTModalSettings::Key::PresetUUID);
             EXPECT_EQ (uuid.isValid(), c.requestType != KRTPresetModal::Save);
             if (uuid.isValid())
+            {
                 EXPECT_EQ (uuid.get(), b.controller().presets[c.selection].uuid.toStdString());
+            }
         }
         EXPECT_EQ (b.log.closes, c.key == escape ? 1 : 0);
         if (c.selectionAfter >= 0)

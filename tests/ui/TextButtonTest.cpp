@@ -265,7 +265,9 @@ TEST_F (TextButtonTest, BlinkDimsTo35PercentHalfWayThenRestoresAndReports)
     {
         b.update (false);
         if (std::abs (blink.progress.load() - 0.5f) < 1e-4f && ++halfWay)
+        {
             EXPECT_NEAR (b.painter->data.staged.pulseOpacity, 0.35f, 1e-3f);
+        }
         lowest = std::min (lowest, b.painter->data.staged.pulseOpacity);
         paint (b, canvas, 1, 1); // render side: one frame
         ++frames;
