@@ -1,6 +1,7 @@
 // The summary page: the table's readouts and units before any data, for a
 // steady -23 LUFS signal and in relative units; the Markdown copy (line
-// count, worked values, the clipboard); the copy button's captions, extent
+// count, worked values; the clipboard itself, which needs a display, in
+// SummaryClipboardTest.cpp); the copy button's captions, extent
 // and "Copied!" confirmation; hover; the clickable scale strips of the
 // history and goniometer areas; pixels of the table and the button in both
 // themes at scales 1 and 2. With TLM_DRAWING_PNG_DIR set the drawings are
@@ -62,9 +63,6 @@ void expectNear (juce::Colour actual, juce::Colour expected, int tolerance, cons
     EXPECT_NEAR (actual.getGreen(), expected.getGreen(), tolerance) << what;
     EXPECT_NEAR (actual.getBlue(), expected.getBlue(), tolerance) << what;
 }
-
-// Whether the system has a clipboard to look at.
-bool hasDisplay() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
 
 std::vector<std::string> linesOf (const juce::String& text)
 {
@@ -284,11 +282,6 @@ TEST_F (SummaryPage, APressOnTheButtonCopiesAndConfirmsForASecond)
     EXPECT_TRUE (display->summaryControls->pressed.load());
     const auto expected = TLM0029LoudnessControls::makeSummaryText ({ steadySine, -23.0f, false });
     EXPECT_EQ (linesOf (expected)[2], "### LUFS (-23.0 LUFS Target)");
-    // Without a display there is no clipboard, and copying does nothing.
-    if (hasDisplay())
-    {
-        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), expected);
-    }
 
     summaryFrame (*display, &channel, normalisedWith ({ { 1, -23.0f }, { 36, 1.0f } }), false);
     EXPECT_TRUE (button.copied && button.needsRedraw);
@@ -311,16 +304,10 @@ TEST_F (SummaryPage, APressOnTheButtonCopiesAndConfirmsForASecond)
 TEST_F (SummaryPage, APressBesideTheButtonNeitherCopiesNorConfirms)
 {
     showPage (1);
-    if (hasDisplay())
-        juce::SystemClipboard::copyTextToClipboard ("something else");
     host.mouseDown (at ({ 600.0f + 150.0f, 150.0f }));
     EXPECT_FALSE (display->summaryControls->pressed.load());
     summaryFrame (*display, &channel, normalisedWith ({ { 1, -23.0f } }), false);
     EXPECT_FALSE (display->summaryBackground->copied);
-    if (hasDisplay())
-    {
-        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "something else");
-    }
 }
 
 TEST_F (SummaryPage, HoveringTheButtonFadesItsHighlightInAndOut)

@@ -451,9 +451,5 @@ TEST_F (Diagnostic, WindowReportFollowsItsAudioSettings)
     EXPECT_FALSE (info.at ("daw").isEmpty());
     EXPECT_TRUE (info.at ("preferences").startsWith ("Always Open Advanced Pane: "));
     EXPECT_EQ (info.at ("prefsTest"), "Passed");
-
-    // With a display the clipboard receives the full report.
-    KRTEditorMenus::copyDiagnosticInfoToClipboard (editor);
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
-        EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().startsWith ("# Quarvel Info\nArchitecture: x86_64"));
+    // The copy to the clipboard needs a display: EditorMenuTest.cpp.
 }

@@ -18,17 +18,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "common/MessagePump.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's, for hosts without a loop of their own
-}
 
 void ignoreXErrors(); // IgnoreXErrors.cpp
 
@@ -108,18 +105,6 @@ public:
     std::atomic<SwatchSketch*> mainSwatch { nullptr }, paneSwatch { nullptr };
 };
 
-void pump (int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-}
-
 /** The window's pixels as the X server shows them, 0xRRGGBB. */
 struct Shot
 {
@@ -174,18 +159,15 @@ Shot grab (juce::Component& window)
     return shot;
 }
 
-/** Pumps the message loop until `ready` holds for a shot of `window` (at
-    most five seconds) and returns the last shot. */
+/** Runs the message loop until `ready` holds for a shot of `window` and
+    returns the last shot. */
 Shot waitFor (juce::Component& window, const std::function<bool (const Shot&)>& ready)
 {
     Shot shot;
-    for (int i = 0; i < 100; ++i)
-    {
-        pump (50);
+    pumpUntil ([&] {
         shot = grab (window);
-        if (ready (shot))
-            break;
-    }
+        return ready (shot);
+    });
     return shot;
 }
 
@@ -205,8 +187,7 @@ protected:
 
     void open (const WindowCase& c)
     {
-        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-            GTEST_SKIP() << "no display";
+        ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "no display";
         KRTUserPrefs prefs;
         prefs.setUIScale (c.percent);
         prefs.darkMode.set (c.dark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off);
@@ -221,7 +202,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        pump (20);
+        dispatchPending();
     }
 };
 
@@ -312,8 +293,19 @@ INSTANTIATE_TEST_SUITE_P (Sizes, DisplayWindow,
 
 namespace
 {
+/** A child of the display that draws nothing and counts the frames the
+    display prepares. */
+class FrameCounter : public TLMSketch
+{
+public:
+    FrameCounter() : TLMSketch (animatedRow) { hasSkiaBackground = false; }
+    void prepareForDrawing (float) override { ++frames; }
+    std::atomic<int> frames { 0 };
+};
+
 /** The real window, keeping the real display it builds so a test can read
-    what its children drew after the window is gone. */
+    what its children drew after the window is gone, with a frame counter
+    among its children. */
 class MeterWindow : public KRTAudioProcessorEditor
 {
 public:
@@ -332,24 +324,26 @@ public:
         {
             const std::scoped_lock hold (lock);
             real = std::dynamic_pointer_cast<TLM0029KRTSketch> (display);
+            display->addSketch (counter);
         }
         return display;
     }
 
     std::mutex lock;
     std::shared_ptr<TLM0029KRTSketch> real;  ///< the display built for the audio settings
+    const std::shared_ptr<FrameCounter> counter = std::make_shared<FrameCounter>(); ///< frames of the real display
 };
 } // namespace
 
 // A 1 kHz stereo sine at -23 dBFS peak, 48 kHz in 512-frame blocks at the
-// pace of real time, reads -23 LUFS: after five seconds the three loudness
-// readouts drew "-23.0" with the in-target swatch, and the sidebar drew
-// "-23.00" (its default mode, the maximum true peak, in dBTP).
+// pace of real time, reads -23 LUFS: once five seconds of it have gone
+// through the plug-in and the window has drawn what they left, the three
+// loudness readouts drew "-23.0" with the in-target swatch, and the sidebar
+// drew "-23.00" (its default mode, the maximum true peak, in dBTP).
 TEST (MeterWindowReadouts, SineAtTheTargetReadsItEverywhere)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-        GTEST_SKIP() << "no display";
+    ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "no display";
     KRTAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
     auto window = std::make_unique<MeterWindow> (processor);
@@ -358,6 +352,7 @@ TEST (MeterWindowReadouts, SineAtTheTargetReadsItEverywhere)
     window->setVisible (true);
 
     std::atomic<bool> playing { true };
+    std::atomic<int> blocks { 0 };
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
@@ -371,22 +366,30 @@ TEST (MeterWindowReadouts, SineAtTheTargetReadsItEverywhere)
                 buffer.setSample (0, i, amplitude * (float) std::sin (step * (double) (n % 48000)));
             buffer.copyFrom (1, 0, buffer, 0, 0, 512);
             processor.processBlock (buffer, midi);
+            ++blocks;
             next += std::chrono::microseconds (512 * 1000000 / 48000);
             std::this_thread::sleep_until (next);
         }
     });
-    pump (5500);
+    constexpr int fiveSeconds = 5 * 48000 / 512 + 1;
+    const bool played = pumpUntil ([&] { return blocks.load() >= fiveSeconds; }, std::chrono::seconds (60));
     playing.store (false);
     audio.join();
+    ASSERT_TRUE (played);
+    // The frame after the next one starts once a whole frame has drawn
+    // everything the audio left.
+    const int framesBefore = window->counter->frames.load();
+    const bool drawn = pumpUntil ([&] { return window->counter->frames.load() >= framesBefore + 2; });
     std::shared_ptr<TLM0029KRTSketch> display;
     {
         const std::scoped_lock hold (window->lock);
         display = window->real;
     }
     window.reset(); // the render thread stops: what the children drew stays
-    pump (20);
+    dispatchPending();
 
     ASSERT_NE (display, nullptr) << "the audio settings never reached the window";
+    ASSERT_TRUE (drawn) << "the window drew no frame after the audio";
     const auto& meters = display->loudnessMeters;
     int readouts = 0;
     for (const auto& text : meters->drawn.texts)

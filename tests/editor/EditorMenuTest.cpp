@@ -1,12 +1,13 @@
 // The window's menus and modal surfaces, on an X display (Xvfb): a right
 // click opens the context menu and blocks clicks while it shows; the copy
 // item puts the preset URL on the X clipboard (read back by another X
-// client); a hostile paste leaves every parameter in range; the manual item
+// client), and the diagnostics copy its report; a hostile paste leaves every parameter in range; the manual item
 // starts the opener found first on PATH (a stub) without a shell; what a
 // right click targets among real controls; and the preset browser's panel
 // and dialogs as the window stacks them.
 #include "KRTAudioProcessorEditor.h"
 #include "KRTBannerToolbar.h"
+#include "KRTEditorMenus.h"
 #include "KRTMainToolbar.h"
 #include "KRTMenuId.h"
 #include "KRTSketchControl.h"
@@ -18,34 +19,18 @@
 #include "OpenerStub.h"
 #include "TLM0029ParameterConversions.h"
 
+#include "common/MessagePump.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 #include <unistd.h>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's, for hosts without a loop of their own
-}
 
 void ignoreXErrors(); // IgnoreXErrors.cpp
 
 namespace
 {
-void pump (int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-}
 
 /** The first component of type T at or beneath `parent`, depth first. */
 template <typename T>
@@ -77,14 +62,15 @@ protected:
         ignoreXErrors();
         editor->addToDesktop (0);
         editor->setVisible (true);
-        pump (50);
+        ASSERT_NE (editor->getPeer(), nullptr) << "no display";
+        dispatchPending();
     }
 
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
         editor.reset();
-        pump (20);
+        dispatchPending();
     }
 
     juce::MouseEvent click (juce::ModifierKeys mods)
@@ -93,9 +79,10 @@ protected:
                  editor.get(), editor.get(), juce::Time::getCurrentTime(), { 300.0f, 150.0f }, juce::Time::getCurrentTime(), 1, false };
     }
 
-    /** What another X client reads from the clipboard while this one serves it. */
-    /** What another X client reads from the clipboard. On a loaded machine
-        a first request was seen refused once in many runs; a refusal is
+    /** What another X client reads from the clipboard while this one
+        serves it: xclip asks, and this process answers from its message
+        loop until xclip has its answer. A request that reached the server
+        before the claim on the clipboard did was seen refused; a refusal is
         asked again, twice at most. */
     juce::String readClipboardThroughX()
     {
@@ -105,12 +92,11 @@ protected:
             juce::ChildProcess xclip;
             if (! xclip.start (juce::StringArray { "xclip", "-o", "-selection", "clipboard" }))
                 return "<xclip missing>";
-            for (int i = 0; i < 200 && xclip.isRunning(); ++i)
-                pump (10);
+            if (! pumpUntil ([&xclip] { return ! xclip.isRunning(); }))
+                return "<xclip got no answer>";
             text = xclip.readAllProcessOutput();
             if (! text.startsWith ("Error: target"))
                 break;
-            pump (200);
         }
         return text;
     }
@@ -125,20 +111,18 @@ TEST_F (EditorMenus, ARightClickOpensTheMenuAndBlocksClicksUntilItCloses)
     editor->mouseDown (click (juce::ModifierKeys::rightButtonModifier));
     EXPECT_TRUE (editor->isPopupShowing());
     EXPECT_FALSE (editor->hitTest (300, 150));
-    pump (50);
+    dispatchPending();
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "a menu was showing";
-    pump (50);
-    EXPECT_FALSE (editor->isPopupShowing()) << "the dismissed menu's handler ran";
+    EXPECT_TRUE (pumpUntil ([this] { return ! editor->isPopupShowing(); })) << "the dismissed menu's handler ran";
     EXPECT_TRUE (editor->hitTest (300, 150));
 
     // The buttons that open menus: the plug-in options (the same menu
     // without a target) and the toolbar's submenus.
     editor->showPluginOptions();
     EXPECT_TRUE (editor->isPopupShowing());
-    pump (30);
+    dispatchPending();
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    pump (30);
-    EXPECT_FALSE (editor->isPopupShowing());
+    EXPECT_TRUE (pumpUntil ([this] { return ! editor->isPopupShowing(); }));
     // A menu with nothing in it shows nothing and does not leave the window
     // deaf to the mouse (the framework drops such a menu's callback).
     editor->triggerSubMenu ({}, {});
@@ -183,6 +167,11 @@ TEST_F (EditorMenus, ClipboardAndLinks)
     juce::SystemClipboard::copyTextToClipboard ("something else");
     editor->copyCurrentURL();
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), juce::String (KRTProductLinks::productPage) + "/3.9.4?tl=-14");
+
+    // The diagnostics menu's copy puts the whole report there.
+    KRTEditorMenus::copyDiagnosticInfoToClipboard (*editor);
+    EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().startsWith ("# Quarvel Info\nArchitecture: x86_64"))
+        << juce::SystemClipboard::getTextFromClipboard();
     std::vector<std::string> opened;
     auto& opener = editor->getLinkOpener();
     const auto realSpawner = opener.spawner;
@@ -199,7 +188,7 @@ TEST_F (EditorMenus, ClipboardAndLinks)
     // A hostile paste changes nothing unsafe.
     processor.parameters[9]->setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (9, 6.0f));
     const juce::String base = juce::String (KRTProductLinks::productPage) + "/3.9.4";
-    for (const juce::String text : { juce::String ("rm -rf / ; " + base + "?tl=-14"), base, base + "?tl=nan&ugt=-5&dgt=1e999",
+    for (const juce::String& text : { juce::String ("rm -rf / ; " + base + "?tl=-14"), base, base + "?tl=nan&ugt=-5&dgt=1e999",
                                      base + "?" + juce::String::repeatedString ("tl=-1&", 5000) })
     {
         const auto before = processor.getParameterValues();
@@ -212,7 +201,9 @@ TEST_F (EditorMenus, ClipboardAndLinks)
                 << text.substring (0, 60) << " parameter " << i;
         }
         if (! KRTPresetURL::parse (text).accepted)
+        {
             EXPECT_EQ (values, before) << text.substring (0, 60);
+        }
     }
 
     // The manual opens through the opener found first on PATH, without a shell.

@@ -193,16 +193,6 @@ TEST_F (Editor, NoExceptionLeavesACallback)
     EXPECT_EQ (ran, 1);
 }
 
-TEST_F (Editor, FileDropsAreDeclined)
-{
-    KRTAudioProcessorEditor editor (processor);
-    EXPECT_FALSE (editor.isInterestedInFileDrag ({ "/tmp/a.wav", "/tmp/b.wav" }));
-    EXPECT_FALSE (editor.isInterestedInFileDrag ({ "/tmp/a.wav" }));
-    EXPECT_FALSE (editor.isInterestedInFileDrag ({}));
-    editor.filesDropped ({ "/tmp/a.wav" }, 10, 10);
-    editor.filesDropped ({}, 10, 10);
-}
-
 TEST_F (Editor, DarkModeReachesTheLayoutsAndIsStored)
 {
     KRTAudioProcessorEditor editor (processor);

@@ -1,11 +1,16 @@
 // Tab and Shift-Tab through the window's controls: the product's tab order,
-// with the advanced pane closed and open, hidden alternatives and covered
-// controls skipped, and no endless search when nothing takes the focus.
-// The window is on the desktop (X: Xvfb in CI), since only controls on
+// with the advanced pane closed and open, hidden alternatives, covered
+// controls and the display's own controls (clicked, never keyed) skipped, and
+// no endless search when nothing takes the focus. The window is on the
+// desktop (X: an Xvfb of the test process's own), since only controls on
 // screen take the focus.
 #include "KRTAudioProcessorEditor.h"
 #include "KRTKeyboardFocusTraverser.h"
 #include "TLM0029ParameterConversions.h"
+
+#include "display/KRTSketchAbstract.h"
+
+#include "common/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +25,30 @@ namespace
 // handler exits).
 int ignoreXError (Display*, XErrorEvent*) { return 0; }
 
+/** The window as it is before its first drawn frame, kept so: its display
+    takes none of the sketch controls, so they still take keys and have no
+    place on the display. */
+class WindowBeforeItsDisplay : public KRTAudioProcessorEditor
+{
+public:
+    explicit WindowBeforeItsDisplay (KRTAudioProcessor& processor) : KRTAudioProcessorEditor (processor) {}
+
+    ~WindowBeforeItsDisplay() override
+    {
+        // The render thread stops before this part of the window goes.
+        setVisible (false);
+        removeFromDesktop();
+    }
+
+protected:
+    std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams&, std::shared_ptr<MeterMessaging>) override
+    {
+        TLMSketch::VisualParams visual;
+        visual.gpuDrawing = getSketchHost().gpuDrawing;
+        return std::make_shared<KRTSketchAbstract> (visual);
+    }
+};
+
 class FocusTraversal : public ::testing::Test
 {
 protected:
@@ -29,8 +58,7 @@ protected:
 
     void SetUp() override
     {
-        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-            GTEST_SKIP() << "no display";
+        ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "no display";
         KRTUserPrefs prefs;
         prefs.setUIScale (100);
         prefs.alwaysOpenAdvPane.set (KRTUserPrefs::AlwaysOpenAdvPane::Off);
@@ -39,7 +67,20 @@ protected:
         setRaw (10, 2.0f); // Measurement Window Long Term: Apply Long Term shows
         setRaw (26, 0.0f); // Balance window Short Term: its Apply shows
         setRaw (39, 0.0f); // the first advanced page
-        editor = std::make_unique<KRTAudioProcessorEditor> (processor);
+    }
+
+    /** Puts the window on the desktop: the real one with its display made
+        (the state after its first drawn frame, which otherwise comes at a
+        time of the render thread's choosing), or one before its display. */
+    void open (bool withDisplay)
+    {
+        if (withDisplay)
+        {
+            editor = std::make_unique<KRTAudioProcessorEditor> (processor);
+            editor->prepareDisplay();
+        }
+        else
+            editor = std::make_unique<WindowBeforeItsDisplay> (processor);
         XSetErrorHandler (ignoreXError);
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -74,16 +115,19 @@ protected:
 // One window for the whole walk: each window costs a GL context.
 TEST_F (FocusTraversal, TabOrderCoveredControlsAndNoTaker)
 {
+    open (true);
     // Hidden alternatives are skipped; with the pane closed nothing of it is
-    // reached, and the page selector is excluded by its area.
-    EXPECT_EQ (walk (nullptr, true, 12), (std::vector<int> { 1, 8, 6, 7, 5, 10, 11, 9, 14, 15, 0, 1 }));
+    // reached, and the page selector is excluded by its area. The history's
+    // gain and time ranges (6, 7) and the goniometer's balance range (29)
+    // are the display's, set by clicks on it.
+    EXPECT_EQ (walk (nullptr, true, 12), (std::vector<int> { 1, 8, 5, 10, 11, 9, 14, 15, 0, 1, 8, 5 }));
     EXPECT_EQ (walk (control (1), false, 2), (std::vector<int> { 0, 15 }));
 
     editor->setAdvancedPaneOpen (true, false);
     editor->timerCallback();
     // Page 2 is off screen while page 0 shows.
     EXPECT_EQ (walk (control (0), true, 16),
-               (std::vector<int> { 16, 17, 18, 19, 20, 23, 22, 21, 24, 25, 29, 26, 27, 39, 1, 8 }));
+               (std::vector<int> { 16, 17, 18, 19, 20, 23, 22, 21, 24, 25, 26, 27, 39, 1, 8, 5 }));
     EXPECT_EQ (walk (control (1), false, 1), (std::vector<int> { 39 })) << "Shift-Tab from the first position";
     EXPECT_EQ (walk (control (39), true, 1), (std::vector<int> { 1 })) << "Tab from the last position";
 
@@ -118,11 +162,15 @@ TEST_F (FocusTraversal, TabOrderCoveredControlsAndNoTaker)
 
 TEST_F (FocusTraversal, RingFollowsTheFocusAndClosingThePaneTakesItOut)
 {
+    open (false);
     editor->setAdvancedPaneOpen (true, false);
     editor->timerCallback();
-    control (6)->grabKeyboardFocus();
-    if (! control (6)->hasKeyboardFocus (false))
-        GTEST_SKIP() << "the window did not get the keyboard focus";
+    // A control takes the keys once the X server has given the window the
+    // input focus.
+    ASSERT_TRUE (pumpUntil ([this] {
+        control (6)->grabKeyboardFocus();
+        return control (6)->hasKeyboardFocus (false);
+    })) << "the window did not get the keyboard focus";
     editor->timerCallback();
     EXPECT_EQ (editor->getFocusRingLayer().getRing(), nullptr) << "a sketch control the display has not laid out";
 

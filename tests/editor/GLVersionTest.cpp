@@ -46,8 +46,8 @@ bool setCommaLocale()
 TEST (GLVersion, TableUnderACommaDecimalLocale)
 {
     const std::string before = std::setlocale (LC_ALL, nullptr);
-    if (! setCommaLocale())
-        GTEST_SKIP() << "no comma-decimal locale installed, and localedef could not make one";
+    // The locales package (tools/debian-packages) gives localedef.
+    ASSERT_TRUE (setCommaLocale()) << "no comma-decimal locale installed, and localedef could not make one";
     ASSERT_EQ (std::string (std::localeconv()->decimal_point), ",");
     expectTable();
     std::setlocale (LC_ALL, before.c_str());

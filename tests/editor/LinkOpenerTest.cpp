@@ -77,7 +77,10 @@ TEST (LinkOpener, TheOpenerStartsWithoutAShellOrOurFilesAndIsReaped)
     ASSERT_TRUE (started);
 
     EXPECT_EQ (stub.lines(), OpenerStub::startedBy (url)) << "one argument, started by us, no descriptor of ours";
-    for (int i = 0; i < 100 && KRTLinkOpener::unreapedChildren() > 0; ++i)
+    // The opener collects its child on a thread of its own: wait for that,
+    // however loaded the machine (the bound only ends a hang).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while (KRTLinkOpener::unreapedChildren() > 0 && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     EXPECT_EQ (KRTLinkOpener::unreapedChildren(), 0) << "the child is collected";
 }

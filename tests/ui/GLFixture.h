@@ -7,7 +7,10 @@
 #include <memory>
 #include <string>
 
-/** A test with a current core-profile context; skipped when none can be made. */
+/** A test with a current core-profile context. Without one the test fails:
+    a GL test that could not draw has shown nothing (run the `gui` tests
+    under Xvfb). A subclass's SetUp calls this one first and returns when
+    `gl` is null. */
 class GLFixture : public ::testing::Test
 {
 protected:
@@ -15,8 +18,7 @@ protected:
     {
         std::string error;
         gl = GLTestContext::Create (error);
-        if (gl == nullptr)
-            GTEST_SKIP() << "no OpenGL context: " << error;
+        ASSERT_NE (gl, nullptr) << "no OpenGL context: " << error;
     }
 
     std::unique_ptr<GLTestContext> gl;
