@@ -1,8 +1,12 @@
 // The plug-in's window as a Linux host shows it: our host opens it under X
-// (Xvfb in CI) at the size effEditGetRect reports, idles it at 60 Hz while
-// audio runs, announces host scales and follows the sizes the plug-in asks
-// for, and writes a PNG. Opening and closing it many times must leak no GL
-// object and crash nothing; two instances run side by side.
+// (an Xvfb of the test process's own) at the size effEditGetRect reports,
+// idles it at 60 Hz while audio runs, announces host scales and follows the
+// sizes the plug-in asks for, and writes a PNG. Opening and closing it many
+// times must leak no GL object and crash nothing; two instances run side by
+// side. Every run waits for the state its next input needs (a panel shown, a
+// field focused, a value reported, a file written), never for a time: what
+// the host waits for is the state's pixel, line or file, and a state that
+// never comes fails the run.
 #include "PngFile.h"
 
 #include <gtest/gtest.h>
@@ -80,15 +84,6 @@ int paintedAfter(const std::string& output, int n)
     return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + key.size());
 }
 
-// The first frame waits on wall time, not on idle calls: the GL context is
-// made during the first idle call and the render thread then compiles its
-// shaders and draws once (about 0.15 s on a software rasteriser: 10-13 calls
-// at 60 Hz, up to 18 on a loaded 2-core machine).
-constexpr int kFewIdleCalls = 25;
-// Two windows share the framework's one render thread, and under load the
-// first frame can come after the host's scale change at 0.6 s, whose resize
-// the window then has to catch up with: up to 39 calls were seen.
-constexpr int kFewIdleCallsForTwo = 45;
 // Colours of the background drawings: a panel's face, the sidebar (plain at
 // (570, 290), between its buttons), the banner.
 constexpr uint32_t kPanel = 0xFFFFFF, kSidebar = 0x694D80, kBanner = 0x4F3960;
@@ -97,42 +92,77 @@ constexpr uint32_t kDarkPanel = 0x242226, kDarkSidebar = 0x3E2F4B;
 // then the save dialog's name field.
 const std::string kPresetsButton = "267,335", kSaveButton = "12,12", kNameField = "350,95";
 
-// A preference folder for the host's environment: the maker-wide and the
-// product's store.
-std::string preferences(const std::string& name, const std::string& makerWide, const std::string& product)
+// Waits of the host (times given after one count from it): until the
+// window's pixel at (x, y) shows `rgb` (looked for from `after` seconds on),
+// until the host printed a line that begins with `line` after the last input
+// began, until the file at `path` changed.
+std::string untilPixel(int x, int y, uint32_t rgb, double after = 0.0)
 {
-    const std::string config = ::testing::TempDir() + name;
-    mkdir(config.c_str(), 0700);
-    mkdir((config + "/Tallowmere").c_str(), 0700);
-    std::ofstream(config + "/Tallowmere/com.tallowmere.json") << makerWide << "\n";
-    std::ofstream(config + "/Tallowmere/com.tallowmere.0029.json") << product << "\n";
-    return config;
+    char wait[64];
+    std::snprintf(wait, sizeof wait, " --wait-pixel %d,%d=%06X@%g", x, y, static_cast<unsigned>(rgb), after);
+    return wait;
 }
+std::string untilPrinted(const std::string& line) { return " --wait-printed \"" + line + "\"@0"; }
+std::string untilChanged(const std::string& path) { return " --wait-file " + path + "@0"; }
+
+// States the runs wait for: the preset browser over the main area (its first
+// section's header), the save dialog over the window (its name field's
+// face), that field with the keyboard focus (its border turns white).
+const std::string kBrowserShown = untilPixel(530, 34, 0xD7D7D7);
+const std::string kDialogShown = untilPixel(350, 95, 0x4F3960);
+const std::string kNameFieldFocused = untilPixel(350, 86, 0xFFFFFF);
+// A pop-up menu (or submenu) shown since the last input began (the runs that
+// wait for one turn tooltips off: a tooltip is a pop-up too). A menu takes a
+// button's release as a choice only 0.25 s after it opened: a click on it
+// comes 0.5 s after the wait.
+const std::string kMenuShown = untilPrinted("Popup     shown");
+const std::string kNoTooltips = "{\"Tooltips\": 0}";
 
 class EditorWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X display";
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no X display";
+        char folder[] = "/tmp/tlm-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        scratch = folder;
     }
+    void TearDown() override
+    {
+        if (! scratch.empty())
+            std::filesystem::remove_all(scratch);
+    }
+
+    // A file of this test's own, in a folder no other run shares.
+    std::string file(const std::string& name) const { return scratch + "/" + name; }
+
+    // A preference folder for the host's environment: the maker-wide and the
+    // product's store.
+    std::string preferences(const std::string& name, const std::string& makerWide, const std::string& product) const
+    {
+        const std::string config = file(name);
+        mkdir(config.c_str(), 0700);
+        mkdir((config + "/Tallowmere").c_str(), 0700);
+        std::ofstream(config + "/Tallowmere/com.tallowmere.json") << makerWide << "\n";
+        std::ofstream(config + "/Tallowmere/com.tallowmere.0029.json") << product << "\n";
+        return config;
+    }
+
+    std::string scratch;
 };
 } // namespace
 
 TEST_F(EditorWindow, OpensAtItsRectangleFollowsTheHostScaleAndRunsTwice)
 {
-    const std::string png = ::testing::TempDir() + "tlm-editor-window.png";
-    std::remove(png.c_str());
-    const HostRun run = host("--instances 2 --seconds 2.5 --scale-at 2@0.6 --png " + png);
+    const std::string png = file("window.png");
+    // The picture waits for the window drawn at the new scale.
+    const HostRun run = host("--instances 2 --seconds 1 --scale-at 2@0.6" + untilPrinted("Size      window 1200x744")
+                             + untilPixel(80, 400, kPanel) + untilPixel(1140, 580, kSidebar) + " --png " + png);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Editor    rectangle 600x372"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Size      window 1200x744"), std::string::npos) << run.output;
     for (int window : { 1, 2 })
-    {
         EXPECT_GT(paintedAfter(run.output, window), 0) << run.output;
-        EXPECT_LE(paintedAfter(run.output, window), kFewIdleCallsForTwo) << run.output;
-    }
     EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("left after closing"), std::string::npos) << run.output;
 
@@ -148,13 +178,11 @@ TEST_F(EditorWindow, OpensAtItsRectangleFollowsTheHostScaleAndRunsTwice)
 
 TEST_F(EditorWindow, FollowsTheDarkPreference)
 {
-    const std::string config = preferences("tlm-editor-dark", "{\"DarkMode\": 1}", "{}");
-    const std::string png = ::testing::TempDir() + "tlm-editor-dark.png";
-    std::remove(png.c_str());
-    const HostRun run = host("--seconds 2 --png " + png, "XDG_CONFIG_HOME=" + config);
+    const std::string config = preferences("dark", "{\"DarkMode\": 1}", "{}");
+    const std::string png = file("dark.png");
+    const HostRun run = host("--seconds 0.5" + untilPixel(570, 290, kDarkSidebar) + " --png " + png, "XDG_CONFIG_HOME=" + config);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_GT(paintedAfter(run.output, 1), 0) << run.output;
-    EXPECT_LE(paintedAfter(run.output, 1), kFewIdleCalls) << run.output;
     PngImage image;
     ASSERT_TRUE(readPng(png, image));
     ASSERT_EQ(image.width, 600);
@@ -198,18 +226,20 @@ int find(const std::vector<std::string>& lines, const std::string& wanted, int f
 
 // Clicks, a drag and keys through the X server, as a user gives them: each
 // change reaches the host inside its gesture (begin, values, end), and Tab
-// and Shift-Tab move the keyboard focus in the window's tab order.
+// and Shift-Tab move the keyboard focus in the window's tab order. Each
+// step waits for the host to report the one before; keys go to the window
+// once the first click has given it the keyboard focus.
 TEST_F(EditorWindow, ClicksDragsAndKeysChangeHostParametersInsideGestures)
 {
-    // The run goes on well after the last key: a loaded machine may handle
-    // the events late, and they must arrive before the window closes.
-    const HostRun run = host("--seconds 6.5"
-                             " --click 140,296@1.0"           // "Momentary" of the Measurement Window toggle
-                             " --drag 45,131,45,191@1.3"      // the Target LUFS thumb, 60 px down
-                             " --key Tab@2.0 --type 1@2.2"    // Tab: Time Direction (the other targets are hidden)
-                             " --key Return@2.3"
-                             " --key shift+Tab@2.6 --type -20@2.8 --key Return@2.9" // back to Target LUFS
-                             " --click 493,94@3.3 --type -6@3.6 --key Return@3.7"); // the Trim Gain thumb, typed
+    const HostRun run = host("--seconds 0.5"
+                             " --click 140,296@0" + untilPrinted("Gesture   end 10") +       // "Momentary" of the Measurement Window toggle
+                             " --drag 45,131,45,191@0" + untilPrinted("Gesture   end 1") +    // the Target LUFS thumb, 60 px down
+                             " --key Tab@0 --type 1@0.1 --key Return@0.2"                      // Tab: Time Direction (the other targets are hidden)
+                             + untilPrinted("Gesture   end 8") +
+                             " --key shift+Tab@0 --type -20@0.1 --key Return@0.3"              // back to Target LUFS
+                             + untilPrinted("Gesture   end 1") +
+                             " --click 493,94@0" + untilPrinted("Gesture   end 9") +         // the Trim Gain thumb
+                             " --type -6@0 --key Return@0.2" + untilPrinted("Gesture   end 9")); // typed
     ASSERT_EQ(run.status, 0) << run.output;
     const auto lines = linesOf(run.output);
 
@@ -248,10 +278,9 @@ TEST_F(EditorWindow, ClicksDragsAndKeysChangeHostParametersInsideGestures)
 // main layout's ends, and closing the window frees all of it.
 TEST_F(EditorWindow, PaneOpenDrawsThroughTheDisplayImageAndLeaksNothing)
 {
-    const std::string config = preferences("tlm-editor-pane", "{\"DarkMode\": 0}", "{\"AlwaysOpenAdvPane\": 1}");
-    const std::string png = ::testing::TempDir() + "tlm-editor-pane.png";
-    std::remove(png.c_str());
-    const HostRun run = host("--open 3 --seconds 0.8 --png " + png, "XDG_CONFIG_HOME=" + config);
+    const std::string config = preferences("pane", "{\"DarkMode\": 0}", "{\"AlwaysOpenAdvPane\": 1}");
+    const std::string png = file("pane.png");
+    const HostRun run = host("--open 3 --seconds 0.8" + untilPixel(700, 200, kPanel) + " --png " + png, "XDG_CONFIG_HOME=" + config);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Editor    rectangle 870x372"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("left after closing"), std::string::npos) << run.output;
@@ -278,18 +307,18 @@ TEST_F(EditorWindow, EachAdvancedPageShowsThePaneBackground)
     for (const Case& c : {Case{"0", 1, 0xF7F7F7, kPanel, kBanner}, Case{"1", 2, 0x1A1A1A, kDarkPanel, 0x2C2134}})
     {
         SCOPED_TRACE(std::string("dark ") + c.darkMode + ", scale " + std::to_string(c.scale));
-        const std::string config = preferences(std::string("tlm-editor-pages-") + c.darkMode,
-                                               std::string("{\"DarkMode\": ") + c.darkMode + "}", "{\"AlwaysOpenAdvPane\": 1}");
-        const std::string png = ::testing::TempDir() + "tlm-editor-pages.png";
-        std::remove(png.c_str());
-        const auto at = [&](int x, int y) { return std::to_string(x * c.scale) + "," + std::to_string(y * c.scale); };
-        // A loaded machine may open the window late: the tab is clicked
-        // twice, which chooses the same page.
-        const HostRun run = host("--seconds 3.5 --scale " + std::to_string(c.scale) + " --click " + at(820, 334) + "@1.2 --click " +
-                                     at(820, 334) + "@2.2 --png " + png,
+        const std::string config = preferences(std::string("pages-") + c.darkMode, std::string("{\"DarkMode\": ") + c.darkMode + "}",
+                                               "{\"AlwaysOpenAdvPane\": 1}");
+        const std::string png = file(std::string("pages-") + c.darkMode + ".png");
+        // The tab is clicked once the pane shows; the picture waits for the
+        // page to have slid in and the selector to have settled.
+        const auto wait = [&](int x, int y, uint32_t rgb) { return untilPixel(x * c.scale, y * c.scale, rgb); };
+        const HostRun run = host("--seconds 0.5 --scale " + std::to_string(c.scale) + wait(604, 334, c.panel) + " --click "
+                                     + std::to_string(820 * c.scale) + "," + std::to_string(334 * c.scale) + "@0"
+                                     + untilPrinted("Parameter 39 = 1") + wait(620, 150, c.wash) + wait(604, 334, c.panel)
+                                     + " --png " + png,
                                  "XDG_CONFIG_HOME=" + config);
         ASSERT_EQ(run.status, 0) << run.output;
-        ASSERT_NE(run.output.find("Parameter 39 = 1"), std::string::npos) << "the options tab was chosen\n" << run.output;
         PngImage image;
         ASSERT_TRUE(readPng(png, image));
         ASSERT_EQ(image.width, 870 * c.scale);
@@ -325,12 +354,12 @@ TEST_F(EditorWindow, NoiseMovesTheMetersSilenceAlmostStandsStill)
 // button shows the main area again.
 TEST_F(EditorWindow, PresetBrowserOpensFromTheToolbarAndAClickedPresetReachesTheHost)
 {
-    const std::string png = ::testing::TempDir() + "tlm-editor-presets.png";
-    std::remove(png.c_str());
-    // The second preset of the first section ("ATSC A/85 -24 LUFS") sits at y 90.
-    // Each run goes on well after its last click: a loaded machine may handle
-    // the clicks late, and the picture is taken when the run ends.
-    const HostRun run = host("--seconds 3.5 --click " + kPresetsButton + "@0.5 --click 100,90@1.0 --png " + png);
+    const std::string png = file("presets.png");
+    // The second preset of the first section ("ATSC A/85 -24 LUFS") sits at
+    // y 90; the picture waits for its row to be marked.
+    constexpr uint32_t kMarkedRow = 0xE1C2FA;
+    const HostRun run = host("--seconds 0.5 --click " + kPresetsButton + "@0" + kBrowserShown + " --click 100,90@0"
+                             + untilPixel(530, 90, kMarkedRow) + " --png " + png);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Parameter 1 = 0.5 (was 0.520833)"), std::string::npos) << "target -23 to -24 LUFS\n" << run.output;
     EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
@@ -346,14 +375,14 @@ TEST_F(EditorWindow, PresetBrowserOpensFromTheToolbarAndAClickedPresetReachesThe
     EXPECT_TRUE(near(image, x, 187, header)) << "the third section's header";
     EXPECT_TRUE(near(image, x, 60, row)) << "the preset loaded before is no longer marked";
 
-    // The panel's close button (its band's right glyph); a second press on
-    // the presets button could land inside the double-click time when the
-    // first is delayed by a slow first frame.
-    const HostRun closed = host("--seconds 3.5 --click " + kPresetsButton + "@0.5 --click 526,12@1.1 --png " + png);
+    // The panel's close button (its band's right glyph) shows the main area.
+    const HostRun closed = host("--seconds 0.5 --click " + kPresetsButton + "@0" + kBrowserShown + " --click 526,12@0"
+                                + untilPixel(40, 200, kPanel) + " --png " + png);
     ASSERT_EQ(closed.status, 0) << closed.output;
     EXPECT_EQ(closed.output.find("Parameter "), std::string::npos) << closed.output;
     ASSERT_TRUE(readPng(png, image));
     EXPECT_TRUE(near(image, 40, 200, kPanel)) << "the main area again";
+    EXPECT_TRUE(near(image, 570, 290, kSidebar));
 }
 
 namespace
@@ -389,17 +418,15 @@ int differing(const PngImage& a, const PngImage& b, int x0, int y0, int x1, int 
 // opens below and right of the pointer (the window sits at the screen's
 // origin); its rows are 20 px high. "Language" is at y 456, "Preferences" at
 // 476; their submenus open at x 558 level with their row, and the
-// preferences' "Dark Mode" row (y 516) opens Off, On and Auto at x 770.
-// Each step leaves the menus time to open: a submenu opens only after the
-// pointer has rested on its row, and a click that comes too soon after a menu
-// appeared is ignored.
-const std::string kOpenMenu = " --right-click 300,150@0.8";
+// preferences' "Dark Mode" row (y 516) opens Off, On and Auto at x 770. A
+// submenu opens once the pointer rests on its row; each step waits for the
+// menu it needs.
+const std::string kOpenMenu = " --right-click 300,150@0" + kMenuShown;
 const std::string kLanguageRow = "350,456", kSpanishRow = "600,476";
 const std::string kPreferencesRow = "350,476", kDarkModeRow = "600,516";
 const std::string kDarkOffRow = "797,516", kDarkOnRow = "797,536";
 } // namespace
 
-// The toolbar tests click 0.8 s apart: a loaded machine may handle a click late.
 constexpr const char* kMomentary = "140,296"; // the Measurement Window toggle: 0.5 -> 0
 constexpr const char* kShortTerm = "231,296"; // back to 0.5
 
@@ -407,14 +434,11 @@ constexpr const char* kShortTerm = "231,296"; // back to 0.5
 // the preset bar step the host's parameter back and forth.
 TEST_F(EditorWindow, PaneUndoAndRedoFromTheToolbarReachTheHost)
 {
-    const std::string png = ::testing::TempDir() + "tlm-editor-toolbar.png";
-    std::remove(png.c_str());
-    // The pane opens first: its first frame comes after the window's resize
-    // and new drawing surfaces, which on a loaded machine took over a second.
-    // Pointer moves after the last click give the window more events to read,
-    // so the click is not left waiting in the queue at the end of the run.
-    const HostRun run = host("--seconds 4.5 --click 569,248@0.8 --click " + std::string(kMomentary)
-                             + "@1.6 --click 17,335@2.4 --click 42,335@3.2 --move 300,60@3.6 --move 320,60@3.9 --png " + png);
+    const std::string png = file("toolbar.png");
+    const HostRun run = host("--seconds 0.5 --click 569,248@0" + untilPrinted("Size      window 870x372") + untilPixel(700, 200, kPanel)
+                             + " --click " + kMomentary + "@0" + untilPrinted("Gesture   end 10") + " --click 17,335@0"
+                             + untilPrinted("Parameter 10 = 0.500000") + " --click 42,335@0" + untilPrinted("Parameter 10 = 0.000000")
+                             + " --png " + png);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto lines = linesOf(run.output);
     const int pane = find(lines, "Size      window 870x372 (asked by the plug-in)", 0);
@@ -435,11 +459,14 @@ TEST_F(EditorWindow, PaneUndoAndRedoFromTheToolbarReachTheHost)
 }
 
 // A/B in the preset bar: switching to B, which starts as a copy, changes
-// nothing; a change made in B is undone by switching back to A.
+// nothing; a change made in B is undone by switching back to A. The slot in
+// use shows white (at 488, 328 the A box: grey while B is in use).
 TEST_F(EditorWindow, ABFromTheToolbarSwapsTheHostParameters)
 {
-    const HostRun run = host("--seconds 4.5 --click " + std::string(kMomentary) + "@0.8 --click 488,335@1.6 --click "
-                             + kShortTerm + "@2.4 --click 523,335@3.2");
+    const HostRun run = host("--seconds 0.5 --click " + std::string(kMomentary) + "@0" + untilPrinted("Gesture   end 10")
+                             + " --click 488,335@0" + untilPixel(488, 328, 0xD9D9D9) + " --click " + kShortTerm + "@0"
+                             + untilPrinted("Gesture   end 10") + " --click 523,335@0" + untilPixel(488, 328, 0xFFFFFF)
+                             + untilPrinted("Parameter 10 = 0.000000"));
     ASSERT_EQ(run.status, 0) << run.output;
     const auto lines = linesOf(run.output);
     const int inA = find(lines, "Gesture   begin 10", 0);
@@ -459,11 +486,12 @@ TEST_F(EditorWindow, ABFromTheToolbarSwapsTheHostParameters)
 TEST_F(EditorWindow, RightClickOpensTheMenuAndTheChosenItemRuns)
 {
     // The menu opens at the pointer; its third row (after the header and
-    // "Show in Plugin Manual") is the reset, 55 px below the pointer. A
-    // menu takes a button's release as a choice only 0.25 s after it opened,
-    // and on a loaded machine the right click is handled late: the left
-    // click comes 1.6 s later.
-    const HostRun run = host("--seconds 5 --drag 45,131,45,191@0.8 --right-click 45,131@1.8 --click 100,186@3.4");
+    // "Show in Plugin Manual") is the reset, 55 px below the pointer.
+    const std::string config = preferences("reset", kNoTooltips, "{}");
+    const HostRun run = host("--seconds 0.5 --drag 45,131,45,191@0" + untilPrinted("Gesture   end 1") + " --right-click 45,131@0"
+                                 + kMenuShown + " --click 100,186@0.5" + untilPrinted("Parameter 1 = 0.520833")
+                                 + untilPrinted("Popup     hidden"),
+                             "XDG_CONFIG_HOME=" + config);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto lines = linesOf(run.output, true);
     const int dragged = find(lines, "Gesture   end 1", 0);
@@ -481,21 +509,23 @@ TEST_F(EditorWindow, RightClickOpensTheMenuAndTheChosenItemRuns)
 // the maker-wide preferences.
 TEST_F(EditorWindow, LanguageChosenInTheSettingsSubmenuRelabelsTheWindow)
 {
-    const std::string config = preferences("tlm-editor-language", "{}", "{}");
-    const std::string png = ::testing::TempDir() + "tlm-editor-spanish.png";
-    std::remove(png.c_str());
-    const HostRun run = host("--seconds 3" + kOpenMenu + " --move " + kLanguageRow + "@1.2 --click " + kSpanishRow + "@2.0 --png " + png,
+    const std::string config = preferences("language", kNoTooltips, "{}");
+    const std::string makerWide = config + "/Tallowmere/com.tallowmere.json";
+    const std::string png = file("spanish.png");
+    // The picture waits for the banner's title in Spanish: a stroke of its
+    // white letters where the English title leaves the banner plain.
+    const HostRun run = host("--seconds 0.5" + kOpenMenu + " --move " + kLanguageRow + "@0" + kMenuShown + " --click " + kSpanishRow
+                                 + "@0.5" + untilChanged(makerWide) + untilPixel(105, 360, 0xFFFFFF) + " --png " + png,
                              "XDG_CONFIG_HOME=" + config);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto lines = linesOf(run.output, true);
     const int menu = findPrefix(lines, "Popup     shown", 0);
     ASSERT_GE(menu, 0) << run.output;
     EXPECT_GT(findPrefix(lines, "Popup     shown", menu + 1), menu) << "the language submenu\n" << run.output;
-    EXPECT_NE(fileText(config + "/Tallowmere/com.tallowmere.json").find("\"Language\": \"Spanish\""), std::string::npos)
-        << fileText(config + "/Tallowmere/com.tallowmere.json");
+    EXPECT_NE(fileText(makerWide).find("\"Language\": \"Spanish\""), std::string::npos) << fileText(makerWide);
 
-    const std::string englishPng = ::testing::TempDir() + "tlm-editor-english.png";
-    const HostRun english = host("--seconds 1.5 --png " + englishPng);
+    const std::string englishPng = file("english.png");
+    const HostRun english = host("--seconds 0.5" + untilPixel(570, 290, kSidebar) + " --png " + englishPng);
     ASSERT_EQ(english.status, 0) << english.output;
     PngImage spanish, plain;
     ASSERT_TRUE(readPng(png, spanish));
@@ -515,13 +545,16 @@ TEST_F(EditorWindow, LanguageChosenInTheSettingsSubmenuRelabelsTheWindow)
 // next opening, makes it light again and stores 0.
 TEST_F(EditorWindow, DarkModeSwitchedOnAndOffInTheSettingsSubmenu)
 {
-    const std::string config = preferences("tlm-editor-dark-menu", "{\"DarkMode\": 0}", "{}");
-    const std::string png = ::testing::TempDir() + "tlm-editor-dark-menu.png";
+    const std::string config = preferences("dark-menu", "{\"DarkMode\": 0, \"Tooltips\": 0}", "{}");
+    const std::string png = file("dark-menu.png");
     const std::string makerWide = config + "/Tallowmere/com.tallowmere.json";
-    const std::string toDarkMode = kOpenMenu + " --move " + kPreferencesRow + "@1.2 --move " + kDarkModeRow + "@1.8 --click ";
+    const std::string toDarkMode = kOpenMenu + " --move " + kPreferencesRow + "@0" + kMenuShown + " --move " + kDarkModeRow + "@0"
+                                   + kMenuShown + " --click ";
     const auto choose = [&](const std::string& row, uint32_t panel, uint32_t sidebar, const std::string& stored) {
         std::remove(png.c_str());
-        const HostRun run = host("--seconds 3.5" + toDarkMode + row + "@2.6 --png " + png, "XDG_CONFIG_HOME=" + config);
+        const HostRun run = host("--seconds 0.5" + toDarkMode + row + "@0.5" + untilChanged(makerWide) + untilPixel(570, 290, sidebar)
+                                     + " --png " + png,
+                                 "XDG_CONFIG_HOME=" + config);
         ASSERT_EQ(run.status, 0) << run.output;
         PngImage image;
         ASSERT_TRUE(readPng(png, image));
@@ -538,28 +571,28 @@ TEST_F(EditorWindow, DarkModeSwitchedOnAndOffInTheSettingsSubmenu)
 // Return save the current settings into the user preset file under the
 // home folder. The file keeps the preset it had and gains the new one; the
 // text it had before is kept beside it as ".bak", and no temporary file is
-// left behind.
+// left behind. Each step waits for the state it needs: the browser shown,
+// the dialog shown, the field focused, the file written.
 TEST_F(EditorWindow, PresetSavedFromTheWindowLandsInTheUserFile)
 {
-    char home[] = "/tmp/tlm-e2e-home-XXXXXX";
-    ASSERT_NE(mkdtemp(home), nullptr);
+    const std::string home = file("home");
     const std::filesystem::path folder = std::filesystem::path(home) / "Music" / "Tallowmere";
     std::filesystem::create_directories(folder);
-    const auto file = folder / "TlmUserPresets.json";
+    const auto presets = folder / "TlmUserPresets.json";
     const std::string before = R"({"QV3W": {"sections": [{"section": "User", "presets": [)"
                                R"({"name": "Kept", "note": "", "url": "", "uuid": "11111111-2222-3333-4444-555555555555",)"
                                R"( "values": {"1": -18.0}}]}]}})"
                                "\n";
-    std::ofstream(file) << before;
+    std::ofstream(presets) << before;
 
-    const std::string png = ::testing::TempDir() + "tlm-editor-save.png";
-    const HostRun run = host("--seconds 4.5 --click " + kPresetsButton + "@0.5 --click " + kSaveButton + "@1.0 --click "
-                                 + kNameField + "@1.5 --type \"night mix 2\"@1.8 --key Return@2.6 --png " + png,
-                             "HOME=" + std::string(home) + " XDG_MUSIC_DIR=");
+    const HostRun run = host("--seconds 0.5 --click " + kPresetsButton + "@0" + kBrowserShown + " --click " + kSaveButton + "@0"
+                                 + kDialogShown + " --click " + kNameField + "@0" + kNameFieldFocused
+                                 + " --type \"night mix 2\"@0 --key Return@0.2" + untilChanged(presets.string()),
+                             "HOME=" + home + " XDG_MUSIC_DIR=");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
 
-    std::ifstream in(file);
+    std::ifstream in(presets);
     const auto document = nlohmann::json::parse(in, nullptr, false);
     ASSERT_FALSE(document.is_discarded()) << "the user file is not JSON";
     std::vector<std::string> names;
@@ -583,14 +616,14 @@ TEST_F(EditorWindow, PresetSavedFromTheWindowLandsInTheUserFile)
     EXPECT_EQ(kept.str(), before) << "the text before the save";
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
-    std::filesystem::remove_all(home);
 }
 
 // A 1 kHz stereo sine at -23 dBFS peak reads -23 LUFS, the default target:
 // through the host, in both themes, the three loudness readouts' swatches
 // take the in-target colour, both history curves lie on the target line
 // (y 131 at the default 48 dB range) and the loudness histogram's brightest
-// band is there too.
+// band is there too. Five seconds of the signal play before the picture,
+// which waits for the swatches.
 TEST_F(EditorWindow, SineAtTheTargetReadsInTargetInBothThemes)
 {
     constexpr uint32_t kInTarget = 0x58BE86;
@@ -605,11 +638,12 @@ TEST_F(EditorWindow, SineAtTheTargetReadsInTargetInBothThemes)
     for (const bool dark : { false, true })
     {
         SCOPED_TRACE(dark ? "dark" : "light");
-        const std::string name = std::string("tlm-editor-sine-") + (dark ? "dark" : "light");
+        const std::string name = std::string("sine-") + (dark ? "dark" : "light");
         const std::string config = preferences(name, dark ? "{\"DarkMode\": 1}" : "{\"DarkMode\": 0}", "{}");
-        const std::string png = ::testing::TempDir() + name + ".png";
-        std::remove(png.c_str());
-        const HostRun run = host("--seconds 5 --signal sine --level -23 --png " + png, "XDG_CONFIG_HOME=" + config);
+        const std::string png = file(name + ".png");
+        const HostRun run = host("--seconds 5 --signal sine --level -23" + untilPixel(175, 287, kInTarget, 4.9)
+                                     + untilPixel(267, 287, kInTarget) + untilPixel(358, 287, kInTarget) + " --png " + png,
+                                 "XDG_CONFIG_HOME=" + config);
         ASSERT_EQ(run.status, 0) << run.output;
         PngImage image;
         ASSERT_TRUE(readPng(png, image));

@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +26,30 @@ namespace
 std::atomic<int> xErrors { 0 };
 // Errors by (request code, error code): X thread only.
 std::map<std::pair<int, int>, int> xErrorKinds;
+
+// The lines printed about the plug-in (parameters, sizes, pop-ups) since the
+// last input began (its first step went out) or the window opened: what a
+// wait for a printed line looks through.
+std::vector<std::string> linesSinceInput;
+
+// Prints one line (without its newline) and keeps it.
+void say(const char* format, ...)
+{
+    char line[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    std::printf("%s\n", line);
+    linesSinceInput.emplace_back(line);
+}
+
+// The whole file, or nothing when it cannot be read.
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
 
 // The plug-in's toolkit asks for window-manager atoms that a bare Xvfb does
 // not have; such errors must not end the host.
@@ -148,14 +175,15 @@ void wakePlugin(Display* display, Window window)
 
 // The window's pixels as the screen shows them (opaque RGB), with the parts
 // of the plug-in's pop-up menus that lie over it: read from the window alone,
-// those parts come out black. An empty image when X gives none.
-PngImage snapshot(Display* display, Window window, int width, int height)
+// those parts come out black. The rectangle of `width` x `height` from
+// window point (left, top); an empty image when X gives none.
+PngImage snapshot(Display* display, Window window, int width, int height, int left = 0, int top = 0)
 {
     PngImage image;
     int x = 0, y = 0;
     Window child = 0;
     const Window root = DefaultRootWindow(display);
-    XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+    XTranslateCoordinates(display, window, root, left, top, &x, &y, &child);
     XImage* shot = XGetImage(display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (shot == nullptr)
         return image;
@@ -241,9 +269,9 @@ void reportPopup(Display* display, const XEvent& event, const std::vector<OpenWi
         return;
     XWindowAttributes attributes {};
     if (hidden)
-        std::printf("Popup     hidden\n");
+        say("Popup     hidden");
     else if (XGetWindowAttributes(display, popup, &attributes) != 0)
-        std::printf("Popup     shown %dx%d at %d,%d\n", attributes.width, attributes.height, attributes.x, attributes.y);
+        say("Popup     shown %dx%d at %d,%d", attributes.width, attributes.height, attributes.x, attributes.y);
 }
 
 // Resizes the host window for every size the plug-in asked for since the
@@ -256,14 +284,53 @@ void followHostEvents(Display* display, OpenWindow& open)
             open.width = event.index;
             open.height = static_cast<int>(event.value);
             XResizeWindow(display, open.window, static_cast<unsigned>(open.width), static_cast<unsigned>(open.height));
-            std::printf("Size      window %dx%d (asked by the plug-in)\n", open.width, open.height);
+            say("Size      window %dx%d (asked by the plug-in)", open.width, open.height);
         }
         else if (event.kind == VstPlugin::HostEvent::beginEdit)
-            std::printf("Gesture   begin %d\n", event.index);
+            say("Gesture   begin %d", event.index);
         else if (event.kind == VstPlugin::HostEvent::endEdit)
-            std::printf("Gesture   end %d\n", event.index);
+            say("Gesture   end %d", event.index);
         else if (event.kind == VstPlugin::HostEvent::automate)
-            std::printf("Parameter %d = %.6f\n", event.index, event.value);
+            say("Parameter %d = %.6f", event.index, event.value);
+}
+
+// Whether the state a wait waits for holds now. `files` holds each waited-for
+// file's bytes from when the window opened.
+bool holds(Display* display, const OpenWindow& open, const EditorOptions::Input& wait,
+           const std::map<std::string, std::string>& files)
+{
+    using Input = EditorOptions::Input;
+    if (wait.until == Input::printed)
+        return std::any_of(linesSinceInput.begin(), linesSinceInput.end(),
+                           [&wait](const std::string& line) { return line.rfind(wait.text, 0) == 0; });
+    if (wait.until == Input::file)
+    {
+        const auto before = files.find(wait.text);
+        return before == files.end() || fileBytes(wait.text) != before->second;
+    }
+    if (wait.x < 0 || wait.y < 0 || wait.x >= open.width || wait.y >= open.height)
+        return false;
+    const PngImage pixel = snapshot(display, open.window, 1, 1, wait.x, wait.y);
+    if (pixel.pixels.empty())
+        return false;
+    constexpr int tolerance = 6; // per channel: edges and the software rasteriser's rounding
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((pixel.pixels[0] >> shift) & 0xFFu) - static_cast<int>((wait.rgb >> shift) & 0xFFu)) > tolerance)
+            return false;
+    return true;
+}
+
+// How a wait reads in the run's output.
+std::string describe(const EditorOptions::Input& wait)
+{
+    using Input = EditorOptions::Input;
+    char text[64];
+    if (wait.until == Input::pixel)
+    {
+        std::snprintf(text, sizeof text, "pixel %d,%d = %06X", wait.x, wait.y, static_cast<unsigned>(wait.rgb));
+        return text;
+    }
+    return (wait.until == Input::printed ? "a line \"" : "a change of ") + wait.text + (wait.until == Input::printed ? "\"" : "");
 }
 } // namespace
 
@@ -295,6 +362,7 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
 
     int frames = 0;
     bool captured = options.png.empty();
+    bool timedOut = false;
     TestSignal signal;
     if (! options.signal.empty() && ! TestSignal::make(options.signal, 48000.0, 2.0, options.level, signal))
         std::fprintf(stderr, "tlm-vsthost: unknown signal %s, playing silence\n", options.signal.c_str());
@@ -329,18 +397,30 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
             XSync(display, False);
 
             const bool last = opening + 1 == options.openings;
-            // The first window is taken once 0.25 s before the end and again at
-            // the end; a late idle call moves the end so that 0.2 s of idle
-            // calls always lie between the two.
-            double compareAt = options.seconds - 0.25;
+            // The last opening lasts until its last input has gone out and its
+            // last wait has held, at least. The first window is taken once
+            // 0.25 s before the end and again at the end; a late idle call
+            // moves the end so that 0.2 s of idle calls always lie between the
+            // two.
             double end = options.seconds;
+            for (const auto& input : options.inputs)
+                if (last)
+                    end = std::max(end, input.at + 0.25);
+            double compareAt = end - 0.25;
             // Nobody clicks a window before it shows: while the first window
             // has not painted, its inputs wait, and the rest of the run (its
             // later inputs and its end) moves back by the time they waited.
+            // A wait for a state holds them back the same way.
             double inputDelay = 0.0;
             PngImage before;
             size_t nextInput = 0;
+            double waitingSince = -1.0; // when the pending wait came due; -1 while none is pending
             std::vector<double> wakes; // when to wake the plug-in's connection after an input
+            std::map<std::string, std::string> files; // each waited-for file as the window opened
+            for (const auto& input : options.inputs)
+                if (last && input.kind == EditorOptions::Input::wait && input.until == EditorOptions::Input::file)
+                    files[input.text] = fileBytes(input.text);
+            linesSinceInput.clear();
             const auto start = std::chrono::steady_clock::now();
             const auto tick = std::chrono::microseconds(16667);
             const auto since = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
@@ -350,19 +430,41 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                 while (last && nextInput < options.inputs.size() && options.inputs[nextInput].at + inputDelay <= elapsed)
                 {
                     const auto& input = options.inputs[nextInput];
-                    if (input.kind != EditorOptions::Input::scale && windows.front().paintedAt == 0)
+                    const bool isWait = input.kind == EditorOptions::Input::wait;
+                    const bool held = input.kind != EditorOptions::Input::scale && windows.front().paintedAt == 0;
+                    if (held || (isWait && ! holds(display, windows.front(), input, files)))
                     {
                         const double wait = elapsed - (input.at + inputDelay);
                         inputDelay += wait;
                         compareAt += wait;
                         end += wait;
+                        if (isWait && ! held)
+                        {
+                            if (waitingSince < 0.0)
+                                waitingSince = elapsed;
+                            else if (elapsed - waitingSince > options.waitLimit)
+                            {
+                                say("Wait      timed out: %s", describe(input).c_str());
+                                timedOut = true;
+                                nextInput = options.inputs.size();
+                                end = elapsed;
+                                compareAt = elapsed;
+                            }
+                            // As a user's hand on the mouse would, while the window is watched.
+                            if (wakes.empty())
+                                wakes.push_back(elapsed + 0.25);
+                        }
                         break;
                     }
                     ++nextInput;
-                    if (input.kind == EditorOptions::Input::scale)
+                    if (isWait)
+                        waitingSince = -1.0;
+                    else if (input.kind == EditorOptions::Input::scale)
                         windows.front().plugin->editorScale(input.hostScale);
                     else
                     {
+                        if (input.first)
+                            linesSinceInput.clear();
                         sendInput(display, windows.front().window, input);
                         wakes.push_back(elapsed + 0.1);
                         wakes.push_back(elapsed + 0.3);
@@ -388,7 +490,22 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                     XNextEvent(display, &event);
                     reportPopup(display, event, windows);
                 }
-                if (last && before.pixels.empty() && elapsed >= compareAt)
+                // Nor is a window pictured before it shows: the last opening's
+                // pictures and end wait for its first frame too.
+                if (last && windows.front().paintedAt == 0 && ! timedOut && elapsed >= compareAt)
+                {
+                    if (elapsed > options.seconds + options.waitLimit)
+                    {
+                        say("Wait      timed out: the window's first frame");
+                        timedOut = true;
+                    }
+                    else
+                    {
+                        end += elapsed - compareAt;
+                        compareAt = elapsed;
+                    }
+                }
+                if (last && before.pixels.empty() && elapsed >= compareAt && (windows.front().paintedAt > 0 || timedOut))
                 {
                     before = snapshot(display, windows.front().window, windows.front().width, windows.front().height);
                     end = std::max(end, since() + 0.2);
@@ -444,5 +561,5 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
         std::fprintf(stderr, "tlm-vsthost: could not write %s\n", options.png.c_str());
         return 1;
     }
-    return 0;
+    return timedOut ? 1 : 0;
 }

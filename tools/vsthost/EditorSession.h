@@ -2,6 +2,7 @@
 
 #include "VstPlugin.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,24 @@ struct EditorOptions
     {
         /** A button press, a pointer move or a release (a click is a move,
             a press and a release; a drag a press, moves and a release); a
-            key; a host scale. */
-        enum Kind { press, move, release, key, scale } kind = move;
+            key; a host scale; a wait for a state of the window (the inputs
+            after it are held until it holds, see `Wait`). */
+        enum Kind { press, move, release, key, scale, wait } kind = move;
+        /** What a wait waits for: the screen's pixel at (x, y) of the window
+            within a few steps of `rgb`; a line the host printed, beginning
+            with `text`, since the input before the wait began (or the window
+            opened); the file at `text` holding other bytes than when the
+            window opened (or appearing). */
+        enum Wait { pixel, printed, file };
         double at = 0.0;   ///< seconds after the window opened
         int x = 0, y = 0;  ///< pointer position in window coordinates
         std::string keyName; ///< an X keysym name ("Tab", "Return", "minus", "a"); "shift+" prefix holds Shift
         float hostScale = 0.0f; ///< the host scale to announce
         int button = 1;         ///< the mouse button of a click, press or release (1 left, 3 right)
+        bool first = true;      ///< the first step of what one option asked for (a click's move)
+        Wait until = pixel;     ///< what a wait waits for
+        std::uint32_t rgb = 0;  ///< the colour a pixel wait waits for, 0xRRGGBB
+        std::string text;       ///< the line start or the file path a wait waits for
     };
 
     double seconds = 1.0;      ///< how long each opening lasts
@@ -28,6 +40,7 @@ struct EditorOptions
     float scale = 0.0f;        ///< host scale announced before each opening (when > 0)
     std::string signal;        ///< what the audio threads play ("noise", "sine"; silence when empty)
     double level = -12.0;      ///< the signal's level, dBFS (RMS for noise, peak for a sine)
+    double waitLimit = 30.0;   ///< seconds a wait may last before the run fails
 };
 
 /**
@@ -45,6 +58,11 @@ struct EditorOptions
  * After each input the plug-in's windows get an event that means nothing to
  * them, as a user's moving mouse would send, so that the input is handled
  * even when no other event follows it.
+ * Inputs wait for the first window's first frame, and so do the last
+ * opening's pictures and end; a wait holds the inputs after it (and moves
+ * them and the end back by the time it took) until its state holds. One
+ * that does not hold within `waitLimit` seconds is printed ("Wait      timed
+ * out: ...") and ends the run, which then fails.
  * X errors are counted and reported (by request), never fatal.
  * Returns the process exit code.
  */

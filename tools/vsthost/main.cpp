@@ -15,11 +15,14 @@
 //                   [--drag X,Y,X2,Y2@s]... [--key NAME@s]...
 //                   [--type TEXT@s]... [--scale F] [--scale-at F@s]... [--instances n]
 //                   [--signal noise|sine] [--level dB]
+//                   [--wait-pixel X,Y=RRGGBB@s]... [--wait-printed TEXT@s]...
+//                   [--wait-file PATH@s]... [--wait-limit s]
 //       opens the plug-in's window as a Linux host does (idle calls about 60
 //       times a second while audio runs), sends clicks and keys at the given
 //       times of the last opening (an input due before the window's first
 //       frame waits for it, and the later inputs and the end move back by the
-//       wait), writes the window as a PNG before it closes, and opens it n
+//       wait; the last opening's end waits for that frame too), writes the
+//       window as a PNG before it closes, and opens it n
 //       times in all. Positions are window
 //       coordinates; the window sits at the screen's origin, so a point
 //       outside it reaches the plug-in's pop-up menus. --move only moves the
@@ -37,6 +40,17 @@
 //       with their windows side by side (input goes to the first); --signal
 //       plays a test signal (looped, --level dB, -12 unless given) instead of silence. It prints how
 //       many of the first window's pixels changed in its last 0.2 s.
+//       A wait holds every input given after it on the command line (and
+//       the end) until the window is in a state, and the times of the
+//       inputs and waits given after it count from it: --wait-pixel until the
+//       screen shows that colour at window point X,Y (within a few steps
+//       per channel), --wait-printed until the host has printed a line
+//       beginning with TEXT since the input before the wait began (or
+//       since the window opened), --wait-file until the file at PATH holds other bytes than
+//       when the window opened. The time it waited moves the rest of the
+//       run back. A wait that does not hold within --wait-limit seconds
+//       (30 unless given) prints "Wait      timed out: ..." and the run
+//       ends with status 1.
 #include "EditorSession.h"
 #include "TestSignal.h"
 #include "VstPlugin.h"
@@ -62,7 +76,9 @@ int usage()
                  "                       [--click X,Y@s]... [--right-click X,Y@s]... [--move X,Y@s]...\n"
                  "                       [--drag X,Y,X2,Y2@s]... [--key NAME@s]...\n"
                  "                       [--type TEXT@s]... [--scale F] [--scale-at F@s]...\n"
-                 "                       [--instances n] [--signal noise|sine] [--level dB]\n");
+                 "                       [--instances n] [--signal noise|sine] [--level dB]\n"
+                 "                       [--wait-pixel X,Y=RRGGBB@s]... [--wait-printed TEXT@s]...\n"
+                 "                       [--wait-file PATH@s]... [--wait-limit s]\n");
     return 2;
 }
 
@@ -249,10 +265,20 @@ bool addDrag(const char* value, std::vector<EditorOptions::Input>& inputs)
     if (std::sscanf(value, "%d,%d,%d,%d@%lf", &x, &y, &x2, &y2, &at) != 5)
         return false;
     constexpr int steps = 10;
-    inputs.push_back({ Input::press, at, x, y, {}, 0.0f });
+    const auto add = [&inputs](Input::Kind kind, double time, int px, int py) {
+        Input input;
+        input.kind = kind;
+        input.at = time;
+        input.x = px;
+        input.y = py;
+        inputs.push_back(input);
+    };
+    add(Input::press, at, x, y);
     for (int i = 1; i <= steps; ++i)
-        inputs.push_back({ Input::move, at + 0.03 * i, x + (x2 - x) * i / steps, y + (y2 - y) * i / steps, {}, 0.0f });
-    inputs.push_back({ Input::release, at + 0.03 * steps + 0.1, x2, y2, {}, 0.0f });
+        add(Input::move, at + 0.03 * i, x + (x2 - x) * i / steps, y + (y2 - y) * i / steps);
+    add(Input::release, at + 0.03 * steps + 0.1, x2, y2);
+    for (size_t i = inputs.size() - steps - 1; i < inputs.size(); ++i)
+        inputs[i].first = false;
     return true;
 }
 
@@ -267,6 +293,7 @@ void addClick(EditorOptions::Input input, int button, std::vector<EditorOptions:
     inputs.push_back(input);
     input.kind = Input::press;
     input.at += 0.05;
+    input.first = false;
     inputs.push_back(input);
     input.kind = Input::release;
     input.at += 0.05;
@@ -295,7 +322,34 @@ bool addKeys(const char* value, bool typing, std::vector<EditorOptions::Input>& 
     {
         input.keyName = c == '-' ? "minus" : c == '.' ? "period" : c == ' ' ? "space" : std::string(1, c);
         inputs.push_back(input);
+        input.first = false;
     }
+    return true;
+}
+
+// "STATE@s": a wait for a pixel ("X,Y=RRGGBB"), a printed line (its start) or
+// a file's change (its path).
+bool addWait(const std::string& arg, const char* value, std::vector<EditorOptions::Input>& inputs)
+{
+    using Input = EditorOptions::Input;
+    const std::string text(value);
+    const auto split = text.rfind('@');
+    if (split == std::string::npos || split == 0)
+        return false;
+    Input wait;
+    wait.kind = Input::wait;
+    wait.at = std::atof(text.c_str() + split + 1);
+    wait.text = text.substr(0, split);
+    if (arg == "--wait-pixel")
+    {
+        unsigned rgb = 0;
+        if (std::sscanf(wait.text.c_str(), "%d,%d=%x", &wait.x, &wait.y, &rgb) != 3)
+            return false;
+        wait.rgb = rgb & 0xFFFFFFu;
+    }
+    else
+        wait.until = arg == "--wait-printed" ? Input::printed : Input::file;
+    inputs.push_back(wait);
     return true;
 }
 
@@ -303,6 +357,10 @@ int editor(VstPlugin& plugin, const char* path, int argc, char** argv)
 {
     EditorOptions options;
     int instances = 1;
+    // Times count from the last wait given before (from the opening before
+    // any): a wait holds whatever the command line gives after it, and it
+    // comes after every step of the inputs given before it.
+    double waitAt = 0.0, latest = 0.0;
     for (int i = 0; i + 1 < argc + 1; ++i)
     {
         if (i + 1 >= argc)
@@ -310,7 +368,17 @@ int editor(VstPlugin& plugin, const char* path, int argc, char** argv)
         const std::string arg = argv[i];
         const char* value = argv[++i];
         EditorOptions::Input input;
+        const size_t given = options.inputs.size();
         if (arg == "--seconds") options.seconds = std::atof(value);
+        else if (arg.rfind("--wait-", 0) == 0 && arg != "--wait-limit")
+        {
+            if ((arg != "--wait-pixel" && arg != "--wait-printed" && arg != "--wait-file")
+                || ! addWait(arg, value, options.inputs))
+                return usage();
+            options.inputs.back().at = std::max(options.inputs.back().at + waitAt, latest);
+            waitAt = latest = options.inputs.back().at;
+        }
+        else if (arg == "--wait-limit") options.waitLimit = std::atof(value);
         else if (arg == "--open") options.openings = std::atoi(value);
         else if (arg == "--png") options.png = value;
         else if ((arg == "--click" || arg == "--right-click")
@@ -333,8 +401,14 @@ int editor(VstPlugin& plugin, const char* path, int argc, char** argv)
         else if (arg == "--signal") options.signal = value;
         else if (arg == "--level") options.level = std::atof(value);
         else return usage();
+        if (given < options.inputs.size() && options.inputs[given].kind != EditorOptions::Input::wait)
+            for (size_t k = given; k < options.inputs.size(); ++k)
+            {
+                options.inputs[k].at += waitAt;
+                latest = std::max(latest, options.inputs[k].at);
+            }
     }
-    if (options.seconds <= 0 || options.openings <= 0 || instances < 1)
+    if (options.seconds <= 0 || options.openings <= 0 || instances < 1 || options.waitLimit <= 0)
         return usage();
     std::stable_sort(options.inputs.begin(), options.inputs.end(),
               [](const auto& a, const auto& b) { return a.at < b.at; });
