@@ -313,7 +313,7 @@ bool holds(Display* display, const OpenWindow& open, const EditorOptions::Input&
     const PngImage pixel = snapshot(display, open.window, 1, 1, wait.x, wait.y);
     if (pixel.pixels.empty())
         return false;
-    constexpr int tolerance = 6; // per channel: edges and the software rasteriser's rounding
+    constexpr int tolerance = 2; // per channel: rounding, not a colour still on its way (a fade)
     for (int shift = 0; shift < 24; shift += 8)
         if (std::abs(static_cast<int>((pixel.pixels[0] >> shift) & 0xFFu) - static_cast<int>((wait.rgb >> shift) & 0xFFu)) > tolerance)
             return false;

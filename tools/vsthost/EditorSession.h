@@ -17,10 +17,10 @@ struct EditorOptions
             after it are held until it holds, see `Wait`). */
         enum Kind { press, move, release, key, scale, wait } kind = move;
         /** What a wait waits for: the screen's pixel at (x, y) of the window
-            within a few steps of `rgb`; a line the host printed, beginning
-            with `text`, since the input before the wait began (or the window
-            opened); the file at `text` holding other bytes than when the
-            window opened (or appearing). */
+            within 2 steps per channel of `rgb`; a line the host printed,
+            beginning with `text`, since the input before the wait began (or
+            the window opened); the file at `text` holding other bytes than
+            when the window opened (or appearing). */
         enum Wait { pixel, printed, file };
         double at = 0.0;   ///< seconds after the window opened
         int x = 0, y = 0;  ///< pointer position in window coordinates

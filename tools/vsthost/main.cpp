@@ -41,16 +41,16 @@
 //       plays a test signal (looped, --level dB, -12 unless given) instead of silence. It prints how
 //       many of the first window's pixels changed in its last 0.2 s.
 //       A wait holds every input given after it on the command line (and
-//       the end) until the window is in a state, and the times of the
-//       inputs and waits given after it count from it: --wait-pixel until the
-//       screen shows that colour at window point X,Y (within a few steps
-//       per channel), --wait-printed until the host has printed a line
-//       beginning with TEXT since the input before the wait began (or
-//       since the window opened), --wait-file until the file at PATH holds other bytes than
-//       when the window opened. The time it waited moves the rest of the
-//       run back. A wait that does not hold within --wait-limit seconds
-//       (30 unless given) prints "Wait      timed out: ..." and the run
-//       ends with status 1.
+//       the end) until the window is in a state, and the times of what is
+//       given after it count from it: --wait-pixel until the screen shows
+//       that colour at window point X,Y (within 2 steps per channel),
+//       --wait-printed until the host has printed a line beginning with TEXT
+//       since the input before the wait began (or since the window opened),
+//       --wait-file until the file at PATH holds other bytes than when the
+//       window opened. The time it waited moves the rest of the run back. A
+//       wait that does not hold within --wait-limit seconds (30 unless
+//       given) prints "Wait      timed out: ..." and the run ends with
+//       status 1.
 #include "EditorSession.h"
 #include "TestSignal.h"
 #include "VstPlugin.h"
