@@ -311,20 +311,20 @@ TEST_F(EditorWindow, EachAdvancedPageShowsThePaneBackground)
                                                "{\"AlwaysOpenAdvPane\": 1}");
         const std::string png = file(std::string("pages-") + c.darkMode + ".png");
         // The tab is clicked once the pane shows; the picture waits for the
-        // page to have slid in and the selector to have settled.
+        // options page's strip. The points looked at lie clear of the page
+        // selector's border, which may still be easing its last pixels.
         const auto wait = [&](int x, int y, uint32_t rgb) { return untilPixel(x * c.scale, y * c.scale, rgb); };
-        const HostRun run = host("--seconds 0.5 --scale " + std::to_string(c.scale) + wait(604, 334, c.panel) + " --click "
+        const HostRun run = host("--seconds 0.5 --scale " + std::to_string(c.scale) + wait(612, 334, c.panel) + " --click "
                                      + std::to_string(820 * c.scale) + "," + std::to_string(334 * c.scale) + "@0"
-                                     + untilPrinted("Parameter 39 = 1") + wait(620, 150, c.wash) + wait(604, 334, c.panel)
-                                     + " --png " + png,
+                                     + untilPrinted("Parameter 39 = 1") + wait(620, 150, c.wash) + " --png " + png,
                                  "XDG_CONFIG_HOME=" + config);
         ASSERT_EQ(run.status, 0) << run.output;
         PngImage image;
         ASSERT_TRUE(readPng(png, image));
         ASSERT_EQ(image.width, 870 * c.scale);
-        EXPECT_TRUE(near(image, 620 * c.scale, 150 * c.scale, c.wash));
-        EXPECT_TRUE(near(image, 604 * c.scale, 334 * c.scale, c.panel));
-        EXPECT_TRUE(near(image, 700 * c.scale, 365 * c.scale, c.banner));
+        EXPECT_TRUE(near(image, 620 * c.scale, 150 * c.scale, c.wash)) << run.output;
+        EXPECT_TRUE(near(image, 612 * c.scale, 334 * c.scale, c.panel)) << run.output;
+        EXPECT_TRUE(near(image, 700 * c.scale, 365 * c.scale, c.banner)) << run.output;
     }
 }
 
