@@ -79,6 +79,55 @@ endfunction()
 # differ between the files of one target.
 option(TLM_UNITY_TESTS "Compile the libraries and the test executables as unity builds (the CI's test run)" OFF)
 
+# In a unity unit a source file that lacks an include still compiles when a
+# file before it in its unit has it, and then fails every build without
+# unity. TLM_CHECK_SOURCES_ALONE (the test command's unity build) also
+# compiles each source of the unity targets on its own, syntax only, as part
+# of `all` (target `sources_alone`).
+option(TLM_CHECK_SOURCES_ALONE "Check that each source of the unity targets compiles on its own (syntax only)" OFF)
+if(TLM_CHECK_SOURCES_ALONE)
+  add_custom_target(sources_alone ALL)
+endif()
+
+# tlm_check_sources_alone(<target>): the syntax-only compile of each source
+# file of the target that a unity unit includes, with the target's include
+# folders and definitions (its own and those of what it links).
+function(tlm_check_sources_alone target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  # The compiler's own folders stay out, as in the build: named with -I they
+  # would come before the standard library's wrappers of the C headers.
+  list(JOIN CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES "|" implicit)
+  string(REGEX REPLACE "([.+*?^$()])" "\\\\\\1" implicit "${implicit}")
+  set(definitions "$<FILTER:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,EXCLUDE,^$>")
+  set(folders "$<FILTER:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,EXCLUDE,^(${implicit})?$>")
+  set(checked "")
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+    if(NOT path MATCHES "\\.cpp$" OR NOT EXISTS ${path})
+      continue() # a header, or generated
+    endif()
+    get_source_file_property(apart ${path} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    if(apart)
+      continue() # compiled on its own anyway
+    endif()
+    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${path})
+    set(stamp ${PROJECT_BINARY_DIR}/sources_alone/${target}/${name}.checked)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -msse4.1 -DNDEBUG -w -fsyntax-only
+              "$<$<BOOL:${definitions}>:-D$<JOIN:${definitions},;-D>>" "$<$<BOOL:${folders}>:-I$<JOIN:${folders},;-I>>"
+              -MD -MF ${stamp}.d -MT ${stamp} ${path}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPFILE ${stamp}.d
+      COMMENT "Compiling ${name} on its own"
+      COMMAND_EXPAND_LISTS VERBATIM)
+    list(APPEND checked ${stamp})
+  endforeach()
+  add_custom_target(${target}_alone DEPENDS ${checked})
+  add_dependencies(${target}_alone ${target}) # the files it generates come first
+  add_dependencies(sources_alone ${target}_alone)
+endfunction()
+
 # tlm_unity_build(<target>): makes the target a unity build when TLM_UNITY_TESTS
 # is on. Call it once the target has all its sources. X11's headers define
 # words such as None and KeyPress, and GL's headers declare what JUCE's GL
@@ -107,4 +156,7 @@ function(tlm_unity_build target)
                                   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+  if(TLM_CHECK_SOURCES_ALONE)
+    tlm_check_sources_alone(${target})
+  endif()
 endfunction()
