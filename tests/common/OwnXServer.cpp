@@ -27,11 +27,38 @@ class OwnXServer : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // Display numbers from 100 on, from a place of this process's own so
+        // that parallel tests seldom try the same one first: never :0, the
+        // display the framework falls back to when DISPLAY is unset (as it
+        // is for the tests without a window), which must not find a server
+        // that goes away with another test.
+        constexpr int first = 100, count = 900;
+        const int from = static_cast<int> (getpid()) % count;
+        for (int tried = 0; tried < 50; ++tried)
+        {
+            const int number = first + (from + tried) % count;
+            if (start (number))
+            {
+                setenv ("DISPLAY", (":" + std::to_string (number)).c_str(), 1);
+                return;
+            }
+        }
+        std::fprintf (stderr, "no X server of its own (Xvfb missing or failed): using DISPLAY=%s\n",
+                      std::getenv ("DISPLAY") != nullptr ? std::getenv ("DISPLAY") : "(none)");
+    }
+
+    void TearDown() override { stop(); }
+
+private:
+    /** Starts Xvfb on display `number`; true once it takes connections,
+        false when it ended first (the number is taken, or no Xvfb). */
+    bool start (int number)
+    {
         int ready[2];
         if (pipe (ready) != 0)
-            return;
+            return false;
         const pid_t parent = getpid();
-        const std::string fd = std::to_string (ready[1]);
+        const std::string display = ":" + std::to_string (number), fd = std::to_string (ready[1]);
         server = fork();
         if (server == 0)
         {
@@ -43,36 +70,33 @@ public:
             // Its start-up notices are no test's output.
             if (const int quiet = open ("/dev/null", O_WRONLY); quiet >= 0)
                 dup2 (quiet, STDERR_FILENO);
-            execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset",
-                    static_cast<char*> (nullptr));
+            execlp ("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                    "-noreset", static_cast<char*> (nullptr));
             _exit (127); // no Xvfb: the pipe closes unwritten
         }
         close (ready[1]);
         if (server < 0)
         {
             close (ready[0]);
-            return;
+            return false;
         }
-        // The server writes its display number once it takes connections.
-        std::string number;
+        // The server writes its display number once it takes connections,
+        // and closes the pipe unwritten when it ends before.
         pollfd wait { ready[0], POLLIN, 0 };
         char c = 0;
-        while (poll (&wait, 1, 30000) == 1 && read (ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
+        bool written = false;
+        while (poll (&wait, 1, 30000) == 1 && read (ready[0], &c, 1) == 1)
+            if (c == '\n')
+            {
+                written = true;
+                break;
+            }
         close (ready[0]);
-        if (number.empty() || c != '\n')
-        {
+        if (! written)
             stop();
-            std::fprintf (stderr, "no X server of its own (Xvfb missing or failed): using DISPLAY=%s\n",
-                          std::getenv ("DISPLAY") != nullptr ? std::getenv ("DISPLAY") : "(none)");
-            return;
-        }
-        setenv ("DISPLAY", (":" + number).c_str(), 1);
+        return written;
     }
 
-    void TearDown() override { stop(); }
-
-private:
     void stop()
     {
         if (server <= 0)
