@@ -55,6 +55,10 @@ if(TLM_SANITIZE)
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG -fno-omit-frame-pointer")
   set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG -fno-omit-frame-pointer")
   add_compile_options(-fsanitize=${TLM_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  # The instrumentation leaves GCC's flow analysis seeing uninitialised reads
+  # that are not there (the standard library's regex engine at -O1); the
+  # builds without sanitizers keep the warning.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   add_link_options(-fsanitize=${TLM_SANITIZE})
 endif()
 
