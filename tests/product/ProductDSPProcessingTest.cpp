@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
 
 using namespace product_test;
@@ -499,6 +501,32 @@ TEST(ProductMetering, HugeFiniteSampleKeepsEveryValueFinite)
     for (float v : sinks.array[13 * 20])
         EXPECT_FALSE(std::isnan(v) || v == std::numeric_limits<float>::infinity());
     EXPECT_TRUE(std::isfinite(sinks.array[8 * 20][0])) << "loudness range";
+}
+
+TEST(ProductMetering, TheHighestAcceptedRatesReadAsNormalRates)
+{
+    // A 1 kHz tone at -20 dBFS reads the same momentary and integrated
+    // loudness, and the same gain to target, up to the highest rate the
+    // product accepts as at 48 kHz (the K-weighting's high-pass poles creep
+    // towards z = 1 as the rate rises).
+    auto measure = [](double fs) {
+        Rig rig(4096, fs);
+        rig.set(P::MeasurementWindow, 0.0f);
+        rig.run(sine(fs, 1000.0, 1.2, {0.1, 0.1}));
+        TLM0029DSP::GainToTarget::Record gain{};
+        EXPECT_TRUE(rig.dsp->mGainToTarget.read(gain)) << fs;
+        return std::array<float, 3>{rig.dsp->mLufsResult.at(Metric::Momentary),
+                                    rig.dsp->mLufsResult.at(Metric::LongTerm), gain[0]};
+    };
+    const std::array<float, 3> normal = measure(48000.0);
+    EXPECT_NEAR(normal[0], -20.0f, 0.1f) << "a sine at -20 dBFS on both channels";
+    for (double fs : {352800.0, 768000.0, 1300000.0, 1536000.0})
+    {
+        const std::array<float, 3> high = measure(fs);
+        EXPECT_NEAR(high[0], normal[0], 0.1f) << "momentary at " << fs;
+        EXPECT_NEAR(high[1], normal[1], 0.1f) << "integrated at " << fs;
+        EXPECT_NEAR(high[2], normal[2], 0.11f) << "gain to target at " << fs;
+    }
 }
 
 TEST(ProductMeterKeys, SummarySlotsInOrder)
