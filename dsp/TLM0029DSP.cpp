@@ -41,6 +41,19 @@ std::unique_ptr<TLMEasingFloat<double>> makeGain(unsigned frames, const double* 
     return gain;
 }
 
+// x times a gain at rest at v (its ramp holds v in its first n entries) into
+// dst. A silenced channel (v = 0) takes each sample's sign onto the ramp's
+// zeros: the same +-0 that x * 0 gives every finite sample, and 0 where x * 0
+// would make a NaN of an infinity or a NaN.
+void applySteadyGain(const TLMEasingFloat<double>& gain, const double* x, double* dst, unsigned n) noexcept
+{
+    const double v = gain.mRamp.data()[0];
+    if (v == 0.0)
+        vTLM_vCopySign(gain.mRamp.data(), x, dst, n);
+    else
+        vTLM_vsMul(x, v, dst, n);
+}
+
 // Crest factor from a peak and an RMS level in dB (the RMS already carries
 // the sqrt(2) of a sine), as a linear ratio; -inf when either is missing.
 float crestFactor(float peakDb, float rmsDb) noexcept
@@ -403,8 +416,8 @@ void TLM0029DSP::applyChannelGains(unsigned n) noexcept
         double* x = mInput.mChannels[c];
         if (gain.isEasing())
             vTLM_vMul(gain.mRamp.data(), x, n);
-        else if (const double v = gain.mRamp.data()[0]; v != 1.0)
-            vTLM_vsMul(x, v, x, n);
+        else if (gain.mRamp.data()[0] != 1.0)
+            applySteadyGain(gain, x, x, n);
     }
 }
 
@@ -450,8 +463,8 @@ void TLM0029DSP::applyTrimGain(unsigned n) noexcept
             vTLM_vCopy(mTrimmed.mChannels[c], x, n);
         else if (trim.isEasing())
             vTLM_vMul(trim.mRamp.data(), x, n);
-        else if (const double v = trim.mRamp.data()[0]; v != 1.0)
-            vTLM_vsMul(x, v, x, n);
+        else if (trim.mRamp.data()[0] != 1.0)
+            applySteadyGain(trim, x, x, n);
     }
 }
 
@@ -481,7 +494,7 @@ void TLM0029DSP::analyse(unsigned n) noexcept
             if (trim.isEasing())
                 vTLM_vMul(trim.mRamp.data(), mInput.mChannels[c], mTrimmed.mChannels[c], n);
             else
-                vTLM_vsMul(mInput.mChannels[c], v, mTrimmed.mChannels[c], n);
+                applySteadyGain(trim, mInput.mChannels[c], mTrimmed.mChannels[c], n);
         }
         mTrimmedHeld = true;
         trimmed = &mTrimmed;

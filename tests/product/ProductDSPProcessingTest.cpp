@@ -138,6 +138,54 @@ TEST(ProductChannels, SoloMutePolarityAndMonoSum)
     }
 }
 
+TEST(ProductChannels, SilencedChannelsOutputExactZerosWhateverComesIn)
+{
+    // Infinities and NaNs on both channels: 0 x inf is a NaN, but a channel
+    // that a mute, the other side's solo or the trim's -96 dB end silences
+    // gives exact zeros, once its gain has arrived at 0 (glides off or on).
+    // On a normal signal a silenced sample is x * 0, sign of zero included.
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<unsigned, float>> settings;
+        bool leftSilenced, rightSilenced;
+    } cases[] = {
+        {"left mute", {{P::LeftMute, 1}}, true, false},
+        {"right solo", {{P::RightSolo, 1}}, true, false},
+        {"left solo, right inverted", {{P::LeftSolo, 1}, {P::RightPolarity, 1}}, false, true},
+        {"trim at -96 dB", {{P::TrimGain, -96.0f}}, true, true},
+        {"trim at -96 dB, right trim +6", {{P::TrimGain, -96.0f}, {P::RightTrim, 6.0f}}, true, true},
+    };
+    const Signal bad{{kInf, kMinusInf, kNaN, -kNaN, 0.5f, -0.5f, 3.4e38f, -0.0f},
+                     {kNaN, kInf, 0.25f, kMinusInf, -kNaN, -3.4e38f, -0.25f, 0.0f}};
+    for (const bool glides : {false, true})
+        for (const auto& c : cases)
+        {
+            Rig rig(8);
+            if (!glides)
+                rig.glidesOff();
+            for (auto [index, value] : c.settings)
+                rig.set(index, value);
+            rig.silence(0.2); // every glide has arrived
+            for (int round = 0; round < 3; ++round)
+            {
+                const Signal out = rig.run(bad);
+                for (size_t i = 0; i < bad[0].size(); ++i)
+                    for (size_t ch = 0; ch < 2; ++ch)
+                        if (ch == 0 ? c.leftSilenced : c.rightSilenced)
+                        {
+                            const float x = bad[ch][i];
+                            ASSERT_EQ(out[ch][i], 0.0f) << c.name << (glides ? ", glides on" : "") << ", channel "
+                                                        << ch << ", sample " << i;
+                            if (std::isfinite(x))
+                            {
+                                EXPECT_EQ(std::signbit(out[ch][i]), std::signbit(x)) << c.name << ", sample " << i;
+                            }
+                        }
+            }
+        }
+}
+
 TEST(ProductChannels, MonoInputFeedsBothChannels)
 {
     Rig rig(256, 48000.0, 1, 2);
