@@ -577,6 +577,54 @@ TEST(ProductMetering, TheHighestAcceptedRatesReadAsNormalRates)
     }
 }
 
+TEST(ProductMetering, SamplesAtTheFloatMaximumKeepEveryReadingFinite)
+{
+    // A 1 kHz tone at -20 dBFS with a sample of 3.4e38 every 0.5 s on both
+    // channels (the left one negative): squares of such samples overflow
+    // single precision, and so can the single-precision oversampler of the
+    // true peak. Every reading stays finite, and the true peak never reads
+    // below the sample peak of the same window.
+    const double fs = 48000.0;
+    Signal in = sine(fs, 1000.0, 4.0, {0.1, 0.1});
+    // The last one 0.1 s before the end, inside every window.
+    for (double t = 3.9; t > 0.0; t -= 0.5)
+    {
+        in[0][static_cast<size_t>(t * fs)] = -3.4e38f;
+        in[1][static_cast<size_t>(t * fs)] = 3.4e38f;
+    }
+    for (const float trimDb : {0.0f, -24.0f, 12.0f})
+    {
+        Rig rig;
+        MeterSinks sinks(*rig.dsp->mMeterMessaging);
+        sinks.follow(rig);
+        rig.glidesOff();
+        rig.set(P::AdvPage, 1.0f);
+        rig.set(P::TrimGain, trimDb);
+        rig.run(in);
+
+        const TLM0029DSP& dsp = *rig.dsp;
+        const std::string where = "trim " + std::to_string(trimDb) + " dB";
+        for (const TLM0029LoudnessResult* r : {&dsp.mLufsResult, &dsp.mRmsResult, &dsp.mPeakResult, &dsp.mTruePeakResult,
+                                        &dsp.mRmsWindowResult, &dsp.mPeakWindowResult, &dsp.mCrestFactorResult,
+                                        &dsp.mBalanceResult})
+            for (Metric m : {Metric::Momentary, Metric::ShortTerm, Metric::LongTerm, Metric::MaxMomentary,
+                             Metric::MaxShortTerm})
+            {
+                if (r->has(m))
+                {
+                    EXPECT_TRUE(std::isfinite(r->at(m))) << where << ", metric " << static_cast<int>(m);
+                }
+            }
+        ASSERT_EQ(sinks.array[13 * 20].size(), 18u);
+        for (size_t i = 0; i < 18; ++i)
+            EXPECT_TRUE(std::isfinite(sinks.array[13 * 20][i])) << where << ", summary value " << i;
+        for (Metric m : {Metric::Momentary, Metric::ShortTerm, Metric::LongTerm})
+            EXPECT_GE(dsp.mTruePeakResult.at(m), dsp.mPeakResult.at(m)) << where << ", metric " << static_cast<int>(m);
+        EXPECT_GT(dsp.mRmsResult.at(Metric::Momentary), 700.0f) << where;
+        EXPECT_GT(dsp.mRmsResult.at(Metric::ShortTerm), 700.0f) << where;
+    }
+}
+
 TEST(ProductMeterKeys, SummarySlotsInOrder)
 {
     // Every result holds a value of its own (no measurement runs: Playback
