@@ -6,10 +6,11 @@
 //
 // Each channel is K-weighted (a +4 dB high shelf and a 38 Hz high-pass, two
 // biquads in single precision up to 192 kHz, in double precision above) and
-// reduced to one mean square per hop as the samples arrive; a window is the mean of its newest hops, so a window never
-// covers samples that have not arrived and a 3 s window costs one hop per
-// step. At rates where 0.1 s is not a whole number of samples a window spans
-// ceil(length / hop) whole hops (4 x 1103 samples at 11025 Hz).
+// reduced to one mean square per hop as the samples arrive; a window is the
+// mean of its newest hops, so a window never covers samples that have not
+// arrived and a 3 s window costs one hop per step. At rates where 0.1 s is
+// not a whole number of samples a window spans ceil(length / hop) whole hops
+// (4 x 1103 samples at 11025 Hz).
 //
 // Non-finite input samples count as silence: they never reach the filter
 // states or the means.
@@ -133,7 +134,8 @@ private:
     /** After the K-weighting: restarts channels whose filters overflowed,
         then measures. */
     void finish(unsigned n) noexcept;
-    /** Hops and windows over the K-weighted frames [0, n) of mWork. */
+    /** Hops and windows over the K-weighted frames [0, n) of mWork
+        (mWideWork when mWide). */
     void measureWeighted(unsigned n) noexcept;
     void accumulate(unsigned offset, unsigned length) noexcept;
     void completeHop() noexcept;
@@ -155,9 +157,9 @@ private:
     int32_t mMomentaryHops;
     int32_t mShortTermHops;
 
-    bool mWide; // K-weighting in double precision (weightsInDouble)
-    TLMAudioBuffer<T> mWork;   // the block converted to T, K-weighted in place unless mWide
-    TLMBiquadM<T> mKWeighting; // two stages per channel, no coefficient easing; no channels when mWide
+    bool mWide;                         // K-weighting in double precision (weightsInDouble)
+    TLMAudioBuffer<T> mWork;            // the block converted to T, K-weighted in place unless mWide
+    TLMBiquadM<T> mKWeighting;          // two stages per channel, no coefficient easing; none when mWide
     TLMAudioBuffer<double> mWideWork;   // when mWide: the block widened, K-weighted in place
     TLMBiquadM<double> mWideKWeighting; // when mWide: as mKWeighting, in double precision
 
