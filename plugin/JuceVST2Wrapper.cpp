@@ -1,6 +1,7 @@
-// The plug-in's entry points: JUCE's VST2 wrapper exports VSTPluginMain and
-// `main` (the name older Linux hosts look up); hosts that were written for the
-// macOS binary look up main_macho, which is the same entry.
+// The framework's VST2 wrapper around the plug-in model. Hosts never reach
+// it directly: its own entry points are made weak here and give way to the
+// plug-in's (QuarvelVST2.cpp), which put a KRTHostGuard in front of the
+// effect that KRTFrameworkVST2Entry makes.
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST2.cpp>
 
 #include "include/core/SkGraphics.h"
@@ -14,9 +15,15 @@ static const bool drawingLibrariesPinned = (SkGraphics::Init(), true);
 static_assert(sizeof(JucePlugin_Name) <= 32, "the effect name must fit 31 characters");
 static_assert(sizeof(JucePlugin_Manufacturer) <= 64, "the vendor must fit 63 characters");
 
-extern "C" __attribute__((visibility("default"))) Vst2::AEffect* main_macho(Vst2::audioMasterCallback audioMaster);
+#pragma weak VSTPluginMain
+#pragma weak main_plugin
 
-extern "C" __attribute__((visibility("default"))) Vst2::AEffect* main_macho(Vst2::audioMasterCallback audioMaster)
+/** Makes the processor and the wrapper, and returns the wrapper's effect
+    (null when the host's callback answers no version). The host's loading
+    thread; allocates. */
+extern "C" Vst2::AEffect* KRTFrameworkVST2Entry(Vst2::audioMasterCallback audioMaster);
+
+extern "C" Vst2::AEffect* KRTFrameworkVST2Entry(Vst2::audioMasterCallback audioMaster)
 {
-    return VSTPluginMain(audioMaster);
+    return pluginEntryPoint(audioMaster);
 }
