@@ -344,6 +344,16 @@ void blocksInShape(Report& report, int announced, Shape shape)
         expectAsReference<Sample>(report, *careless, *reference, source, frames, shape);
 }
 
+/** Resumes both instances; from there they process alike. */
+void expectAlikeAfterResume(Report& report, VstPlugin& careless, VstPlugin& reference, Source& source)
+{
+    report.step("resume");
+    careless.setActive(true);
+    reference.setActive(true);
+    for (const int frames : {512, 512, 4096})
+        expectAsReference<float>(report, careless, reference, source, frames, Shape::Separate);
+}
+
 void processBeforeResume(Report& report)
 {
     auto careless = openGained(kRate, 512);
@@ -352,11 +362,7 @@ void processBeforeResume(Report& report)
     expectPassedThrough<float>(report, *careless, source, 512, Shape::Separate);
     expectPassedThrough<float>(report, *careless, source, 4096, Shape::OutputsShared);
     expectPassedThrough<float>(report, *careless, source, 7, Shape::OutputsOnSwappedInputs);
-    report.step("resume");
-    careless->setActive(true);
-    reference->setActive(true);
-    for (const int frames : {512, 512, 4096})
-        expectAsReference<float>(report, *careless, *reference, source, frames, Shape::Separate);
+    expectAlikeAfterResume(report, *careless, *reference, source);
 }
 
 void processAfterSuspend(Report& report)
@@ -376,19 +382,15 @@ void processAfterSuspend(Report& report)
         for (const int frames : {512, 65536})
             expectPassedThrough<float>(report, *careless, source, frames, shape);
     expectPassedThrough<double>(report, *careless, source, 4096, Shape::OutputsShared);
-    report.step("resume");
-    careless->setActive(true);
-    reference->setActive(true);
-    for (const int frames : {512, 512, 4096})
-        expectAsReference<float>(report, *careless, *reference, source, frames, Shape::Separate);
+    expectAlikeAfterResume(report, *careless, *reference, source);
 }
 
 void suspendResumeCycles(Report& report)
 {
     constexpr int kCycles = 20000;
     constexpr int kSettled = 1000;
-    // Allowance for the allocator's own bookkeeping; a leak of even a few
-    // bytes per cycle exceeds it over the cycles counted.
+    // Allowance for the allocator's own bookkeeping; a leak of more than a
+    // dozen bytes per cycle exceeds it over the cycles counted.
     constexpr std::size_t kGrowthAllowance = 256 * 1024;
     auto plugin = openGained(kRate, 512);
     Source source;
