@@ -164,7 +164,8 @@ VstIntPtr KRTHostGuard::dispatch (int opcode, int index, VstIntPtr value, void* 
     }
     catch (...)
     {
-        // Without its buffers the guard stays suspended: audio passes through.
+        // A resume that failed here leaves the guard suspended: audio passes
+        // through until the next resume.
         return 0;
     }
 }
