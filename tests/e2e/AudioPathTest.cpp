@@ -307,6 +307,8 @@ TEST(AudioPath, AudioThreadTakesNoHeapAndNoLockFromCarelessHosts)
                       {{a.data(), b.data()}, {b.data(), a.data()}}};
     const long allocations = tlm_test::audioThreadAllocations();
     const long locks = tlm_test::audioThreadLocks();
+    // Earlier tests of this process may have counted their own sessions' locks.
+    const std::size_t mutexes = tlm_test::audioThreadMutexCount();
     for (Shape& shape : shapes)
     {
         tlm_test::AudioThreadScope audio;
@@ -325,6 +327,6 @@ TEST(AudioPath, AudioThreadTakesNoHeapAndNoLockFromCarelessHosts)
         // length; none while suspended, when no block reaches the wrapper.
         const long pieces = static_cast<long>(std::size(shapes)) * (kLong / kBlock);
         EXPECT_EQ(tlm_test::audioThreadLocks() - locks, pieces);
-        EXPECT_EQ(tlm_test::audioThreadMutexCount(), 1u);
+        EXPECT_LE(tlm_test::audioThreadMutexCount() - mutexes, 1u);
     }
 }
