@@ -328,3 +328,27 @@ TEST(DrawingDocument, CaptionsStayClearOfTheSliderThumbs)
                 EXPECT_FALSE (inkOf (item.path).intersects (thumb)) << KRTLanguage::code (language) << ": a caption at "
                                                                     << inkOf (item.path).toString() << " under a thumb";
 }
+
+TEST(DrawingDocument, SummaryNamesAgreeWithTheParametersOwnTexts)
+{
+    // The summary page names its rows and extras with the meter types' and
+    // meter modes' texts of the parameter table (its menus and tooltips), in
+    // every language; a name set in two lines reads the same. "Loudness
+    // Range" is named with the language's loudness term, never with a word
+    // that means the signal's dynamics or its volume to an engineer.
+    const auto doc = embedded();
+    for (const auto language : QZ_LanguageSupport)
+    {
+        const std::string code = KRTLanguage::code (language);
+        std::vector<std::string> names;
+        for (const auto& item : at (at (*doc, "clump-labels-adv"), code))
+            names.push_back (juce::String (item.value ("tag", std::string())).replaceCharacter ('\n', ' ').toStdString());
+        const auto has = [&] (const char* text) { return std::find (names.begin(), names.end(), text) != names.end(); };
+        const auto& types = QZ_Parameters[5].localizedValueStrings.at (code);
+        const auto& modes = QZ_Parameters[15].localizedValueStrings.at (code);
+        for (const char* text : { types[2], types[3], modes[2], modes[3], modes[4] })
+            EXPECT_TRUE (has (text)) << code << ": " << text;
+        for (const char* wrong : { "Dynami", "Volum" })
+            EXPECT_EQ (std::string (modes[4]).find (wrong), std::string::npos) << code << ": " << modes[4];
+    }
+}
