@@ -533,7 +533,7 @@ def slider_scale(setter, index):
     for value, y in marks:
         for side in (-1, 1):
             items.append(shape(x + side * (reach + 2) - 2, y - 0.5, 4, 1, 0, SCALE, "mark"))
-        items.append(text_item(setter, signed(value), "en", 9, (1, y - 6, 16, 12), "right", SCALE, "scale"))
+        items.append(text_item(setter, signed(value), "en", 9, (3, y - 6, 14.5, 12), "right", SCALE, "scale"))
     return items
 
 
