@@ -192,16 +192,15 @@ TEST (FocusRing, LinesFallOnWholePixelsAtEveryScale)
         TextRaster raster (80, 60);
         raster.canvas->scale (scale, scale);
         layer.painter->skPaint (raster.canvas);
+        const auto brightestIn = [&] (int x0, int y0, int x1, int y1) {
+            int brightest = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    brightest = std::max (brightest, (int) raster.alpha (x, y));
+            return brightest;
+        };
         // The ring's colour at 65 %: a whole pixel of line has alpha 166.
-        int brightest = 0;
-        for (int y = (int) (12 * scale); y < (int) (20 * scale); ++y)
-            for (int x = 0; x < raster.w; ++x)
-                brightest = std::max (brightest, (int) raster.alpha (x, y));
-        EXPECT_GE (brightest, 160) << "the side lines at scale " << scale;
-        brightest = 0;
-        for (int y = 0; y < raster.h; ++y)
-            for (int x = (int) (16 * scale); x < (int) (24 * scale); ++x)
-                brightest = std::max (brightest, (int) raster.alpha (x, y));
-        EXPECT_GE (brightest, 160) << "the top and bottom lines at scale " << scale;
+        EXPECT_GE (brightestIn (0, (int) (12 * scale), raster.w, (int) (20 * scale)), 160) << "the side lines at scale " << scale;
+        EXPECT_GE (brightestIn ((int) (16 * scale), 0, (int) (24 * scale), raster.h), 160) << "the top and bottom lines at scale " << scale;
     }
 }
