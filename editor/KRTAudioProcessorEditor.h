@@ -286,6 +286,10 @@ protected:
     virtual std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams& params,
                                                             std::shared_ptr<MeterMessaging> channel);
 
+    /** Draws one frame into the context's framebuffer; a test window reads
+        back what a frame drew before it is shown. Render thread. */
+    void renderOpenGL() override;
+
 private:
     void addModalViewer();
     KRTMenuActions::Hooks menuHooks();
@@ -301,7 +305,6 @@ private:
     void buildDiagSubMenu (KRTPopupMenu& menu);
 
     void newOpenGLContextCreated() override;
-    void renderOpenGL() override;
     void openGLContextClosing() override;
     void renderFrame();
     /** (Re)makes the display image and, where the context offers it, the
@@ -314,6 +317,10 @@ private:
         offset. False when the display image cannot be made. Render thread,
         inside a renderer frame, with a display. */
     bool drawAdvancedPane (const GPUData& frame, int viewportWidth, int viewportHeight, unsigned windowFramebuffer);
+    /** Draws the advanced pane's background image straight into the window
+        at the page offset, for the frames whose pane pass does not run.
+        Render thread, inside the window's renderer frame. */
+    void drawPaneBackground (const GPUData& frame);
     void releaseDisplayTargets();
     void globalFocusChanged (juce::Component* focused) override;
     void darkModeSettingChanged() override;

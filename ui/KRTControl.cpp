@@ -230,8 +230,11 @@ void KRTControl::setCoveredByModal (bool covered)
 
 juce::uint32 KRTControl::getTextColor (const QZParameter& r, const KRTUserPrefs::DarkMode& darkMode, const bool& covered)
 {
+    // Text on a filled thumb is white; text drawn straight over the panel or
+    // the display (outlined controls, number boxes, the sketch controls)
+    // takes the row's colour, which reads on the light and the dark ground.
     const bool coloured = (r.controlKind == 0 && (r.style == 1 || r.style == 6))
-                          || (r.controlKind == 6 && (r.style == 1 || r.style == 9));
+                          || (r.controlKind == 6 && (r.style == 1 || r.style == 9)) || r.controlKind == 12;
     juce::Colour c = coloured ? KRTParameterRow::colour (r, darkMode == KRTUserPrefs::DarkMode::On) : juce::Colours::white;
     if (covered)
         c = c.withAlpha ((juce::uint8) 0);

@@ -163,7 +163,8 @@ public:
     juce::Rectangle<float> cacheText (float sizeOffset);
 
     /** The colour of a control's value text: the row colour for the
-        coloured styles, white otherwise; transparent while covered. */
+        coloured styles and the sketch controls, white otherwise (text on a
+        filled thumb); transparent while covered. */
     static juce::uint32 getTextColor (const QZParameter& row, const KRTUserPrefs::DarkMode& darkMode, const bool& covered);
 
     // Stepping and values (message thread).

@@ -280,6 +280,8 @@ std::optional<KRTDrawablePath> readItem (const json& item, const std::string& mo
 
     if (! readPath (item, drawable) || ! readBounds (QZDrawingJSON::child (item, "bounds"), drawable))
         return std::nullopt;
+    if (const auto size = number (QZDrawingJSON::child (item, "text-size")))
+        drawable.textSize = *size;
     return drawable;
 }
 } // namespace

@@ -82,6 +82,10 @@ TEST (ProcessorPresetStart, ShippedFactoryPresets)
             EXPECT_EQ (QZ_Parameters[i].trigger, 0) << "a preset never fires a trigger: " << i;
         }
         EXPECT_GT (stored, 20);
+        // A number and its unit stay on one line wherever the note wraps:
+        // they are joined by a no-break space.
+        static const std::regex split ("-?[0-9.]+ (LUFS|LU|dBTP|dBFS|dB|ms)\\b");
+        EXPECT_FALSE (std::regex_search (preset.note.toStdString(), split)) << preset.note;
     }
     EXPECT_EQ (uuids.size(), c.presets.size());
     EXPECT_GE (c.sections.size(), 3u);
