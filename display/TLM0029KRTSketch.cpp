@@ -7,6 +7,8 @@
 
 #include "dsp/MeterMessaging.h"
 
+#include <algorithm>
+
 namespace
 {
 using Point = SharedMeterTypes::DataPoint<float>;
@@ -81,6 +83,7 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
         h->floorValue = -144.0f;
         h->reset();
         h->fastWhenFalling = false;
+        h->reserveFor (*std::max_element (timeRangeSeconds.begin(), timeRangeSeconds.end()));
         addSketch (h);
         if (channel != nullptr)
             channel->AddMeterSink<Point> (1, sub, &TLMGRHistory::processMeterData, h);

@@ -7,6 +7,7 @@
 #include "include/core/SkCanvas.h"
 #include "include/core/SkPaint.h"
 #include "include/core/SkPath.h"
+#include "include/core/SkSurface.h"
 
 #include <algorithm>
 #include <chrono>
@@ -76,10 +77,20 @@ double TLMGRHistory::steadySeconds()
 TLMGRHistory::TLMGRHistory (std::int32_t sketchId, TLMRange<float> range)
     : TLMSketch (sketchId), lowerBound (range.lo), upperBound (range.hi)
 {
-    const auto n = (size_t) std::lround (description->bounds.getWidth());
-    drawList.reserve (4 * n);
-    points.reserve (2 * n);
+    const auto n = (std::size_t) std::lround (description->bounds.getWidth());
+    capacity = 2 * n;
+    points.reserve (capacity);
+    drawList.reserve (2 * capacity);
     reset();
+}
+
+void TLMGRHistory::reserveFor (float longestTimeSpan)
+{
+    // One point more than the span's frames stays beyond the far edge, and
+    // the thinning's bound needs two more.
+    capacity = std::max (capacity, (std::size_t) std::ceil (longestTimeSpan * pointsPerSecond) + 3);
+    points.reserve (capacity);
+    drawList.reserve (2 * capacity);
 }
 
 void TLMGRHistory::processMeterData (const MeterData& record)
@@ -95,7 +106,7 @@ void TLMGRHistory::processMeterData (const MeterData& record)
 
 void TLMGRHistory::prepareForDrawing (float dt)
 {
-    const float w = description->bounds.getWidth(), hr = description->bounds.getHeight();
+    const float hr = description->bounds.getHeight();
     const double now = clock();
     if (now - lastValueTime.load() > silenceSeconds)
         spline.setDest (floorValue, 0.25f);
@@ -103,15 +114,7 @@ void TLMGRHistory::prepareForDrawing (float dt)
     lastFrameTime = now;
 
     currentValue = spline.step();
-
-    const float shift = f / timeSpan * w * (direction == 0 ? 1.0f : -1.0f);
-    for (Point& p : points)
-        p.x += shift;
-    const auto beyond = std::find_if (points.begin(), points.end(),
-                                      [&] (const Point& p) { return direction == 0 ? p.x > w : p.x < 0.0f; });
-    if (beyond != points.end())
-        points.erase (beyond + 1, points.end());
-    points.insert (points.begin(), Point { direction == 0 ? 0.0f : w, currentValue });
+    scroll (f);
 
     if (automaticRange)
     {
@@ -134,10 +137,52 @@ void TLMGRHistory::prepareForDrawing (float dt)
     markForRedraw();
 }
 
+void TLMGRHistory::scroll (float seconds)
+{
+    const float w = description->bounds.getWidth();
+    const float edge = direction == 0 ? 0.0f : w;
+    const float shift = seconds / timeSpan * w * (direction == 0 ? 1.0f : -1.0f);
+    for (Point& p : points)
+        p.x += shift;
+    const auto beyond = std::find_if (points.begin(), points.end(),
+                                      [&] (const Point& p) { return direction == 0 ? p.x > w : p.x < 0.0f; });
+    if (beyond != points.end())
+        points.erase (beyond + 1, points.end());
+
+    // Frames faster than the store was reserved for: the newest point goes
+    // while the one before it is still within `spacing` of the edge. Every
+    // point then lies at least `spacing` beyond the one two places newer, so
+    // no more than the capacity fit across the width.
+    const float spacing = 2.0f * w / (float) (capacity - 3);
+    if (points.size() >= 2 && std::abs (points[1].x - edge) < spacing)
+        points.erase (points.begin());
+    if (points.size() >= capacity)
+        points.pop_back();
+    points.insert (points.begin(), Point { edge, currentValue });
+}
+
 void TLMGRHistory::updateSkiaBackground (SkCanvas* canvas)
 {
     if (hidden)
         return;
+    SkSurface* surface = historySurface.surfaceFor (canvas, backing.get());
+    if (surface == nullptr)
+        return;
+    SkCanvas* layer = surface->getCanvas();
+    layer->save();
+    layer->clear (SK_ColorTRANSPARENT);
+    layer->setMatrix (canvas->getLocalToDevice());
+    drawCurve (layer);
+
+    canvas->save();
+    canvas->resetMatrix();
+    surface->draw (canvas, 0.0f, 0.0f);
+    canvas->restore();
+    layer->restore();
+}
+
+void TLMGRHistory::drawCurve (SkCanvas* canvas) const
+{
     const float w = description->bounds.getWidth(), hr = description->bounds.getHeight();
     const TLMRGBColor& c = darkMode ? description->colorDark : description->color;
     const juce::Colour colour = juce::Colour::fromFloatRGBA (c.red, c.green, c.blue, 1.0f);
@@ -185,6 +230,12 @@ void TLMGRHistory::updateSkiaBackground (SkCanvas* canvas)
         paint.setColor (colour.getARGB());
         canvas->drawPath (curve, paint);
     }
+}
+
+void TLMGRHistory::releaseResources()
+{
+    historySurface.release();
+    TLMSketch::releaseResources();
 }
 
 void TLMGRHistory::reset()

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "TLMOffscreenSurface.h"
 #include "TLMSketch.h"
 
 #include "vector/TLMTypes.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,8 +20,10 @@ class MeterData;
  * value arrives for 0.25 s the curve sinks to the floor value.
  *
  * Render thread only (the sink runs there during the drain). The point store
- * is reserved once; it grows only when the frames are so short that more
- * points than the reserve fit into the time span.
+ * is reserved up front (`reserveFor`) and never grows: when frames come
+ * faster than it was reserved for, points closer together than the store
+ * allows are thinned out. The curve is drawn into a layer of its own, made on
+ * the first drawing and dropped by `releaseResources`.
  */
 class TLMGRHistory : public TLMSketch
 {
@@ -53,19 +57,34 @@ public:
         float x, value;
     };
 
+    /** Points a second the store keeps at the longest time span it is
+        reserved for: a quarter above 60 frames a second, so that uneven
+        frames at 60 a second never thin the curve. */
+    static constexpr float pointsPerSecond = 75.0f;
+
     /** A history on row `sketchId` showing `range` (lo at the bottom edge,
-        hi at the top). Allocates the point stores; ends with `reset`. */
+        hi at the top). Reserves two points per unit of width; ends with
+        `reset`. */
     TLMGRHistory (std::int32_t sketchId, TLMRange<float> range);
+
+    /** Reserves the point store for time spans up to `longestTimeSpan`
+        seconds at `pointsPerSecond` (never less than the constructor's).
+        Allocates; call before the first frame. */
+    void reserveFor (float longestTimeSpan);
 
     /** Sink of a `DataPoint<float>` key. A value that is not finite is
         ignored. Render thread, during the drain; never allocates. */
     void processMeterData (const MeterData& record);
 
     /** Advances the glide, scrolls the points by the real time since the
-        previous frame, adds the newest and maps them into the rectangle. */
+        previous frame, adds the newest and maps them into the rectangle.
+        Never allocates. */
     void prepareForDrawing (float frameSeconds) override;
-    /** The curve, its fill and the grid and frame lines. */
+    /** The curve, its fill and the grid and frame lines, drawn into the
+        history layer and composited. */
     void updateSkiaBackground (SkCanvas* canvas) override;
+    /** Drops the history layer, then the backing's objects. */
+    void releaseResources() override;
     /** Back to the floor value with no points. Settings stay. */
     void reset() override;
 
@@ -75,6 +94,9 @@ public:
     /** Places the fill corners again for the current fill mode. */
     void placeFillCorners() noexcept;
     std::int32_t getFillMode() const noexcept { return fillMode; }
+
+    /** The most points the store holds. */
+    std::size_t pointCapacity() const noexcept { return capacity; }
 
     // Settings, written by the owner between frames.
     float timeSpan = 1.5f;          ///< seconds across the width
@@ -102,11 +124,16 @@ public:
     std::vector<Point> points;      ///< newest first
     std::vector<float> drawList;    ///< x, y pairs in sketch units, newest first
     SplineSmooth spline;
+    TLMOffscreenSurface historySurface;  ///< the layer the curve is drawn into
 
     /** The clock, in seconds (steady clock; tests replace it). */
     double (*clock)() = steadySeconds;
     static double steadySeconds();
 
 private:
+    void scroll (float seconds);
+    void drawCurve (SkCanvas* canvas) const;
+
     std::int32_t fillMode = 0;
+    std::size_t capacity = 0;
 };

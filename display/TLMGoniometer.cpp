@@ -218,30 +218,6 @@ void TLMGoniometer::drawGrid (SkCanvas* canvas) const
     canvas->restore();
 }
 
-bool TLMGoniometer::makeTraceSurface (SkCanvas* canvas)
-{
-    if (traceSurface != nullptr)
-        return true;
-    const SkISize size = canvas->getBaseLayerSize();
-    if (size.width() <= 0 || size.height() <= 0)
-        return false;
-    if (backing != nullptr && backing->gpuDrawing && backing->isValid() && canvas->recordingContext() != nullptr)
-    {
-        const SkImageInfo info = SkImageInfo::Make (size.width(), size.height(), kBGRA_8888_SkColorType, kPremul_SkAlphaType);
-        traceSurface = SkSurface::MakeRenderTarget (canvas->recordingContext(), SkBudgeted::kNo, info, 4, kBottomLeft_GrSurfaceOrigin);
-        if (traceSurface == nullptr)
-            traceSurface = SkSurface::MakeRenderTarget (canvas->recordingContext(), SkBudgeted::kNo, info, 0, kBottomLeft_GrSurfaceOrigin);
-    }
-    else
-    {
-        const size_t rowBytes = (size_t) size.width() * 4;
-        tracePixels = TLMArray<char> ((unsigned) (rowBytes * (size_t) size.height()));
-        traceSurface = SkSurface::MakeRasterDirect (
-            SkImageInfo::Make (size.width(), size.height(), kRGBA_8888_SkColorType, kPremul_SkAlphaType), tracePixels.data(), rowBytes);
-    }
-    return traceSurface != nullptr;
-}
-
 void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
 {
     if (fillColour.getAlpha() != 0)
@@ -267,7 +243,8 @@ void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
     tracePaint.setColor (traceColour.getARGB());
     tracePaint.setPathEffect (SkCornerPathEffect::Make (2.0f));
 
-    if (! makeTraceSurface (canvas))
+    SkSurface* traceSurface = traceLayer.surfaceFor (canvas, backing.get());
+    if (traceSurface == nullptr)
         return;
     SkCanvas* traceCanvas = traceSurface->getCanvas();
     traceCanvas->clear (SK_ColorTRANSPARENT);
@@ -294,7 +271,7 @@ void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
 
 void TLMGoniometer::releaseResources()
 {
-    traceSurface = nullptr;
+    traceLayer.release();
     previousImage = nullptr;
     TLMSketch::releaseResources();
 }

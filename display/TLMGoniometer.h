@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TLMOffscreenSurface.h"
 #include "TLMSketch.h"
 
 #include "dsp/TLMAudioBuffer.h"
@@ -8,7 +9,6 @@
 
 #include "include/core/SkImage.h"
 #include "include/core/SkRefCnt.h"
-#include "include/core/SkSurface.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -97,12 +97,10 @@ private:
     void mapPoints (std::uint32_t n);
     void updateBalance (std::uint32_t n);
     void drawGrid (SkCanvas* canvas) const;
-    bool makeTraceSurface (SkCanvas* canvas);
 
     TLMArray<float> negated, screenX, screenY, angles;
     TLMAudioCircBuffer<float> ring;
     TLMAudioBuffer<float> block;
     sk_sp<SkImage> previousImage;
-    sk_sp<SkSurface> traceSurface;
-    TLMArray<char> tracePixels;
+    TLMOffscreenSurface traceLayer;
 };
