@@ -175,6 +175,10 @@ void TLMGRHistory::updateSkiaBackground (SkCanvas* canvas)
     drawCurve (layer);
 
     canvas->save();
+    if (! clipArea.isEmpty())
+        canvas->clipRRect (clipArea, SkClipOp::kIntersect, true);
+    if (! cutOut.isEmpty())
+        canvas->clipRRect (cutOut, SkClipOp::kDifference, true);
     canvas->resetMatrix();
     surface->draw (canvas, 0.0f, 0.0f);
     canvas->restore();

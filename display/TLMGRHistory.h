@@ -5,6 +5,8 @@
 
 #include "vector/TLMTypes.h"
 
+#include "include/core/SkRRect.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -81,7 +83,8 @@ public:
         Never allocates. */
     void prepareForDrawing (float frameSeconds) override;
     /** The curve, its fill and the grid and frame lines, drawn into the
-        history layer and composited. */
+        history layer and composited within the clip area, outside the
+        cut-out. */
     void updateSkiaBackground (SkCanvas* canvas) override;
     /** Drops the history layer, then the backing's objects. */
     void releaseResources() override;
@@ -110,6 +113,8 @@ public:
     float lineWidth = 2.0f;         ///< 0 draws no line
     float lowerBound, upperBound;   ///< values at the bottom and top edges
     float floorValue = 0.0f;        ///< where the curve sinks without values, and after `reset`
+    SkRRect clipArea;               ///< when not empty, nothing shows outside it (sketch units)
+    SkRRect cutOut;                 ///< when not empty, nothing shows inside it (sketch units)
 
     // State.
     float currentValue = 0.0f;

@@ -1,6 +1,11 @@
-// The loudness history as the product display builds and feeds it: its
-// frames allocate nothing once built.
+// The loudness history as the product display builds and feeds it: drawn
+// over the window's artwork it stays inside its panel and off the 0 dB unit
+// label, silence draws no curve, and its frames allocate nothing once built.
 #include "DisplaySupport.h"
+#include "SketchRaster.h"
+
+#include "QZDrawingData.h"
+#include "QZDrawingJSON.h"
 
 #include "common/TestCounters.h"
 
@@ -70,6 +75,105 @@ struct Product
     std::array<float, 40> values;
     bool changed = true;
 };
+
+// The two curves drawn as the display composites them, on `canvas` in the
+// history's own units.
+void drawHistories (Product& p, SkCanvas* canvas)
+{
+    for (const auto& h : { p.display.history1, p.display.history0 })
+    {
+        canvas->save();
+        h->updateSkiaBackground (canvas);
+        canvas->restore();
+    }
+}
+
+// How far (x, y) lies outside `area`, a rounded rectangle with the same
+// radius at every corner; negative inside.
+float outside (const SkRRect& area, float x, float y)
+{
+    const SkRect& r = area.rect();
+    const float radius = area.radii (SkRRect::kUpperLeft_Corner).fX;
+    const float dx = std::max ({ r.left() + radius - x, x - (r.right() - radius), 0.0f });
+    const float dy = std::max ({ r.top() + radius - y, y - (r.bottom() - radius), 0.0f });
+    return std::hypot (dx, dy) - radius;
+}
+
+TEST (ProductHistory, StaysInsideItsPanelInTheWindowsArtwork)
+{
+    static juce::SharedResourcePointer<QZDrawingJSON> drawing;
+    const auto& artwork = QZDrawingJSON::child (*drawing->document(), "bg");
+    for (const bool dark : { false, true })
+        for (const int scale : { 1, 2 })
+        {
+            SCOPED_TRACE ((dark ? "dark x" : "light x") + std::to_string (scale));
+            Product p (normalisedWith ({}));
+            p.display.setDarkMode (dark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off);
+            // Loud enough that the filled curve covers the whole rectangle.
+            p.run (60, 6, [&p] (int) { p.loudness (2.0f, 2.0f); });
+
+            Raster window (600, 372, scale);
+            QZDrawingData::getDrawableComposite (artwork, dark ? "dark" : "default").skiaDraw (window.canvas);
+            const std::vector<std::uint32_t> artworkOnly = window.pixels;
+            const auto& b = p.display.history0->description->bounds;
+            window.canvas->save();
+            window.canvas->translate (b.getX(), b.getY());
+            drawHistories (p, window.canvas);
+            window.canvas->restore();
+
+            // The panel's inside, within its 0.5-wide outline (window units).
+            const SkRRect panel = SkRRect::MakeRectXY (SkRect::MakeLTRB (92.25f, 2.25f, 445.75f, 269.75f), 3.75f, 3.75f);
+            int covered = 0;
+            for (int y = 0; y < (int) b.getBottom() * scale; ++y)
+                for (int x = (int) b.getX() * scale; x < (int) b.getRight() * scale; ++x)
+                {
+                    const size_t i = (size_t) (y * window.w + x);
+                    if (outside (panel, ((float) x + 0.5f) / (float) scale, ((float) y + 0.5f) / (float) scale) > 1.0f / (float) scale)
+                    {
+                        ASSERT_EQ (window.pixels[i], artworkOnly[i]) << "outline or wash drawn over at " << x << ", " << y;
+                    }
+                    covered += window.pixels[i] != artworkOnly[i];
+                }
+            EXPECT_GT (covered, 300 * 250 * scale * scale) << "the fill covers the panel's inside";
+        }
+}
+
+TEST (ProductHistory, LeavesTheUnitLabelAtZeroDecibelsClear)
+{
+    for (const int scale : { 1, 2 })
+    {
+        Product p (normalisedWith ({}));
+        p.run (60, 6, [&p] (int) { p.loudness (0.0f, 0.0f); });
+        Raster r (344, 272, scale);
+        p.display.loudnessBackground->updateSkiaBackground (r.canvas);
+        const std::vector<std::uint32_t> scaleOnly = r.pixels;
+        drawHistories (p, r.canvas);
+
+        const SkRRect label = TLM0029LoudnessBackground::unitCutOut (18.0f);
+        for (int y = 0; y < 30 * scale; ++y)
+            for (int x = 320 * scale; x < 344 * scale; ++x)
+                if (outside (label, ((float) x + 0.5f) / (float) scale, ((float) y + 0.5f) / (float) scale) < -1.0f / (float) scale)
+                {
+                    ASSERT_EQ (r.pixels[(size_t) (y * r.w + x)], scaleOnly[(size_t) (y * r.w + x)]) << x << ", " << y;
+                }
+        EXPECT_GT (maxAlphaIn (r, 20, 17, 100, 19, scale), 200u) << "the 0 dB line left of the label";
+    }
+}
+
+TEST (ProductHistory, SilenceDrawsNoCurve)
+{
+    constexpr float silence = -std::numeric_limits<float>::infinity();
+    for (const int scale : { 1, 2 })
+    {
+        Product p (normalisedWith ({}));
+        p.run (60, 1, [&p] (int) { p.loudness (-23.0f, -23.0f); });
+        p.run (60, 6, [&p] (int) { p.loudness (silence, silence); });
+        EXPECT_EQ (p.display.history0->currentValue, -144.0f);
+        Raster r (344, 272, scale);
+        drawHistories (p, r.canvas);
+        EXPECT_TRUE (r.blank()) << "the curve sank below the panel, out of sight";
+    }
+}
 
 TEST (ProductHistory, FramesAllocateNothingOnceBuilt)
 {
