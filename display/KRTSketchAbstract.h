@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TLMSketch.h"
+#include "TLMFrameTimer.h"
 
 #include "KRTAnimationController.h"
 #include "KRTSignals.h"
@@ -154,5 +155,6 @@ public:
     std::array<bool, numParameters> currentChanged {};
     std::array<bool, numParameters> animatedChanged {};
     KRTAnimationController parameterAnimation;
+    TLMFrameTimer frameTimer;           ///< the time each prepared frame stands for
     float renderScale = 0.0f;
 };

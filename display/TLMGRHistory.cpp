@@ -10,12 +10,15 @@
 #include "include/core/SkSurface.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace
 {
 constexpr double silenceSeconds = 0.25;
+
+// Frame times that add up to a glide's duration can fall short of it by
+// rounding; a glide this close to its end is at its end.
+constexpr float glideEndTolerance = 1e-6f;
 
 // Clamped into [lo, hi]; NaN gives `nan`, so it never reaches a coordinate.
 float clampOr (float v, float lo, float hi, float nan) { return std::isnan (v) ? nan : std::clamp (v, lo, hi); }
@@ -52,26 +55,21 @@ void TLMGRHistory::SplineSmooth::setDest (float to, float d) noexcept
     t = 0.0f;
 }
 
-float TLMGRHistory::SplineSmooth::step() noexcept
+float TLMGRHistory::SplineSmooth::step (float seconds) noexcept
 {
-    if (t < 1.0f)
+    if (t < 1.0f && seconds > 0.0f)
     {
-        t += 1.0f / (frameRate * duration);
-        value = x0 + ((a * t + b) * t + c) * t;
-        if (t >= 1.0f)
+        t += seconds / duration;
+        if (t >= 1.0f - glideEndTolerance)
         {
+            t = std::max (t, 1.0f);
             value = destination;
             valid = false;
         }
         else
-            value = std::clamp (value, min, max);
+            value = std::clamp (x0 + ((a * t + b) * t + c) * t, min, max);
     }
     return value;
-}
-
-double TLMGRHistory::steadySeconds()
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 TLMGRHistory::TLMGRHistory (std::int32_t sketchId, TLMRange<float> range)
@@ -100,21 +98,41 @@ void TLMGRHistory::processMeterData (const MeterData& record)
         return;
     lastValue = v;
     lastValueTime.store (clock());
-    const bool fast = fastWhenFalling ? v < currentValue : v > currentValue;
-    spline.setDest (v, fast ? 0.083333336f : timeSpan * 12.0f / description->bounds.getWidth());
+    // Taken up in order by the next frame; a full queue keeps the newest.
+    if (arrivalCount < arrivals.size())
+        arrivals[arrivalCount++] = v;
+    else
+        arrivals.back() = v;
 }
 
 void TLMGRHistory::prepareForDrawing (float dt)
 {
     const float hr = description->bounds.getHeight();
     const double now = clock();
-    if (now - lastValueTime.load() > silenceSeconds)
-        spline.setDest (floorValue, 0.25f);
-    const float f = lastFrameTime == 0.0 ? dt : (float) (now - lastFrameTime);
+    const double f = lastFrameTime == 0.0 ? (double) dt : now - lastFrameTime;
     lastFrameTime = now;
 
-    currentValue = spline.step();
-    scroll (f);
+    // A frame longer than a nominal one is walked in steps of about one, so
+    // that the curve is the same whatever the frame rate; a frame longer
+    // than the whole span needs no finer steps than the span shows.
+    const double nominal = 1.0 / TLMFrameTimer::nominalFramesPerSecond;
+    const double finest = std::ceil ((double) timeSpan / nominal) + 1.0;
+    const int steps = (int) std::clamp (std::round (f / nominal), 1.0, std::max (finest, 1.0));
+    const double step = f / steps;
+    for (int i = 1; i <= steps; ++i)
+    {
+        // The values that came since the last frame turn the glide at the
+        // start of its last step: at the nominal rate, right after the
+        // previous frame, from the value the curve had there.
+        if (i == steps)
+            for (std::size_t a = 0; a < arrivalCount; ++a)
+                glideTowards (arrivals[a]);
+        if (now - f + step * i - lastValueTime.load() > silenceSeconds)
+            spline.setDest (floorValue, 0.25f);
+        currentValue = spline.step ((float) step);
+        scroll ((float) step);
+    }
+    arrivalCount = 0;
 
     if (automaticRange)
     {
@@ -122,7 +140,7 @@ void TLMGRHistory::prepareForDrawing (float dt)
         for (const Point& p : points)
             m = std::min (m, p.value);
         const float towards = m - 3.0f;
-        lowerBound = clampOr ((lowerBound - towards) * std::exp (-0.5f * f) + towards, -48.0f, -12.0f, -48.0f);
+        lowerBound = clampOr ((lowerBound - towards) * std::exp (-0.5f * (float) f) + towards, -48.0f, -12.0f, -48.0f);
     }
 
     const float top = topMargin ? lineWidth : 0.0f;
@@ -135,6 +153,13 @@ void TLMGRHistory::prepareForDrawing (float dt)
     fillCorners[0].x = points.back().x;
     fillCorners[1].x = points.front().x;
     markForRedraw();
+}
+
+void TLMGRHistory::glideTowards (float v) noexcept
+{
+    const float from = spline.value;
+    const bool fast = fastWhenFalling ? v < from : v > from;
+    spline.setDest (v, fast ? 0.083333336f : timeSpan * 12.0f / description->bounds.getWidth());
 }
 
 void TLMGRHistory::scroll (float seconds)
@@ -246,6 +271,7 @@ void TLMGRHistory::reset()
 {
     currentValue = floorValue;
     lastFrameTime = 0.0;
+    arrivalCount = 0;
     points.clear();
     drawList.clear();
     lastValueTime.store (0.0);

@@ -1,4 +1,5 @@
 #include "TLMGoniometer.h"
+#include "TLMFrameTimer.h"
 
 #include "SkiaCanvasWithBackingTexture.h"
 
@@ -21,6 +22,11 @@
 namespace
 {
 constexpr float pi = 3.14159265358979f;
+
+// Per frame at the nominal frame rate: the balance pointer's smoothing, and
+// what a redraw leaves of the trail.
+constexpr float balanceSmoothing = 0.8576959f;
+constexpr float trailFade = 0.6f;
 // Louder than any real signal but small enough that sums of squares stay
 // finite, so the gain and the points never become infinite or NaN.
 constexpr float sampleLimit = 1e18f;
@@ -74,6 +80,10 @@ void TLMGoniometer::processMeterData (const MeterData& record)
 
 void TLMGoniometer::prepareForDrawing (float dt)
 {
+    // Both fades count the time since they last moved, which frames
+    // without new samples (or without a redraw) leave out.
+    trailSeconds += std::max (dt, 0.0f);
+    balanceSeconds += std::max (dt, 0.0f);
     const float wanted = std::floor ((float) audio.sampleRate * dt);
     const std::uint32_t n = wanted > 0.0f ? (std::uint32_t) std::min (wanted, (float) windowFrames) : 0u;
     if ((std::uint32_t) readPosition + n > ring.mFill)
@@ -165,7 +175,8 @@ void TLMGoniometer::updateBalance (std::uint32_t n)
     }
     else
         e = (fixedBalanceAngle + pi / 4.0f) / (pi / 2.0f);
-    balanceValue = (balanceValue - e) * 0.8576959f + e;
+    balanceValue = (balanceValue - e) * std::pow (balanceSmoothing, balanceSeconds * TLMFrameTimer::nominalFramesPerSecond) + e;
+    balanceSeconds = 0.0f;
 }
 
 void TLMGoniometer::drawGrid (SkCanvas* canvas) const
@@ -252,9 +263,10 @@ void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
     if (previousImage != nullptr)
     {
         SkPaint fade;
-        fade.setAlphaf (0.6f);
+        fade.setAlphaf (std::pow (trailFade, trailSeconds * TLMFrameTimer::nominalFramesPerSecond));
         traceCanvas->drawImage (previousImage, 0.0f, 0.0f, SkSamplingOptions(), &fade);
     }
+    trailSeconds = 0.0f;
     traceCanvas->setMatrix (canvas->getLocalToDevice());
     traceCanvas->drawPath (trace, tracePaint);
     SkPaint dots;

@@ -1,6 +1,9 @@
 // The loudness history as the product display builds and feeds it: drawn
 // over the window's artwork it stays inside its panel and off the 0 dB unit
-// label, silence draws no curve, and its frames allocate nothing once built.
+// label, silence draws no curve, its frames allocate nothing once built, and
+// the same meter values give the same history, histograms and modulation
+// fade whether frames come 15 or 60 times a second (the frames' length from
+// the frame timer).
 #include "DisplaySupport.h"
 #include "SketchRaster.h"
 
@@ -23,7 +26,7 @@ namespace
 using Point = SharedMeterTypes::DataPoint<float>;
 using Array = SharedMeterTypes::DataArray<float>;
 
-constexpr unsigned timeRange = 7;
+constexpr unsigned trimGain = 9, timeRange = 7;
 
 double productNow = 5000.0;
 double productClock() { return productNow; }
@@ -97,6 +100,16 @@ float outside (const SkRRect& area, float x, float y)
     const float dx = std::max ({ r.left() + radius - x, x - (r.right() - radius), 0.0f });
     const float dy = std::max ({ r.top() + radius - y, y - (r.bottom() - radius), 0.0f });
     return std::hypot (dx, dy) - radius;
+}
+
+TEST (FrameTimer, TimeBetweenFramesFromANominalFirstOne)
+{
+    TLMFrameTimer timer;
+    struct Step { double now; float seconds; };
+    const Step steps[] = { { 100.0, 1.0f / 60.0f }, { 100.25, 0.25f }, { 100.25, 0.0f }, { 100.0, 0.0f },
+                           { std::numeric_limits<double>::quiet_NaN(), 0.0f }, { 100.5, 0.5f } };
+    for (const Step& s : steps)
+        EXPECT_FLOAT_EQ (timer.next (s.now), s.seconds) << "at " << s.now;
 }
 
 TEST (ProductHistory, StaysInsideItsPanelInTheWindowsArtwork)
@@ -194,4 +207,61 @@ TEST (ProductHistory, FramesAllocateNothingOnceBuilt)
     EXPECT_GT (p.display.history0->points.back().x, 344.0f) << "the curve still reaches the far edge";
 }
 
+TEST (ProductHistory, SameMeterValuesGiveTheSamePictureAtFifteenAndSixtyFrames)
+{
+    // Both displays get the same records at the same moments, 15 times a
+    // second, each just before a frame both of them draw: a rising and
+    // falling loudness, silence, the histograms' records, and a trim change
+    // whose gain arrives later (the modulation band fades in, then out).
+    Product fast (normalisedWith ({})), slow (normalisedWith ({}));
+    const auto publish = [] (Product& p, int tick)
+    {
+        const float t = (float) tick / 15.0f;
+        const bool silent = t > 4.0f && t < 5.0f;
+        const float m = silent ? -std::numeric_limits<float>::infinity() : (t < 2.0f ? -30.0f + 8.0f * t : -14.0f - 6.0f * (t - 2.0f));
+        p.loudness (m, m + 2.0f);
+        p.channel.SourceMeterDSP<Array> (2, 0, std::array<float, 3> { m, -20.0f, 512.0f / 48000.0f }, 3u);
+        p.channel.SourceMeterDSP<Array> (10, 0, std::array<float, 3> { std::sin (t), 0.0f, 512.0f / 48000.0f }, 3u);
+        p.channel.SourceMeterDSP<Point> (5, 2, std::pow (10.0f, (t < 3.0f ? 0.0f : -12.0f) / 20.0f));
+        if (tick == 15)
+            p.setParameter (trimGain, -12.0f);
+    };
+
+    // A first frame takes every parameter (and resets the histories).
+    const double start = productNow += 1.0 / 60.0;
+    fast.frame (1.0f / 60.0f);
+    slow.frame (1.0f / 60.0f);
+    for (int tick = 0; tick < 6 * 15; ++tick)
+    {
+        const double tickStart = start + tick / 15.0;
+        for (int i = 1; i <= 4; ++i)
+        {
+            if (i == 4)
+                publish (fast, tick);
+            productNow = tickStart + i / 60.0;
+            fast.frame (1.0f / 60.0f);
+        }
+        publish (slow, tick);
+        productNow = tickStart + 1 / 15.0;
+        slow.frame (1.0f / 15.0f);
+
+        SCOPED_TRACE ("after " + std::to_string ((tick + 1) / 15.0) + " s");
+        const TLM0029KRTSketch &a = fast.display, &b = slow.display;
+        for (const auto& [h, g] : { std::pair { a.history0, b.history0 }, std::pair { a.history1, b.history1 } })
+        {
+            ASSERT_NEAR (h->currentValue, g->currentValue, 0.01f);
+            for (float x = 3.0f; x < 340.0f; x += 11.0f)
+                if (! std::isnan (curveAt (*g, x)))
+                {
+                    ASSERT_NEAR (curveAt (*h, x), curveAt (*g, x), 0.05f) << "x " << x;
+                }
+        }
+        for (const auto& [h, g] : { std::pair<const TLM0029Histogram*, const TLM0029Histogram*> { a.loudnessHistogram.get(), b.loudnessHistogram.get() },
+                                    { a.balanceHistogram.get(), b.balanceHistogram.get() } })
+            for (std::uint32_t i = 0; i < h->bandCount; ++i)
+                ASSERT_NEAR (h->bins.data()[i], g->bins.data()[i], 2e-3f) << "band " << i;
+        ASSERT_NEAR (a.modIndicator->alpha, b.modIndicator->alpha, 2e-3f);
+    }
+    EXPECT_GT (fast.display.modIndicator->fade.progress.load(), 0.0f);
+}
 } // namespace

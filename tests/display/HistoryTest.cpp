@@ -3,6 +3,7 @@
 // the floor when values stop, scrolling in both directions, the automatic
 // lower bound, a point store that holds the longest span at any frame rate,
 // and its drawing through a layer of its own.
+#include "DisplaySupport.h"
 #include "TLMGRHistory.h"
 
 #include "dsp/MeterData.h"
@@ -79,7 +80,7 @@ TEST (History, NewDestinationDuringAGlideKeepsItsSlopeAndStaysInRange)
     TLMGRHistory::SplineSmooth s;
     s.setDest (-10.0f, 0.25f);
     for (int i = 0; i < 5; ++i)
-        s.step();
+        s.step (frameSeconds);
     const float before = s.value;
     const float slope = ((3.0f * s.a * s.t + 2.0f * s.b) * s.t + s.c) / s.duration;
     s.setDest (-30.0f, 0.25f);
@@ -88,7 +89,7 @@ TEST (History, NewDestinationDuringAGlideKeepsItsSlopeAndStaysInRange)
     float last = s.value;
     for (int i = 0; i < 20; ++i)
     {
-        const float v = s.step();
+        const float v = s.step (frameSeconds);
         EXPECT_GE (v, -30.0f);
         EXPECT_LE (v, std::max (before, -10.0f));
         last = v;
@@ -122,7 +123,7 @@ TEST (History, ValuesThatAreNotFiniteNeverStick)
     s.value = std::numeric_limits<float>::quiet_NaN();
     s.setDest (-20.0f, 0.1f);
     for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE (std::isfinite (s.step()));
+        EXPECT_TRUE (std::isfinite (s.step (frameSeconds)));
     EXPECT_EQ (s.value, -20.0f);
 
     // No drawn coordinate is ever NaN.
@@ -256,8 +257,8 @@ void runFilled (History& h, int fps, int seconds)
 TEST (History, PointStoreHoldsTheLongestSpanAtAnyFrameRate)
 {
     // Reserved for 30 s: a point per frame at up to 75 frames a second. At 60
-    // nothing is thinned; faster frames are thinned, the curve still spans
-    // the width, and the store never grows.
+    // nothing is thinned; at 240 the curve is thinned but still spans the
+    // width and keeps its shape; the store never grows.
     History reference;
     reference.reserveFor (30.0f);
     runFilled (reference, 60, 35);
@@ -273,6 +274,8 @@ TEST (History, PointStoreHoldsTheLongestSpanAtAnyFrameRate)
         EXPECT_EQ (h.points.capacity(), capacity) << fps;
         EXPECT_EQ (h.drawList.capacity(), listCapacity) << fps;
         EXPECT_GT (h.points.back().x, 344.0f) << "the curve reaches the far edge at " << fps;
+        for (float x = 4.0f; x < 340.0f; x += 16.0f)
+            EXPECT_NEAR (curveAt (h, x), curveAt (reference, x), 0.5f) << "x " << x << " at " << fps;
     }
 }
 
