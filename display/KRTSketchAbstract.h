@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TLMSketch.h"
 #include "TLMFrameTimer.h"
+#include "TLMSketch.h"
 
 #include "KRTAnimationController.h"
 #include "KRTSignals.h"
