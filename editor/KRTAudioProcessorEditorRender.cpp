@@ -423,11 +423,14 @@ void KRTAudioProcessorEditor::prepareDisplay()
     {
         // Tiny values in the meters' smoothing must not slow the render thread.
         const vTLM_dazftzSentry denormals;
-        display.prepareForDrawing (1.0f / 60.0f);
+        // The meters glide by the time that passed, not by a frame count, so
+        // slow frames never make them lag the audio.
+        const float frameSeconds = display.frameTimer.next (TLMFrameTimer::steadySeconds());
+        display.prepareForDrawing (frameSeconds);
         display.refillVisibleSketches (rebuilt);
         display.makeBackings();
         for (const auto& sketch : display.visibleSketches)
-            sketch->prepareForDrawing (1.0f / 60.0f);
+            sketch->prepareForDrawing (frameSeconds);
     }
     sketchHost.displayRebuilt = false;
 }

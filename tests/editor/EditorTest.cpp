@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -35,12 +37,18 @@ struct RecordingDisplay : KRTSketchAbstract
             TLMSketch::setFocus (index);
             ++focusCalls;
         }
+        void prepareForDrawing (float seconds) override { frameSeconds = seconds; }
         int focusCalls = 0;
+        float frameSeconds = 0.0f;
     };
 
     RecordingDisplay() : KRTSketchAbstract (TLMSketch::VisualParams {}) { addSketch (element); }
 
-    void prepareForDrawing (float) override { ++preparedFrames; }
+    void prepareForDrawing (float seconds) override
+    {
+        ++preparedFrames;
+        frameSeconds = seconds;
+    }
     void tempoUpdated (double bpm) override
     {
         tempo = bpm;
@@ -50,6 +58,7 @@ struct RecordingDisplay : KRTSketchAbstract
 
     std::shared_ptr<Element> element = std::make_shared<Element>();
     int preparedFrames = 0, tempoCalls = 0, paneChanges = 0;
+    float frameSeconds = 0.0f;
     double tempo = 0.0;
 };
 
@@ -260,6 +269,29 @@ TEST_F (Editor, TempoReachesTheDisplayOncePerChange)
     }
     EXPECT_EQ (display->tempo, 90.0);
     EXPECT_EQ (display->preparedFrames, 5);
+}
+
+// The display and each child it draws hear how long the frame stood for,
+// so that the meters keep time with the audio however often frames come.
+TEST_F (Editor, DisplayFramesCarryTheTimeThatPassed)
+{
+    KRTAudioProcessorEditor editor (processor);
+    auto display = std::make_shared<RecordingDisplay>();
+    editor.getSketchHost().current = display;
+    const auto start = std::chrono::steady_clock::now();
+    editor.prepareDisplay();
+    EXPECT_EQ (display->frameSeconds, 1.0f / 60.0f) << "a first frame counts as one at 60 a second";
+    EXPECT_EQ (display->element->frameSeconds, 1.0f / 60.0f);
+
+    // A slow frame: a tenth of a second at least passes before the next.
+    const auto first = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - first < std::chrono::milliseconds (100))
+        std::this_thread::yield();
+    editor.prepareDisplay();
+    const float longest = std::chrono::duration<float> (std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE (display->frameSeconds, 0.1f);
+    EXPECT_LE (display->frameSeconds, longest);
+    EXPECT_EQ (display->element->frameSeconds, display->frameSeconds);
 }
 
 // The state the message thread leaves for the display arrives on its next
