@@ -99,54 +99,6 @@ FileIo FileIo::system()
     return { &::write, &::fsync };
 }
 
-TextFile readTextFile (const std::string& path, std::size_t maxBytes)
-{
-    TextFile result;
-    Descriptor file (::open (path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-    {
-        result.status = errno == ENOENT ? TextFile::Missing : TextFile::Unreadable;
-        return result;
-    }
-    struct stat info {};
-    if (::fstat (file.get(), &info) != 0 || ! S_ISREG (info.st_mode))
-    {
-        result.status = TextFile::Unreadable;
-        return result;
-    }
-    if ((std::size_t) info.st_size > maxBytes)
-    {
-        result.status = TextFile::TooLarge;
-        return result;
-    }
-
-    // Read to the end rather than trusting the size: the file may change.
-    std::vector<char> buffer (64 * 1024);
-    for (;;)
-    {
-        const auto got = ::read (file.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            result.status = TextFile::Unreadable;
-            result.text.clear();
-            return result;
-        }
-        if (got == 0)
-            break;
-        result.text.append (buffer.data(), (std::size_t) got);
-        if (result.text.size() > maxBytes)
-        {
-            result.status = TextFile::TooLarge;
-            result.text.clear();
-            return result;
-        }
-    }
-    result.status = TextFile::Read;
-    return result;
-}
-
 SafeFileWriter::SafeFileWriter (std::string path, FileIo fileIo, std::size_t limit, std::chrono::milliseconds timeout)
     : filePath (std::move (path)), io (fileIo), maxBytes (limit), lockTimeout (timeout)
 {
@@ -193,9 +145,11 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
 
     // Read under the lock, so the change starts from what is on disk now.
     const auto current = readTextFile (target, maxBytes);
-    if (current.status == TextFile::TooLarge || current.status == TextFile::Unreadable)
+    if (current.status != TextFile::Read && current.status != TextFile::Missing)
     {
-        result.message = current.status == TextFile::TooLarge ? target + " is too large" : "cannot read " + target;
+        result.message = current.status == TextFile::TooLarge     ? target + " is too large"
+                         : current.status == TextFile::NotRegular ? target + " is not a regular file"
+                                                                  : "cannot read " + target;
         return result;
     }
     std::optional<std::string> currentText;
@@ -246,6 +200,14 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
 
 bool SafeFileWriter::writeAtomically (const std::string& target, const std::string& text, std::string& error) const
 {
+    // A pipe, device or folder in the way is never replaced.
+    struct stat existing {};
+    if (::stat (target.c_str(), &existing) == 0 && ! S_ISREG (existing.st_mode))
+    {
+        error = target + " is not a regular file";
+        return false;
+    }
+
     const auto folder = parentFolder (target);
     std::string pattern = folder + "/." + fileName (target) + ".tmp-XXXXXX";
     Descriptor temp (::mkostemp (pattern.data(), O_CLOEXEC));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "os/TextFile.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -20,25 +22,6 @@ struct FileIo
     /** The real calls. */
     static FileIo system();
 };
-
-/** A whole text file read into memory. */
-struct TextFile
-{
-    enum Status
-    {
-        Read,       ///< `text` holds the file
-        Missing,    ///< no such file
-        TooLarge,   ///< larger than the limit; `text` is empty
-        Unreadable, ///< any other error; `text` is empty
-    };
-
-    Status status = Missing;
-    std::string text;
-};
-
-/** Reads the file at `path` whole, refusing files larger than `maxBytes`.
-    Never throws except std::bad_alloc. Any thread. */
-TextFile readTextFile (const std::string& path, std::size_t maxBytes);
 
 /**
  * Rewrites one file so that it is never lost: every change holds an advisory

@@ -49,6 +49,23 @@ TEST (ProcessorPresetStart, WithoutPresetFilesTheTableDefaultsHold)
     EXPECT_EQ (rig.lastPresetRecorded(), "");
 }
 
+// A host scanning plug-ins builds the processor; a pipe at the user preset
+// path must neither stall it nor be replaced.
+TEST (ProcessorPresetStart, APipeAtTheUserFileReadsAsNoFile)
+{
+    EXPECT_TRUE (finishesInChild ([]() -> std::string {
+        TempHome home;
+        writeFile (home.factoryFile(), fixture ("factory_two_sections.json"));
+        makePipe (home.userFile());
+        KRTAudioProcessor processor;
+        if (processor.presetController->presets.size() != 6)
+            return "the factory presets are not listed";
+        if (! isPipe (home.userFile()))
+            return "the pipe was replaced";
+        return {};
+    }));
+}
+
 TEST (ProcessorPresetStart, ShippedFactoryPresets)
 {
     PresetRig rig (readFile (TLM_FACTORY_PRESETS));

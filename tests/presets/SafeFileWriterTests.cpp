@@ -142,11 +142,38 @@ TEST (SafeFileWriter, OversizedFileIsNeitherReadNorReplaced)
     EXPECT_EQ (tlm::os::readTextFile (path, 99).status, tlm::os::TextFile::TooLarge);
     EXPECT_EQ (tlm::os::readTextFile (path, 100).status, tlm::os::TextFile::Read);
     EXPECT_EQ (tlm::os::readTextFile (home.root + "/none", 100).status, tlm::os::TextFile::Missing);
-    EXPECT_EQ (tlm::os::readTextFile (home.root, 100).status, tlm::os::TextFile::Unreadable);
+    EXPECT_EQ (tlm::os::readTextFile (home.root, 100).status, tlm::os::TextFile::NotRegular);
 
     const SafeFileWriter writer (path, tlm::os::FileIo::system(), 99);
     EXPECT_EQ (writer.change (replaceWith ("small")).outcome, SafeFileWriter::Result::Failed);
     EXPECT_EQ (readFile (path), std::string (100, 'x'));
+}
+
+// A pipe, a device or a folder at a data path reads as absent at once and is
+// never replaced; opening a pipe for reading used to wait for a writer.
+TEST (SafeFileWriter, NonRegularFilesReadAsAbsentAndAreNeverReplaced)
+{
+    TempHome home;
+    const auto pipe = home.root + "/pipe.json";
+    const auto mainFile = home.root + "/file.json";
+    makePipe (pipe);
+    makePipe (mainFile + ".bak");
+    writeFile (mainFile, "original");
+
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        for (const auto& path : { pipe, std::string ("/dev/null"), home.root })
+            if (tlm::os::readTextFile (path, 100).status != tlm::os::TextFile::NotRegular)
+                return path + " did not read as not regular";
+        if (SafeFileWriter (pipe).change (replaceWith ("new")).outcome != SafeFileWriter::Result::Failed)
+            return "the pipe was replaced";
+        // A pipe where the backup goes is not replaced either, and nothing is.
+        if (SafeFileWriter (mainFile).change (replaceWith ("new")).outcome != SafeFileWriter::Result::Failed)
+            return "the backup pipe was replaced";
+        return {};
+    }));
+    EXPECT_TRUE (isPipe (pipe));
+    EXPECT_TRUE (isPipe (mainFile + ".bak"));
+    EXPECT_EQ (readFile (mainFile), "original");
 }
 
 TEST (SafeFileWriter, SetAsideKeepsTheCurrentTextUnderANewName)

@@ -159,6 +159,25 @@ TEST (UserPrefs, ChangesAreWrittenAtOnce)
     EXPECT_EQ (reloaded.language.value, KRTLanguage::Japanese);
 }
 
+// The window loads the preferences on the host's thread: pipes at the
+// preference files read as empty domains at once and stay pipes.
+TEST (UserPrefs, PipesAtThePreferenceFilesReadAsEmpty)
+{
+    EXPECT_TRUE (finishesInChild ([]() -> std::string {
+        TempHome home;
+        for (const auto* domain : { kMaker, kProduct })
+            makePipe (home.preferenceFile (domain));
+        KRTUserPrefs prefs;
+        prefs.darkMode.set (KRTUserPrefs::DarkMode::On);
+        if (prefs.uiScale.value != 100 || prefs.darkMode.value != KRTUserPrefs::DarkMode::On)
+            return "the preferences are not the defaults";
+        for (const auto* domain : { kMaker, kProduct })
+            if (! isPipe (home.preferenceFile (domain)))
+                return std::string ("the pipe of ") + domain + " was replaced";
+        return {};
+    }));
+}
+
 TEST (UserPrefs, NamesAndValueTexts)
 {
     TempHome home;
