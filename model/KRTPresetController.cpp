@@ -31,7 +31,7 @@ void readPresetFile (const PresetFile& file, const std::string& path, std::pair<
     // file is written back (the factory file in the bundle never is), so a
     // failed write still lists the user's presets.
     if (KRTPresetFile::migrateOldKey (root) && file.source == User)
-        KRTPresetFile::changeFile (tlm::os::SafeFileWriter (path, io, KRTPresetFile::maxFileBytes),
+        KRTPresetFile::changeFile (tlm::os::SafeFileWriter (path, KRTPresetFile::maxFileBytes, io),
                                    [] (nlohmann::json& onDisk) { return KRTPresetFile::migrateOldKey (onDisk); });
     KRTPresetFile::read (root, file.source, layout, listing);
 }
@@ -55,7 +55,7 @@ std::string KRTPresetController::resolvePath (const PresetFile& file)
 
 tlm::os::SafeFileWriter KRTPresetController::userFileWriter (const std::string& path) const
 {
-    return tlm::os::SafeFileWriter (path, fileIo, KRTPresetFile::maxFileBytes);
+    return tlm::os::SafeFileWriter (path, KRTPresetFile::maxFileBytes, fileIo);
 }
 
 std::pair<unsigned, unsigned> KRTPresetController::mainBusLayout() const
@@ -293,7 +293,10 @@ void KRTPresetController::PossibleDirtyChange (TLMChecked<unsigned> index, TLMCh
 bool KRTPresetController::SetFavoritePreset (unsigned index)
 {
     if (index >= presets.size())
+    {
+        lastProblem = "the preset is no longer listed";
         return false;
+    }
     if (index == favoriteIndex)
         return true;
 
@@ -303,7 +306,7 @@ bool KRTPresetController::SetFavoritePreset (unsigned index)
                                                        KRTPresetFile::setFavorite (root, uuid);
                                                        return true;
                                                    });
-    if (! result.succeeded())
+    if (! noteUserFileChange (result))
         return false;
     favoriteIndex = index;
     ReparseCurrentFiles();
@@ -358,7 +361,7 @@ juce::String KRTPresetController::saveIntoUserFile (const juce::String& name, co
                 throw std::runtime_error ("the user preset file has a fault that would hide the preset");
             return true;
         });
-    if (! result.succeeded())
+    if (! noteUserFileChange (result))
         return {};
 
     ReparseCurrentFiles();
@@ -367,6 +370,8 @@ juce::String KRTPresetController::saveIntoUserFile (const juce::String& name, co
         SetCurrentSelection (index.get(), Broadcast, true);
     isDirty = false;
     dirtyChanged (false);
+    if (! index.isValid())
+        lastProblem = "the saved preset is not listed when the file is read back";
     return index.isValid() ? written : juce::String();
 }
 
@@ -389,7 +394,10 @@ bool KRTPresetController::UpdatePresetSettings (juce::String uuid, juce::String 
 {
     const auto index = findUUID (uuid);
     if (! index.isValid() || presets[index.get()].source == Factory)
+    {
+        lastProblem = "it is not a user preset";
         return false;
+    }
     const auto preset = presets[index.get()];
     return SavePreset (preset.name, preset.note, url, uuid, rawValues);
 }
@@ -404,16 +412,24 @@ juce::String KRTPresetController::editUserFile (const std::function<void (nlohma
                                                        edit (root);
                                                        return true;
                                                    });
-    if (! result.succeeded())
-    {
-        // The JSON library's own wording means nothing to the user.
-        const auto reason = result.message.find ("json.exception") != std::string::npos
-                                ? juce::String ("it is not valid JSON")
-                                : juce::String::fromUTF8 (result.message.c_str());
-        return "The user preset file was not changed: " + reason + ".";
-    }
+    if (! noteUserFileChange (result))
+        return "The user preset file was not changed: " + lastProblem + ".";
     ReparseCurrentFiles();
     return {};
+}
+
+bool KRTPresetController::noteUserFileChange (const tlm::os::SafeFileWriter::Result& result)
+{
+    lastProblem = {};
+    if (result.succeeded())
+        return true;
+    // The JSON library's own wording means nothing to the user.
+    lastProblem = result.message.find ("json.exception") != std::string::npos
+                      ? juce::String ("it is not valid JSON")
+                      : juce::String::fromUTF8 (result.message.c_str());
+    if (lastProblem.isEmpty())
+        lastProblem = "the user preset file cannot be changed";
+    return false;
 }
 
 juce::String KRTPresetController::MoveUserPreset (const juce::String& uuid, const juce::String& anchor, bool after)

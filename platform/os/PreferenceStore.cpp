@@ -131,7 +131,7 @@ bool synchronise (const std::string& applicationId)
     }
 
     nlohmann::json merged;
-    const SafeFileWriter writer (file);
+    const SafeFileWriter writer (file, kMaxFileBytes);
     const auto result = writer.change ([&] (const std::optional<std::string>& current) {
         SafeFileWriter::Edit edit;
         edit.kind = SafeFileWriter::Edit::Replace;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -82,6 +83,19 @@ void syncFolder (const std::string& folder)
         ::fsync (dir.get());
 }
 
+// A size for messages: "512 bytes", "16 MiB", "89.2 MiB".
+std::string sizeText (std::size_t bytes)
+{
+    constexpr std::size_t mebibyte = 1u << 20;
+    if (bytes < mebibyte)
+        return std::to_string (bytes) + " bytes";
+    if (bytes % mebibyte == 0)
+        return std::to_string (bytes / mebibyte) + " MiB";
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.1f MiB", (double) bytes / (double) mebibyte);
+    return text;
+}
+
 // A name beside `path` that no file has yet: "<path>.corrupt-<seconds>[-n]".
 std::string setAsideName (const std::string& path)
 {
@@ -99,7 +113,7 @@ FileIo FileIo::system()
     return { &::write, &::fsync };
 }
 
-SafeFileWriter::SafeFileWriter (std::string path, FileIo fileIo, std::size_t limit, std::chrono::milliseconds timeout)
+SafeFileWriter::SafeFileWriter (std::string path, std::size_t limit, FileIo fileIo, std::chrono::milliseconds timeout)
     : filePath (std::move (path)), io (fileIo), maxBytes (limit), lockTimeout (timeout)
 {
 }
@@ -145,11 +159,15 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
 
     // Read under the lock, so the change starts from what is on disk now.
     const auto current = readTextFile (target, maxBytes);
+    if (current.status == TextFile::TooLarge)
+    {
+        result.outcome = Result::TooLarge;
+        result.message = target + " is larger than the " + sizeText (maxBytes) + " that can be read";
+        return result;
+    }
     if (current.status != TextFile::Read && current.status != TextFile::Missing)
     {
-        result.message = current.status == TextFile::TooLarge     ? target + " is too large"
-                         : current.status == TextFile::NotRegular ? target + " is not a regular file"
-                                                                  : "cannot read " + target;
+        result.message = current.status == TextFile::NotRegular ? target + " is not a regular file" : "cannot read " + target;
         return result;
     }
     std::optional<std::string> currentText;
@@ -172,6 +190,16 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
     {
         result.outcome = edit.message.empty() ? Result::Unchanged : Result::Refused;
         result.message = edit.message;
+        return result;
+    }
+
+    // The readers would refuse a larger file: writing it would lose every
+    // entry of the file at the next reading.
+    if (edit.text.size() > maxBytes)
+    {
+        result.outcome = Result::TooLarge;
+        result.message = target + " would grow to " + sizeText (edit.text.size()) + ", more than the "
+                         + sizeText (maxBytes) + " that can be read back";
         return result;
     }
 

@@ -32,7 +32,9 @@ struct FileIo
  * with checked writes and fsync, the previous text is kept as "<file>.bak"
  * the same way, and a rename puts the new file in place atomically: a reader
  * sees the old or the new file, never a mix, and a failure at any step leaves
- * the old file as it was.
+ * the old file as it was. The writer and the file's readers share one size
+ * limit: a new text larger than the limit is never written, so no change can
+ * leave a file that its readers then refuse.
  *
  * Message thread (or any one thread per object); blocks on disk and on the
  * lock (at most `lockTimeout`). Allocates.
@@ -68,6 +70,7 @@ public:
             Written,   ///< the new text is on disk
             Unchanged, ///< the change asked to keep the file
             Refused,   ///< the change refused the current text (threw or kept it with a message)
+            TooLarge,  ///< the current file or the new text is larger than the limit; the file is as it was
             Failed,    ///< locking, reading or writing failed; the file is as it was
         };
 
@@ -77,12 +80,12 @@ public:
         bool succeeded() const noexcept { return outcome == Written || outcome == Unchanged; }
     };
 
-    /** A writer of the file at `path`, refusing current files larger than
-        `maxBytes`. */
-    explicit SafeFileWriter (std::string path,
-                             FileIo io = FileIo::system(),
-                             std::size_t maxBytes = 16u << 20,
-                             std::chrono::milliseconds lockTimeout = std::chrono::seconds (5));
+    /** A writer of the file at `path` whose readers read at most `maxBytes`:
+        it refuses current files and new texts larger than that. */
+    SafeFileWriter (std::string path,
+                    std::size_t maxBytes,
+                    FileIo io = FileIo::system(),
+                    std::chrono::milliseconds lockTimeout = std::chrono::seconds (5));
 
     /** Creates the file's folder when missing, takes the lock, reads the
         current text, asks `change` for the edit and carries it out. Never

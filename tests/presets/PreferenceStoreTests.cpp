@@ -117,6 +117,23 @@ TEST (PreferenceStore, TextThatIsNotUtf8RemovesTheKey)
     EXPECT_EQ (domainOnDisk (home, "com.tallowmere"), nlohmann::json::object());
 }
 
+// A domain file larger than the reader accepts would read as corrupt at the
+// next load: such a write is refused and the file stays as it was.
+TEST (PreferenceStore, AWritePastTheReadersLimitIsRefused)
+{
+    TempHome home;
+    {
+        TLMPrefs store ("");
+        store["DarkMode"] = 1;
+    }
+    const auto before = readFile (home.preferenceFile ("com.tallowmere"));
+
+    TLMPrefs store ("");
+    store["Huge"] = std::string (2u << 20, 'x');
+    EXPECT_FALSE (tlm::os::preferences::synchronise (store.applicationId));
+    EXPECT_EQ (readFile (home.preferenceFile ("com.tallowmere")), before);
+}
+
 TEST (PreferenceStore, ProcessesSharingADomainKeepEachOthersKeys)
 {
     TempHome home;
