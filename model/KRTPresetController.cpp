@@ -5,6 +5,7 @@
 #include "QZParameter.h"
 #include "TLM0029ParameterConversions.h"
 
+#include "os/SafeFileReader.h"
 #include "os/UserFolders.h"
 
 #include <algorithm>
@@ -17,22 +18,30 @@ bool startsWith (const std::string& text, const std::string& prefix)
     return text.compare (0, prefix.size(), prefix) == 0;
 }
 
-// Reads one listed file into `listing`; throws on any fault of the file (the
-// caller keeps what was listed before the fault).
+// A preset file's document; an empty file is an empty (null) document.
+std::optional<nlohmann::json> parsePresetText (const std::string& text)
+{
+    return text.empty() ? nlohmann::json() : KRTPresetFile::parse (text);
+}
+
+// Reads one listed file into `listing`; throws on any fault of the file's
+// structure (the caller keeps what was listed before the fault). A file that
+// does not parse is read from its backup when that parses (only the user
+// file is ever written, so only it has one).
 void readPresetFile (const PresetFile& file, const std::string& path, std::pair<unsigned, unsigned> layout,
                      const tlm::os::FileIo& io, KRTPresetFile::Listing& listing)
 {
-    const auto text = tlm::os::readTextFile (path, KRTPresetFile::maxFileBytes);
-    if (text.status != tlm::os::TextFile::Read || text.text.empty())
+    const tlm::os::SafeFileWriter writer (path, KRTPresetFile::maxFileBytes, io);
+    auto document = tlm::os::readParsed (writer, parsePresetText);
+    if (! document)
         return;
 
-    auto root = KRTPresetFile::parse (text.text);
+    auto& root = *document;
     // The old key is carried over in memory in any case; only the user's own
     // file is written back (the factory file in the bundle never is), so a
     // failed write still lists the user's presets.
     if (KRTPresetFile::migrateOldKey (root) && file.source == User)
-        KRTPresetFile::changeFile (tlm::os::SafeFileWriter (path, KRTPresetFile::maxFileBytes, io),
-                                   [] (nlohmann::json& onDisk) { return KRTPresetFile::migrateOldKey (onDisk); });
+        KRTPresetFile::changeFile (writer, [] (nlohmann::json& onDisk) { return KRTPresetFile::migrateOldKey (onDisk); });
     KRTPresetFile::read (root, file.source, layout, listing);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "os/PreferenceStore.h"
 
+#include "os/SafeFileReader.h"
 #include "os/SafeFileWriter.h"
 #include "os/UntrustedJson.h"
 #include "os/UserFolders.h"
@@ -61,12 +62,12 @@ std::optional<nlohmann::json> parseDomain (const std::string& text)
     return std::nullopt;
 }
 
+// A domain file that does not parse reads as its backup when that parses,
+// else as an empty domain.
 nlohmann::json readDomain (const std::string& file)
 {
-    const auto read = readTextFile (file, kMaxFileBytes);
-    if (read.status == TextFile::Read)
-        if (auto parsed = parseDomain (read.text))
-            return std::move (*parsed);
+    if (auto parsed = readParsed (SafeFileWriter (file, kMaxFileBytes), parseDomain))
+        return std::move (*parsed);
     return nlohmann::json::object();
 }
 
@@ -136,13 +137,19 @@ bool synchronise (const std::string& applicationId)
         SafeFileWriter::Edit edit;
         edit.kind = SafeFileWriter::Edit::Replace;
         std::optional<nlohmann::json> onDisk;
+        std::optional<nlohmann::json> base;
         if (current)
         {
             onDisk = parseDomain (*current);
+            // A file that does not parse is set aside; the keys merge into
+            // its backup, which the domain was read from.
             if (! onDisk)
+            {
                 edit.kind = SafeFileWriter::Edit::ReplaceAndSetAside;
+                base = readBackup (writer, parseDomain);
+            }
         }
-        merged = onDisk ? *onDisk : nlohmann::json::object();
+        merged = onDisk ? *onDisk : (base ? *base : nlohmann::json::object());
         for (const auto& [key, value] : domain->pending)
         {
             if (value)

@@ -17,10 +17,12 @@ namespace tlm::os
  * pending, and synchronising merges the pending keys into the file as it is on
  * disk at that moment (under the file's lock, replaced atomically, previous
  * version kept as ".bak"), so that plug-in instances and products sharing a
- * domain never lose each other's keys. A file that does not parse reads as an
- * empty domain and, at the next write, is kept aside under a new name rather
- * than overwritten. Files over 1 MiB or nested deeper than 32 levels count as
- * not parsing.
+ * domain never lose each other's keys. A file that does not parse reads as
+ * its backup when that parses (else as an empty domain) and, at the next
+ * write, is kept aside under a new name rather than overwritten, the keys
+ * merging into the backup's; the backup is never replaced by a file that
+ * does not parse. Files over 1 MiB or nested deeper than 32 levels count as
+ * not parsing, and no write makes a file larger than that.
  *
  * Application ids are made of letters, digits, '.', '-' and '_' and start with
  * a letter or digit; any other id names no domain (reads find nothing, writes

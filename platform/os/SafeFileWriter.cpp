@@ -206,12 +206,10 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
     std::string error;
     if (currentText)
     {
-        if (edit.kind == Edit::ReplaceAndSetAside && ! writeAtomically (setAsideName (target), *currentText, error))
-        {
-            result.message = error;
-            return result;
-        }
-        if (! writeAtomically (backupPath(), *currentText, error))
+        // A text that does not parse is set aside, never made the backup:
+        // the backup keeps the last version that parsed.
+        const bool setAside = edit.kind == Edit::ReplaceAndSetAside;
+        if (! writeAtomically (setAside ? setAsideName (target) : backupPath(), *currentText, error))
         {
             result.message = error;
             return result;

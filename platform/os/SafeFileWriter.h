@@ -30,11 +30,12 @@ struct FileIo
  * processes and plug-in instances that change the same file never drop each
  * other's changes. The new text goes to a temporary file in the same folder
  * with checked writes and fsync, the previous text is kept as "<file>.bak"
- * the same way, and a rename puts the new file in place atomically: a reader
- * sees the old or the new file, never a mix, and a failure at any step leaves
- * the old file as it was. The writer and the file's readers share one size
- * limit: a new text larger than the limit is never written, so no change can
- * leave a file that its readers then refuse.
+ * the same way (a text set aside as not parsing never becomes the backup,
+ * which keeps the last version that parsed), and a rename puts the new file
+ * in place atomically: a reader sees the old or the new file, never a mix,
+ * and a failure at any step leaves the old file as it was. The writer and
+ * the file's readers share one size limit: a new text larger than the limit
+ * is never written, so no change can leave a file that its readers refuse.
  *
  * Message thread (or any one thread per object); blocks on disk and on the
  * lock (at most `lockTimeout`). Allocates.
@@ -49,7 +50,8 @@ public:
         {
             Keep,                 ///< leave the file as it is
             Replace,              ///< replace it with `text`
-            ReplaceAndSetAside,   ///< keep the current file under a new name, then replace it
+            ReplaceAndSetAside,   ///< keep the current file under a new name, then replace it; for
+                                  ///< a current file that does not parse, which never becomes the backup
         };
 
         Kind kind = Keep;
@@ -104,6 +106,9 @@ public:
 
     /** The lock file: ".<name>.lock" beside the target. */
     std::string lockPath() const;
+
+    /** The largest file, in bytes, this writer writes and its readers read. */
+    std::size_t limit() const noexcept { return maxBytes; }
 
 private:
     bool writeAtomically (const std::string& target, const std::string& text, std::string& error) const;

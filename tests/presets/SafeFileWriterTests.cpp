@@ -209,11 +209,14 @@ TEST (SafeFileWriter, NonRegularFilesReadAsAbsentAndAreNeverReplaced)
     EXPECT_EQ (readFile (mainFile), "original");
 }
 
+// A text set aside as not parsing never becomes the backup: the backup keeps
+// the last version that parsed.
 TEST (SafeFileWriter, SetAsideKeepsTheCurrentTextUnderANewName)
 {
     TempHome home;
     const auto path = home.root + "/prefs.json";
     writeFile (path, "{ not json");
+    writeFile (path + ".bak", "{\"good\": 1}");
     const SafeFileWriter writer (path, kLimit);
 
     const auto result = writer.change ([] (const std::optional<std::string>&) {
@@ -221,6 +224,7 @@ TEST (SafeFileWriter, SetAsideKeepsTheCurrentTextUnderANewName)
     });
     ASSERT_EQ (result.outcome, SafeFileWriter::Result::Written);
     EXPECT_EQ (readFile (path), "{}");
+    EXPECT_EQ (readFile (path + ".bak"), "{\"good\": 1}");
 
     int asideCount = 0;
     for (const auto& name : filesIn (home.root))

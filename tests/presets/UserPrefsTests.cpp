@@ -159,6 +159,44 @@ TEST (UserPrefs, ChangesAreWrittenAtOnce)
     EXPECT_EQ (reloaded.language.value, KRTLanguage::Japanese);
 }
 
+// Two changes leave a good copy in the backup; then the maker-wide file is cut
+// short on disk. The next window reads the backup's values, and the next
+// change merges into them; the backup is never replaced by the cut text,
+// which is kept aside.
+TEST (UserPrefs, ACorruptFileReadsItsBackup)
+{
+    TempHome home;
+    const auto file = home.preferenceFile (kMaker);
+    // Another process made the changes: this one has not read the domain yet.
+    ASSERT_TRUE (finishesInChild ([] {
+        KRTUserPrefs prefs;
+        prefs.darkMode.set (KRTUserPrefs::DarkMode::Off);
+        prefs.metering.set (KRTUserPrefs::Metering::Off);
+        return std::string();
+    }));
+    const auto backup = readFile (file + ".bak");
+    json expected = kMakerDefaults;
+    expected["DarkMode"] = 0;
+    ASSERT_EQ (json::parse (backup), expected);
+    const auto cut = readFile (file).substr (0, 10);
+    writeFile (file, cut);
+
+    KRTUserPrefs prefs;
+    EXPECT_EQ (prefs.darkMode.value, KRTUserPrefs::DarkMode::Off);
+    EXPECT_EQ (prefs.metering.value, KRTUserPrefs::Metering::On); // the change made after the backup is lost
+    prefs.tooltips.set (KRTUserPrefs::Tooltips::Off);
+
+    expected["Tooltips"] = 0;
+    EXPECT_EQ (domainOnDisk (home, kMaker), expected);
+    EXPECT_EQ (readFile (file + ".bak"), backup);
+    const auto folder = fs::path (file).parent_path().string();
+    int aside = 0;
+    for (const auto& name : filesIn (folder))
+        if (name.rfind ("com.tallowmere.json.corrupt-", 0) == 0)
+            aside += readFile (folder + "/" + name) == cut ? 1 : 0;
+    EXPECT_EQ (aside, 1);
+}
+
 // The window loads the preferences on the host's thread: pipes at the
 // preference files read as empty domains at once and stay pipes.
 TEST (UserPrefs, PipesAtThePreferenceFilesReadAsEmpty)
