@@ -34,6 +34,7 @@ std::optional<nlohmann::json> readBackup (const SafeFileWriter& writer, const Pa
 
 std::optional<nlohmann::json> readParsed (const SafeFileWriter& writer, const ParseDocument& parse)
 {
+    writer.removeLeftovers();
     const auto file = readTextFile (writer.targetPath(), writer.limit());
     if (file.status == TextFile::Read)
         if (auto document = tryParse (parse, file.text))

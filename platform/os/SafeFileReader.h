@@ -27,6 +27,7 @@ std::optional<nlohmann::json> readBackup (const SafeFileWriter& writer, const Pa
  * file parsed; when the file is there but does not parse or is larger than
  * the writer's limit, its backup when that parses (readBackup). std::nullopt
  * when the file is missing, is not a regular file, or neither parses.
+ * Removes the leftovers of killed writers first (removeLeftovers).
  * Any thread; blocks on disk; allocates.
  */
 std::optional<nlohmann::json> readParsed (const SafeFileWriter& writer, const ParseDocument& parse);

@@ -2,11 +2,13 @@
 
 #include "os/UserFolders.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -83,6 +85,39 @@ void syncFolder (const std::string& folder)
         ::fsync (dir.get());
 }
 
+// The temporary file names a change makes: "<prefix>.tmp-" and six letters
+// or digits (mkostemp).
+bool isTemporaryName (const std::string& name, std::size_t from)
+{
+    static const std::string tmp = ".tmp-";
+    if (name.size() != from + tmp.size() + 6 || name.compare (from, tmp.size(), tmp) != 0)
+        return false;
+    for (std::size_t i = from + tmp.size(); i < name.size(); ++i)
+        if (! std::isalnum ((unsigned char) name[i]))
+            return false;
+    return true;
+}
+
+// Whether `name` is a temporary file of a change of the file `base`: of the
+// file itself, of its backup, or of a copy set aside (".corrupt-<time>[-n]").
+bool isLeftoverOf (const std::string& name, const std::string& base)
+{
+    const std::string own = "." + base;
+    if (name.compare (0, own.size(), own) != 0)
+        return false;
+    const std::string backup = ".bak", aside = ".corrupt-";
+    if (isTemporaryName (name, own.size()))
+        return true;
+    if (name.compare (own.size(), backup.size(), backup) == 0 && isTemporaryName (name, own.size() + backup.size()))
+        return true;
+    if (name.compare (own.size(), aside.size(), aside) != 0)
+        return false;
+    auto end = own.size() + aside.size();
+    while (end < name.size() && (std::isdigit ((unsigned char) name[end]) || name[end] == '-'))
+        ++end;
+    return end > own.size() + aside.size() && isTemporaryName (name, end);
+}
+
 // A size for messages: "512 bytes", "16 MiB", "89.2 MiB".
 std::string sizeText (std::size_t bytes)
 {
@@ -133,6 +168,35 @@ std::string SafeFileWriter::backupPath() const
     return targetPath() + ".bak";
 }
 
+void SafeFileWriter::removeLeftovers() const
+{
+    // Without a lock file no change ever ran here.
+    const auto target = targetPath();
+    Descriptor lock (::open (lockPath().c_str(), O_RDWR | O_CLOEXEC));
+    if (lock.get() >= 0 && flock (lock.get(), LOCK_EX | LOCK_NB) == 0)
+        removeLeftoversWhileLocked (target);
+}
+
+void SafeFileWriter::removeLeftoversWhileLocked (const std::string& target) const
+{
+    const auto folder = parentFolder (target);
+    const auto base = fileName (target);
+    DIR* dir = ::opendir (folder.c_str());
+    if (dir == nullptr)
+        return;
+    std::vector<std::string> leftovers;
+    while (const auto* entry = ::readdir (dir))
+        if (isLeftoverOf (entry->d_name, base))
+            leftovers.push_back (folder + "/" + entry->d_name);
+    ::closedir (dir);
+    for (const auto& path : leftovers)
+    {
+        struct stat info {};
+        if (::lstat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode))
+            ::unlink (path.c_str());
+    }
+}
+
 std::string SafeFileWriter::lockPath() const
 {
     const auto target = targetPath();
@@ -156,6 +220,10 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
         result.message = systemError ("cannot lock " + target, errno);
         return result;
     }
+
+    // No other writer of the file runs now: temporary files left beside it
+    // are what killed writers left.
+    removeLeftoversWhileLocked (target);
 
     // Read under the lock, so the change starts from what is on disk now.
     const auto current = readTextFile (target, maxBytes);

@@ -107,10 +107,21 @@ public:
     /** The lock file: ".<name>.lock" beside the target. */
     std::string lockPath() const;
 
+    /**
+     * Removes what writers killed in the middle of a change left beside the
+     * file: temporary files of the writer's own naming (".<name>.tmp-XXXXXX",
+     * ".<name>.bak.tmp-XXXXXX", ".<name>.corrupt-<time>.tmp-XXXXXX"). A live
+     * writer holds the lock for as long as its temporary file exists, so they
+     * are removed only while the lock can be had at once, and never waits for
+     * it; every change does the same under its lock. For readers at load.
+     */
+    void removeLeftovers() const;
+
     /** The largest file, in bytes, this writer writes and its readers read. */
     std::size_t limit() const noexcept { return maxBytes; }
 
 private:
+    void removeLeftoversWhileLocked (const std::string& target) const;
     bool writeAtomically (const std::string& target, const std::string& text, std::string& error) const;
 
     std::string filePath;

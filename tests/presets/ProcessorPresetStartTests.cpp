@@ -8,6 +8,8 @@
 #include <regex>
 #include <set>
 
+#include <signal.h>
+
 using namespace PresetTest;
 
 TEST (ProcessorPresetStart, ParametersStartAtTheDefaultPreset)
@@ -64,6 +66,55 @@ TEST (ProcessorPresetStart, APipeAtTheUserFileReadsAsNoFile)
             return "the pipe was replaced";
         return {};
     }));
+}
+
+namespace
+{
+// A write that never returns: the save is caught in the middle.
+ssize_t neverReturns (int, const void*, std::size_t)
+{
+    for (;;)
+        pause();
+}
+
+std::vector<std::string> temporaryFiles (const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& name : filesIn (folder))
+        if (name.find (".tmp-") != std::string::npos)
+            found.push_back (name);
+    return found;
+}
+} // namespace
+
+// A host killed while the plug-in saved leaves the save's temporary file; the
+// next processor to load removes it and lists the presets as they were.
+TEST (ProcessorPresetStart, LeftoversOfAKilledSaveAreRemovedAtLoad)
+{
+    TempHome home;
+    writeFile (home.factoryFile(), fixture ("factory_two_sections.json"));
+    writeFile (home.userFile(), fixture ("user_favorite_user.json"));
+    const auto folder = fs::path (home.userFile()).parent_path().string();
+
+    const pid_t saver = fork();
+    ASSERT_GE (saver, 0);
+    if (saver == 0)
+    {
+        KRTAudioProcessor processor;
+        processor.presetController->fileIo.write = &neverReturns;
+        processor.presetController->SaveCurrent ("Killed", "", "", {});
+        _exit (1);
+    }
+    for (int i = 0; i < 60000 && temporaryFiles (folder).empty(); ++i)
+        usleep (1000);
+    kill (saver, SIGKILL);
+    waitpid (saver, nullptr, 0);
+    ASSERT_FALSE (temporaryFiles (folder).empty()) << "the save was not caught in the middle";
+
+    KRTAudioProcessor processor;
+    EXPECT_EQ (temporaryFiles (folder), std::vector<std::string>());
+    EXPECT_EQ (readFile (home.userFile()), fixture ("user_favorite_user.json"));
+    EXPECT_EQ (processor.presetController->presets.size(), 8u);
 }
 
 TEST (ProcessorPresetStart, ShippedFactoryPresets)

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,54 @@ TEST (SafeFileWriter, SetAsideKeepsTheCurrentTextUnderANewName)
             EXPECT_EQ (readFile (home.root + "/" + name), "{ not json");
         }
     EXPECT_EQ (asideCount, 1);
+}
+
+// A writer killed in the middle of a change leaves its temporary files; the
+// next change removes them, and so does a reader at load while no writer
+// holds the lock. Files of other names are left alone.
+TEST (SafeFileWriter, LeftoversOfKilledWritersAreRemoved)
+{
+    const std::vector<std::string> leftovers { ".file.json.tmp-Ab12Cd", ".file.json.bak.tmp-Zz99Yy",
+                                               ".file.json.corrupt-1700000000.tmp-Qq11Ww",
+                                               ".file.json.corrupt-1700000000-2.tmp-Rr22Tt" };
+    const std::vector<std::string> others { ".file.json.lock", ".file.json.tmp-abc", ".other.json.tmp-abcdef",
+                                            "file.json", "file.json.tmp-abcdef", ".file.json.tmp-abcdef.x",
+                                            ".file.json.corrupt-.tmp-abcdef" };
+    for (const bool byReader : { false, true })
+    {
+        SCOPED_TRACE (byReader ? "reader at load" : "next change");
+        TempHome home;
+        const auto path = home.root + "/file.json";
+        const SafeFileWriter writer (path, kLimit);
+        ASSERT_EQ (writer.change (replaceWith ("one")).outcome, SafeFileWriter::Result::Written);
+        for (const auto& name : leftovers)
+            writeFile (home.root + "/" + name, "partial");
+        for (const auto& name : others)
+            if (! fs::exists (home.root + "/" + name))
+                writeFile (home.root + "/" + name, "other");
+
+        if (byReader)
+        {
+            // While another writer holds the lock its temporary file may be
+            // live: nothing is removed.
+            const int held = ::open (writer.lockPath().c_str(), O_RDWR);
+            ASSERT_EQ (flock (held, LOCK_EX), 0);
+            writer.removeLeftovers();
+            EXPECT_TRUE (fs::exists (home.root + "/" + leftovers.front()));
+            ::close (held);
+            writer.removeLeftovers();
+        }
+        else
+        {
+            ASSERT_EQ (writer.change (replaceWith ("two")).outcome, SafeFileWriter::Result::Written);
+        }
+
+        auto expected = others;
+        if (! byReader)
+            expected.push_back ("file.json.bak");
+        std::sort (expected.begin(), expected.end());
+        EXPECT_EQ (filesIn (home.root), expected);
+    }
 }
 
 // Several processes add their own keys to one JSON file at the same time;

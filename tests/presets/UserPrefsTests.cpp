@@ -197,6 +197,24 @@ TEST (UserPrefs, ACorruptFileReadsItsBackup)
     EXPECT_EQ (aside, 1);
 }
 
+// Temporary files of preference writes that were killed are removed when the
+// window next loads the preferences.
+TEST (UserPrefs, LeftoversOfKilledWritesAreRemovedAtLoad)
+{
+    TempHome home;
+    {
+        KRTUserPrefs first; // writes both domains: their lock files exist
+    }
+    const auto folder = fs::path (home.preferenceFile (kMaker)).parent_path().string();
+    const auto before = filesIn (folder);
+    for (const auto* name : { ".com.tallowmere.json.tmp-A1b2C3", ".com.tallowmere.json.bak.tmp-D4e5F6",
+                              ".com.tallowmere.0029.json.tmp-G7h8I9" })
+        writeFile (folder + "/" + name, "{\"Dark");
+
+    KRTUserPrefs prefs;
+    EXPECT_EQ (filesIn (folder), before);
+}
+
 // The window loads the preferences on the host's thread: pipes at the
 // preference files read as empty domains at once and stay pipes.
 TEST (UserPrefs, PipesAtThePreferenceFilesReadAsEmpty)
