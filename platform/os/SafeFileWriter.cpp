@@ -217,6 +217,8 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
     Descriptor lock (::open (lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0 || ! lockExclusive (lock.get(), lockTimeout))
     {
+        if (lock.get() >= 0 && errno == ETIMEDOUT)
+            result.outcome = Result::Busy;
         result.message = systemError ("cannot lock " + target, errno);
         return result;
     }

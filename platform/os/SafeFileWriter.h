@@ -37,7 +37,7 @@ struct FileIo
  * the file's readers share one size limit: a new text larger than the limit
  * is never written, so no change can leave a file that its readers refuse.
  *
- * Message thread (or any one thread per object); blocks on disk and on the
+ * Any thread (one change at a time per object); blocks on disk and on the
  * lock (at most `lockTimeout`). Allocates.
  */
 class SafeFileWriter
@@ -73,6 +73,7 @@ public:
             Unchanged, ///< the change asked to keep the file
             Refused,   ///< the change refused the current text (threw or kept it with a message)
             TooLarge,  ///< the current file or the new text is larger than the limit; the file is as it was
+            Busy,      ///< another writer held the lock for the whole timeout; nothing was read or written
             Failed,    ///< locking, reading or writing failed; the file is as it was
         };
 

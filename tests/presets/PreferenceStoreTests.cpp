@@ -6,8 +6,15 @@
 #include "TLMPrefs.h"
 
 #include "os/PreferenceStore.h"
+#include "os/SafeFileWriter.h"
 
 #include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cstdlib>
+#include <stdexcept>
 
 using namespace PresetTest;
 
@@ -134,6 +141,118 @@ TEST (PreferenceStore, AWritePastTheReadersLimitIsRefused)
     EXPECT_EQ (readFile (home.preferenceFile ("com.tallowmere")), before);
 }
 
+namespace
+{
+/** Holds the lock of a domain file, as another process writing it would. */
+struct HeldLock
+{
+    explicit HeldLock (const std::string& domainFile)
+    {
+        fs::create_directories (fs::path (domainFile).parent_path());
+        fd = ::open (tlm::os::SafeFileWriter (domainFile, 1).lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0 || flock (fd, LOCK_EX) != 0)
+            throw std::runtime_error ("cannot take the lock of " + domainFile);
+    }
+    ~HeldLock() { release(); }
+
+    void release()
+    {
+        if (fd >= 0)
+            ::close (fd);
+        fd = -1;
+    }
+
+    int fd = -1;
+};
+
+/** Waits until the domain file holds `expected` (as a subset); false after a
+    minute, which no working writer comes near. */
+bool landsOnDisk (const std::string& file, const nlohmann::json& expected)
+{
+    for (int i = 0; i < 6000; ++i)
+    {
+        try
+        {
+            const auto onDisk = nlohmann::json::parse (readFile (file));
+            bool all = true;
+            for (const auto& [key, value] : expected.items())
+                all = all && onDisk.contains (key) && onDisk[key] == value;
+            if (all)
+                return true;
+        }
+        catch (const nlohmann::json::exception&)
+        {
+        }
+        usleep (10000);
+    }
+    return false;
+}
+} // namespace
+
+// Another process holds the file's lock for longer than a write takes: the
+// change stays in memory, the caller does not wait for the lock, and the
+// change lands once the lock is released.
+TEST (PreferenceStore, AChangeMadeWhileTheFileIsLockedLandsOnceItIsFree)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    {
+        TLMPrefs store ("");
+        store["DarkMode"] = 1;
+    }
+    const auto before = readFile (file);
+
+    HeldLock held (file);
+    {
+        TLMPrefs store ("");
+        store["DarkMode"] = 0;
+        store["Tooltips"] = 0;
+    }
+    EXPECT_FALSE (tlm::os::preferences::synchronise ("com.tallowmere")) << "the change is not on disk yet";
+    EXPECT_EQ (readFile (file), before);
+    TLMPrefs reader ("");
+    auto dark = reader["DarkMode"];
+    EXPECT_EQ ((int) dark, 0) << "the change is kept in memory";
+
+    held.release();
+    EXPECT_TRUE (landsOnDisk (file, { { "DarkMode", 0 }, { "Tooltips", 0 } }));
+}
+
+// A process that ends while its change is still pending writes it as it ends,
+// once the lock is free.
+TEST (PreferenceStore, PendingChangesAreWrittenWhenTheProcessEnds)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    int toParent[2], toChild[2];
+    ASSERT_EQ (pipe (toParent), 0);
+    ASSERT_EQ (pipe (toChild), 0);
+    HeldLock held (file);
+
+    const pid_t pid = fork();
+    ASSERT_GE (pid, 0);
+    if (pid == 0)
+    {
+        ::close (held.fd); // the lock stays with the parent
+        {
+            TLMPrefs store ("");
+            store["Metering"] = 0;
+        }
+        char go = 0;
+        if (::write (toParent[1], "s", 1) != 1 || ::read (toChild[0], &go, 1) != 1)
+            _exit (2);
+        std::exit (0);
+    }
+    char set = 0;
+    ASSERT_EQ (::read (toParent[0], &set, 1), 1);
+    held.release();
+    ASSERT_EQ (::write (toChild[1], "g", 1), 1);
+    EXPECT_TRUE (allSucceeded ({ pid }));
+    EXPECT_TRUE (landsOnDisk (file, { { "Metering", 0 } }));
+    for (const int fd : { toParent[0], toParent[1], toChild[0], toChild[1] })
+        ::close (fd);
+}
+
 TEST (PreferenceStore, ProcessesSharingADomainKeepEachOthersKeys)
 {
     TempHome home;
@@ -151,7 +270,9 @@ TEST (PreferenceStore, ProcessesSharingADomainKeepEachOthersKeys)
                 TLMPrefs store ("");
                 store["Key" + std::to_string (p) + "-" + std::to_string (k)] = k;
             }
-            _exit (0);
+            // A change that met another process's lock is written in the
+            // background, and at the latest when the process ends.
+            std::exit (0);
         }
         children.push_back (pid);
     }

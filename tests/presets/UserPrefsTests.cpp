@@ -38,6 +38,9 @@ TEST (UserPrefs, EmptyStoreWritesEveryDefault)
 
     EXPECT_EQ (domainOnDisk (home, kProduct), json ({ { "AlwaysOpenAdvPane", 0 }, { "UIScale", 100 } }));
     EXPECT_EQ (domainOnDisk (home, kMaker), kMakerDefaults);
+    // One write per domain: a second would have kept the first as backup.
+    EXPECT_FALSE (fs::exists (home.preferenceFile (kProduct) + ".bak"));
+    EXPECT_FALSE (fs::exists (home.preferenceFile (kMaker) + ".bak"));
 
     EXPECT_EQ (prefs.darkMode.value, KRTUserPrefs::DarkMode::Auto);
     EXPECT_EQ (prefs.language.value, KRTLanguage::English);
