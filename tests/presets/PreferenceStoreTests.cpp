@@ -1,20 +1,16 @@
 // The preference store: typed keys in per-application domains, one JSON file
 // per domain, merged under a lock so that instances and products sharing a
 // domain keep each other's keys.
+#include "PreferenceLocks.h"
 #include "PresetTestSupport.h"
 
 #include "TLMPrefs.h"
 
 #include "os/PreferenceStore.h"
-#include "os/SafeFileWriter.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <sys/file.h>
-
 #include <cstdlib>
-#include <stdexcept>
 
 using namespace PresetTest;
 
@@ -141,53 +137,8 @@ TEST (PreferenceStore, AWritePastTheReadersLimitIsRefused)
     EXPECT_EQ (readFile (home.preferenceFile ("com.tallowmere")), before);
 }
 
-namespace
-{
-/** Holds the lock of a domain file, as another process writing it would. */
-struct HeldLock
-{
-    explicit HeldLock (const std::string& domainFile)
-    {
-        fs::create_directories (fs::path (domainFile).parent_path());
-        fd = ::open (tlm::os::SafeFileWriter (domainFile, 1).lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0 || flock (fd, LOCK_EX) != 0)
-            throw std::runtime_error ("cannot take the lock of " + domainFile);
-    }
-    ~HeldLock() { release(); }
-
-    void release()
-    {
-        if (fd >= 0)
-            ::close (fd);
-        fd = -1;
-    }
-
-    int fd = -1;
-};
-
-/** Waits until the domain file holds `expected` (as a subset); false after a
-    minute, which no working writer comes near. */
-bool landsOnDisk (const std::string& file, const nlohmann::json& expected)
-{
-    for (int i = 0; i < 6000; ++i)
-    {
-        try
-        {
-            const auto onDisk = nlohmann::json::parse (readFile (file));
-            bool all = true;
-            for (const auto& [key, value] : expected.items())
-                all = all && onDisk.contains (key) && onDisk[key] == value;
-            if (all)
-                return true;
-        }
-        catch (const nlohmann::json::exception&)
-        {
-        }
-        usleep (10000);
-    }
-    return false;
-}
-} // namespace
+using PreferenceLocks::HeldLock;
+using PreferenceLocks::landsOnDisk;
 
 // Another process holds the file's lock for longer than a write takes: the
 // change stays in memory, the caller does not wait for the lock, and the
