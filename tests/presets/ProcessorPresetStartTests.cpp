@@ -52,12 +52,15 @@ TEST (ProcessorPresetStart, WithoutPresetFilesTheTableDefaultsHold)
 }
 
 // A host scanning plug-ins builds the processor; a pipe at the user preset
-// path must neither stall it nor be replaced.
-TEST (ProcessorPresetStart, APipeAtTheUserFileReadsAsNoFile)
+// path, or where the user's folder list is looked up, must neither stall it
+// nor be replaced.
+TEST (ProcessorPresetStart, PipesAtTheUserFilesReadAsNoFiles)
 {
     EXPECT_TRUE (finishesInChild ([]() -> std::string {
         TempHome home;
         writeFile (home.factoryFile(), fixture ("factory_two_sections.json"));
+        unsetenv ("XDG_MUSIC_DIR");
+        makePipe (home.root + "/.config/user-dirs.dirs");
         makePipe (home.userFile());
         KRTAudioProcessor processor;
         if (processor.presetController->presets.size() != 6)
