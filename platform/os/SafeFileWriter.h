@@ -90,9 +90,10 @@ public:
                     FileIo io = FileIo::system(),
                     std::chrono::milliseconds lockTimeout = std::chrono::seconds (5));
 
-    /** Creates the file's folder when missing, takes the lock, reads the
-        current text, asks `change` for the edit and carries it out. Never
-        throws except std::bad_alloc. */
+    /** Creates the file's folder when missing, takes the lock, removes the
+        leftovers of killed writers (removeLeftovers), reads the current text,
+        asks `change` for the edit and carries it out. Never throws except
+        std::bad_alloc. */
     Result change (const Change& change) const;
 
     /** The file this writer replaces, as given. */
