@@ -5,6 +5,7 @@
 #include "os/UntrustedJson.h"
 #include "os/UserFolders.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <exception>
@@ -74,6 +75,37 @@ PreferenceDomains& PreferenceDomains::instance()
 {
     static PreferenceDomains domains;
     return domains;
+}
+
+PreferenceDomains::PreferenceDomains()
+{
+    pthread_atfork (&beforeFork, &afterForkInParent, &afterForkInChild);
+}
+
+// The lock is held across fork, so the child's copy is never taken by a
+// thread that does not exist there.
+void PreferenceDomains::beforeFork()
+{
+    instance().lock.lock();
+}
+
+void PreferenceDomains::afterForkInParent()
+{
+    instance().lock.unlock();
+}
+
+void PreferenceDomains::afterForkInChild()
+{
+    auto& domains = instance();
+    // The background writer did not come along: joining it would wait for
+    // ever. What was pending is the parent's to write; a child writing it
+    // too, later, could overwrite a newer value of the parent's.
+    if (domains.retryThread.joinable())
+        domains.retryThread.detach();
+    domains.retrying.clear();
+    for (auto& entry : domains.domains)
+        entry.second.pending.clear();
+    domains.lock.unlock();
 }
 
 PreferenceDomains::~PreferenceDomains()

@@ -41,7 +41,9 @@ public:
     /** Pending changes by key; std::nullopt removes the key. */
     using Changes = std::map<std::string, std::optional<nlohmann::json>>;
 
-    PreferenceDomains() = default;
+    /** Registers fork handlers: a child process has none of the parent's
+        threads and leaves the parent's pending changes to the parent. */
+    PreferenceDomains();
 
     /** Stops the background writer and gives what is still pending one last
         attempt, waiting at most a second per domain for its lock. */
@@ -79,6 +81,10 @@ private:
         Busy,
         Failed,
     };
+
+    static void beforeFork();
+    static void afterForkInParent();
+    static void afterForkInChild();
 
     Domain& loaded (const std::string& file);
     Outcome writePending (const std::string& file, std::chrono::milliseconds lockWait);

@@ -141,8 +141,9 @@ using PreferenceLocks::HeldLock;
 using PreferenceLocks::landsOnDisk;
 
 // Another process holds the file's lock for longer than a write takes: the
-// change stays in memory, the caller does not wait for the lock, and the
-// change lands once the lock is released.
+// change stays in memory, it is not on disk while the lock is held, and it
+// lands once the lock is released. (In a child process, so that its
+// background writer stays out of the other cases' processes.)
 TEST (PreferenceStore, AChangeMadeWhileTheFileIsLockedLandsOnceItIsFree)
 {
     TempHome home;
@@ -153,20 +154,25 @@ TEST (PreferenceStore, AChangeMadeWhileTheFileIsLockedLandsOnceItIsFree)
     }
     const auto before = readFile (file);
 
-    HeldLock held (file);
-    {
-        TLMPrefs store ("");
-        store["DarkMode"] = 0;
-        store["Tooltips"] = 0;
-    }
-    EXPECT_FALSE (tlm::os::preferences::synchronise ("com.tallowmere")) << "the change is not on disk yet";
-    EXPECT_EQ (readFile (file), before);
-    TLMPrefs reader ("");
-    auto dark = reader["DarkMode"];
-    EXPECT_EQ ((int) dark, 0) << "the change is kept in memory";
-
-    held.release();
-    EXPECT_TRUE (landsOnDisk (file, { { "DarkMode", 0 }, { "Tooltips", 0 } }));
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        HeldLock held (file);
+        {
+            TLMPrefs store ("");
+            store["DarkMode"] = 0;
+            store["Tooltips"] = 0;
+        }
+        if (tlm::os::preferences::synchronise ("com.tallowmere"))
+            return "reported as written while the lock is held";
+        if (readFile (file) != before)
+            return "written while the lock is held";
+        TLMPrefs reader ("");
+        if ((int) reader["DarkMode"] != 0)
+            return "the change is not kept in memory";
+        held.release();
+        if (! landsOnDisk (file, { { "DarkMode", 0 }, { "Tooltips", 0 } }))
+            return "the change did not land once the lock was free";
+        return {};
+    }));
 }
 
 // A process that ends while its change is still pending writes it as it ends,
@@ -202,6 +208,28 @@ TEST (PreferenceStore, PendingChangesAreWrittenWhenTheProcessEnds)
     EXPECT_TRUE (landsOnDisk (file, { { "Metering", 0 } }));
     for (const int fd : { toParent[0], toParent[1], toChild[0], toChild[1] })
         ::close (fd);
+}
+
+// A host may fork a process that ends without running anything else: the
+// changes pending at the fork are the parent's to write. Were the forked
+// process to write them as it ends, it could put back a value the parent has
+// changed since.
+TEST (PreferenceStore, AForkedProcessLeavesThePendingChangesToTheParent)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    makePipe (file); // never replaced: the change stays pending
+    {
+        TLMPrefs store ("");
+        store["DarkMode"] = 0;
+    }
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        ::unlink (file.c_str()); // from now on a write would succeed
+        std::exit (0);
+    }));
+    EXPECT_FALSE (fs::exists (file)) << "the forked process wrote the parent's change";
+    EXPECT_TRUE (tlm::os::preferences::synchronise ("com.tallowmere"));
+    EXPECT_EQ (domainOnDisk (home, "com.tallowmere").at ("DarkMode"), 0);
 }
 
 TEST (PreferenceStore, ProcessesSharingADomainKeepEachOthersKeys)
