@@ -30,7 +30,9 @@
  */
 namespace KRTPresetFile
 {
-/** Files larger than this are not read. */
+/** Files larger than this are not read, and no text larger than this is
+    written (the writer shares the limit, so a save never leaves a file that
+    the next reading refuses). */
 constexpr std::size_t maxFileBytes = 16u << 20;
 /** Documents nested deeper than this are not read. */
 constexpr std::size_t maxNestingDepth = 64;

@@ -126,6 +126,31 @@ TEST (PresetReading, BrokenAndHostileUserFilesAreSkippedAndKept)
     }
 }
 
+// A save leaves the previous version as the backup; then the user file is
+// cut short on disk. The next reading lists the backup's presets, and a save
+// into the file that does not parse is refused, leaving both files as they are.
+TEST (PresetReading, ACorruptUserFileReadsItsBackup)
+{
+    PresetRig rig (fixture ("factory_two_sections.json"), fixture ("user_favorite_user.json"));
+    auto& controller = rig.controller();
+    const auto listed = rig.uuids();
+    ASSERT_EQ (listed.size(), 8u);
+    ASSERT_TRUE (controller.SaveCurrent ("Saved", "", "", rig.rawValues()).isNotEmpty());
+    const auto backup = readFile (rig.home.userFile() + ".bak");
+    ASSERT_EQ (backup, fixture ("user_favorite_user.json"));
+
+    const auto cut = readFile (rig.home.userFile()).substr (0, 200);
+    writeFile (rig.home.userFile(), cut);
+    controller.ReparseCurrentFiles();
+    EXPECT_EQ (rig.uuids(), listed);
+
+    EXPECT_TRUE (controller.SaveCurrent ("Another", "", "", rig.rawValues()).isEmpty());
+    EXPECT_EQ (controller.userFileProblem(), "it is not valid JSON");
+    EXPECT_EQ (readFile (rig.home.userFile()), cut);
+    EXPECT_EQ (readFile (rig.home.userFile() + ".bak"), backup);
+    EXPECT_EQ (rig.uuids(), listed);
+}
+
 TEST (PresetReading, RecordedPresetIsSelectedAgain)
 {
     PresetRig rig (fixture ("factory_two_sections.json"));

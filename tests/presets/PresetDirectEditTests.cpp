@@ -116,7 +116,9 @@ TEST (PresetDirectEdit, RefusedEditsLeaveTheBytesAndSaySo)
         const auto moveError = controller.MoveUserPreset (c.uuid, "u-d", false);
         EXPECT_NE (moveError, "");
         if (std::string (c.name) == "does not parse")
+        {
             EXPECT_TRUE (moveError.contains ("not valid JSON")) << moveError;
+        }
         EXPECT_NE (controller.SetUserPresetText (c.uuid, "X", "note"), "");
         EXPECT_NE (controller.RemoveUserPreset (c.uuid), "");
         EXPECT_EQ (readFile (rig.home.userFile()), c.userText);
@@ -170,7 +172,7 @@ TEST (PresetDirectEdit, ConcurrentWriterLosesNothing)
     ASSERT_GE (pid, 0);
     if (pid == 0)
     {
-        const tlm::os::SafeFileWriter writer (rig.home.userFile());
+        const tlm::os::SafeFileWriter writer (rig.home.userFile(), KRTPresetFile::maxFileBytes);
         bool ok = true;
         for (int k = 0; k < kSaves; ++k)
         {
