@@ -144,11 +144,33 @@ TEST (PresetReading, ACorruptUserFileReadsItsBackup)
     controller.ReparseCurrentFiles();
     EXPECT_EQ (rig.uuids(), listed);
 
+    // A save starts from the presets the list shows; the cut file is kept
+    // aside, and the backup stays the last version that parsed.
+    const auto another = controller.SaveCurrent ("Another", "", "", rig.rawValues());
+    ASSERT_TRUE (another.isNotEmpty()) << controller.userFileProblem();
+    auto expected = listed; // the user section lists its presets before the factory's
+    expected.insert (expected.begin() + 2, another.toStdString());
+    EXPECT_EQ (rig.uuids(), expected);
+    EXPECT_EQ (readFile (rig.home.userFile() + ".bak"), backup);
+    std::vector<std::string> setAside;
+    for (const auto& entry : std::filesystem::directory_iterator (std::filesystem::path (rig.home.userFile()).parent_path()))
+        if (entry.path().filename().string().find (".corrupt-") != std::string::npos)
+            setAside.push_back (readFile (entry.path().string()));
+    EXPECT_EQ (setAside, std::vector<std::string> { cut });
+}
+
+TEST (PresetReading, ACorruptUserFileWithoutABackupIsNeverOverwritten)
+{
+    PresetRig rig (fixture ("factory_two_sections.json"), fixture ("user_favorite_user.json"));
+    auto& controller = rig.controller();
+    const auto cut = fixture ("user_favorite_user.json").substr (0, 100);
+    writeFile (rig.home.userFile(), cut);
+    std::filesystem::remove (rig.home.userFile() + ".bak");
+    controller.ReparseCurrentFiles();
+
     EXPECT_TRUE (controller.SaveCurrent ("Another", "", "", rig.rawValues()).isEmpty());
     EXPECT_EQ (controller.userFileProblem(), "it is not valid JSON");
     EXPECT_EQ (readFile (rig.home.userFile()), cut);
-    EXPECT_EQ (readFile (rig.home.userFile() + ".bak"), backup);
-    EXPECT_EQ (rig.uuids(), listed);
 }
 
 TEST (PresetReading, RecordedPresetIsSelectedAgain)
