@@ -27,7 +27,7 @@
 #include "TLMTripleBuffer.h"
 
 #include "display/KRTSketchPublic.h"
-#include "standin/KRTTempoRecord.h"
+#include "display/KRTTempoRecord.h"
 
 #include <juce_opengl/juce_opengl.h>
 
