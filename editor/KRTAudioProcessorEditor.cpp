@@ -474,7 +474,14 @@ void KRTAudioProcessorEditor::darkModeSettingChanged()
     });
 }
 
-void KRTAudioProcessorEditor::globalFocusChanged (juce::Component*) {}
+void KRTAudioProcessorEditor::globalFocusChanged (juce::Component* focused)
+{
+    // The display draws the focused parameter's own marks (the target line
+    // of a focused target slider). The listener hears every window of the
+    // process: a control of another instance's window is no focus here.
+    const auto* holder = isParentOf (focused) ? dynamic_cast<const KRTFocusRing*> (focused) : nullptr;
+    sketchHost.setFocusIndex (holder != nullptr ? holder->focusRing.index : -1);
+}
 
 // ---------------------------------------------------------------------------
 // Window size.

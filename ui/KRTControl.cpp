@@ -34,7 +34,7 @@ KRTControl::KRTControl (KRTAudioParameter& p, unsigned i, KRTControlConfig c)
 }
 
 KRTControl::KRTControl (KRTAudioParameter& p, unsigned i, KRTControlConfig c, const QZParameter& ownRow)
-    : KRTFocusRing (i),
+    : KRTFocusRing ((std::int32_t) i),
       parameter (p),
       index (i),
       config (c),

@@ -1,25 +1,31 @@
 // Tab and Shift-Tab through the window's controls: the product's tab order,
 // with the advanced pane closed and open, hidden alternatives and covered
-// controls skipped, and no endless search when nothing takes the focus.
-// The window is on the desktop (X: Xvfb in CI), since only controls on
-// screen take the focus.
+// controls skipped, and no endless search when nothing takes the focus;
+// the focused parameter reaches the display. The window is on the desktop
+// (X: Xvfb in CI), since only controls on screen take the focus.
 #include "KRTAudioProcessorEditor.h"
 #include "KRTKeyboardFocusTraverser.h"
 #include "TLM0029ParameterConversions.h"
 
+#include "display/KRTSketchAbstract.h"
+
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <vector>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's, for hosts without a loop of their own
+}
+
+void ignoreXErrors(); // IgnoreXErrors.cpp
 
 namespace
 {
-// A bare Xvfb lacks the window-manager atoms the framework names on a
-// top-level window; those errors must not end the test (Xlib's default
-// handler exits).
-int ignoreXError (Display*, XErrorEvent*) { return 0; }
-
 class FocusTraversal : public ::testing::Test
 {
 protected:
@@ -40,7 +46,7 @@ protected:
         setRaw (26, 0.0f); // Balance window Short Term: its Apply shows
         setRaw (39, 0.0f); // the first advanced page
         editor = std::make_unique<KRTAudioProcessorEditor> (processor);
-        XSetErrorHandler (ignoreXError);
+        ignoreXErrors();
         editor->addToDesktop (0);
         editor->setVisible (true);
     }
@@ -142,4 +148,118 @@ TEST_F (FocusTraversal, RingFollowsTheFocusAndClosingThePaneTakesItOut)
     EXPECT_TRUE (focused == nullptr || focused == editor.get());
     editor->timerCallback();
     EXPECT_EQ (editor->getFocusRingLayer().getRing(), nullptr);
+}
+
+namespace
+{
+/** An element of the display that keeps the focus index it was last told. */
+class FocusSketch : public TLMSketch
+{
+public:
+    explicit FocusSketch (std::atomic<int>& told) : TLMSketch (1), told (told) {}
+
+    void setFocus (int index) override
+    {
+        TLMSketch::setFocus (index);
+        told.store (index);
+    }
+
+private:
+    std::atomic<int>& told;
+};
+
+/** The real window with a display of one focus-recording element. */
+class FocusWindow : public KRTAudioProcessorEditor
+{
+public:
+    explicit FocusWindow (KRTAudioProcessor& processor) : KRTAudioProcessorEditor (processor) {}
+
+    ~FocusWindow() override
+    {
+        // The render thread stops before this part of the window goes.
+        setVisible (false);
+        removeFromDesktop();
+    }
+
+    /** The focus index the display's element was last told; −2 before any. */
+    std::atomic<int> displayFocus { -2 };
+
+protected:
+    std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams&, std::shared_ptr<MeterMessaging>) override
+    {
+        TLMSketch::VisualParams visual;
+        visual.gpuDrawing = getSketchHost().gpuDrawing;
+        auto display = std::make_shared<KRTSketchAbstract> (visual);
+        display->addSketch (std::make_shared<FocusSketch> (displayFocus));
+        return display;
+    }
+};
+
+/** Runs the message loop until `done` holds, for at most 20 s. */
+bool runUntil (const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return true;
+}
+} // namespace
+
+// The parameter whose control holds the keyboard focus reaches the display
+// (which draws a focused target's line its own way), through real focus
+// moves: a control taking the focus as a click gives it, Tab and Shift-Tab
+// as the window's peer delivers them, and the window itself taking it back.
+TEST (FocusIndex, FollowsTheFocusIntoTheDisplay)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "no display";
+    KRTAudioProcessor processor;
+    KRTUserPrefs prefs;
+    prefs.setUIScale (100);
+    prefs.alwaysOpenAdvPane.set (KRTUserPrefs::AlwaysOpenAdvPane::Off);
+    prefs.doubleClickKeyEntry.set (KRTUserPrefs::DoubleClickKeyEntry::SingleClick);
+    processor.parameters.at (5)->setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (5, 0.0f)); // Target LUFS shows
+    FocusWindow window (processor);
+    ignoreXErrors();
+    window.addToDesktop (0);
+    window.setVisible (true);
+    // X gives the window the focus through the message loop, and the
+    // framework hands it to the window itself when X's answer comes: ask
+    // until the window has it and has drawn, so that the answer is in before
+    // a control takes the focus.
+    ASSERT_TRUE (runUntil ([&window] {
+        window.grabKeyboardFocus();
+        return window.hasKeyboardFocus (false) && window.getGPUState() == 2;
+    }));
+    const auto displayIsTold = [&window] (int index) { return runUntil ([&] { return window.displayFocus.load() == index; }); };
+
+    // A click on Target LUFS gives it the focus (taken again should X's
+    // answer still come after it).
+    auto& targetLUFS = *window.getControls().at (1);
+    EXPECT_TRUE (runUntil ([&] {
+        if (! targetLUFS.hasKeyboardFocus (false))
+            targetLUFS.grabKeyboardFocus();
+        return targetLUFS.hasKeyboardFocus (false) && window.displayFocus.load() == 1;
+    }));
+
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_TRUE (window.getControls().at (8)->hasKeyboardFocus (false)) << "Time Direction follows in the tab order";
+    EXPECT_TRUE (displayIsTold (8));
+
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_TRUE (targetLUFS.hasKeyboardFocus (false));
+    EXPECT_TRUE (displayIsTold (1));
+
+    window.grabKeyboardFocus(); // a click on the window's background
+    EXPECT_TRUE (displayIsTold (-1)) << "the window itself is no parameter";
 }
