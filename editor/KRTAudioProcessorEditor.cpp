@@ -107,7 +107,18 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
         updateParameter (i, processor.parameters[i]->getValue(), false);
     const auto locks = processor.pluginState.getParameterLockStates();
     for (std::uint32_t i = 0; i < QZParameterCount; ++i)
-        controls.at (i)->setLocked (locks[i]);
+    {
+        KRTControl& control = *controls.at (i);
+        control.setLocked (locks[i]);
+        // A parameter that cannot be locked (Master On/Off, the selectors)
+        // keeps no lock flag: one stored by an older state is cleared.
+        if (control.isLocked() != locks[i])
+        {
+            auto flags = processor.pluginState.getParameterLockStates();
+            flags[i] = control.isLocked();
+            processor.pluginState.setParameterLockStates (flags);
+        }
+    }
 
     // The window opens on the stored advanced page without sliding.
     if (QZ_AdvPaginator.present)

@@ -217,6 +217,11 @@ void KRTControl::setLocked (bool locked)
     needsUpdate.store (true);
 }
 
+bool KRTControl::isLocked() const noexcept
+{
+    return painter->data.staged.locked;
+}
+
 void KRTControl::setCoveredByModal (bool covered)
 {
     auto& staged = painter->data.staged;

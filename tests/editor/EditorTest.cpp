@@ -385,3 +385,25 @@ TEST_F (Editor, DisplayRebuildDecision)
     ASSERT_NE (host.current, nullptr);
     EXPECT_TRUE (builtTheProductDisplay (host));
 }
+
+// A lock flag stored for a parameter that cannot be locked (Master On/Off
+// and the three selectors) is cleared from the saved state when the window
+// opens; the flags of lockable parameters stay.
+TEST_F (Editor, StoredLocksOfUnlockableParametersAreCleared)
+{
+    std::array<bool, QZParameterCount> stored {};
+    for (const unsigned index : { 0u, 5u, 10u, 26u, 3u, 19u })
+        stored[index] = true;
+    processor.pluginState.setParameterLockStates (stored);
+
+    KRTAudioProcessorEditor editor (processor);
+    const auto flags = processor.pluginState.getParameterLockStates();
+    for (const unsigned index : { 0u, 5u, 10u, 26u })
+        EXPECT_FALSE (flags[index]) << index;
+    for (const unsigned index : { 3u, 19u })
+    {
+        EXPECT_TRUE (flags[index]) << index;
+        EXPECT_TRUE (editor.getControls()[index]->isLocked()) << index;
+    }
+    EXPECT_FALSE (editor.getControls()[0]->isLocked());
+}
