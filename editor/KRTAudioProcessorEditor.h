@@ -321,6 +321,9 @@ private:
     void addPluginControls();
     void createParameterControls();
     void updateControlDisplayPrefs();
+    /** Every button of the head-up display, the toolbars, the task strip
+        and the modal viewer shows its tooltip from now on exactly when `on`. */
+    void setButtonTooltips (bool on);
     void updateFocusRing();
     void hudValueChanged (unsigned index, float value);
     void tick();
