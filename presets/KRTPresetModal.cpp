@@ -8,6 +8,7 @@
 #include "KRTPresetReplaceModal.h"
 #include "KRTPresetSaveModal.h"
 #include "KRTPresetUpdateModal.h"
+#include "KRTProductLinks.h"
 #include "KRTTextButtonRow.h"
 
 #include "modules/skparagraph/include/Paragraph.h"
@@ -18,7 +19,6 @@
 namespace
 {
 constexpr int fieldRowWidth = 296;
-const char* const helpAddress = "https://tallowmere.invalid/help/preset-urls";
 
 // The laid-out height of a block's paragraph; 0 when there is none.
 int paragraphHeight (const KRTTextBlock& block)
@@ -235,7 +235,7 @@ std::shared_ptr<KRTTextEditorWithLabel> KRTPresetModal::makeUrlRow()
 void KRTPresetModal::addHelpLink()
 {
     auto link = std::make_shared<KRTClickableLink>();
-    link->setTextAndLink ("?", helpAddress);
+    link->setTextAndLink ("?", KRTProductLinks::presetURLHelp().toStdString());
     link->setBounds (fieldRowWidth + 30, -28, 30, 24);
     link->getProperties().set ("floating", true);
     rowList.push_back (link);

@@ -47,6 +47,19 @@ public:
         return out;
     }
 
+    /** True once no child of this process is left a zombie (ended but not
+        collected), waiting up to 5 s for the collector. */
+    static bool noZombieChildren()
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            if (zombieChildren() == 0)
+                return true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        return false;
+    }
+
     /** What the stub writes when started with the one argument `url` by this process. */
     static juce::StringArray startedBy (const juce::String& url)
     {
@@ -56,6 +69,22 @@ public:
     bool ready = false;
 
 private:
+    // Children of this process in state Z, from /proc/<pid>/stat: "pid
+    // (name) state ppid ...", the name in parentheses possibly with spaces.
+    static int zombieChildren()
+    {
+        int count = 0;
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        {
+            const juce::String stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+            const juce::String rest = stat.fromLastOccurrenceOf (")", false, false).trim();
+            const juce::StringArray fields = juce::StringArray::fromTokens (rest, " ", "");
+            if (fields.size() >= 2 && fields[0] == "Z" && fields[1].getIntValue() == (int) getpid())
+                ++count;
+        }
+        return count;
+    }
+
     juce::File record() const { return folder.getChildFile ("record"); }
 
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("opener-stub", "");
