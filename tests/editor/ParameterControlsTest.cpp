@@ -3,6 +3,8 @@
 // it in which order, the alternatives shown for a value, the dim sources,
 // and the advanced pane's opening and closing.
 #include "KRTAudioProcessorEditor.h"
+#include "KRTBlankControl.h"
+#include "KRTHeaderElement.h"
 #include "KRTIndexedControl.h"
 #include "KRTNumberControl.h"
 #include "KRTPresetView.h"
@@ -15,6 +17,7 @@
 
 #include <set>
 #include <string>
+#include <type_traits>
 
 namespace
 {
@@ -420,4 +423,51 @@ TEST_F (ParameterControls, ControlsReportPopupsAndABRequestsToTheWindow)
     control.abSignal (KRTControl::ABAction::CopyBToA); // no action of the window's
     control.abSignal (KRTControl::ABAction::Toggle);
     EXPECT_EQ (processor.parameterManager.abState, before);
+}
+
+// The class built for each control kind of a row, for the kinds this
+// product's table has and for the others: kind 11 is the blank control
+// (no typed entry, presses in gestures), kinds 4, 5, 9, 10 and those above
+// 13 build none.
+TEST_F (ParameterControls, EachControlKindBuildsItsClass)
+{
+    KRTSketchPublic sketchHost;
+    KRTAudioParameter& parameter = *processor.parameters.at (1);
+    using Check = bool (*) (const KRTControl*);
+    const std::vector<std::pair<std::int32_t, Check>> kinds {
+        { 0, [] (const KRTControl* c) { return dynamic_cast<const KRTSlider*> (c) != nullptr; } },
+        { 1, [] (const KRTControl* c) { return dynamic_cast<const KRTIndexedControl*> (c) != nullptr; } },
+        { 13, [] (const KRTControl* c) { return dynamic_cast<const KRTIndexedControl*> (c) != nullptr; } },
+        { 6, [] (const KRTControl* c) { return dynamic_cast<const KRTNumberControl*> (c) != nullptr; } },
+        { 8, [] (const KRTControl* c) { return dynamic_cast<const KRTToggle*> (c) != nullptr; } },
+        { 11, [] (const KRTControl* c) { return dynamic_cast<const KRTBlankControl*> (c) != nullptr; } },
+        { 12, [] (const KRTControl* c) { return dynamic_cast<const KRTSketchControl*> (c) != nullptr; } },
+        { 4, [] (const KRTControl* c) { return c == nullptr; } },
+        { 5, [] (const KRTControl* c) { return c == nullptr; } },
+        { 9, [] (const KRTControl* c) { return c == nullptr; } },
+        { 10, [] (const KRTControl* c) { return c == nullptr; } },
+        { 14, [] (const KRTControl* c) { return c == nullptr; } },
+    };
+    for (const auto& [kind, isExpected] : kinds)
+    {
+        QZParameter row = QZ_Parameters[1];
+        row.controlKind = kind;
+        const auto control = KRTAudioProcessorEditor::makeParameterControl (row, parameter, 1, sketchHost);
+        EXPECT_TRUE (isExpected (control.get())) << "kind " << kind;
+    }
+
+    const KRTBlankControl blank (parameter, 1);
+    EXPECT_EQ (blank.getConfig().textEntry, 0u);
+    EXPECT_FALSE (blank.getConfig().wrap);
+    EXPECT_TRUE (blank.getConfig().gestures);
+    EXPECT_FALSE (blank.getConfig().invertWheel);
+}
+
+// The containers that draw a background of their own beneath their children.
+TEST (ToolkitContainers, TheOnesWithABackgroundShareTheirBase)
+{
+    EXPECT_TRUE ((std::is_base_of_v<KRTMetaComponentWithBackground, KRTModalViewer>));
+    EXPECT_TRUE ((std::is_base_of_v<KRTMetaComponentWithBackground, KRTPresetView>));
+    EXPECT_TRUE ((std::is_base_of_v<KRTMetaComponentWithBackground, KRTHeaderElement>));
+    EXPECT_TRUE ((std::is_base_of_v<KRTMetaComponent, KRTMetaComponentWithBackground>));
 }
