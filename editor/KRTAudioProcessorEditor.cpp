@@ -266,8 +266,7 @@ void KRTAudioProcessorEditor::setButtonTooltips (bool on)
     };
     for (const auto& button : hud->getButtons())
         apply (*button);
-    for (const auto* toolbar : { static_cast<KRTToolbar*> (mainToolbar.get()), static_cast<KRTToolbar*> (mainBanner.get()),
-                                 static_cast<KRTToolbar*> (advancedBanner.get()) })
+    for (const KRTToolbar* toolbar : std::initializer_list<const KRTToolbar*> { mainToolbar.get(), mainBanner.get(), advancedBanner.get() })
         for (const auto& entry : toolbar->buttons)
             apply (*entry.second);
     for (const auto& entry : taskButtons->buttons)
