@@ -216,6 +216,26 @@ TEST_F (EditorMenus, ClipboardAndLinks)
             EXPECT_EQ (values, before) << text.substring (0, 60);
     }
 
+    // Pasted through the menu: a huge exponent is no number (the parameter
+    // returns to its default), a number beyond the range takes its end.
+    struct Paste
+    {
+        const char* query;
+        float targetLufs, trimUpGlide;
+    };
+    for (const Paste& paste : { Paste { "?tl=-2e4294967297&ugt=500", QZ_Parameters[1].defaultValue, 500.0f },
+                                Paste { "?tl=-23.5e2147483648", QZ_Parameters[1].defaultValue, QZ_Parameters[37].defaultValue },
+                                Paste { "?tl=5&ugt=1", QZ_Parameters[1].maximum, QZ_Parameters[37].minimum },
+                                Paste { "?tl=-1e39&ugt=1e7", QZ_Parameters[1].minimum, QZ_Parameters[37].maximum } })
+    {
+        processor.parameters[1]->setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (1, -14.0f));
+        juce::SystemClipboard::copyTextToClipboard (base + paste.query);
+        popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::PasteURL, 0), editor.get(), {});
+        const auto values = processor.getParameterValues();
+        EXPECT_EQ (values[1], paste.targetLufs) << paste.query;
+        EXPECT_EQ (values[37], paste.trimUpGlide) << paste.query;
+    }
+
     // The manual opens through the opener found first on PATH, without a shell.
     OpenerStub stub;
     ASSERT_TRUE (stub.ready);
