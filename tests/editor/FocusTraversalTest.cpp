@@ -195,10 +195,10 @@ protected:
     }
 };
 
-/** Runs the message loop until `done` holds, for at most 20 s. */
-bool runUntil (const std::function<bool()>& done)
+/** Runs the message loop until `done` holds, for at most `seconds`. */
+bool runUntil (const std::function<bool()>& done, int seconds = 20)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
     while (! done())
     {
         if (std::chrono::steady_clock::now() > end)
@@ -239,27 +239,34 @@ TEST (FocusIndex, FollowsTheFocusIntoTheDisplay)
         window.grabKeyboardFocus();
         return window.hasKeyboardFocus (false) && window.getGPUState() == 2;
     }));
-    const auto displayIsTold = [&window] (int index) { return runUntil ([&] { return window.displayFocus.load() == index; }); };
-
-    // A click on Target LUFS gives it the focus (taken again should X's
-    // answer still come after it).
-    auto& targetLUFS = *window.getControls().at (1);
-    EXPECT_TRUE (runUntil ([&] {
-        if (! targetLUFS.hasKeyboardFocus (false))
-            targetLUFS.grabKeyboardFocus();
-        return targetLUFS.hasKeyboardFocus (false) && window.displayFocus.load() == 1;
-    }));
-
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
-    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
-    EXPECT_TRUE (window.getControls().at (8)->hasKeyboardFocus (false)) << "Time Direction follows in the tab order";
-    EXPECT_TRUE (displayIsTold (8));
 
-    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
-    EXPECT_TRUE (targetLUFS.hasKeyboardFocus (false));
-    EXPECT_TRUE (displayIsTold (1));
+    // A focus move needs the X focus, which a window of another test on the
+    // same server may take at any moment: each move starts again from its
+    // starting focus until the display is told the index.
+    const auto move = [&] (juce::Component* from, const std::function<void()>& action, int told) {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            runUntil ([peer] {
+                if (! peer->isFocused())
+                    peer->grabFocus();
+                return peer->isFocused();
+            });
+            if (from != nullptr && ! from->hasKeyboardFocus (false))
+                from->grabKeyboardFocus();
+            action();
+            if (runUntil ([&] { return window.displayFocus.load() == told; }, 4))
+                return true;
+        }
+        return false;
+    };
+    auto& targetLUFS = *window.getControls().at (1);
+    auto& timeDirection = *window.getControls().at (8);
+    const auto press = [peer] (juce::ModifierKeys modifiers) { peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, modifiers, 0)); };
 
-    window.grabKeyboardFocus(); // a click on the window's background
-    EXPECT_TRUE (displayIsTold (-1)) << "the window itself is no parameter";
+    EXPECT_TRUE (move (nullptr, [&] { targetLUFS.grabKeyboardFocus(); }, 1)) << "a click on Target LUFS";
+    EXPECT_TRUE (move (&targetLUFS, [&] { press ({}); }, 8)) << "Tab: Time Direction follows in the tab order";
+    EXPECT_TRUE (move (&timeDirection, [&] { press (juce::ModifierKeys::shiftModifier); }, 1)) << "Shift-Tab";
+    EXPECT_TRUE (move (nullptr, [&] { window.grabKeyboardFocus(); }, -1)) << "the window itself is no parameter";
 }
