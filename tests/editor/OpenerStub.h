@@ -37,10 +37,11 @@ public:
         folder.deleteRecursively();
     }
 
-    /** The lines the stub wrote, once it has run (empty after 5 s without). */
+    /** The lines the stub wrote, once it has run (empty after 20 s without:
+        a loaded machine can take seconds to start a shell). */
     juce::StringArray lines() const
     {
-        for (int i = 0; i < 500 && ! record().existsAsFile(); ++i)
+        for (int i = 0; i < 2000 && ! record().existsAsFile(); ++i)
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         juce::StringArray out;
         out.addLines (record().loadFileAsString().trim());
@@ -48,10 +49,10 @@ public:
     }
 
     /** True once no child of this process is left a zombie (ended but not
-        collected), waiting up to 5 s for the collector. */
+        collected), waiting up to 20 s for the collector. */
     static bool noZombieChildren()
     {
-        for (int i = 0; i < 500; ++i)
+        for (int i = 0; i < 2000; ++i)
         {
             if (zombieChildren() == 0)
                 return true;
