@@ -259,8 +259,9 @@ TEST_F (EditorMenus, TheDialogsHelpLinkOpensThroughTheProductsOpener)
     const juce::Point<float> centre = link->getLocalBounds().getCentre().toFloat();
     link->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 1.0f, 0, 0, 0, 0, link, link,
                        juce::Time::getCurrentTime(), centre, juce::Time::getCurrentTime(), 1, false });
+    // Started by this process itself, so collecting it is ours: no zombie.
     EXPECT_EQ (stub.lines(), OpenerStub::startedBy (KRTProductLinks::presetURLHelp()));
-    EXPECT_TRUE (OpenerStub::noZombieChildren());
+    EXPECT_TRUE (stub.reaped());
 }
 
 TEST (ContextMenuTarget, WhatARightClickPointsAt)

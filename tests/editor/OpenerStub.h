@@ -1,8 +1,8 @@
 #pragma once
 // A stand-in `xdg-open` first on PATH for as long as the object lives: it
 // records how it was started (its argument count and arguments, its parent
-// process, and whether descriptor LEAK_FD reached it) instead of opening a
-// browser.
+// process, and whether descriptor LEAK_FD reached it) and its own process id
+// instead of opening a browser.
 
 #include <juce_core/juce_core.h>
 
@@ -20,6 +20,7 @@ public:
         folder.createDirectory();
         const auto stub = folder.getChildFile ("xdg-open");
         stub.replaceWithText ("#!/bin/sh\n"
+                              "echo $$ > \"$RECORD.pid\"\n"
                               "{ echo \"count=$#\"; for a in \"$@\"; do echo \"arg=$a\"; done; echo \"parent=$PPID\";\n"
                               "  if [ -n \"$LEAK_FD\" ] && [ -e /proc/$$/fd/$LEAK_FD ]; then echo leaked; fi; } > \"$RECORD.tmp\"\n"
                               "mv \"$RECORD.tmp\" \"$RECORD\"\n",
@@ -48,17 +49,18 @@ public:
         return out;
     }
 
-    /** True once no child of this process is left a zombie (ended but not
-        collected), waiting up to 20 s for the collector. */
-    static bool noZombieChildren()
+    /** True once the stub's process is gone: it ended and was collected
+        (a child nobody collects stays in /proc as a zombie). Waits up to
+        20 s for the collector. */
+    bool reaped() const
     {
-        for (int i = 0; i < 2000; ++i)
-        {
-            if (zombieChildren() == 0)
-                return true;
+        const int pid = record().withFileExtension ("pid").loadFileAsString().trim().getIntValue();
+        if (pid <= 0)
+            return false;
+        const juce::File entry ("/proc/" + juce::String (pid));
+        for (int i = 0; i < 2000 && entry.exists(); ++i)
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
-        return false;
+        return ! entry.exists();
     }
 
     /** What the stub writes when started with the one argument `url` by this process. */
@@ -70,22 +72,6 @@ public:
     bool ready = false;
 
 private:
-    // Children of this process in state Z, from /proc/<pid>/stat: "pid
-    // (name) state ppid ...", the name in parentheses possibly with spaces.
-    static int zombieChildren()
-    {
-        int count = 0;
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
-        {
-            const juce::String stat = entry.getFile().getChildFile ("stat").loadFileAsString();
-            const juce::String rest = stat.fromLastOccurrenceOf (")", false, false).trim();
-            const juce::StringArray fields = juce::StringArray::fromTokens (rest, " ", "");
-            if (fields.size() >= 2 && fields[0] == "Z" && fields[1].getIntValue() == (int) getpid())
-                ++count;
-        }
-        return count;
-    }
-
     juce::File record() const { return folder.getChildFile ("record"); }
 
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("opener-stub", "");
