@@ -89,6 +89,12 @@ bool isKind (const KRTControl* c, Kind kind)
     return false;
 }
 
+template <typename Control>
+bool isA (const KRTControl* c)
+{
+    return dynamic_cast<const Control*> (c) != nullptr;
+}
+
 class ParameterControls : public ::testing::Test
 {
 protected:
@@ -434,19 +440,12 @@ TEST_F (ParameterControls, EachControlKindBuildsItsClass)
     KRTSketchPublic sketchHost;
     KRTAudioParameter& parameter = *processor.parameters.at (1);
     using Check = bool (*) (const KRTControl*);
+    const Check none = [] (const KRTControl* c) { return c == nullptr; };
     const std::vector<std::pair<std::int32_t, Check>> kinds {
-        { 0, [] (const KRTControl* c) { return dynamic_cast<const KRTSlider*> (c) != nullptr; } },
-        { 1, [] (const KRTControl* c) { return dynamic_cast<const KRTIndexedControl*> (c) != nullptr; } },
-        { 13, [] (const KRTControl* c) { return dynamic_cast<const KRTIndexedControl*> (c) != nullptr; } },
-        { 6, [] (const KRTControl* c) { return dynamic_cast<const KRTNumberControl*> (c) != nullptr; } },
-        { 8, [] (const KRTControl* c) { return dynamic_cast<const KRTToggle*> (c) != nullptr; } },
-        { 11, [] (const KRTControl* c) { return dynamic_cast<const KRTBlankControl*> (c) != nullptr; } },
-        { 12, [] (const KRTControl* c) { return dynamic_cast<const KRTSketchControl*> (c) != nullptr; } },
-        { 4, [] (const KRTControl* c) { return c == nullptr; } },
-        { 5, [] (const KRTControl* c) { return c == nullptr; } },
-        { 9, [] (const KRTControl* c) { return c == nullptr; } },
-        { 10, [] (const KRTControl* c) { return c == nullptr; } },
-        { 14, [] (const KRTControl* c) { return c == nullptr; } },
+        { 0, isA<KRTSlider> },         { 1, isA<KRTIndexedControl> }, { 13, isA<KRTIndexedControl> },
+        { 6, isA<KRTNumberControl> },  { 8, isA<KRTToggle> },         { 11, isA<KRTBlankControl> },
+        { 12, isA<KRTSketchControl> }, { 4, none },                   { 5, none },
+        { 9, none },                   { 10, none },                  { 14, none },
     };
     for (const auto& [kind, isExpected] : kinds)
     {
