@@ -293,7 +293,10 @@ void TLM0029KRTSketch::prepareForDrawing (float)
     loudnessBackground->setHover (historyControls->hoverGainScale.load(), historyControls->hoverTimeAxis.load());
     balanceBackground->setHover (balanceControls->hoverBalanceRange.load());
     summaryBackground->setHoverCopyButton (summaryControls->hoverCopyButton.load());
-    summaryBackground->followPressed (summaryControls->pressed.load());
+    // The latch: a click between two frames sets and clears `pressed`
+    // before this frame could see it, and would copy without confirming.
+    const bool clicked = summaryControls->pressLatch.exchange (false);
+    summaryBackground->followPressed (summaryControls->pressed.load() || clicked);
 
     if (changed (trimGain))
     {

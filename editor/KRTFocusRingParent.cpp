@@ -161,7 +161,7 @@ KRTFocusRingParent::Data KRTFocusRingParent::fromWidget (const KRTFocusRing::Dat
                                                            bool tab)
 {
     Data d;
-    d.id = (std::int32_t) holder.index;
+    d.id = holder.index;
     d.red = holder.colour.getFloatRed();
     d.green = holder.colour.getFloatGreen();
     d.blue = holder.colour.getFloatBlue();

@@ -34,7 +34,7 @@ KRTControl::KRTControl (KRTAudioParameter& p, unsigned i, KRTControlConfig c)
 }
 
 KRTControl::KRTControl (KRTAudioParameter& p, unsigned i, KRTControlConfig c, const QZParameter& ownRow)
-    : KRTFocusRing (i),
+    : KRTFocusRing ((std::int32_t) i),
       parameter (p),
       index (i),
       config (c),
@@ -215,6 +215,11 @@ void KRTControl::setLocked (bool locked)
     staged.locked = locked;
     painter->data.performUpdate();
     needsUpdate.store (true);
+}
+
+bool KRTControl::isLocked() const noexcept
+{
+    return painter->data.staged.locked;
 }
 
 void KRTControl::setCoveredByModal (bool covered)

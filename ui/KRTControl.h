@@ -257,6 +257,10 @@ public:
     const QZParameter& getRow() const noexcept { return row; }
     /** The parameter index. */
     unsigned getIndex() const noexcept { return index; }
+    /** The construction options. */
+    const KRTControlConfig& getConfig() const noexcept { return config; }
+    /** The lock the control shows; always false for one that offers none. */
+    bool isLocked() const noexcept;
     /** The painter. */
     const std::shared_ptr<Painter>& getPainter() const noexcept { return painter; }
     /** The dimmed state last computed. */

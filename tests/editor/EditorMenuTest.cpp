@@ -7,6 +7,7 @@
 // and dialogs as the window stacks them.
 #include "KRTAudioProcessorEditor.h"
 #include "KRTBannerToolbar.h"
+#include "KRTClickableLink.h"
 #include "KRTMainToolbar.h"
 #include "KRTMenuId.h"
 #include "KRTSketchControl.h"
@@ -240,6 +241,27 @@ TEST_F (EditorMenus, ClipboardAndLinks)
     ASSERT_TRUE (stub.ready);
     popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::Manual, 0), editor.get(), {});
     EXPECT_EQ (stub.lines(), OpenerStub::startedBy (KRTProductLinks::manual()));
+}
+
+// The "?" of the save dialog, opened from the menu: its help page (one of
+// the product's own addresses) opens through the product's opener, started
+// by us without a shell and collected once it ends.
+TEST_F (EditorMenus, TheDialogsHelpLinkOpensThroughTheProductsOpener)
+{
+    popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::CreatePreset, 0), editor.get(), {});
+    auto content = editor->getModalViewer().getContent();
+    ASSERT_NE (content, nullptr);
+    auto* link = findInTree<KRTClickableLink> (*content);
+    ASSERT_NE (link, nullptr);
+
+    OpenerStub stub;
+    ASSERT_TRUE (stub.ready);
+    const juce::Point<float> centre = link->getLocalBounds().getCentre().toFloat();
+    link->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 1.0f, 0, 0, 0, 0, link, link,
+                       juce::Time::getCurrentTime(), centre, juce::Time::getCurrentTime(), 1, false });
+    // Started by this process itself, so collecting it is ours: no zombie.
+    EXPECT_EQ (stub.lines(), OpenerStub::startedBy (KRTProductLinks::presetURLHelp()));
+    EXPECT_TRUE (stub.reaped());
 }
 
 TEST (ContextMenuTarget, WhatARightClickPointsAt)

@@ -1,25 +1,31 @@
 // Tab and Shift-Tab through the window's controls: the product's tab order,
 // with the advanced pane closed and open, hidden alternatives and covered
-// controls skipped, and no endless search when nothing takes the focus.
-// The window is on the desktop (X: Xvfb in CI), since only controls on
-// screen take the focus.
+// controls skipped, and no endless search when nothing takes the focus;
+// the focused parameter reaches the display. The window is on the desktop
+// (X: Xvfb in CI), since only controls on screen take the focus.
 #include "KRTAudioProcessorEditor.h"
 #include "KRTKeyboardFocusTraverser.h"
 #include "TLM0029ParameterConversions.h"
 
+#include "display/KRTSketchAbstract.h"
+
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <vector>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's, for hosts without a loop of their own
+}
+
+void ignoreXErrors(); // IgnoreXErrors.cpp
 
 namespace
 {
-// A bare Xvfb lacks the window-manager atoms the framework names on a
-// top-level window; those errors must not end the test (Xlib's default
-// handler exits).
-int ignoreXError (Display*, XErrorEvent*) { return 0; }
-
 class FocusTraversal : public ::testing::Test
 {
 protected:
@@ -40,7 +46,7 @@ protected:
         setRaw (26, 0.0f); // Balance window Short Term: its Apply shows
         setRaw (39, 0.0f); // the first advanced page
         editor = std::make_unique<KRTAudioProcessorEditor> (processor);
-        XSetErrorHandler (ignoreXError);
+        ignoreXErrors();
         editor->addToDesktop (0);
         editor->setVisible (true);
     }
@@ -142,4 +148,125 @@ TEST_F (FocusTraversal, RingFollowsTheFocusAndClosingThePaneTakesItOut)
     EXPECT_TRUE (focused == nullptr || focused == editor.get());
     editor->timerCallback();
     EXPECT_EQ (editor->getFocusRingLayer().getRing(), nullptr);
+}
+
+namespace
+{
+/** An element of the display that keeps the focus index it was last told. */
+class FocusSketch : public TLMSketch
+{
+public:
+    explicit FocusSketch (std::atomic<int>& told) : TLMSketch (1), told (told) {}
+
+    void setFocus (int index) override
+    {
+        TLMSketch::setFocus (index);
+        told.store (index);
+    }
+
+private:
+    std::atomic<int>& told;
+};
+
+/** The real window with a display of one focus-recording element. */
+class FocusWindow : public KRTAudioProcessorEditor
+{
+public:
+    explicit FocusWindow (KRTAudioProcessor& processor) : KRTAudioProcessorEditor (processor) {}
+
+    ~FocusWindow() override
+    {
+        // The render thread stops before this part of the window goes.
+        setVisible (false);
+        removeFromDesktop();
+    }
+
+    /** The focus index the display's element was last told; −2 before any. */
+    std::atomic<int> displayFocus { -2 };
+
+protected:
+    std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams&, std::shared_ptr<MeterMessaging>) override
+    {
+        TLMSketch::VisualParams visual;
+        visual.gpuDrawing = getSketchHost().gpuDrawing;
+        auto display = std::make_shared<KRTSketchAbstract> (visual);
+        display->addSketch (std::make_shared<FocusSketch> (displayFocus));
+        return display;
+    }
+};
+
+/** Runs the message loop until `done` holds, for at most `seconds`. */
+bool runUntil (const std::function<bool()>& done, int seconds = 20)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return true;
+}
+} // namespace
+
+// The parameter whose control holds the keyboard focus reaches the display
+// (which draws a focused target's line its own way), through real focus
+// moves: a control taking the focus as a click gives it, Tab and Shift-Tab
+// as the window's peer delivers them, and the window itself taking it back.
+TEST (FocusIndex, FollowsTheFocusIntoTheDisplay)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "no display";
+    KRTAudioProcessor processor;
+    KRTUserPrefs prefs;
+    prefs.setUIScale (100);
+    prefs.alwaysOpenAdvPane.set (KRTUserPrefs::AlwaysOpenAdvPane::Off);
+    prefs.doubleClickKeyEntry.set (KRTUserPrefs::DoubleClickKeyEntry::SingleClick);
+    processor.parameters.at (5)->setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (5, 0.0f)); // Target LUFS shows
+    FocusWindow window (processor);
+    ignoreXErrors();
+    window.addToDesktop (0);
+    window.setVisible (true);
+    // X gives the window the focus through the message loop, and the
+    // framework hands it to the window itself when X's answer comes: ask
+    // until the window has it and has drawn, so that the answer is in before
+    // a control takes the focus.
+    ASSERT_TRUE (runUntil ([&window] {
+        window.grabKeyboardFocus();
+        return window.hasKeyboardFocus (false) && window.getGPUState() == 2;
+    }));
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // A focus move needs the X focus, which a window of another test on the
+    // same server may take at any moment: each move starts again from its
+    // starting focus until the display is told the index.
+    const auto move = [&] (juce::Component* from, const std::function<void()>& action, int told) {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            runUntil ([peer] {
+                if (! peer->isFocused())
+                    peer->grabFocus();
+                return peer->isFocused();
+            });
+            if (from != nullptr && ! from->hasKeyboardFocus (false))
+                from->grabKeyboardFocus();
+            action();
+            if (runUntil ([&] { return window.displayFocus.load() == told; }, 4))
+                return true;
+        }
+        return false;
+    };
+    auto& targetLUFS = *window.getControls().at (1);
+    auto& timeDirection = *window.getControls().at (8);
+    const auto press = [peer] (juce::ModifierKeys modifiers) { peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, modifiers, 0)); };
+
+    EXPECT_TRUE (move (nullptr, [&] { targetLUFS.grabKeyboardFocus(); }, 1)) << "a click on Target LUFS";
+    EXPECT_TRUE (move (&targetLUFS, [&] { press ({}); }, 8)) << "Tab: Time Direction follows in the tab order";
+    EXPECT_TRUE (move (&timeDirection, [&] { press (juce::ModifierKeys::shiftModifier); }, 1)) << "Shift-Tab";
+    EXPECT_TRUE (move (nullptr, [&] { window.grabKeyboardFocus(); }, -1)) << "the window itself is no parameter";
 }
