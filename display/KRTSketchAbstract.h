@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TLMFrameTimer.h"
 #include "TLMSketch.h"
 
 #include "KRTAnimationController.h"
@@ -154,5 +155,6 @@ public:
     std::array<bool, numParameters> currentChanged {};
     std::array<bool, numParameters> animatedChanged {};
     KRTAnimationController parameterAnimation;
+    TLMFrameTimer frameTimer;           ///< the time each prepared frame stands for
     float renderScale = 0.0f;
 };

@@ -12,7 +12,7 @@ constexpr std::int32_t advancedPanel = 4;
 } // namespace
 
 KRTSketchPublic::KRTSketchPublic (KRTAudioProcessor* processor)
-    : KRTFocusRing (0)
+    : KRTFocusRing (-1)
 {
     if (processor != nullptr)
         parameters = processor->parameters;

@@ -6,7 +6,7 @@
 #include "KRTFocusRing.h"
 #include "KRTLanguage.h"
 #include "KRTUserPrefs.h"
-#include "standin/KRTTempoRecord.h"
+#include "KRTTempoRecord.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

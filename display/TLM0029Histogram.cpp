@@ -1,4 +1,5 @@
 #include "TLM0029Histogram.h"
+#include "TLMFrameTimer.h"
 
 #include "QZProductTables.h"
 
@@ -29,6 +30,8 @@ void TLM0029Histogram::reset()
 {
     std::fill_n (bins.data(), bandCount, 0.0f);
     pending = false;
+    fresh = false;
+    older = {};
     markerValid = false;
 }
 
@@ -50,22 +53,54 @@ void TLM0029Histogram::count (float band, float blockSeconds) noexcept
     const float amount = blockSeconds * 60.0f;
     if (std::isnan (band) || ! std::isfinite (amount))
         return;
+    if (! fresh)
+        older = { pendingBin, pendingAmount, pending };
     const float last = (float) (bandCount - 1);
     pendingBin = (std::uint32_t) std::clamp (band, 0.0f, last);
     pendingAmount = amount;
     pending = true;
+    fresh = true;
 }
 
-void TLM0029Histogram::prepareForDrawing (float)
+void TLM0029Histogram::advance (const Pending& p, float frames) noexcept
+{
+    float* b = bins.data();
+    float band = 0.0f;
+    if (p.set)
+    {
+        // Each frame moves the band towards the amount by k, then decays it:
+        // x -> (a + (x - a) k) d. Over n frames that is exactly a glide
+        // towards its fixed point e by (k d)^n.
+        const float x = b[p.bin], a = p.amount, d = decay[1];
+        const float k = a > x ? decay[0] : decay[1];
+        const float kd = k * d;
+        if (kd < 1.0f)
+        {
+            const float e = a * d * (1.0f - k) / (1.0f - kd);
+            band = e + (x - e) * std::pow (kd, frames);
+        }
+        else
+            band = (a + (x - a) * std::pow (k, frames)) * std::pow (d, frames);
+    }
+    vTLM_vsMul (b, std::pow (decay[1], frames), b, bandCount);
+    if (p.set)
+        b[p.bin] = band;
+}
+
+void TLM0029Histogram::prepareForDrawing (float frameSeconds)
 {
     float* b = bins.data();
     const std::uint32_t n = bandCount;
-    if (pending)
-    {
-        const float current = b[pendingBin], a = pendingAmount;
-        b[pendingBin] = a + (current - a) * (a > current ? decay[0] : decay[1]);
-    }
-    vTLM_vsMul (b, decay[1], b, n);
+    // The factors are per frame at the nominal rate, and a frame of another
+    // length counts as the nominal frames it holds. A record that came since
+    // the last frame counts from one nominal frame before this one, as it
+    // does at the nominal rate; until then the one before it still counts.
+    const float frames = std::max (frameSeconds, 0.0f) * TLMFrameTimer::nominalFramesPerSecond;
+    const float latest = fresh ? std::min (frames, 1.0f) : frames;
+    if (frames > latest)
+        advance (older, frames - latest);
+    advance ({ pendingBin, pendingAmount, pending }, latest);
+    fresh = false;
     const float lo = -1.0f, hi = 1.0f, zero = 0.0f;
     vDSP_vclip (b, 1, &lo, &hi, b, 1, n);
 

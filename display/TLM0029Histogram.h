@@ -15,7 +15,7 @@ struct SkRect;
 /**
  * What the loudness and the balance histogram share: a strip of bands whose
  * occupancy grows towards the time a measured value spends in them and
- * decays every frame, drawn as a gradient whose stops carry each band's
+ * decays as time passes, drawn as a gradient whose stops carry each band's
  * colour with the shaped, normalised occupancy as alpha, and a white marker
  * bar for a second value.
  *
@@ -26,15 +26,16 @@ struct SkRect;
 class TLM0029Histogram : public TLMSketch
 {
 public:
-    /** Both decay factors at construction: a band falls to a tenth in 5 s
-        at 60 frames per second. */
+    /** Both decay factors at construction: per frame at 60 frames a second,
+        a band falls to a tenth in 5 s. */
     static constexpr float defaultDecay = 0.99235296f;  // exp(−ln 10 / 300)
 
     /** Empties every band and forgets the pending value and the marker. */
     void reset() override;
     /** Moves the pending band towards its amount, decays and limits every
         band, normalises, shapes and builds the gradient colours; marks for
-        redraw. Never allocates. */
+        redraw. The decay factors are per frame at 60 frames a second and
+        apply for the time `frameSeconds` holds. Never allocates. */
     void prepareForDrawing (float frameSeconds) override;
 
     /** Counts the latest value in `band` (a position in bands, any float:
@@ -75,5 +76,20 @@ protected:
     static void drawMarker (SkCanvas* canvas, const SkRect& bar, bool upright, std::uint8_t edgeAlpha);
 
 private:
+    /** A counted band and the amount it moves towards. */
+    struct Pending
+    {
+        std::uint32_t bin = 0;
+        float amount = 0.0f;
+        bool set = false;
+    };
+
+    /** `frames` nominal frames of `p`'s band moving towards its amount and
+        of every band decaying. */
+    void advance (const Pending& p, float frames) noexcept;
+
+    Pending older;       ///< what was pending before the record that came since the last frame
+    bool fresh = false;  ///< a record came since the last frame
+
     const bool cubeRoot;
 };

@@ -3,9 +3,14 @@
 
 #include "TLM0029KRTSketch.h"
 
+#include "QZParameter.h"
 #include "QZProductTables.h"
 
 #include "dsp/MeterMessaging.h"
+
+#include "include/core/SkRRect.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -15,6 +20,23 @@ using Block = SharedMeterTypes::TLMAudioBufferMeter<float>;
 
 // A list of children of different types, walked as plain sketches.
 using Children = std::initializer_list<std::shared_ptr<TLMSketch>>;
+
+// The rounded panel the window's artwork draws around the loudness history
+// and its histogram (window units), and the width of its outline.
+constexpr float historyPanel[] = { 92.0f, 2.0f, 354.0f, 268.0f };
+constexpr float historyPanelCorner = 4.0f, historyPanelOutline = 0.5f;
+// "Target LUFS", whose track places 0 dB on the history's gain scale.
+constexpr unsigned gainScaleParameter = 1;
+
+// The panel's inside, in the history's own units: the curves and their fill
+// leave its outline and rounded corners alone.
+SkRRect insideHistoryPanel (const QZSketch& history)
+{
+    const float inset = historyPanelOutline * 0.5f;
+    const SkRect panel = SkRect::MakeXYWH (historyPanel[0] - history.bounds.getX(), historyPanel[1] - history.bounds.getY(),
+                                           historyPanel[2], historyPanel[3]);
+    return SkRRect::MakeRectXY (panel.makeInset (inset, inset), historyPanelCorner - inset, historyPanelCorner - inset);
+}
 } // namespace
 
 TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const TLMSketch::AudioParams& audio,
@@ -81,6 +103,10 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
         h->floorValue = -144.0f;
         h->reset();
         h->fastWhenFalling = false;
+        h->reserveFor (*std::max_element (timeRangeSeconds.begin(), timeRangeSeconds.end()));
+        h->clipArea = insideHistoryPanel (*h->description);
+        // The 0 dB unit label of the gain scale stays readable over the curves.
+        h->cutOut = TLM0029LoudnessBackground::unitCutOut (QZ_Parameters[gainScaleParameter].hitArea.getY());
         addSketch (h);
         if (channel != nullptr)
             channel->AddMeterSink<Point> (1, sub, &TLMGRHistory::processMeterData, h);

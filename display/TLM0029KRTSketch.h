@@ -93,6 +93,9 @@ public:
     /** The midpoint in HSL between `colour` and white of the same hue. */
     static juce::Colour lighten (juce::Colour colour);
 
+    /** The seconds across the loudness history for each "Time Range" value. */
+    static constexpr std::array<float, 5> timeRangeSeconds { 2.5f, 5.0f, 10.0f, 15.0f, 30.0f };
+
     std::chrono::steady_clock::time_point lastReadoutRefresh;
     std::shared_ptr<TLMGoniometer> goniometer;
     std::shared_ptr<TLMStatusLED> statusLED;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -31,19 +32,15 @@ enum Parameter : unsigned
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
 // A table indexed by a parameter value truncated; outside it, the fallback.
-template <size_t N>
-float lookUp (const float (&table)[N], float value, float fallback)
+template <typename Table>
+float lookUp (const Table& table, float value, float fallback)
 {
-    if (! (value >= 0.0f && value < (float) N))
+    if (! (value >= 0.0f && value < (float) std::size (table)))
         return fallback;
     return table[(size_t) value];
 }
 
-float secondsOfTimeRange (float value)
-{
-    static const float seconds[] = { 2.5f, 5.0f, 10.0f, 15.0f, 30.0f };
-    return lookUp (seconds, value, 5.0f);
-}
+float secondsOfTimeRange (float value) { return lookUp (TLM0029KRTSketch::timeRangeSeconds, value, 5.0f); }
 
 float spanOfGainRange (float value)
 {
@@ -296,7 +293,10 @@ void TLM0029KRTSketch::prepareForDrawing (float)
     loudnessBackground->setHover (historyControls->hoverGainScale.load(), historyControls->hoverTimeAxis.load());
     balanceBackground->setHover (balanceControls->hoverBalanceRange.load());
     summaryBackground->setHoverCopyButton (summaryControls->hoverCopyButton.load());
-    summaryBackground->followPressed (summaryControls->pressed.load());
+    // The latch: a click between two frames sets and clears `pressed`
+    // before this frame could see it, and would copy without confirming.
+    const bool clicked = summaryControls->pressLatch.exchange (false);
+    summaryBackground->followPressed (summaryControls->pressed.load() || clicked);
 
     if (changed (trimGain))
     {

@@ -79,6 +79,12 @@ TLM0029LoudnessBackground::Colours TLM0029LoudnessBackground::coloursFor (bool d
     return { 0xFF949494u, 0xFF8C8C8Cu, 0xFF57406Au, 0x40949494u, 0x26000000u };
 }
 
+SkRRect TLM0029LoudnessBackground::unitCutOut (float zeroHeight)
+{
+    const float w = QZ_Sketches.at (1).bounds.getWidth();
+    return SkRRect::MakeRectXY (SkRect::MakeLTRB (w - 14, zeroHeight - 6, w - 4, zeroHeight + 4.5f), 5, 5);
+}
+
 TLM0029LoudnessBackground::TimeSteps TLM0029LoudnessBackground::timeSteps (float seconds) noexcept
 {
     const float r = seconds / 10.0f;
@@ -158,7 +164,7 @@ void TLM0029LoudnessBackground::updateSkiaBackground (SkCanvas* canvas)
                              KRTAlignCentre);
             if (buildGrid)
                 mark (grid, 0, y, w, y);
-            cutOut.setRectXY (SkRect::MakeLTRB (w - 14, y - 6, w - 4, y + 4.5f), 5, 5);
+            cutOut = unitCutOut (y);
             if (hatch.isEmpty())
                 for (float x = -y; x < w; x += 4.0f)
                     mark (hatch, x, y, x + y, 0);

@@ -6,6 +6,7 @@
 #include "ui/KRTAnimationController.h"
 
 #include "include/core/SkPath.h"
+#include "include/core/SkRRect.h"
 
 #include <cstdint>
 
@@ -48,6 +49,11 @@ public:
 
     /** The colours of the light (false) or dark (true) theme. */
     static Colours coloursFor (bool dark) noexcept;
+
+    /** The rounded area kept clear around the 0 dB unit label when 0 dB lies
+        at height `zeroHeight` (units): the hatch, the grid and the curves
+        drawn over the scale stay out of it. */
+    static SkRRect unitCutOut (float zeroHeight);
 
     /** The spacing of the time axis for `seconds` of history: marks every
         `tick`, labels every `label` seconds. */

@@ -200,6 +200,7 @@ bool TLM0029LoudnessControls::press (const juce::MouseEvent& e)
     // for it, which must not follow a press beside the button.
     pressedControl = underPress;
     pressed.store (true);
+    pressLatch.store (true);
     return true;
 }
 

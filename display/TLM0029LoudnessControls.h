@@ -18,8 +18,8 @@ class KRTSketchControl;
  * Range" and "Time Range"), the goniometer (a click on the balance-range
  * strip steps "Balance Range") and the summary page (the copy button puts
  * the Markdown summary on the clipboard). It keeps hover flags that the
- * display root hands to the backgrounds and a pressed flag that starts the
- * "Copied!" confirmation.
+ * display root hands to the backgrounds and a pressed flag (with a latch that
+ * outlives the release) that starts the "Copied!" confirmation.
  *
  * Parameters change only through the editor's own sketch controls, each
  * step wrapped in its own host gesture; the host's list of parameter
@@ -81,6 +81,10 @@ public:
 
     std::vector<std::shared_ptr<KRTSketchControl>> controls;
     std::atomic<bool> pressed { false };       ///< a press on a zone is in progress
+    /** A press on a zone that the display root has not taken yet: set with
+        `pressed` but left set by the release, so that a click shorter than a
+        frame is seen too. The display root takes it with an exchange. */
+    std::atomic<bool> pressLatch { false };
     int pressedControl = -1;                   ///< parameter of the sketch control under the press
     std::atomic<bool> hoverGainScale { false };
     std::atomic<bool> hoverTimeAxis { false };

@@ -4,6 +4,7 @@
 #include "QZProductTables.h"
 
 #include "include/core/SkCanvas.h"
+#include "include/core/SkM44.h"
 #include "include/core/SkPaint.h"
 #include "include/core/SkPath.h"
 #include "include/effects/SkDashPathEffect.h"
@@ -20,6 +21,18 @@ const juce::Rectangle<float>& track() { return QZ_Parameters[trackParameter].hit
 
 // The loudness history's height, from the sketch table.
 float historyHeight() { return QZ_Sketches.at (1).bounds.getHeight(); }
+
+/** A one-unit line at `v` drawn on whole device pixels: the row (or column)
+    of pixels that begins at or just before `v`. A line at 0 dB thus lies in
+    the first row of the history under the hatched band above 0 dB, not half
+    in it, and is as sharp as the scale's own lines. */
+float onPixels (const SkCanvas* canvas, float v)
+{
+    const float scale = canvas->getLocalToDevice().rc (0, 0);
+    if (! (scale > 0.0f))
+        return v;
+    return std::floor (v * scale) / scale + 0.5f;
+}
 } // namespace
 
 TLM0029LoudnessTargetLine::TLM0029LoudnessTargetLine() : TLMSketch (0) { drawOrder = 10; }
@@ -68,11 +81,12 @@ void TLM0029LoudnessTargetLine::updateSkiaBackground (SkCanvas* canvas)
     const float x0 = focused ? near : half;
     // A shorter line starts its dashes where the full line would have them.
     const float phase = focused ? near - half - 3.0f : -3.0f;
+    const float lineY = onPixels (canvas, y), lineY2 = onPixels (canvas, y2), kneeX = onPixels (canvas, knee);
     SkPath path;
-    path.moveTo (x0, y2);
-    path.lineTo (knee, y2);
-    path.lineTo (knee, y);
-    path.lineTo (width, y);
+    path.moveTo (x0, lineY2);
+    path.lineTo (kneeX, lineY2);
+    path.lineTo (kneeX, lineY);
+    path.lineTo (width, lineY);
     const SkScalar dashes[] = { 2.0f, 2.0f };
     paint.setStyle (SkPaint::kStroke_Style);
     paint.setStrokeWidth (1.0f);

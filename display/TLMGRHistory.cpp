@@ -7,14 +7,18 @@
 #include "include/core/SkCanvas.h"
 #include "include/core/SkPaint.h"
 #include "include/core/SkPath.h"
+#include "include/core/SkSurface.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace
 {
 constexpr double silenceSeconds = 0.25;
+
+// Frame times that add up to a glide's duration can fall short of it by
+// rounding; a glide this close to its end is at its end.
+constexpr float glideEndTolerance = 1e-6f;
 
 // Clamped into [lo, hi]; NaN gives `nan`, so it never reaches a coordinate.
 float clampOr (float v, float lo, float hi, float nan) { return std::isnan (v) ? nan : std::clamp (v, lo, hi); }
@@ -51,35 +55,40 @@ void TLMGRHistory::SplineSmooth::setDest (float to, float d) noexcept
     t = 0.0f;
 }
 
-float TLMGRHistory::SplineSmooth::step() noexcept
+float TLMGRHistory::SplineSmooth::step (float seconds) noexcept
 {
-    if (t < 1.0f)
+    if (t < 1.0f && seconds > 0.0f)
     {
-        t += 1.0f / (frameRate * duration);
-        value = x0 + ((a * t + b) * t + c) * t;
-        if (t >= 1.0f)
+        t += seconds / duration;
+        if (t >= 1.0f - glideEndTolerance)
         {
+            t = std::max (t, 1.0f);
             value = destination;
             valid = false;
         }
         else
-            value = std::clamp (value, min, max);
+            value = std::clamp (x0 + ((a * t + b) * t + c) * t, min, max);
     }
     return value;
-}
-
-double TLMGRHistory::steadySeconds()
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 TLMGRHistory::TLMGRHistory (std::int32_t sketchId, TLMRange<float> range)
     : TLMSketch (sketchId), lowerBound (range.lo), upperBound (range.hi)
 {
-    const auto n = (size_t) std::lround (description->bounds.getWidth());
-    drawList.reserve (4 * n);
-    points.reserve (2 * n);
+    const auto n = (std::size_t) std::lround (description->bounds.getWidth());
+    capacity = 2 * n;
+    points.reserve (capacity);
+    drawList.reserve (2 * capacity);
     reset();
+}
+
+void TLMGRHistory::reserveFor (float longestTimeSpan)
+{
+    // One point more than the span's frames stays beyond the far edge, and
+    // the thinning's bound needs two more.
+    capacity = std::max (capacity, (std::size_t) std::ceil (longestTimeSpan * pointsPerSecond) + 3);
+    points.reserve (capacity);
+    drawList.reserve (2 * capacity);
 }
 
 void TLMGRHistory::processMeterData (const MeterData& record)
@@ -89,29 +98,41 @@ void TLMGRHistory::processMeterData (const MeterData& record)
         return;
     lastValue = v;
     lastValueTime.store (clock());
-    const bool fast = fastWhenFalling ? v < currentValue : v > currentValue;
-    spline.setDest (v, fast ? 0.083333336f : timeSpan * 12.0f / description->bounds.getWidth());
+    // Taken up in order by the next frame; a full queue keeps the newest.
+    if (arrivalCount < arrivals.size())
+        arrivals[arrivalCount++] = v;
+    else
+        arrivals.back() = v;
 }
 
 void TLMGRHistory::prepareForDrawing (float dt)
 {
-    const float w = description->bounds.getWidth(), hr = description->bounds.getHeight();
+    const float hr = description->bounds.getHeight();
     const double now = clock();
-    if (now - lastValueTime.load() > silenceSeconds)
-        spline.setDest (floorValue, 0.25f);
-    const float f = lastFrameTime == 0.0 ? dt : (float) (now - lastFrameTime);
+    const double f = lastFrameTime == 0.0 ? (double) dt : now - lastFrameTime;
     lastFrameTime = now;
 
-    currentValue = spline.step();
-
-    const float shift = f / timeSpan * w * (direction == 0 ? 1.0f : -1.0f);
-    for (Point& p : points)
-        p.x += shift;
-    const auto beyond = std::find_if (points.begin(), points.end(),
-                                      [&] (const Point& p) { return direction == 0 ? p.x > w : p.x < 0.0f; });
-    if (beyond != points.end())
-        points.erase (beyond + 1, points.end());
-    points.insert (points.begin(), Point { direction == 0 ? 0.0f : w, currentValue });
+    // A frame longer than a nominal one is walked in steps of about one, so
+    // that the curve is the same whatever the frame rate; a frame longer
+    // than the whole span needs no finer steps than the span shows.
+    const double nominal = 1.0 / TLMFrameTimer::nominalFramesPerSecond;
+    const double finest = std::ceil ((double) timeSpan / nominal) + 1.0;
+    const int steps = (int) std::clamp (std::round (f / nominal), 1.0, std::max (finest, 1.0));
+    const double step = f / steps;
+    for (int i = 1; i <= steps; ++i)
+    {
+        // The values that came since the last frame turn the glide at the
+        // start of its last step: at the nominal rate, right after the
+        // previous frame, from the value the curve had there.
+        if (i == steps)
+            for (std::size_t a = 0; a < arrivalCount; ++a)
+                glideTowards (arrivals[a]);
+        if (now - f + step * i - lastValueTime.load() > silenceSeconds)
+            spline.setDest (floorValue, 0.25f);
+        currentValue = spline.step ((float) step);
+        scroll ((float) step);
+    }
+    arrivalCount = 0;
 
     if (automaticRange)
     {
@@ -119,7 +140,7 @@ void TLMGRHistory::prepareForDrawing (float dt)
         for (const Point& p : points)
             m = std::min (m, p.value);
         const float towards = m - 3.0f;
-        lowerBound = clampOr ((lowerBound - towards) * std::exp (-0.5f * f) + towards, -48.0f, -12.0f, -48.0f);
+        lowerBound = clampOr ((lowerBound - towards) * std::exp (-0.5f * (float) f) + towards, -48.0f, -12.0f, -48.0f);
     }
 
     const float top = topMargin ? lineWidth : 0.0f;
@@ -134,10 +155,63 @@ void TLMGRHistory::prepareForDrawing (float dt)
     markForRedraw();
 }
 
+void TLMGRHistory::glideTowards (float v) noexcept
+{
+    const float from = spline.value;
+    const bool fast = fastWhenFalling ? v < from : v > from;
+    spline.setDest (v, fast ? 0.083333336f : timeSpan * 12.0f / description->bounds.getWidth());
+}
+
+void TLMGRHistory::scroll (float seconds)
+{
+    const float w = description->bounds.getWidth();
+    const float edge = direction == 0 ? 0.0f : w;
+    const float shift = seconds / timeSpan * w * (direction == 0 ? 1.0f : -1.0f);
+    for (Point& p : points)
+        p.x += shift;
+    const auto beyond = std::find_if (points.begin(), points.end(),
+                                      [&] (const Point& p) { return direction == 0 ? p.x > w : p.x < 0.0f; });
+    if (beyond != points.end())
+        points.erase (beyond + 1, points.end());
+
+    // Frames faster than the store was reserved for: the newest point goes
+    // while the one before it is still within `spacing` of the edge. Every
+    // point then lies at least `spacing` beyond the one two places newer, so
+    // no more than the capacity fit across the width.
+    const float spacing = 2.0f * w / (float) (capacity - 3);
+    if (points.size() >= 2 && std::abs (points[1].x - edge) < spacing)
+        points.erase (points.begin());
+    if (points.size() >= capacity)
+        points.pop_back();
+    points.insert (points.begin(), Point { edge, currentValue });
+}
+
 void TLMGRHistory::updateSkiaBackground (SkCanvas* canvas)
 {
     if (hidden)
         return;
+    SkSurface* surface = historySurface.surfaceFor (canvas, backing.get());
+    if (surface == nullptr)
+        return;
+    SkCanvas* layer = surface->getCanvas();
+    layer->save();
+    layer->clear (SK_ColorTRANSPARENT);
+    layer->setMatrix (canvas->getLocalToDevice());
+    drawCurve (layer);
+
+    canvas->save();
+    if (! clipArea.isEmpty())
+        canvas->clipRRect (clipArea, SkClipOp::kIntersect, true);
+    if (! cutOut.isEmpty())
+        canvas->clipRRect (cutOut, SkClipOp::kDifference, true);
+    canvas->resetMatrix();
+    surface->draw (canvas, 0.0f, 0.0f);
+    canvas->restore();
+    layer->restore();
+}
+
+void TLMGRHistory::drawCurve (SkCanvas* canvas) const
+{
     const float w = description->bounds.getWidth(), hr = description->bounds.getHeight();
     const TLMRGBColor& c = darkMode ? description->colorDark : description->color;
     const juce::Colour colour = juce::Colour::fromFloatRGBA (c.red, c.green, c.blue, 1.0f);
@@ -187,10 +261,17 @@ void TLMGRHistory::updateSkiaBackground (SkCanvas* canvas)
     }
 }
 
+void TLMGRHistory::releaseResources()
+{
+    historySurface.release();
+    TLMSketch::releaseResources();
+}
+
 void TLMGRHistory::reset()
 {
     currentValue = floorValue;
     lastFrameTime = 0.0;
+    arrivalCount = 0;
     points.clear();
     drawList.clear();
     lastValueTime.store (0.0);

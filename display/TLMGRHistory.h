@@ -1,10 +1,17 @@
 #pragma once
 
+#include "TLMFrameTimer.h"
+#include "TLMOffscreenSurface.h"
 #include "TLMSketch.h"
 
+#include "dsp/MeterMessaging.h"
 #include "vector/TLMTypes.h"
 
+#include "include/core/SkRRect.h"
+
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,18 +22,22 @@ class MeterData;
  * value along a smooth curve, and draws the recent past as a line (optionally
  * filled) that scrolls across its rectangle at a fixed time span per width,
  * with optional grid and frame lines and an automatic lower bound. When no
- * value arrives for 0.25 s the curve sinks to the floor value.
+ * value arrives for 0.25 s the curve sinks to the floor value. The glide and
+ * the scrolling both follow the time that passed, so the picture does not
+ * depend on the frame rate.
  *
  * Render thread only (the sink runs there during the drain). The point store
- * is reserved once; it grows only when the frames are so short that more
- * points than the reserve fit into the time span.
+ * is reserved up front (`reserveFor`) and never grows: when frames come
+ * faster than it was reserved for, points closer together than the store
+ * allows are thinned out. The curve is drawn into a layer of its own, made on
+ * the first drawing and dropped by `releaseResources`.
  */
 class TLMGRHistory : public TLMSketch
 {
 public:
     /** A glide from the current value to a destination along a cubic that
-        keeps the velocity of the glide it replaces and ends at rest; stepped
-        at 60 frames per second. Values stay within the span of the values
+        keeps the velocity of the glide it replaces and ends at rest, stepped
+        by the seconds that passed. Values stay within the span of the values
         that formed the glide. */
     struct SplineSmooth
     {
@@ -34,10 +45,9 @@ public:
             when the destination is the current destination or value, or is
             not finite. Never allocates. */
         void setDest (float destination, float duration) noexcept;
-        /** One frame's step; the new value. */
-        float step() noexcept;
+        /** Moves the glide on by `seconds`; the new value. */
+        float step (float seconds) noexcept;
 
-        float frameRate = 60.0f;
         float value = 0.0f;
         float duration = 0.0f;      ///< seconds
         float destination = 0.0f;
@@ -53,19 +63,37 @@ public:
         float x, value;
     };
 
+    /** Points a second the store keeps at the longest time span it is
+        reserved for: a quarter above 60 frames a second, so that uneven
+        frames at 60 a second never thin the curve. */
+    static constexpr float pointsPerSecond = 75.0f;
+
     /** A history on row `sketchId` showing `range` (lo at the bottom edge,
-        hi at the top). Allocates the point stores; ends with `reset`. */
+        hi at the top). Reserves two points per unit of width; ends with
+        `reset`. */
     TLMGRHistory (std::int32_t sketchId, TLMRange<float> range);
 
-    /** Sink of a `DataPoint<float>` key. A value that is not finite is
-        ignored. Render thread, during the drain; never allocates. */
+    /** Reserves the point store for time spans up to `longestTimeSpan`
+        seconds at `pointsPerSecond` (never less than the constructor's).
+        Allocates; call before the first frame. */
+    void reserveFor (float longestTimeSpan);
+
+    /** Sink of a `DataPoint<float>` key: the next frame turns the glide
+        towards the value one nominal frame (1/60 s) before its end, as a
+        frame at 60 a second does. A value that is not finite is ignored.
+        Render thread, during the drain; never allocates. */
     void processMeterData (const MeterData& record);
 
-    /** Advances the glide, scrolls the points by the real time since the
-        previous frame, adds the newest and maps them into the rectangle. */
+    /** Advances the glide and scrolls the points by the real time since the
+        previous frame, in steps of about 1/60 s (a point each), and maps
+        the points into the rectangle. Never allocates. */
     void prepareForDrawing (float frameSeconds) override;
-    /** The curve, its fill and the grid and frame lines. */
+    /** The curve, its fill and the grid and frame lines, drawn into the
+        history layer and composited within the clip area, outside the
+        cut-out. */
     void updateSkiaBackground (SkCanvas* canvas) override;
+    /** Drops the history layer, then the backing's objects. */
+    void releaseResources() override;
     /** Back to the floor value with no points. Settings stay. */
     void reset() override;
 
@@ -75,6 +103,9 @@ public:
     /** Places the fill corners again for the current fill mode. */
     void placeFillCorners() noexcept;
     std::int32_t getFillMode() const noexcept { return fillMode; }
+
+    /** The most points the store holds. */
+    std::size_t pointCapacity() const noexcept { return capacity; }
 
     // Settings, written by the owner between frames.
     float timeSpan = 1.5f;          ///< seconds across the width
@@ -88,6 +119,8 @@ public:
     float lineWidth = 2.0f;         ///< 0 draws no line
     float lowerBound, upperBound;   ///< values at the bottom and top edges
     float floorValue = 0.0f;        ///< where the curve sinks without values, and after `reset`
+    SkRRect clipArea;               ///< when not empty, nothing shows outside it (sketch units)
+    SkRRect cutOut;                 ///< when not empty, nothing shows inside it (sketch units)
 
     // State.
     float currentValue = 0.0f;
@@ -102,11 +135,21 @@ public:
     std::vector<Point> points;      ///< newest first
     std::vector<float> drawList;    ///< x, y pairs in sketch units, newest first
     SplineSmooth spline;
+    TLMOffscreenSurface historySurface;  ///< the layer the curve is drawn into
 
     /** The clock, in seconds (steady clock; tests replace it). */
-    double (*clock)() = steadySeconds;
-    static double steadySeconds();
+    double (*clock)() = TLMFrameTimer::steadySeconds;
 
 private:
+    /** Starts the glide to `value`: fast in the fast direction, else over
+        the time the curve needs to scroll 12 units. */
+    void glideTowards (float value) noexcept;
+    void scroll (float seconds);
+    void drawCurve (SkCanvas* canvas) const;
+
     std::int32_t fillMode = 0;
+    std::size_t capacity = 0;
+    // A frame drains at most a full meter ring per key.
+    std::array<float, MeterMessaging::kRingLength - 1> arrivals {};  ///< values for the next frame
+    std::size_t arrivalCount = 0;
 };

@@ -1,4 +1,5 @@
 #include "TLMGoniometer.h"
+#include "TLMFrameTimer.h"
 
 #include "SkiaCanvasWithBackingTexture.h"
 
@@ -21,6 +22,11 @@
 namespace
 {
 constexpr float pi = 3.14159265358979f;
+
+// Per frame at the nominal frame rate: the balance pointer's smoothing, and
+// what a redraw leaves of the trail.
+constexpr float balanceSmoothing = 0.8576959f;
+constexpr float trailFade = 0.6f;
 // Louder than any real signal but small enough that sums of squares stay
 // finite, so the gain and the points never become infinite or NaN.
 constexpr float sampleLimit = 1e18f;
@@ -74,6 +80,10 @@ void TLMGoniometer::processMeterData (const MeterData& record)
 
 void TLMGoniometer::prepareForDrawing (float dt)
 {
+    // Both fades count the time since they last moved, which frames
+    // without new samples (or without a redraw) leave out.
+    trailSeconds += std::max (dt, 0.0f);
+    balanceSeconds += std::max (dt, 0.0f);
     const float wanted = std::floor ((float) audio.sampleRate * dt);
     const std::uint32_t n = wanted > 0.0f ? (std::uint32_t) std::min (wanted, (float) windowFrames) : 0u;
     if ((std::uint32_t) readPosition + n > ring.mFill)
@@ -165,7 +175,8 @@ void TLMGoniometer::updateBalance (std::uint32_t n)
     }
     else
         e = (fixedBalanceAngle + pi / 4.0f) / (pi / 2.0f);
-    balanceValue = (balanceValue - e) * 0.8576959f + e;
+    balanceValue = (balanceValue - e) * std::pow (balanceSmoothing, balanceSeconds * TLMFrameTimer::nominalFramesPerSecond) + e;
+    balanceSeconds = 0.0f;
 }
 
 void TLMGoniometer::drawGrid (SkCanvas* canvas) const
@@ -218,30 +229,6 @@ void TLMGoniometer::drawGrid (SkCanvas* canvas) const
     canvas->restore();
 }
 
-bool TLMGoniometer::makeTraceSurface (SkCanvas* canvas)
-{
-    if (traceSurface != nullptr)
-        return true;
-    const SkISize size = canvas->getBaseLayerSize();
-    if (size.width() <= 0 || size.height() <= 0)
-        return false;
-    if (backing != nullptr && backing->gpuDrawing && backing->isValid() && canvas->recordingContext() != nullptr)
-    {
-        const SkImageInfo info = SkImageInfo::Make (size.width(), size.height(), kBGRA_8888_SkColorType, kPremul_SkAlphaType);
-        traceSurface = SkSurface::MakeRenderTarget (canvas->recordingContext(), SkBudgeted::kNo, info, 4, kBottomLeft_GrSurfaceOrigin);
-        if (traceSurface == nullptr)
-            traceSurface = SkSurface::MakeRenderTarget (canvas->recordingContext(), SkBudgeted::kNo, info, 0, kBottomLeft_GrSurfaceOrigin);
-    }
-    else
-    {
-        const size_t rowBytes = (size_t) size.width() * 4;
-        tracePixels = TLMArray<char> ((unsigned) (rowBytes * (size_t) size.height()));
-        traceSurface = SkSurface::MakeRasterDirect (
-            SkImageInfo::Make (size.width(), size.height(), kRGBA_8888_SkColorType, kPremul_SkAlphaType), tracePixels.data(), rowBytes);
-    }
-    return traceSurface != nullptr;
-}
-
 void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
 {
     if (fillColour.getAlpha() != 0)
@@ -267,7 +254,8 @@ void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
     tracePaint.setColor (traceColour.getARGB());
     tracePaint.setPathEffect (SkCornerPathEffect::Make (2.0f));
 
-    if (! makeTraceSurface (canvas))
+    SkSurface* traceSurface = traceLayer.surfaceFor (canvas, backing.get());
+    if (traceSurface == nullptr)
         return;
     SkCanvas* traceCanvas = traceSurface->getCanvas();
     traceCanvas->clear (SK_ColorTRANSPARENT);
@@ -275,9 +263,10 @@ void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
     if (previousImage != nullptr)
     {
         SkPaint fade;
-        fade.setAlphaf (0.6f);
+        fade.setAlphaf (std::pow (trailFade, trailSeconds * TLMFrameTimer::nominalFramesPerSecond));
         traceCanvas->drawImage (previousImage, 0.0f, 0.0f, SkSamplingOptions(), &fade);
     }
+    trailSeconds = 0.0f;
     traceCanvas->setMatrix (canvas->getLocalToDevice());
     traceCanvas->drawPath (trace, tracePaint);
     SkPaint dots;
@@ -294,7 +283,7 @@ void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
 
 void TLMGoniometer::releaseResources()
 {
-    traceSurface = nullptr;
+    traceLayer.release();
     previousImage = nullptr;
     TLMSketch::releaseResources();
 }

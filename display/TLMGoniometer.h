@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TLMOffscreenSurface.h"
 #include "TLMSketch.h"
 
 #include "dsp/TLMAudioBuffer.h"
@@ -8,7 +9,6 @@
 
 #include "include/core/SkImage.h"
 #include "include/core/SkRefCnt.h"
-#include "include/core/SkSurface.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -20,8 +20,9 @@ class MeterData;
  * The stereo-image widget: keeps the newest output samples of each block,
  * turns the new ones of each frame into a cloud of points in mid/side
  * orientation with an automatic gain, and draws them over a light grid with
- * a trail of the previous frames fading by 0.6 per redraw. It can also derive
- * a smoothed left/right balance from the points and show it as a pointer.
+ * a trail of the previous frames fading to 0.6 every 60th of a second. It
+ * can also derive a smoothed left/right balance from the points and show it
+ * as a pointer; trail and pointer follow the time that passed, not frames.
  *
  * Render thread only: the sink during the meter drain, then
  * `prepareForDrawing` and `updateSkiaBackground` in the frame. Every buffer is
@@ -97,12 +98,12 @@ private:
     void mapPoints (std::uint32_t n);
     void updateBalance (std::uint32_t n);
     void drawGrid (SkCanvas* canvas) const;
-    bool makeTraceSurface (SkCanvas* canvas);
 
     TLMArray<float> negated, screenX, screenY, angles;
     TLMAudioCircBuffer<float> ring;
     TLMAudioBuffer<float> block;
     sk_sp<SkImage> previousImage;
-    sk_sp<SkSurface> traceSurface;
-    TLMArray<char> tracePixels;
+    TLMOffscreenSurface traceLayer;
+    float trailSeconds = 0.0f;    ///< time since the trail last faded
+    float balanceSeconds = 0.0f;  ///< time since the balance pointer last moved
 };

@@ -1,4 +1,5 @@
 #include "TLMModIndicator.h"
+#include "TLMFrameTimer.h"
 
 #include "QZParameter.h"
 #include "QZProductTables.h"
@@ -17,13 +18,18 @@ TLMModIndicator::TLMModIndicator (std::int32_t sketchId) : TLMSketch (sketchId)
     fade.jump = false;
 }
 
-void TLMModIndicator::prepareForDrawing (float)
+void TLMModIndicator::prepareForDrawing (float frameSeconds)
 {
     if (! on && ! fade.running.load())
         return;
     fade.tick();
-    alpha = fade.ease (alpha, visibilityTarget);
-    fade.advanceFrame();
+    // The fade keeps time with the gain it shows, however often frames come;
+    // one that starts in this frame runs from one nominal frame before it,
+    // as it does at 60 frames a second.
+    const bool starting = fade.running.load() && fade.progress.load() == 0.0f;
+    const float seconds = starting ? std::min (frameSeconds, 1.0f / TLMFrameTimer::nominalFramesPerSecond) : frameSeconds;
+    alpha = fade.easeOver (alpha, visibilityTarget, seconds);
+    fade.advanceBy (seconds);
     if (alpha > 0.0f)
         markForRedraw();
 }

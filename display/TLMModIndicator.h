@@ -7,7 +7,7 @@
 /**
  * A translucent band along the track of the row's parameter between two
  * positions, brightest at a live position where a line is drawn, fading in
- * and out over one second. The owner writes the span, the live position and
+ * and out over one second of elapsed time. The owner writes the span, the live position and
  * the visibility target, and restarts `fade` when the target changes.
  * Render thread only.
  */
@@ -31,5 +31,5 @@ public:
     float livePosition = 0.0f;     ///< the line, fraction of the track
     float visibilityTarget = 1.0f; ///< the alpha the fade goes to
     float alpha = 1.0f;            ///< current alpha
-    KRTAnimationController fade;   ///< 1000 ms at 60 frames per second
+    KRTAnimationController fade;   ///< 1000 ms, its per-frame constants at 60 frames per second
 };

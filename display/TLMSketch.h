@@ -82,7 +82,8 @@ public:
     TLMSketch (const TLMSketch&) = delete;
     TLMSketch& operator= (const TLMSketch&) = delete;
 
-    /** Once per drawn frame with the frame time (always 1/60 s). Nothing here. */
+    /** Once per drawn frame with the seconds since the previous one (1/60
+        for the first). Nothing here. */
     virtual void prepareForDrawing (float frameSeconds);
     /** The OpenGL step. Nothing here. */
     virtual void draw (GLDrawContext& context);

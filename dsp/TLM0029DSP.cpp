@@ -41,6 +41,33 @@ std::unique_ptr<TLMEasingFloat<double>> makeGain(unsigned frames, const double* 
     return gain;
 }
 
+// The true peak is measured on a single-precision oversampled copy of the
+// trimmed signal, which holds samples up to 12 dB below the float maximum
+// (its outputs stay below 4 times its input peak); beyond, a sample overflows
+// it or is dropped as not finite. Where a window's sample peak comes within
+// that, allowing for a trim of up to +24 dB, the true peak of the window
+// reads at least its sample peak, which it is then known to be. Normal
+// levels never come near: 20 log10(FLT_MAX) - 12 dB - 24 dB.
+constexpr float kTruePeakCeilingDb = 734.6f;
+
+float atLeastSamplePeak(float truePeakDb, float samplePeakDb) noexcept
+{
+    return samplePeakDb > kTruePeakCeilingDb ? std::max(truePeakDb, samplePeakDb) : truePeakDb;
+}
+
+// x times a gain at rest at v (its ramp holds v in its first n entries) into
+// dst. A silenced channel (v = 0) takes each sample's sign onto the ramp's
+// zeros: the same +-0 that x * 0 gives every finite sample, and 0 where x * 0
+// would make a NaN of an infinity or a NaN.
+void applySteadyGain(const TLMEasingFloat<double>& gain, const double* x, double* dst, unsigned n) noexcept
+{
+    const double v = gain.mRamp.data()[0];
+    if (v == 0.0)
+        vTLM_vCopySign(gain.mRamp.data(), x, dst, n);
+    else
+        vTLM_vsMul(x, v, dst, n);
+}
+
 // Crest factor from a peak and an RMS level in dB (the RMS already carries
 // the sqrt(2) of a sine), as a linear ratio; -inf when either is missing.
 float crestFactor(float peakDb, float rmsDb) noexcept
@@ -403,8 +430,8 @@ void TLM0029DSP::applyChannelGains(unsigned n) noexcept
         double* x = mInput.mChannels[c];
         if (gain.isEasing())
             vTLM_vMul(gain.mRamp.data(), x, n);
-        else if (const double v = gain.mRamp.data()[0]; v != 1.0)
-            vTLM_vsMul(x, v, x, n);
+        else if (gain.mRamp.data()[0] != 1.0)
+            applySteadyGain(gain, x, x, n);
     }
 }
 
@@ -450,8 +477,8 @@ void TLM0029DSP::applyTrimGain(unsigned n) noexcept
             vTLM_vCopy(mTrimmed.mChannels[c], x, n);
         else if (trim.isEasing())
             vTLM_vMul(trim.mRamp.data(), x, n);
-        else if (const double v = trim.mRamp.data()[0]; v != 1.0)
-            vTLM_vsMul(x, v, x, n);
+        else if (trim.mRamp.data()[0] != 1.0)
+            applySteadyGain(trim, x, x, n);
     }
 }
 
@@ -481,7 +508,7 @@ void TLM0029DSP::analyse(unsigned n) noexcept
             if (trim.isEasing())
                 vTLM_vMul(trim.mRamp.data(), mInput.mChannels[c], mTrimmed.mChannels[c], n);
             else
-                vTLM_vsMul(mInput.mChannels[c], v, mTrimmed.mChannels[c], n);
+                applySteadyGain(trim, mInput.mChannels[c], mTrimmed.mChannels[c], n);
         }
         mTrimmedHeld = true;
         trimmed = &mTrimmed;
@@ -527,14 +554,19 @@ void TLM0029DSP::measureRmsAndBalance(unsigned n) noexcept
         const TLMAudioBuffer<double>& view = *mChannelViews[c];
         if (channels != 2)
             mWindowedRMS[c].feed(view, n);
-        mChannelRmsWindowed[c] = static_cast<float>(mWindowedRMS[c].rms());
+        mChannelRmsWindowed[c] = finiteF(mWindowedRMS[c].rms());
         mRMSCalcs[c].process(view, n);
         const std::vector<float>& rms = mRMSCalcs[c].getResults();
         mChannelRms1s[c] = rms[0];
         mChannelRms3s[c] = rms[1];
     }
 
-    auto q = [](const std::vector<float>& v) { return std::sqrt((v[0] * v[0] + v[1] * v[1]) / 2.0f); };
+    auto q = [](const std::vector<float>& v) {
+        const float r = std::sqrt((v[0] * v[0] + v[1] * v[1]) / 2.0f);
+        // Levels near the float maximum overflow the squares: computed again
+        // in double there.
+        return std::isinf(r) ? finiteF(std::sqrt((double(v[0]) * v[0] + double(v[1]) * v[1]) / 2.0)) : r;
+    };
     if (channels == 1)
     {
         mRmsResult.at(Metric::Momentary) = dbF(mChannelRmsWindowed[0]);
@@ -578,7 +610,12 @@ void TLM0029DSP::process_post(TLMAudioBuffer<double>& segment, unsigned frames, 
     if (mInput.mNumChannels == 2)
         mBalanceResult.at(Metric::LongTerm) = static_cast<float>(mLongTerm.balanceDb());
     mPeakResult.at(Metric::LongTerm) = static_cast<float>(mLongTerm.peakDb());
-    mTruePeakResult.at(Metric::LongTerm) = static_cast<float>(mLongTerm.truePeakDb());
-    mTruePeakResult.at(Metric::Momentary) = mLongTerm.truePeakMomentaryDb();
-    mTruePeakResult.at(Metric::ShortTerm) = mLongTerm.truePeakShortTermDb();
+    // The sample peaks of the same windows: the long-term maxima after the
+    // trim, and the 150 ms and 1 s windows before it, as the true-peak ones.
+    mTruePeakResult.at(Metric::LongTerm) =
+        atLeastSamplePeak(static_cast<float>(mLongTerm.truePeakDb()), mPeakResult.at(Metric::LongTerm));
+    mTruePeakResult.at(Metric::Momentary) =
+        atLeastSamplePeak(mLongTerm.truePeakMomentaryDb(), mPeakResult.at(Metric::Momentary));
+    mTruePeakResult.at(Metric::ShortTerm) =
+        atLeastSamplePeak(mLongTerm.truePeakShortTermDb(), mPeakResult.at(Metric::ShortTerm));
 }

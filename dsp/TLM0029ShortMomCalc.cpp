@@ -1,5 +1,6 @@
 #include "dsp/TLM0029ShortMomCalc.h"
 
+#include "dsp/TLM0029Units.h"
 #include "dsp/TLMFiniteGuard.h"
 #include "vector/vTLM_Statistics.h"
 
@@ -85,7 +86,7 @@ const std::vector<float>& TLM0029RMSShortMomCalc::getResults()
         double sum = 0.0;
         for (unsigned i = 0; i < a; ++i)
             sum += values[i];
-        mResults[w] = static_cast<float>(std::sqrt(sum / (double(blockLength()) * a)) * 1.414213562373095);
+        mResults[w] = TLM0029Units::finiteF(std::sqrt(sum / (double(blockLength()) * a)) * 1.414213562373095);
     }
     return mResults;
 }

@@ -4,6 +4,7 @@
 // kept in; a linear 0 is -inf dB. Any thread; pure functions.
 
 #include <cmath>
+#include <limits>
 
 namespace TLM0029Units
 {
@@ -24,5 +25,14 @@ inline float dbF(float linear) noexcept
 inline double dbD(double linear) noexcept
 {
     return std::log(linear) * kLinearToDbD;
+}
+
+/** v in single precision, held inside float's range: a level beyond it
+    (samples near the float maximum, over a window) reads as the largest
+    float of its sign instead of an infinity. NaN stays NaN. */
+inline float finiteF(double v) noexcept
+{
+    constexpr double top = std::numeric_limits<float>::max();
+    return static_cast<float>(v > top ? top : v < -top ? -top : v);
 }
 } // namespace TLM0029Units

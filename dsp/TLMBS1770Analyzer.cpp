@@ -23,6 +23,17 @@ bool enables(const std::vector<AnalysisTypes>& types, AnalysisTypes type)
 
 int32_t roundHalfAway(double x) { return static_cast<int32_t>(std::round(x)); }
 
+/** Filters channels [0, count) of x in place through weighting, two at a time
+    side by side (the channels are independent). */
+template <typename S>
+void weighChannels(TLMBiquadM<S>& weighting, S* const* x, unsigned count, unsigned n) noexcept
+{
+    unsigned c = 0;
+    for (; c + 1 < count; c += 2)
+        weighting.processChannels(c, x[c], c + 1, x[c + 1], n);
+    if (c < count)
+        weighting.processChannel(c, x[c], n);
+}
 } // namespace
 
 float roundToTenth(float v) noexcept
@@ -73,8 +84,11 @@ Analyzer<T>::Analyzer(unsigned numChannels, unsigned maxBlockSize, double sample
       mHopLength(std::max(1, roundHalfAway(0.1 * sampleRate))),
       mMomentaryHops((mMomentaryLength + mHopLength - 1) / mHopLength),
       mShortTermHops((mShortTermLength + mHopLength - 1) / mHopLength),
+      mWide(weightsInDouble(sampleRate)),
       mWork(numChannels, std::max(1u, maxBlockSize)),
-      mKWeighting(numChannels, 2, std::max(1u, maxBlockSize), sampleRate, false),
+      mKWeighting(mWide ? 0u : numChannels, 2, std::max(1u, maxBlockSize), sampleRate, false),
+      mWideWork(mWide ? numChannels : 0u, std::max(1u, maxBlockSize)),
+      mWideKWeighting(mWide ? numChannels : 0u, 2, std::max(1u, maxBlockSize), sampleRate, false),
       mGate(enables(types, Integrated) || enables(types, IntegratedRelative)),
       mRange(enables(types, LoudnessRange) ? 4096u : 0u)
 {
@@ -95,12 +109,15 @@ Analyzer<T>::Analyzer(unsigned numChannels, unsigned maxBlockSize, double sample
                        mTypeEnabled[MaxMomentary];
     mShortTermPathOn = mTypeEnabled[ShortTerm] || mTypeEnabled[MaxShortTerm] || mTypeEnabled[LoudnessRange];
 
-    // Written once; the first block installs them with cleared filter memory.
+    // Written once, to the filter in use (the other has no channels); the
+    // first block installs them with cleared filter memory.
     const std::array<double, 10> k = kWeighting(sampleRate);
     for (unsigned c = 0; c < numChannels; ++c)
     {
         mKWeighting.setStage(c, 0, k[0], k[1], k[2], k[3], k[4]);
         mKWeighting.setStage(c, 1, k[5], k[6], k[7], k[8], k[9]);
+        mWideKWeighting.setStage(c, 0, k[0], k[1], k[2], k[3], k[4]);
+        mWideKWeighting.setStage(c, 1, k[5], k[6], k[7], k[8], k[9]);
     }
 
     mHopRing = std::max(mMomentaryPathOn ? mMomentaryHops : 1, mShortTermPathOn ? mShortTermHops : 1);
@@ -117,6 +134,7 @@ template <typename T>
 void Analyzer<T>::clear() noexcept
 {
     mKWeighting.clearDelays();
+    mWideKWeighting.clearDelays();
     for (auto& hops : mHops)
         std::fill(hops.data(), hops.data() + hops.size(), 0.0);
     std::fill(mHopSum.begin(), mHopSum.end(), 0.0);
@@ -154,11 +172,13 @@ void Analyzer<T>::load(const TLMAudioBuffer<double>* input, unsigned n) noexcept
 template <typename T>
 void Analyzer<T>::finish(unsigned n) noexcept
 {
-    for (unsigned c = 0; c < mNumChannels; ++c)
+    // A huge finite input can still overflow inside a single-precision
+    // filter: restart the filters from silence rather than carry infinities
+    // onwards. (In double precision the filter's gain cannot take a sample
+    // that is finite as a float anywhere near an overflow.)
+    for (unsigned c = 0; c < mNumChannels && !mWide; ++c)
     {
         T* x = mWork.mChannels[c];
-        // A huge finite input can still overflow inside the filter: restart
-        // the filters from silence rather than carry infinities onwards.
         if (!std::isfinite(x[n - 1]))
         {
             mKWeighting.mChannels[c]->clearDelays();
@@ -169,17 +189,23 @@ void Analyzer<T>::finish(unsigned n) noexcept
 }
 
 template <typename T>
+void Analyzer<T>::weighWide(unsigned n) noexcept
+{
+    for (unsigned c = 0; c < mNumChannels; ++c)
+        vTLM_vCopy(mWork.mChannels[c], mWideWork.mChannels[c], n);
+    weighChannels(mWideKWeighting, mWideWork.mChannels.data(), mNumChannels, n);
+}
+
+template <typename T>
 void Analyzer<T>::process(const TLMAudioBuffer<double>* input, unsigned n) noexcept
 {
     if (!takes(n))
         return;
     load(input, n);
-    // The channels are independent: filtered two at a time, side by side.
-    unsigned c = 0;
-    for (; c + 1 < mNumChannels; c += 2)
-        mKWeighting.processChannels(c, mWork.mChannels[c], c + 1, mWork.mChannels[c + 1], n);
-    if (c < mNumChannels)
-        mKWeighting.processChannel(c, mWork.mChannels[c], n);
+    if (mWide)
+        weighWide(n);
+    else
+        weighChannels(mKWeighting, mWork.mChannels.data(), mNumChannels, n);
     finish(n);
 }
 
@@ -187,7 +213,7 @@ template <typename T>
 void Analyzer<T>::processTwo(Analyzer& a, const TLMAudioBuffer<double>* aInput, Analyzer& b,
                              const TLMAudioBuffer<double>* bInput, unsigned n) noexcept
 {
-    if (&a == &b || a.mNumChannels != 2 || b.mNumChannels != 2 || !a.takes(n) || !b.takes(n))
+    if (&a == &b || a.mNumChannels != 2 || b.mNumChannels != 2 || !a.takes(n) || !b.takes(n) || a.mWide || b.mWide)
     {
         a.process(aInput, n);
         b.process(bInput, n);
@@ -209,8 +235,12 @@ void Analyzer<T>::processLike(const Analyzer& twin, unsigned n) noexcept
     if (n == 0 || n > mMaxBlockSize || (!mMomentaryPathOn && !mShortTermPathOn) || twin.mNumChannels != mNumChannels)
         return;
     for (unsigned c = 0; c < mNumChannels; ++c)
-        std::memcpy(mWork.mChannels[c], twin.mWork.mChannels[c], sizeof(T) * n);
+        if (mWide)
+            std::memcpy(mWideWork.mChannels[c], twin.mWideWork.mChannels[c], sizeof(double) * n);
+        else
+            std::memcpy(mWork.mChannels[c], twin.mWork.mChannels[c], sizeof(T) * n);
     mKWeighting.followMemoryOf(twin.mKWeighting);
+    mWideKWeighting.followMemoryOf(twin.mWideKWeighting);
     measureWeighted(n);
 }
 
@@ -234,6 +264,11 @@ void Analyzer<T>::accumulate(unsigned offset, unsigned length) noexcept
 {
     for (unsigned c = 0; c < mNumChannels; ++c)
     {
+        if (mWide)
+        {
+            mHopSum[c] += tlmGuardedSumSq(mWideWork.mChannels[c] + offset, length);
+            continue;
+        }
         const T* x = mWork.mChannels[c] + offset;
         T sum = 0;
         vTLM_sumSq(x, &sum, length);

@@ -5,11 +5,12 @@
 // advance in hops of 100 ms and start at whole hops since the last clear.
 //
 // Each channel is K-weighted (a +4 dB high shelf and a 38 Hz high-pass, two
-// biquads in single precision) and reduced to one mean square per hop as the
-// samples arrive; a window is the mean of its newest hops, so a window never
-// covers samples that have not arrived and a 3 s window costs one hop per
-// step. At rates where 0.1 s is not a whole number of samples a window spans
-// ceil(length / hop) whole hops (4 x 1103 samples at 11025 Hz).
+// biquads in single precision up to 192 kHz, in double precision above) and
+// reduced to one mean square per hop as the samples arrive; a window is the
+// mean of its newest hops, so a window never covers samples that have not
+// arrived and a 3 s window costs one hop per step. At rates where 0.1 s is
+// not a whole number of samples a window spans ceil(length / hop) whole hops
+// (4 x 1103 samples at 11025 Hz).
 //
 // Non-finite input samples count as silence: they never reach the filter
 // states or the means.
@@ -114,15 +115,27 @@ public:
         +4 dB high shelf at 1500.78 Hz, then the high-pass at 38.14 Hz. */
     static std::array<double, 10> kWeighting(double fs) noexcept;
 
+    /** Whether the K-weighting at fs Hz runs in double precision: above
+        192 kHz. The high-pass's poles approach z = 1 as the rate rises; in
+        single precision their taps and filter memory cannot hold the
+        distance (a 1 kHz tone read 6 LU high at 1.3 MHz, and the filter
+        diverges at 1.536 MHz). Up to 192 kHz the single-precision filter
+        keeps its readings. */
+    static bool weightsInDouble(double fs) noexcept { return fs > 192000.0; }
+
 private:
     /** Whether process does anything for a block of n frames. */
     bool takes(unsigned n) const noexcept;
     /** The block converted to T into mWork, non-finite samples guarded. */
     void load(const TLMAudioBuffer<double>* input, unsigned n) noexcept;
-    /** After the K-weighting of mWork: restarts channels whose filters
-        overflowed, then measures. */
+    /** K-weights mWork in double precision (the widened block goes to
+        mWideWork, which the measurement then reads). */
+    void weighWide(unsigned n) noexcept;
+    /** After the K-weighting: restarts channels whose filters overflowed,
+        then measures. */
     void finish(unsigned n) noexcept;
-    /** Hops and windows over the K-weighted frames [0, n) of mWork. */
+    /** Hops and windows over the K-weighted frames [0, n) of mWork
+        (mWideWork when mWide). */
     void measureWeighted(unsigned n) noexcept;
     void accumulate(unsigned offset, unsigned length) noexcept;
     void completeHop() noexcept;
@@ -144,8 +157,11 @@ private:
     int32_t mMomentaryHops;
     int32_t mShortTermHops;
 
-    TLMAudioBuffer<T> mWork;   // the block converted to T, K-weighted in place
-    TLMBiquadM<T> mKWeighting; // two stages per channel, no coefficient easing
+    bool mWide;                         // K-weighting in double precision (weightsInDouble)
+    TLMAudioBuffer<T> mWork;            // the block converted to T, K-weighted in place unless mWide
+    TLMBiquadM<T> mKWeighting;          // two stages per channel, no coefficient easing; none when mWide
+    TLMAudioBuffer<double> mWideWork;   // when mWide: the block widened, K-weighted in place
+    TLMBiquadM<double> mWideKWeighting; // when mWide: as mKWeighting, in double precision
 
     // Per-hop mean squares of each channel: a ring of the newest mHopRing hops.
     unsigned mHopFill = 0;              // samples of the current hop seen so far

@@ -160,3 +160,4 @@ void TLMBiquad<T>::processEased(T* samples, unsigned n) noexcept
 }
 
 template class TLMBiquad<float>;
+template class TLMBiquad<double>;

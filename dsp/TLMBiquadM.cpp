@@ -51,3 +51,4 @@ void TLMBiquadM<T>::followMemoryOf(const TLMBiquadM& other) noexcept
 }
 
 template class TLMBiquadM<float>;
+template class TLMBiquadM<double>;

@@ -4,8 +4,11 @@
 
 #include "KRTAudioProcessorEditor.h"
 
+#include "KRTBannerToolbar.h"
 #include "KRTBoundary.h"
 #include "KRTControlPainter.h"
+#include "KRTMainToolbar.h"
+#include "KRTTaskButtons.h"
 #include "QZProductTables.h"
 #include "TLM0029ParameterConversions.h"
 #include "display/TLM0029KRTSketch.h"
@@ -107,7 +110,18 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
         updateParameter (i, processor.parameters[i]->getValue(), false);
     const auto locks = processor.pluginState.getParameterLockStates();
     for (std::uint32_t i = 0; i < QZParameterCount; ++i)
-        controls.at (i)->setLocked (locks[i]);
+    {
+        KRTControl& control = *controls.at (i);
+        control.setLocked (locks[i]);
+        // A parameter that cannot be locked (Master On/Off, the selectors)
+        // keeps no lock flag: one stored by an older state is cleared.
+        if (control.isLocked() != locks[i])
+        {
+            auto flags = processor.pluginState.getParameterLockStates();
+            flags[i] = control.isLocked();
+            processor.pluginState.setParameterLockStates (flags);
+        }
+    }
 
     // The window opens on the stored advanced page without sliding.
     if (QZ_AdvPaginator.present)
@@ -191,20 +205,15 @@ void KRTAudioProcessorEditor::addPluginControls()
     hud = std::make_shared<KRTHUDControl> (QZ_HUD);
     hud->setBounds (QZ_HUD.bounds.toNearestInt());
     hud->setLanguage (interfaceLanguage());
-    for (const auto& button : hud->getButtons())
-        button->tooltipsEnabled = prefs.tooltips.value == KRTUserPrefs::Tooltips::On;
     hud->valueChanged.connectWithArgs (&KRTAudioProcessorEditor::hudValueChanged, this, ArgPlaceholder<1>(), ArgPlaceholder<2>());
     contentContainer.addKRTComponent (hud, true);
 
-    const bool tips = prefs.tooltips.value != KRTUserPrefs::Tooltips::Off;
     mainBanner = std::make_shared<KRTBannerToolbar> (QZSectionMainBanner);
     mainBanner->setBounds (QZ_MainBanner.toNearestInt());
     advancedBanner = std::make_shared<KRTBannerToolbar> (QZSectionAdvBanner);
     advancedBanner->setBounds (QZ_AdvBanner.toNearestInt());
     for (const auto& banner : { mainBanner, advancedBanner })
     {
-        for (const auto& entry : banner->buttons)
-            entry.second->tooltipsEnabled = tips;
         toolbarActions.attachBanner (banner);
         contentContainer.addKRTComponent (banner, true);
     }
@@ -213,8 +222,6 @@ void KRTAudioProcessorEditor::addPluginControls()
 
     mainToolbar = std::make_shared<KRTMainToolbar>();
     mainToolbar->setBounds (QZ_PresetBar.toNearestInt());
-    for (const auto& entry : mainToolbar->buttons)
-        entry.second->tooltipsEnabled = tips;
     toolbarActions.attachMainToolbar (mainToolbar);
     contentContainer.addKRTComponent (mainToolbar, true);
 
@@ -237,10 +244,9 @@ void KRTAudioProcessorEditor::addPluginControls()
     }
 
     taskButtons = std::make_shared<KRTTaskButtons>();
-    for (const auto& entry : taskButtons->buttons)
-        entry.second->tooltipsEnabled = tips;
     toolbarActions.attachTaskButtons (*taskButtons);
     contentContainer.addKRTComponent (taskButtons, true);
+    setButtonTooltips (prefs.tooltips.value != KRTUserPrefs::Tooltips::Off);
 
     focusRingLayer = std::make_shared<KRTFocusRingParent>();
     focusRingLayer->setBounds (-KRTFocusRingParent::margin, -KRTFocusRingParent::margin,
@@ -248,6 +254,24 @@ void KRTAudioProcessorEditor::addPluginControls()
                                (int) KRTWindowSize::baseHeight + 2 * KRTFocusRingParent::margin);
     contentContainer.addKRTComponent (focusRingLayer, true);
     contentContainer.setVisible (true);
+}
+
+void KRTAudioProcessorEditor::setButtonTooltips (bool on)
+{
+    const auto apply = [on] (KRTTextButton& button) {
+        button.tooltipsEnabled = on;
+        // A tip handed over on an earlier hover would show on the next one.
+        if (! on)
+            button.hideTip();
+    };
+    for (const auto& button : hud->getButtons())
+        apply (*button);
+    for (const KRTToolbar* toolbar : std::initializer_list<const KRTToolbar*> { mainToolbar.get(), mainBanner.get(), advancedBanner.get() })
+        for (const auto& entry : toolbar->buttons)
+            apply (*entry.second);
+    for (const auto& entry : taskButtons->buttons)
+        apply (*entry.second);
+    apply (modalViewer.getCloseButton());
 }
 
 // ---------------------------------------------------------------------------
@@ -474,7 +498,14 @@ void KRTAudioProcessorEditor::darkModeSettingChanged()
     });
 }
 
-void KRTAudioProcessorEditor::globalFocusChanged (juce::Component*) {}
+void KRTAudioProcessorEditor::globalFocusChanged (juce::Component* focused)
+{
+    // The display draws the focused parameter's own marks (the target line
+    // of a focused target slider). The listener hears every window of the
+    // process: a control of another instance's window is no focus here.
+    const auto* holder = isParentOf (focused) ? dynamic_cast<const KRTFocusRing*> (focused) : nullptr;
+    sketchHost.setFocusIndex (holder != nullptr ? holder->focusRing.index : -1);
+}
 
 // ---------------------------------------------------------------------------
 // Window size.

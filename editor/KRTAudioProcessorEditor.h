@@ -27,7 +27,7 @@
 #include "TLMTripleBuffer.h"
 
 #include "display/KRTSketchPublic.h"
-#include "standin/KRTTempoRecord.h"
+#include "display/KRTTempoRecord.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -153,13 +153,17 @@ public:
         closed advanced pane, blinks its task button. The third argument has no
         effect. An index past the controls throws std::out_of_range. */
     void updateParameter (unsigned index, float value, bool);
+    /** The control the window builds for parameter `index` from its table
+        row's control kind: a slider, an indexed control, a number control,
+        a toggle, a blank control (kind 11) or a sketch control (drawn and
+        hit-tested by the display in `sketchHost`); null for the kinds that
+        have no control. Message thread; allocates. */
+    static std::shared_ptr<KRTControl> makeParameterControl (const QZParameter& row, KRTAudioParameter& parameter, unsigned index,
+                                                             KRTSketchPublic& sketchHost);
     /** One control per parameter, in index order. */
     const std::vector<std::shared_ptr<KRTControl>>& getControls() const noexcept { return controls; }
     /** The ring layer over the window. */
     KRTFocusRingParent& getFocusRingLayer() noexcept { return *focusRingLayer; }
-
-    /** Placeholder, at its base rectangle and in its stacking place, for the
-        preset browser, which is built elsewhere; hidden, it takes no clicks. */
 
     // Read by tests and the diagnostics. Message thread.
     float getHostScale() const noexcept { return hostScale.load(); }
@@ -286,6 +290,10 @@ protected:
     virtual std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams& params,
                                                             std::shared_ptr<MeterMessaging> channel);
 
+    /** Draws one frame into the context's framebuffer; a test window reads
+        back what a frame drew before it is shown. Render thread. */
+    void renderOpenGL() override;
+
 private:
     void addModalViewer();
     KRTMenuActions::Hooks menuHooks();
@@ -301,7 +309,6 @@ private:
     void buildDiagSubMenu (KRTPopupMenu& menu);
 
     void newOpenGLContextCreated() override;
-    void renderOpenGL() override;
     void openGLContextClosing() override;
     void renderFrame();
     /** (Re)makes the display image and, where the context offers it, the
@@ -314,6 +321,10 @@ private:
         offset. False when the display image cannot be made. Render thread,
         inside a renderer frame, with a display. */
     bool drawAdvancedPane (const GPUData& frame, int viewportWidth, int viewportHeight, unsigned windowFramebuffer);
+    /** Draws the advanced pane's background image straight into the window
+        at the page offset, for the frames whose pane pass does not run.
+        Render thread, inside the window's renderer frame. */
+    void drawPaneBackground (const GPUData& frame);
     void releaseDisplayTargets();
     void globalFocusChanged (juce::Component* focused) override;
     void darkModeSettingChanged() override;
@@ -321,6 +332,9 @@ private:
     void addPluginControls();
     void createParameterControls();
     void updateControlDisplayPrefs();
+    /** Every button of the head-up display, the toolbars, the task strip
+        and the modal viewer shows its tooltip from now on exactly when `on`. */
+    void setButtonTooltips (bool on);
     void updateFocusRing();
     void hudValueChanged (unsigned index, float value);
     void tick();

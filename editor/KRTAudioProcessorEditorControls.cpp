@@ -7,6 +7,7 @@
 #include "KRTAudioProcessorEditor.h"
 
 #include "KRTAudioParameter.h"
+#include "KRTBlankControl.h"
 #include "KRTControlPainter.h"
 #include "KRTIndexedControl.h"
 #include "KRTKeyboardFocusTraverser.h"
@@ -21,12 +22,20 @@
 
 namespace
 {
-// The toolkit's controls choose their own construction options (typed
-// entry, wrapping, gestures, wheel direction) from their kind; the editor
-// only picks the class.
-std::shared_ptr<KRTControl> makeControl (const QZParameter& row, KRTAudioParameter& parameter, unsigned index,
-                                         KRTSketchPublic& sketchHost)
+constexpr std::int32_t blankKind = 11;
+
+bool lists (const std::vector<std::uint32_t>& list, std::uint32_t value)
 {
+    return std::find (list.begin(), list.end(), value) != list.end();
+}
+} // namespace
+
+std::shared_ptr<KRTControl> KRTAudioProcessorEditor::makeParameterControl (const QZParameter& row, KRTAudioParameter& parameter,
+                                                                          unsigned index, KRTSketchPublic& sketchHost)
+{
+    // The toolkit's controls choose their own construction options (typed
+    // entry, wrapping, gestures, wheel direction) from their kind; the editor
+    // only picks the class.
     switch (row.controlKind)
     {
         case 0: return std::make_shared<KRTSlider> (parameter, index, KRTSlider::RangeType (0), row.controlExtent);
@@ -37,16 +46,11 @@ std::shared_ptr<KRTControl> makeControl (const QZParameter& row, KRTAudioParamet
         case 6: return std::make_shared<KRTNumberControl> (parameter, index);
         case 7:
         case 8: return std::make_shared<KRTToggle> (parameter, index);
+        case blankKind: return std::make_shared<KRTBlankControl> (parameter, index);
         case 12: return std::make_shared<KRTSketchControl> (parameter, index, &sketchHost);
         default: return nullptr;
     }
 }
-
-bool lists (const std::vector<std::uint32_t>& list, std::uint32_t value)
-{
-    return std::find (list.begin(), list.end(), value) != list.end();
-}
-} // namespace
 
 void KRTAudioProcessorEditor::createParameterControls()
 {
@@ -55,13 +59,14 @@ void KRTAudioProcessorEditor::createParameterControls()
     {
         const QZParameter& row = QZ_Parameters[i];
         KRTAudioParameter& parameter = *processor.parameters.at (i);
-        auto control = makeControl (row, parameter, i, sketchHost);
-        if (control == nullptr)
+        auto control = makeParameterControl (row, parameter, i, sketchHost);
+        if (control == nullptr || row.controlKind == blankKind)
         {
-            // A kind without a control of its own still fills the parameter's
-            // place, so that entry i stays the control of parameter i: a
-            // blank control with no rectangle, container or tab position.
-            controls.push_back (std::make_shared<KRTControl> (parameter, i, KRTControl::KRTControlConfig {}));
+            // A blank control only holds the parameter's place, so that entry
+            // i stays the control of parameter i: no rectangle, container,
+            // tab position or connections. A kind without a control of its
+            // own gets one too.
+            controls.push_back (control != nullptr ? control : std::make_shared<KRTBlankControl> (parameter, i));
             continue;
         }
         const auto& b = row.bounds;

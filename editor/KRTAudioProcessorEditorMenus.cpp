@@ -202,6 +202,13 @@ KRTMenuActions::Hooks KRTAudioProcessorEditor::menuHooks()
             juce::Component::unfocusAllComponents();
         setWantsKeyboardFocus (! doubleClick);
     };
+    // The open window follows each of these at once: the display on its next
+    // drawn frame, the buttons and controls on their next hover.
+    hooks.meteringChanged = [this] (bool on) {
+        sketchHost.setMetering (on ? KRTUserPrefs::Metering::On : KRTUserPrefs::Metering::Off);
+    };
+    hooks.tooltipsChanged = [this] (bool on) { setButtonTooltips (on); };
+    hooks.displayPrefsChanged = [this] { updateControlDisplayPrefs(); };
     return hooks;
 }
 

@@ -195,7 +195,10 @@ bool KRTAudioProcessorEditor::drawAdvancedPane (const GPUData& frame, int viewpo
         if (! makeDisplayTargets (wide, viewportHeight))
             return false;
     if (displayTarget == nullptr)
+    {
+        drawPaneBackground (frame);
         return true;
+    }
 
     KRTSketchAbstract& display = *sketchHost.current;
 
@@ -234,6 +237,22 @@ bool KRTAudioProcessorEditor::drawAdvancedPane (const GPUData& frame, int viewpo
                                          frame.pageOffset * scale / (float) pane.width, 0.0f);
     glBindTexture (GL_TEXTURE_2D, 0);
     return true;
+}
+
+void KRTAudioProcessorEditor::drawPaneBackground (const GPUData& frame)
+{
+    if (advancedLayoutTexture == nullptr)
+        return;
+    const float scale = renderer->displayScale * renderer->interfaceScale;
+    glEnable (GL_BLEND);
+    glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied textures
+    // The image starts at the window's left edge; the main background drawn
+    // over it afterwards hides what the offset moves left of the pane.
+    KRTTexture& image = *advancedLayoutTexture;
+    const KRTVec2 home = image.position;
+    image.position.x = home.x - frame.pageOffset * scale;
+    renderer->Draw (&image);
+    image.position = home;
 }
 
 void KRTAudioProcessorEditor::renderOpenGL()
@@ -315,6 +334,11 @@ void KRTAudioProcessorEditor::renderFrame()
             renderer->EndFrame();
             return;
         }
+    }
+    else if (frame->advancedPaneOpen)
+    {
+        // The open pane is never left to the clear colour.
+        drawPaneBackground (*frame);
     }
 
     glEnable (GL_BLEND);
@@ -399,11 +423,14 @@ void KRTAudioProcessorEditor::prepareDisplay()
     {
         // Tiny values in the meters' smoothing must not slow the render thread.
         const vTLM_dazftzSentry denormals;
-        display.prepareForDrawing (1.0f / 60.0f);
+        // The meters glide by the time that passed, not by a frame count, so
+        // slow frames never make them lag the audio.
+        const float frameSeconds = display.frameTimer.next (TLMFrameTimer::steadySeconds());
+        display.prepareForDrawing (frameSeconds);
         display.refillVisibleSketches (rebuilt);
         display.makeBackings();
         for (const auto& sketch : display.visibleSketches)
-            sketch->prepareForDrawing (1.0f / 60.0f);
+            sketch->prepareForDrawing (frameSeconds);
     }
     sketchHost.displayRebuilt = false;
 }

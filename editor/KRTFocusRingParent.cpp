@@ -3,6 +3,7 @@
 #include "KRTSlider.h"
 
 #include "include/core/SkCanvas.h"
+#include "include/core/SkM44.h"
 #include "include/core/SkMatrix.h"
 #include "include/core/SkPaint.h"
 #include "include/core/SkPath.h"
@@ -10,7 +11,41 @@
 #include "include/core/SkRRect.h"
 #include "include/effects/SkDashPathEffect.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace
+{
+/** The ring moved by less than a device pixel, and its line made a whole
+    number of pixels wide, so that its lines fall on whole pixels: a
+    one-pixel line on a pixel boundary is drawn as two half-bright lines,
+    which in dashes reads as two rings. Only for transforms without rotation
+    or skew; others are drawn as they are. */
+KRTFocusRingParent::Data onDevicePixels (KRTFocusRingParent::Data d, const SkM44& toDevice)
+{
+    const float sx = toDevice.rc (0, 0), sy = toDevice.rc (1, 1), tx = toDevice.rc (0, 3), ty = toDevice.rc (1, 3);
+    if (toDevice.rc (0, 1) != 0.0f || toDevice.rc (1, 0) != 0.0f || ! (sx > 0.0f) || ! (sy > 0.0f))
+        return d;
+    // The line is a whole number of pixels wide (at least one); an odd
+    // number is centred on a pixel's centre, an even one on a boundary.
+    const float pixels = std::max (1.0f, std::round (d.strokeWidth * sy));
+    d.strokeWidth = pixels / sy;
+    const float centre = std::fmod (pixels, 2.0f) == 1.0f ? 0.5f : 0.0f;
+    const auto snap = [centre] (float v, float scale, float shift) {
+        return (std::floor (v * scale + shift - centre + 0.5f) + centre - shift) / scale;
+    };
+    // The lines the shape draws: its rectangle grown by the outset (a line
+    // shape is its two end points).
+    const float g = d.shape == 0 || d.shape == 2 ? d.outset : 0.0f;
+    const float left = snap (d.x - g, sx, tx), top = snap (d.y - g, sy, ty);
+    const float right = snap (d.x + d.width + g, sx, tx), bottom = snap (d.y + d.height + g, sy, ty);
+    d.x = left + g;
+    d.y = top + g;
+    d.width = right - g - d.x;
+    d.height = bottom - g - d.y;
+    return d;
+}
+} // namespace
 
 bool KRTFocusRingParent::Data::operator== (const Data& o) const noexcept
 {
@@ -35,21 +70,22 @@ void KRTFocusRingParent::Painter::skPaint (SkCanvas* canvas)
     canvas->translate ((float) margin, (float) margin);
     phase = std::fmod (phase - 1.0f / 90.0f, 1.0f);
 
-    SkPaint paint;
-    paint.setAntiAlias (true);
-    paint.setStyle (SkPaint::kStroke_Style);
-    paint.setStrokeWidth (shown.strokeWidth);
-    paint.setColor (juce::Colour::fromFloatRGBA (shown.red, shown.green, shown.blue, shown.alpha * 0.65f).getARGB());
-
-    const SkPath path = ringPath (shown);
-    const float length = SkPathMeasure (path, false).getLength();
-    const auto dashes = fitDashes (length, shown.dashOn, shown.dashOff);
-    paint.setPathEffect (SkDashPathEffect::Make (dashes.data(), 2, (dashes[0] + dashes[1]) * phase));
-
     const auto& t = shown.transform;
     SkMatrix matrix;
     matrix.setAll (t[0], t[1], t[2], t[3], t[4], t[5], 0.0f, 0.0f, 1.0f);
     canvas->concat (matrix);
+    const Data drawn = onDevicePixels (shown, canvas->getLocalToDevice());
+
+    SkPaint paint;
+    paint.setAntiAlias (true);
+    paint.setStyle (SkPaint::kStroke_Style);
+    paint.setStrokeWidth (drawn.strokeWidth);
+    paint.setColor (juce::Colour::fromFloatRGBA (shown.red, shown.green, shown.blue, shown.alpha * 0.65f).getARGB());
+
+    const SkPath path = ringPath (drawn);
+    const float length = SkPathMeasure (path, false).getLength();
+    const auto dashes = fitDashes (length, shown.dashOn, shown.dashOff);
+    paint.setPathEffect (SkDashPathEffect::Make (dashes.data(), 2, (dashes[0] + dashes[1]) * phase));
     canvas->drawPath (path, paint);
     canvas->restore();
 }
@@ -125,7 +161,7 @@ KRTFocusRingParent::Data KRTFocusRingParent::fromWidget (const KRTFocusRing::Dat
                                                            bool tab)
 {
     Data d;
-    d.id = (std::int32_t) holder.index;
+    d.id = holder.index;
     d.red = holder.colour.getFloatRed();
     d.green = holder.colour.getFloatGreen();
     d.blue = holder.colour.getFloatBlue();

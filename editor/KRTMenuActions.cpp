@@ -154,7 +154,11 @@ void KRTMenuActions::perform (int action, int value, const KRTContextMenu::Popup
         case KRTMenuId::Tooltips:
         {
             const bool on = toggle (prefs.tooltips);
-            forEachControl ([on] (KRTControl& c) { c.tooltipsEnabled.exchange (on); });
+            forEachControl ([on] (KRTControl& c) {
+                c.tooltipsEnabled.exchange (on);
+                if (! on)
+                    c.hideTip();
+            });
             if (hooks.tooltipsChanged)
                 hooks.tooltipsChanged (on);
             break;

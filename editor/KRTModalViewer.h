@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRTMetaComponent.h"
+#include "KRTMetaComponentWithBackground.h"
 #include "KRTModalSettings.h"
 #include "KRTSignals.h"
 #include "KRTTextButton.h"
@@ -21,7 +21,7 @@
  * Message thread, except `showing` and the painter's opacity, which the
  * render thread reads.
  */
-class KRTModalViewer : public KRTMetaComponent, public juce::AsyncUpdater, public KRTSignals::Trackable
+class KRTModalViewer : public KRTMetaComponentWithBackground, public juce::AsyncUpdater, public KRTSignals::Trackable
 {
 public:
     /** The request that travels with every modal surface of the editor:

@@ -47,9 +47,13 @@ void readPairs (const juce::String& query, const char* pairSeparator, const char
         if (id == shortIdTable().end())
             continue;
         const auto value = KRTPresetURL::readNumber (parts.size() > 1 ? parts[1] : juce::String());
+        if (! value.isValid())
+            continue;
+        // A number outside the range (an address from a newer version, or
+        // edited by hand) takes the nearest end; the bounds are floats, so
+        // the limited value stays inside them in single precision too.
         const QZParameter& row = QZ_Parameters[id->second];
-        if (value.isValid() && value.get() >= row.minimum && value.get() <= row.maximum)
-            request.values[id->second] = value;
+        request.values[id->second] = (float) std::clamp (value.get(), (double) row.minimum, (double) row.maximum);
     }
 }
 
@@ -85,10 +89,14 @@ juce::String KRTPresetURL::build (const std::array<float, QZParameterCount>& val
     return juce::String (KRTProductLinks::productPage) + "/" + KRTProductLinks::urlVersion + juce::String (query);
 }
 
-TLMChecked<float> KRTPresetURL::readNumber (const juce::String& text)
+TLMChecked<double> KRTPresetURL::readNumber (const juce::String& text)
 {
-    // The grammar is checked here; the framework's reader (locale-free) then
-    // converts what passed.
+    // The grammar is checked on a short ASCII copy; the standard stream
+    // reader in the classic locale then converts what passed: it rounds
+    // correctly, ignores the process's locale and saturates any exponent
+    // (the framework's reader overflows a signed integer on a long one).
+    if (text.length() > maxNumberLength)
+        return {};
     const auto s = text.toStdString();
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
@@ -114,10 +122,13 @@ TLMChecked<float> KRTPresetURL::readNumber (const juce::String& text)
     }
     if (i != s.size())
         return {};
-    auto p = text.getCharPointer();
-    const double wide = juce::CharacterFunctions::readDoubleValue (p);
-    const float value = (float) wide;
-    if (! std::isfinite (wide) || ! std::isfinite (value))
+    std::istringstream in (s);
+    in.imbue (std::locale::classic());
+    double value = 0.0;
+    in >> value;
+    // A magnitude beyond double's range fails the read (and would read as
+    // the largest double); one below it reads as 0 or a subnormal.
+    if (in.fail() || ! std::isfinite (value))
         return {};
     return value;
 }

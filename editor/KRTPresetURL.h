@@ -19,8 +19,9 @@ class KRTAudioProcessor;
  * A pasted text is outside input: it is applied only when it starts with the
  * product page followed by "/", is at most KRTProductLinks::maxLength
  * characters and carries a non-empty query; a value counts only when it is a
- * plain decimal number that is finite in single precision and inside its
- * parameter's range, otherwise its key is ignored.
+ * plain decimal number that is finite in double precision (otherwise its key
+ * is ignored), and a number outside its parameter's range is limited to the
+ * range.
  *
  * Message thread (apply); the pure functions run on any thread.
  */
@@ -44,8 +45,8 @@ public:
         /** False: the text is not a preset URL of this product, or has no
             query; nothing is to change. */
         bool accepted = false;
-        /** Raw values of the parameters the query sets validly; absent
-            parameters return to their defaults. */
+        /** Raw values of the parameters the query sets validly, limited to
+            their ranges; absent parameters return to their defaults. */
         std::array<TLMChecked<float>, QZParameterCount> values {};
     };
 
@@ -62,8 +63,14 @@ public:
     static bool apply (KRTAudioProcessor& processor, const juce::String& text);
 
     /** Reads `text` as a whole decimal number (optional sign, digits with an
-        optional point, optional exponent); absent for anything else,
-        including blanks, "nan", "inf" and numbers that are not finite as a
-        float. */
-    static TLMChecked<float> readNumber (const juce::String& text);
+        optional point, optional exponent; at most maxNumberLength
+        characters) in double precision, correctly rounded; absent for
+        anything else, including blanks, "nan", "inf" and numbers beyond
+        double's range. A number too small for a double reads as 0 (with its
+        sign). Any thread; allocates. */
+    static TLMChecked<double> readNumber (const juce::String& text);
+
+    /** The longest value text readNumber reads (the URL writes at most 12
+        characters per value). */
+    static constexpr int maxNumberLength = 64;
 };

@@ -10,6 +10,11 @@ juce::String KRTProductLinks::manualAt (const juce::String& anchor)
     return anchor.isEmpty() ? manual() : manual() + "#" + anchor;
 }
 
+juce::String KRTProductLinks::presetURLHelp()
+{
+    return juce::String (productPage) + "/help/preset-urls";
+}
+
 bool KRTProductLinks::mentionsProductPage (const juce::String& text)
 {
     return text.contains (productPage) || text.contains (productPageShort);

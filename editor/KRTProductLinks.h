@@ -23,6 +23,10 @@ public:
     /** The manual at `anchor` ("#" + anchor); the manual itself for an empty anchor. */
     static juce::String manualAt (const juce::String& anchor);
 
+    /** The help page on copying and pasting preset URLs, which the preset
+        dialogs' "?" opens: the product page followed by "/help/preset-urls". */
+    static juce::String presetURLHelp();
+
     /** True when `text` contains the product page in either spelling (the
         test that enables the paste item). */
     static bool mentionsProductPage (const juce::String& text);

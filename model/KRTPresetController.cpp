@@ -5,6 +5,7 @@
 #include "QZParameter.h"
 #include "TLM0029ParameterConversions.h"
 
+#include "os/SafeFileReader.h"
 #include "os/UserFolders.h"
 
 #include <algorithm>
@@ -17,22 +18,30 @@ bool startsWith (const std::string& text, const std::string& prefix)
     return text.compare (0, prefix.size(), prefix) == 0;
 }
 
-// Reads one listed file into `listing`; throws on any fault of the file (the
-// caller keeps what was listed before the fault).
+// A preset file's document; an empty file is an empty (null) document.
+std::optional<nlohmann::json> parsePresetText (const std::string& text)
+{
+    return text.empty() ? nlohmann::json() : KRTPresetFile::parse (text);
+}
+
+// Reads one listed file into `listing`; throws on any fault of the file's
+// structure (the caller keeps what was listed before the fault). A file that
+// does not parse is read from its backup when that parses (only the user
+// file is ever written, so only it has one).
 void readPresetFile (const PresetFile& file, const std::string& path, std::pair<unsigned, unsigned> layout,
                      const tlm::os::FileIo& io, KRTPresetFile::Listing& listing)
 {
-    const auto text = tlm::os::readTextFile (path, KRTPresetFile::maxFileBytes);
-    if (text.status != tlm::os::TextFile::Read || text.text.empty())
+    const tlm::os::SafeFileWriter writer (path, KRTPresetFile::maxFileBytes, io);
+    auto document = tlm::os::readParsed (writer, parsePresetText);
+    if (! document)
         return;
 
-    auto root = KRTPresetFile::parse (text.text);
+    auto& root = *document;
     // The old key is carried over in memory in any case; only the user's own
     // file is written back (the factory file in the bundle never is), so a
     // failed write still lists the user's presets.
     if (KRTPresetFile::migrateOldKey (root) && file.source == User)
-        KRTPresetFile::changeFile (tlm::os::SafeFileWriter (path, io, KRTPresetFile::maxFileBytes),
-                                   [] (nlohmann::json& onDisk) { return KRTPresetFile::migrateOldKey (onDisk); });
+        KRTPresetFile::changeFile (writer, [] (nlohmann::json& onDisk) { return KRTPresetFile::migrateOldKey (onDisk); });
     KRTPresetFile::read (root, file.source, layout, listing);
 }
 } // namespace
@@ -55,7 +64,7 @@ std::string KRTPresetController::resolvePath (const PresetFile& file)
 
 tlm::os::SafeFileWriter KRTPresetController::userFileWriter (const std::string& path) const
 {
-    return tlm::os::SafeFileWriter (path, fileIo, KRTPresetFile::maxFileBytes);
+    return tlm::os::SafeFileWriter (path, KRTPresetFile::maxFileBytes, fileIo);
 }
 
 std::pair<unsigned, unsigned> KRTPresetController::mainBusLayout() const
@@ -293,7 +302,10 @@ void KRTPresetController::PossibleDirtyChange (TLMChecked<unsigned> index, TLMCh
 bool KRTPresetController::SetFavoritePreset (unsigned index)
 {
     if (index >= presets.size())
+    {
+        lastProblem = "the preset is no longer listed";
         return false;
+    }
     if (index == favoriteIndex)
         return true;
 
@@ -303,7 +315,7 @@ bool KRTPresetController::SetFavoritePreset (unsigned index)
                                                        KRTPresetFile::setFavorite (root, uuid);
                                                        return true;
                                                    });
-    if (! result.succeeded())
+    if (! noteUserFileChange (result))
         return false;
     favoriteIndex = index;
     ReparseCurrentFiles();
@@ -358,7 +370,7 @@ juce::String KRTPresetController::saveIntoUserFile (const juce::String& name, co
                 throw std::runtime_error ("the user preset file has a fault that would hide the preset");
             return true;
         });
-    if (! result.succeeded())
+    if (! noteUserFileChange (result))
         return {};
 
     ReparseCurrentFiles();
@@ -367,6 +379,8 @@ juce::String KRTPresetController::saveIntoUserFile (const juce::String& name, co
         SetCurrentSelection (index.get(), Broadcast, true);
     isDirty = false;
     dirtyChanged (false);
+    if (! index.isValid())
+        lastProblem = "the saved preset is not listed when the file is read back";
     return index.isValid() ? written : juce::String();
 }
 
@@ -389,7 +403,10 @@ bool KRTPresetController::UpdatePresetSettings (juce::String uuid, juce::String 
 {
     const auto index = findUUID (uuid);
     if (! index.isValid() || presets[index.get()].source == Factory)
+    {
+        lastProblem = "it is not a user preset";
         return false;
+    }
     const auto preset = presets[index.get()];
     return SavePreset (preset.name, preset.note, url, uuid, rawValues);
 }
@@ -404,16 +421,24 @@ juce::String KRTPresetController::editUserFile (const std::function<void (nlohma
                                                        edit (root);
                                                        return true;
                                                    });
-    if (! result.succeeded())
-    {
-        // The JSON library's own wording means nothing to the user.
-        const auto reason = result.message.find ("json.exception") != std::string::npos
-                                ? juce::String ("it is not valid JSON")
-                                : juce::String::fromUTF8 (result.message.c_str());
-        return "The user preset file was not changed: " + reason + ".";
-    }
+    if (! noteUserFileChange (result))
+        return "The user preset file was not changed: " + lastProblem + ".";
     ReparseCurrentFiles();
     return {};
+}
+
+bool KRTPresetController::noteUserFileChange (const tlm::os::SafeFileWriter::Result& result)
+{
+    lastProblem = {};
+    if (result.succeeded())
+        return true;
+    // The JSON library's own wording means nothing to the user.
+    lastProblem = result.message.find ("json.exception") != std::string::npos
+                      ? juce::String ("it is not valid JSON")
+                      : juce::String::fromUTF8 (result.message.c_str());
+    if (lastProblem.isEmpty())
+        lastProblem = "the user preset file cannot be changed";
+    return false;
 }
 
 juce::String KRTPresetController::MoveUserPreset (const juce::String& uuid, const juce::String& anchor, bool after)

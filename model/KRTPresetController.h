@@ -109,7 +109,8 @@ public:
 
     // Default preset and saving. Each returns false, leaving the user file
     // and the lists as they were, when the user file cannot be changed (it
-    // does not parse, has the wrong structure, or cannot be written).
+    // does not parse, has the wrong structure, would grow past the size the
+    // reader accepts, or cannot be written); userFileProblem() then says why.
 
     /** Makes preset `index` the default by writing its uuid as "favorite" into
         the user file, re-reads both files and emits favoriteChanged. True also
@@ -166,6 +167,11 @@ public:
     /** Removes user preset `uuid`. */
     juce::String RemoveUserPreset (const juce::String& uuid);
 
+    /** Why the last change of the user file (saving, setting the default, a
+        direct edit) failed, phrased for the user ("it is not valid JSON");
+        empty after a change that succeeded. */
+    const juce::String& userFileProblem() const noexcept { return lastProblem; }
+
     /** The path a listed file resolves to: for the user file "~/Music" is the
         user's music folder and "~" the home folder; the factory file lies in
         the plug-in's bundle folder. */
@@ -204,4 +210,9 @@ private:
                                    const juce::String& uuid, const std::array<float, QZParameterCount>& rawValues);
     /** Runs `edit` on the user document under the writer's lock, then re-reads. */
     juce::String editUserFile (const std::function<void (nlohmann::json&)>& edit);
+    /** Records the outcome of a change of the user file for userFileProblem();
+        true when it succeeded. */
+    bool noteUserFileChange (const tlm::os::SafeFileWriter::Result& result);
+
+    juce::String lastProblem;
 };

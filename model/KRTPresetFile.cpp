@@ -2,6 +2,7 @@
 
 #include "TLM0029ParameterConversions.h"
 
+#include "os/SafeFileReader.h"
 #include "os/UntrustedJson.h"
 
 #include <cfloat>
@@ -397,12 +398,32 @@ tlm::os::SafeFileWriter::Result changeFile (const tlm::os::SafeFileWriter& write
 {
     return writer.change ([&] (const std::optional<std::string>& current) {
         json root;
+        bool fromBackup = false;
         if (current && ! current->empty())
-            root = parse (*current);
+        {
+            try
+            {
+                root = parse (*current);
+            }
+            catch (const json::exception&)
+            {
+                // The list shows the backup's presets while the file does not
+                // parse: a change starts from them, and the file that does not
+                // parse is kept aside rather than lost.
+                auto backup = tlm::os::readBackup (writer, [] (const std::string& text) {
+                    return std::optional<json> (parse (text));
+                });
+                if (! backup)
+                    throw;
+                root = std::move (*backup);
+                fromBackup = true;
+            }
+        }
         tlm::os::SafeFileWriter::Edit result;
         if (edit (root))
         {
-            result.kind = tlm::os::SafeFileWriter::Edit::Replace;
+            result.kind = fromBackup ? tlm::os::SafeFileWriter::Edit::ReplaceAndSetAside
+                                     : tlm::os::SafeFileWriter::Edit::Replace;
             result.text = serialise (root);
         }
         return result;

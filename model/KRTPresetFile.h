@@ -30,7 +30,9 @@
  */
 namespace KRTPresetFile
 {
-/** Files larger than this are not read. */
+/** Files larger than this are not read, and no text larger than this is
+    written (the writer shares the limit, so a save never leaves a file that
+    the next reading refuses). */
 constexpr std::size_t maxFileBytes = 16u << 20;
 /** Documents nested deeper than this are not read. */
 constexpr std::size_t maxNestingDepth = 64;
@@ -132,7 +134,9 @@ juce::String makeUuid (juce::Random& random);
  * Changes the user preset file through `writer`: under its lock, parses the
  * file as it is on disk (a missing or empty file is a null document), lets
  * `edit` change the document and writes it back when `edit` returns true. A
- * file that does not parse, or an edit that throws, leaves the file untouched.
+ * file that does not parse is changed from its backup when that parses (the
+ * presets the list shows then), and is kept aside as "<file>.corrupt-<time>";
+ * when neither parses, or the edit throws, the file is left untouched.
  * Never throws except std::bad_alloc.
  */
 tlm::os::SafeFileWriter::Result changeFile (const tlm::os::SafeFileWriter& writer,

@@ -41,18 +41,24 @@ std::string KRTLanguage::languageToStr (Language language)
     return {};
 }
 
+KRTUserPrefs::LoadingStores::LoadingStores()
+    : product (storeScope (PrefScope::Product)), makerWide (storeScope (PrefScope::MakerWide))
+{
+}
+
 template <typename Value, typename Stored>
-void KRTUserPrefs::Pref<Value, Stored>::init (PrefScope prefScope, Prefs id, std::map<Prefs, PrefBase*>& map)
+void KRTUserPrefs::Pref<Value, Stored>::init (PrefScope prefScope, Prefs id, std::map<Prefs, PrefBase*>& map,
+                                              LoadingStores& stores)
 {
     scope = prefScope;
-    TLMPrefs store (storeScope (scope));
-    load (store[this->getKey()], store, id, true);
+    load (stores.of (scope)[this->getKey()], stores, id, true);
     map[id] = this;
 }
 
 template <typename Value, typename Stored>
-void KRTUserPrefs::Pref<Value, Stored>::load (PrefType handle, TLMPrefs& ownStore, Prefs id, bool allowFallback)
+void KRTUserPrefs::Pref<Value, Stored>::load (PrefType handle, LoadingStores& stores, Prefs id, bool allowFallback)
 {
+    auto& ownStore = stores.of (scope);
     const Stored stored = readStored<Stored> (handle);
     if (handle.valid)
     {
@@ -66,8 +72,7 @@ void KRTUserPrefs::Pref<Value, Stored>::load (PrefType handle, TLMPrefs& ownStor
     // value takes the maker-wide one.
     if (allowFallback && id == Prefs::AlwaysOpenAdvPane && scope == PrefScope::Product)
     {
-        TLMPrefs makerWide (storeScope (PrefScope::MakerWide));
-        load (makerWide[this->getKey()], ownStore, id, false);
+        load (stores.makerWide[this->getKey()], stores, id, false);
         return;
     }
 
@@ -176,17 +181,19 @@ KRTLanguage::Language KRTUserPrefs::LanguagePref::prefToValue (const std::string
 
 KRTUserPrefs::KRTUserPrefs()
 {
-    alwaysOpenAdvPane.init (PrefScope::Product, Prefs::AlwaysOpenAdvPane, prefs);
-    darkMode.init (PrefScope::MakerWide, Prefs::DarkMode, prefs);
-    doubleClickKeyEntry.init (PrefScope::MakerWide, Prefs::DoubleClickKeyEntry, prefs);
-    gpuAcceleration.init (PrefScope::MakerWide, Prefs::GPUAcceleration, prefs);
-    language.init (PrefScope::MakerWide, Prefs::Language, prefs);
-    metering.init (PrefScope::MakerWide, Prefs::Metering, prefs);
-    scrolling.init (PrefScope::MakerWide, Prefs::Scrolling, prefs);
-    tooltips.init (PrefScope::MakerWide, Prefs::Tooltips, prefs);
-    uiScale.init (PrefScope::Product, Prefs::UIScale, prefs);
-    hoverMarkers.init (PrefScope::MakerWide, Prefs::HoverMarkers, prefs);
-    granularity.init (PrefScope::MakerWide, Prefs::Granularity, prefs);
+    // Each domain is written once, with every repair, when the stores close.
+    LoadingStores stores;
+    alwaysOpenAdvPane.init (PrefScope::Product, Prefs::AlwaysOpenAdvPane, prefs, stores);
+    darkMode.init (PrefScope::MakerWide, Prefs::DarkMode, prefs, stores);
+    doubleClickKeyEntry.init (PrefScope::MakerWide, Prefs::DoubleClickKeyEntry, prefs, stores);
+    gpuAcceleration.init (PrefScope::MakerWide, Prefs::GPUAcceleration, prefs, stores);
+    language.init (PrefScope::MakerWide, Prefs::Language, prefs, stores);
+    metering.init (PrefScope::MakerWide, Prefs::Metering, prefs, stores);
+    scrolling.init (PrefScope::MakerWide, Prefs::Scrolling, prefs, stores);
+    tooltips.init (PrefScope::MakerWide, Prefs::Tooltips, prefs, stores);
+    uiScale.init (PrefScope::Product, Prefs::UIScale, prefs, stores);
+    hoverMarkers.init (PrefScope::MakerWide, Prefs::HoverMarkers, prefs, stores);
+    granularity.init (PrefScope::MakerWide, Prefs::Granularity, prefs, stores);
 }
 
 void KRTUserPrefs::setGPUAcceleration (GPUAcceleration v)

@@ -25,8 +25,11 @@ std::string languageToStr (Language language);
  *
  * The editor owns the one instance. Constructing it loads every preference,
  * replaces a stored value that is missing, of the wrong type or out of range
- * by the default and writes the repaired value back; every change is written
- * and synchronised at once. Message thread; touches the disk; allocates.
+ * by the default and writes the repaired values back, one write per domain;
+ * every change is written and synchronised at once. When another process
+ * holds a domain's lock, the values stay in memory and are written in the
+ * background once it is free: the message thread never waits for it.
+ * Message thread; touches the disk; allocates.
  */
 class KRTUserPrefs
 {
@@ -69,6 +72,19 @@ public:
     static constexpr int minimumUIScale = 80;
     static constexpr int maximumUIScale = 500;
 
+    /** The two stores the preferences load from, open for the whole load so
+        that each domain is written once, with every repair, when they close. */
+    struct LoadingStores
+    {
+        LoadingStores();
+
+        /** The store of `scope`. */
+        TLMPrefs& of (PrefScope scope) { return scope == PrefScope::Product ? product : makerWide; }
+
+        TLMPrefs product;
+        TLMPrefs makerWide;
+    };
+
     /** One preference, as the editor's menus and diagnostics see it. */
     class PrefBase
     {
@@ -100,9 +116,10 @@ public:
         /** The stored form of a value. */
         virtual Stored valueToPref (Value v) const = 0;
 
-        /** Loads the preference from the store of `prefScope` (repairing and
-            writing back as needed) and enters it in `map` under `id`. */
-        void init (PrefScope prefScope, Prefs id, std::map<Prefs, PrefBase*>& map);
+        /** Loads the preference from the store of `prefScope` in `stores`
+            (repairing and writing back as needed) and enters it in `map`
+            under `id`. */
+        void init (PrefScope prefScope, Prefs id, std::map<Prefs, PrefBase*>& map, LoadingStores& stores);
 
         /** Sets the value and writes it to the store of its scope at once. */
         void set (Value newValue);
@@ -111,7 +128,7 @@ public:
         Value value {};
 
     private:
-        void load (PrefType handle, TLMPrefs& ownStore, Prefs id, bool allowFallback);
+        void load (PrefType handle, LoadingStores& stores, Prefs id, bool allowFallback);
     };
 
     /** An integer preference with a few named values. */

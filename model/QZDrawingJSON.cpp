@@ -1,5 +1,6 @@
 #include "QZDrawingJSON.h"
 
+#include "os/TextFile.h"
 #include "os/UntrustedJson.h"
 #include "os/UserFolders.h"
 #include "resources/EmbeddedDrawing.h"
@@ -75,16 +76,14 @@ void QZDrawingJSON::mergeOverlay()
 {
     try
     {
-        const juce::File file (overlayFile());
-        if (! file.existsAsFile())
-            return;
-        juce::MemoryBlock bytes;
-        if (! file.loadFileAsData (bytes))
+        // A pipe or device at the path reads as no overlay, without waiting.
+        const auto bytes = tlm::os::readTextFile (overlayFile(), maxDocumentBytes);
+        if (bytes.status != tlm::os::TextFile::Read)
             return;
         const auto snapshot = document();
         if (! snapshot->is_object())
             return;
-        const json overlay = parse (bytes.getData(), bytes.getSize());
+        const json overlay = parse (bytes.text.data(), bytes.text.size());
         if (! overlay.is_object())
             return;
         auto merged = std::make_shared<json> (*snapshot);

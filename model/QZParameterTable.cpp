@@ -257,9 +257,9 @@ std::map<std::string, Texts> meterModeTranslations()
 {
     return {
         { "en", { "Max Peak", "Max True Peak", "Max Momentary", "Max Short Term", "Loudness Range" } },
-        { "es", { "Pico Máximo", "Pico Verdadero Máximo", "Momentáneo Máximo", "Corto Plazo Máximo", "Rango de Volumen" } },
-        { "fr", { "Crête Maximale", "Crête Réelle Maximale", "Maximum Momentané", "Maximum Court Terme", "Plage Dynamique" } },
-        { "it", { "Picco Massimo", "Vero Picco Massimo", "Massimo Momentaneo", "Massimo Breve Termine", "Intervallo Volume" } },
+        { "es", { "Pico Máximo", "Pico Verdadero Máximo", "Momentáneo Máximo", "Corto Plazo Máximo", "Rango de Sonoridad" } },
+        { "fr", { "Crête Maximale", "Crête Réelle Maximale", "Maximum Momentané", "Maximum Court Terme", "Plage de Loudness" } },
+        { "it", { "Picco Massimo", "Vero Picco Massimo", "Massimo Momentaneo", "Massimo Breve Termine", "Intervallo di Loudness" } },
         { "ja", { "ピーク 最大値", "トゥルーピーク 最大値", "瞬間的 最大値", "短期的 最大値", "ラウドネス レンジ" } },
         { "ko", { "최대 피크", "최대 트루피크", "순간 최대치", "단기 최대치", "음량 범위" } },
         { "pt", { "Pico Máximo", "Pico Verdadeiro Máximo", "Momentâneo Máximo", "Curto Prazo Máximo", "Variação de Loudness" } },

@@ -44,7 +44,10 @@ public:
  * The maker-wide preference store: one object names one application id
  * ("com.tallowmere", or "com.tallowmere.<scope>") and hands out handles of its
  * keys. Values written through any handle of the domain reach the disk when a
- * store object of the domain is destroyed. Message thread.
+ * store object of the domain is destroyed; when another process holds the
+ * domain file's lock then, they stay in memory and are written in the
+ * background as soon as it is free (the destructor does not wait for it).
+ * Message thread.
  */
 class TLMPrefs
 {
@@ -53,7 +56,8 @@ public:
         Reads nothing yet. */
     explicit TLMPrefs (std::string scope);
 
-    /** Synchronises the domain with disk; a failure is not reported. Never throws. */
+    /** Synchronises the domain with disk without waiting for another
+        process's lock; a failure is not reported. Never throws. */
     ~TLMPrefs();
 
     TLMPrefs (const TLMPrefs&) = delete;

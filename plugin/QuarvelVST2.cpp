@@ -1,22 +1,30 @@
-// The plug-in's entry points: JUCE's VST2 wrapper exports VSTPluginMain and
-// `main` (the name older Linux hosts look up); hosts that were written for the
-// macOS binary look up main_macho, which is the same entry.
-#include <juce_audio_plugin_client/juce_audio_plugin_client_VST2.cpp>
+// The plug-in's entry points: VSTPluginMain for VST 2.4 hosts, `main` for
+// the older Linux hosts that look that name up, and main_macho for hosts
+// written for the macOS binary. Each makes the framework wrapper's effect and
+// puts a KRTHostGuard in front of it; the framework's own entry points are
+// weak (JuceVST2Wrapper.cpp) and give way to these.
+#include "KRTHostGuard.h"
 
-#include "include/core/SkGraphics.h"
+/** The framework's entry (JuceVST2Wrapper.cpp): the wrapper's effect, not
+    yet guarded. */
+extern "C" AEffect* KRTFrameworkVST2Entry (audioMasterCallback audioMaster);
 
-// Hosts open and close plug-ins many times in one process (scanning, session
-// reloads): the drawing libraries stay loaded across those cycles.
-static const bool drawingLibrariesPinned = (SkGraphics::Init(), true);
+extern "C" __attribute__ ((visibility ("default"))) AEffect* VSTPluginMain (audioMasterCallback audioMaster);
+extern "C" __attribute__ ((visibility ("default"))) AEffect* main_macho (audioMasterCallback audioMaster);
+extern "C" __attribute__ ((visibility ("default"))) AEffect* mainForOlderHosts (audioMasterCallback audioMaster)
+    asm ("main");
 
-// The wrapper copies these into the host's buffers of 32 (effect name) and 64
-// (vendor, product) bytes; some hosts' scanners crash on longer answers.
-static_assert(sizeof(JucePlugin_Name) <= 32, "the effect name must fit 31 characters");
-static_assert(sizeof(JucePlugin_Manufacturer) <= 64, "the vendor must fit 63 characters");
-
-extern "C" __attribute__((visibility("default"))) Vst2::AEffect* main_macho(Vst2::audioMasterCallback audioMaster);
-
-extern "C" __attribute__((visibility("default"))) Vst2::AEffect* main_macho(Vst2::audioMasterCallback audioMaster)
+AEffect* VSTPluginMain (audioMasterCallback audioMaster)
 {
-    return VSTPluginMain(audioMaster);
+    return KRTHostGuard::wrap (KRTFrameworkVST2Entry (audioMaster));
+}
+
+AEffect* main_macho (audioMasterCallback audioMaster)
+{
+    return VSTPluginMain (audioMaster);
+}
+
+AEffect* mainForOlderHosts (audioMasterCallback audioMaster)
+{
+    return VSTPluginMain (audioMaster);
 }

@@ -45,6 +45,7 @@ void KRTClickableLink::mouseMove (const juce::MouseEvent&)
 
 void KRTClickableLink::mouseDown (const juce::MouseEvent&)
 {
-    if (link.toString (true).isNotEmpty())
-        link.launchInDefaultBrowser();
+    const juce::String address = link.toString (true);
+    if (address.isNotEmpty())
+        opener.open (address);
 }

@@ -1,15 +1,17 @@
 #pragma once
 
 #include "KRTComponent.h"
+#include "KRTLinkOpener.h"
 #include "KRTShapedText.h"
 
 #include <atomic>
 #include <memory>
 #include <string>
 
-/** An underlined text that opens a web address in the default browser when
-    clicked. Message thread; the painter re-shapes the text on the render
-    thread after each change. */
+/** An underlined text that opens a web address in the desktop's browser
+    when clicked, through the product's link opener: only the product's own
+    addresses, no shell, the opener process reaped. Message thread; the
+    painter re-shapes the text on the render thread after each change. */
 class KRTClickableLink : public KRTComponent
 {
 public:
@@ -31,9 +33,11 @@ public:
     void setTextAndLink (std::string text, std::string link);
     /** The pointing hand. */
     void mouseMove (const juce::MouseEvent&) override;
-    /** Opens the address unless it is empty. */
+    /** Opens the address unless it is empty (or not one of the product's). */
     void mouseDown (const juce::MouseEvent&) override;
 
     std::shared_ptr<Painter> painter;
     juce::URL link;
+    /** What opens the address. */
+    KRTLinkOpener opener;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRTMetaComponent.h"
+#include "KRTMetaComponentWithBackground.h"
 #include "KRTPresetElement.h"
 #include "KRTShapedText.h"
 #include "KRTSignals.h"
@@ -23,7 +23,7 @@ class KRTPresetController;
  * the right-click menu and drag reordering.
  * Message thread; painters on the render thread.
  */
-class KRTHeaderElement : public KRTMetaComponent, public KRTSignals::Trackable
+class KRTHeaderElement : public KRTMetaComponentWithBackground, public KRTSignals::Trackable
 {
 public:
     /** Draws the title bar, its gradient and the section's edge lines. */

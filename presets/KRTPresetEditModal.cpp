@@ -46,7 +46,7 @@ void KRTPresetEditModal::handleActionClick()
     }
     if (! controller->SetFavoritePreset (uuid, defaultToggleRow->component->getValue() == 1))
     {
-        setErrorMessage ("The default preset could not be changed: the user preset file cannot be changed.");
+        setErrorMessage (("The default preset could not be changed: " + controller->userFileProblem() + ".").toStdString());
         return;
     }
     closeRequested (1);

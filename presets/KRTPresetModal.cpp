@@ -8,6 +8,7 @@
 #include "KRTPresetReplaceModal.h"
 #include "KRTPresetSaveModal.h"
 #include "KRTPresetUpdateModal.h"
+#include "KRTProductLinks.h"
 #include "KRTTextButtonRow.h"
 
 #include "modules/skparagraph/include/Paragraph.h"
@@ -18,7 +19,6 @@
 namespace
 {
 constexpr int fieldRowWidth = 296;
-const char* const helpAddress = "https://tallowmere.invalid/help/preset-urls";
 
 // The laid-out height of a block's paragraph; 0 when there is none.
 int paragraphHeight (const KRTTextBlock& block)
@@ -201,8 +201,9 @@ std::shared_ptr<KRTTextEditorWithLabel> KRTPresetModal::makeNoteEditor (std::str
 std::shared_ptr<KRTComponentWithLabel<KRTTextButton>> KRTPresetModal::makeToggleWithLabel (std::string label)
 {
     auto toggle = std::make_shared<KRTTextButton> (0, 2);
-    // The toolkit's toggle look is its tick box, square at the field's height.
-    toggle->painter->data.staged.style = KRTTextButton::tickBox;
+    // The toggle takes the field's place, so a click anywhere on it flips
+    // it; its tick box sits at its left.
+    toggle->painter->data.staged.style = KRTTextButton::toggle;
     toggle->painter->data.staged.outline = true;
     toggle->pushData();
     toggle->scaffold->setColorInPalette (KRTTextButton::outlineOff, juce::Colours::white.withAlpha ((juce::uint8) 0xB2));
@@ -211,7 +212,7 @@ std::shared_ptr<KRTComponentWithLabel<KRTTextButton>> KRTPresetModal::makeToggle
     toggle->cyclesOnClick = true;
     toggle->setWantsKeyboardFocus (true);
     toggle->setMouseClickGrabsKeyboardFocus (true);
-    toggle->setBounds (108, 4, 26, 26);
+    toggle->setBounds (108, 4, 192, 26);
     auto row = std::make_shared<KRTComponentWithLabel<KRTTextButton>> (toggle, std::move (label), false,
                                                                        juce::Rectangle<int> (0, 4, 96, 26));
     row->setSize (300, 34);
@@ -235,7 +236,7 @@ std::shared_ptr<KRTTextEditorWithLabel> KRTPresetModal::makeUrlRow()
 void KRTPresetModal::addHelpLink()
 {
     auto link = std::make_shared<KRTClickableLink>();
-    link->setTextAndLink ("?", helpAddress);
+    link->setTextAndLink ("?", KRTProductLinks::presetURLHelp().toStdString());
     link->setBounds (fieldRowWidth + 30, -28, 30, 24);
     link->getProperties().set ("floating", true);
     rowList.push_back (link);

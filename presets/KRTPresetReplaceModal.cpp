@@ -24,7 +24,7 @@ void KRTPresetReplaceModal::handleActionClick()
     const auto note = text (KRTModalSettings::Key::PresetNote);
     if (! controller->ReplacePreset (uuid, name, note, presetURL, values))
     {
-        setErrorMessage ("The preset was not replaced: the user preset file cannot be changed.");
+        setErrorMessage (("The preset was not replaced: " + controller->userFileProblem() + ".").toStdString());
         return;
     }
     if (! controller->SetFavoritePreset (uuid, settings.getBoolForKey (KRTModalSettings::Key::MakeDefault).get()))

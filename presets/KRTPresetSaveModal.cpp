@@ -46,7 +46,7 @@ void KRTPresetSaveModal::handleActionClick()
     const auto uuid = controller->SaveCurrent (name, note, presetURL, values);
     if (uuid.isEmpty())
     {
-        setErrorMessage ("The preset was not saved: the user preset file cannot be changed.");
+        setErrorMessage (("The preset was not saved: " + controller->userFileProblem() + ".").toStdString());
         return;
     }
     if (! controller->SetFavoritePreset (uuid, makeDefault))

@@ -22,7 +22,7 @@ void KRTPresetUpdateModal::handleActionClick()
 {
     if (! controller->UpdatePresetSettings (requestUUID(), presetURL, values))
     {
-        setErrorMessage ("The preset was not updated: the user preset file cannot be changed.");
+        setErrorMessage (("The preset was not updated: " + controller->userFileProblem() + ".").toStdString());
         return;
     }
     closeRequested (1);

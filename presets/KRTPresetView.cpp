@@ -80,7 +80,7 @@ void KRTPresetView::setVisible (bool visible)
         toolbar->setError ({});
         controller->ReparseCurrentFiles();
     }
-    KRTMetaComponent::setVisible (visible);
+    KRTMetaComponentWithBackground::setVisible (visible);
 }
 
 void KRTPresetView::lookAndFeelChanged()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRTMetaComponent.h"
+#include "KRTMetaComponentWithBackground.h"
 #include "KRTModalSettings.h"
 #include "KRTPopupMenu.h"
 #include "KRTPresetComponent.h"
@@ -28,7 +28,7 @@ class KRTPresetController;
  * editor's browser state, and every button that opens the browser, needs
  * only to show it. Message thread; painters on the render thread.
  */
-class KRTPresetView : public KRTMetaComponent, public KRTSignals::Trackable, public juce::AsyncUpdater
+class KRTPresetView : public KRTMetaComponentWithBackground, public KRTSignals::Trackable, public juce::AsyncUpdater
 {
 public:
     /** One glyph button of the title band. */

@@ -2,6 +2,7 @@
 
 #include "TLMPrecalc.h"
 
+#include <algorithm>
 #include <cmath>
 
 KRTAnimationController::KRTAnimationController()
@@ -30,7 +31,11 @@ void KRTAnimationController::start()
     progress.exchange ((jump || ! animates) ? 1.0f : 0.0f);
 }
 
-void KRTAnimationController::advanceFrame()
+void KRTAnimationController::advanceFrame() { advance (1.0f); }
+
+void KRTAnimationController::advanceBy (float seconds) { advance (seconds * framesPerSecond); }
+
+void KRTAnimationController::advance (float frames)
 {
     if (! running.load())
         return;
@@ -38,7 +43,7 @@ void KRTAnimationController::advanceFrame()
     const float now = progress.load();
     if (now != 1.0f)
     {
-        const float next = now + step.load();
+        const float next = now + step.load() * std::max (frames, 0.0f);
         progress.exchange (next >= 1.0f ? 1.0f : next);
     }
     else if (repeatsDone < repeatCount)
@@ -58,6 +63,13 @@ float KRTAnimationController::ease (float value, float towards) const
 {
     if (running.load() && progress.load() != 1.0f)
         return towards + factor.load() * (value - towards);
+    return towards;
+}
+
+float KRTAnimationController::easeOver (float value, float towards, float seconds) const
+{
+    if (running.load() && progress.load() != 1.0f)
+        return towards + std::pow (factor.load(), std::max (seconds, 0.0f) * framesPerSecond) * (value - towards);
     return towards;
 }
 

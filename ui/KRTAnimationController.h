@@ -6,7 +6,8 @@
 
 /**
  * One eased run counted in painted frames, for hover fades, dimming and
- * shaped curves. The message thread starts runs and collects their ends once
+ * shaped curves, or in the time those frames took (`advanceBy`, `easeOver`)
+ * for what must keep pace with the audio whatever the frame rate. The message thread starts runs and collects their ends once
  * per editor tick (`start`, `tick`, `setDuration`); the render thread moves
  * them once per painted frame (`advanceFrame`). Painters read `ease`,
  * `running` and `progress` on either thread.
@@ -38,11 +39,18 @@ public:
     /** Moves a running controller by one painted frame; does nothing at rest.
         Render thread. */
     void advanceFrame();
+    /** As `advanceFrame`, by the frames `seconds` hold at the controller's
+        frame rate, for runs that follow elapsed time (the meters'): one
+        frame's time moves it exactly one frame. Render thread. */
+    void advanceBy (float seconds);
 
     /** The next value of an eased quantity moving from `value` toward
         `target`: a step of the easing factor while a run is in progress,
         `target` itself otherwise. Any thread. */
     float ease (float value, float target) const;
+    /** As `ease`, over the frames `seconds` hold: the easing factor raised
+        to that many frames. Any thread. */
+    float easeOver (float value, float target, float seconds) const;
 
     /** Once per editor tick of the owner: emits `finished` when a run ended
         since the last tick, then stops further starts from jumping.
@@ -67,6 +75,7 @@ public:
 
 private:
     void recompute (float ms);
+    void advance (float frames);
 
     std::atomic<bool> finishedFlag { false };
 };

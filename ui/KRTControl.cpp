@@ -34,7 +34,7 @@ KRTControl::KRTControl (KRTAudioParameter& p, unsigned i, KRTControlConfig c)
 }
 
 KRTControl::KRTControl (KRTAudioParameter& p, unsigned i, KRTControlConfig c, const QZParameter& ownRow)
-    : KRTFocusRing (i),
+    : KRTFocusRing ((std::int32_t) i),
       parameter (p),
       index (i),
       config (c),
@@ -217,6 +217,11 @@ void KRTControl::setLocked (bool locked)
     needsUpdate.store (true);
 }
 
+bool KRTControl::isLocked() const noexcept
+{
+    return painter->data.staged.locked;
+}
+
 void KRTControl::setCoveredByModal (bool covered)
 {
     auto& staged = painter->data.staged;
@@ -230,8 +235,11 @@ void KRTControl::setCoveredByModal (bool covered)
 
 juce::uint32 KRTControl::getTextColor (const QZParameter& r, const KRTUserPrefs::DarkMode& darkMode, const bool& covered)
 {
+    // Text on a filled thumb is white; text drawn straight over the panel or
+    // the display (outlined controls, number boxes, the sketch controls)
+    // takes the row's colour, which reads on the light and the dark ground.
     const bool coloured = (r.controlKind == 0 && (r.style == 1 || r.style == 6))
-                          || (r.controlKind == 6 && (r.style == 1 || r.style == 9));
+                          || (r.controlKind == 6 && (r.style == 1 || r.style == 9)) || r.controlKind == 12;
     juce::Colour c = coloured ? KRTParameterRow::colour (r, darkMode == KRTUserPrefs::DarkMode::On) : juce::Colours::white;
     if (covered)
         c = c.withAlpha ((juce::uint8) 0);

@@ -163,7 +163,8 @@ public:
     juce::Rectangle<float> cacheText (float sizeOffset);
 
     /** The colour of a control's value text: the row colour for the
-        coloured styles, white otherwise; transparent while covered. */
+        coloured styles and the sketch controls, white otherwise (text on a
+        filled thumb); transparent while covered. */
     static juce::uint32 getTextColor (const QZParameter& row, const KRTUserPrefs::DarkMode& darkMode, const bool& covered);
 
     // Stepping and values (message thread).
@@ -256,6 +257,10 @@ public:
     const QZParameter& getRow() const noexcept { return row; }
     /** The parameter index. */
     unsigned getIndex() const noexcept { return index; }
+    /** The construction options. */
+    const KRTControlConfig& getConfig() const noexcept { return config; }
+    /** The lock the control shows; always false for one that offers none. */
+    bool isLocked() const noexcept;
     /** The painter. */
     const std::shared_ptr<Painter>& getPainter() const noexcept { return painter; }
     /** The dimmed state last computed. */

@@ -1,13 +1,24 @@
 #include "KRTDrawablePath.h"
 
 #include "include/core/SkCanvas.h"
+#include "include/core/SkM44.h"
 #include "include/core/SkMaskFilter.h"
 #include "include/core/SkPaint.h"
 #include "include/core/SkRect.h"
+#include "include/core/SkTextSizeProbe.h"
 #include "src/core/SkBlurMask.h"
+
+#include <cmath>
 
 void KRTDrawablePath::skiaDraw (SkCanvas* canvas) const
 {
+    if (textSize > 0)
+        if (const SkTextSizeProbe::Handler probe = SkTextSizeProbe::handler())
+        {
+            // Text is measured along the transformed vertical axis.
+            const SkM44 m = canvas->getLocalToDevice();
+            probe (textSize * std::hypot (m.rc (0, 1), m.rc (1, 1)));
+        }
     if (shadow.has_value())
     {
         canvas->save();

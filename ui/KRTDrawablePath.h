@@ -50,6 +50,11 @@ struct KRTDrawablePath
     std::optional<Stroke> skStroke;
     /** The gradient or pattern shader; null for none. */
     sk_sp<SkShader> shader;
+    /** For an item that is set text, the size it was set at in layout
+        pixels (the document's optional "text-size"); 0 for other items.
+        Drawing tells it, scaled to the device, to the drawing layer's text
+        size probe (SkTextSizeProbe.h) when one is installed. */
+    float textSize = 0;
 
     /** Draws the item: shadow (clipped to `shadowArea`) or fill, then the
         outline; anti-aliased. Render or message thread; allocates only

@@ -16,7 +16,7 @@ public:
     /** The ring of one widget, in the widget's own coordinates. */
     struct Data
     {
-        std::uint32_t index = 0;           ///< the widget's parameter index
+        std::int32_t index = -1;           ///< the widget's parameter index, −1 for none
         juce::Colour colour { 0x00000000 };
         float dash = 4.0f;                 ///< dash length, px
         float gap = 3.0f;                  ///< gap between dashes, px
@@ -29,8 +29,9 @@ public:
         bool changed = false;              ///< set by the widget, cleared by the reader
     };
 
-    /** A ring for parameter `index` with the defaults above. */
-    explicit KRTFocusRing (std::uint32_t index) { focusRing.index = index; }
+    /** A ring for parameter `index` (−1: a widget that is no parameter's)
+        with the defaults above. */
+    explicit KRTFocusRing (std::int32_t index) { focusRing.index = index; }
     virtual ~KRTFocusRing() = default;
 
     Data focusRing;

@@ -60,31 +60,33 @@ KRTIndexedControl::ControlPainter::ControlPainter (KRTSkiaComponent* owner, cons
     animations.at (arrowAnimation).setDuration (250.0f);
 }
 
-void KRTIndexedControl::ControlPainter::drawArrows (SkCanvas* canvas, juce::Colour colour)
+SkPath KRTIndexedControl::ControlPainter::arrowGlyph (const QZParameter& row, juce::Rectangle<float> valueArea, int which)
 {
     const float x = valueArea.getX(), y = valueArea.getY(), h = valueArea.getHeight(), right = valueArea.getRight();
-    const bool inner = row->controlKind == 13;
+    const bool inner = row.controlKind == 13;
     // Outer arrows stand beside the value area but never beyond the
     // control's own bounds (the glyph's ink is a little wider than its box,
     // hence a unit's stand-off): a value area that nearly fills its control
     // would otherwise put them over the neighbouring panel or outside the
     // window.
-    const float first = 1.0f, last = row->bounds.getWidth() - 5.0f;
-    const juce::Rectangle<float> boxes[2] = {
-        inner ? juce::Rectangle<float> (x + 4, y, 4, h) : juce::Rectangle<float> (std::max (x - 10, first), y, 4, h),
-        inner ? juce::Rectangle<float> (right - 8, y, 4, h) : juce::Rectangle<float> (std::min (right + 6, last), y, 4, h),
-    };
+    const float first = 1.0f, last = row.bounds.getWidth() - 5.0f;
+    const juce::Rectangle<float> box = which == 0 ? (inner ? juce::Rectangle<float> (x + 4, y, 4, h)
+                                                           : juce::Rectangle<float> (std::max (x - 10, first), y, 4, h))
+                                                  : (inner ? juce::Rectangle<float> (right - 8, y, 4, h)
+                                                           : juce::Rectangle<float> (std::min (right + 6, last), y, 4, h));
+    const char* glyphs[2] = { "\xEE\xA0\x8C", "\xEE\xA0\x8D" }; // U+E80C, U+E80D
+    KRTShapedText shaped;
+    shaped.shape (glyphs[which], { KRTSymbols, 18.0f, 0xFF000000, KRTAlignCentre }, { 0, 0 });
+    const SkRect r = toSkia (box);
+    return shaped.asPath ({ shaped.alignIn (r), r.centerY() - shaped.bounds.centerY() });
+}
+
+void KRTIndexedControl::ControlPainter::drawArrows (SkCanvas* canvas, juce::Colour colour)
+{
     if (! arrowsShaped)
     {
-        const char* glyphs[2] = { "\xEE\xA0\x8C", "\xEE\xA0\x8D" }; // U+E80C, U+E80D
         for (int i = 0; i < 2; ++i)
-        {
-            KRTShapedText shaped;
-            shaped.shape (glyphs[i], { KRTSymbols, 18.0f, 0xFF000000, KRTAlignCentre }, { 0, 0 });
-            const SkRect box = toSkia (boxes[i]);
-            const SkPoint offset { shaped.alignIn (box), box.centerY() - shaped.bounds.centerY() };
-            arrowGlyphs[i] = shaped.asPath (offset);
-        }
+            arrowGlyphs[i] = arrowGlyph (*row, valueArea, i);
         arrowsShaped = true;
     }
 

@@ -39,6 +39,12 @@ public:
         ControlPainter (KRTSkiaComponent* owner, const QZParameter& row, float value, juce::Rectangle<float> valueArea);
         void skPaintControl (SkCanvas* canvas, const Data& data) override;
 
+        /** The outline of the decrement (`which` 0) or increment (1) arrow of
+            a selector row, at rest, in control coordinates: inside the value
+            area for kind 13, beside it for kind 3, never beyond the control.
+            Any thread; allocates. */
+        static SkPath arrowGlyph (const QZParameter& row, juce::Rectangle<float> valueArea, int which);
+
         std::atomic<std::int32_t> highlighted { None }; ///< written by the control, read here
         const juce::Rectangle<float> valueArea;
         std::map<std::int32_t, float> arrowAmounts { { Decrement, 0.0f }, { Increment, 0.0f } };

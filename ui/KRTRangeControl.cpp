@@ -87,7 +87,7 @@ KRTRangeControl::KRTRangeControl (KRTAudioParameter& lowParameter, KRTAudioParam
 }
 
 KRTRangeControl::KRTRangeControl (std::shared_ptr<KRTSlider> low, std::shared_ptr<KRTSlider> high)
-    : KRTFocusRing (low->getIndex()), lowEnd (std::move (low)), highEnd (std::move (high))
+    : KRTFocusRing ((std::int32_t) low->getIndex()), lowEnd (std::move (low)), highEnd (std::move (high))
 {
     focusRing.outset = 2.5f;
     for (auto* end : { lowEnd.get(), highEnd.get() })

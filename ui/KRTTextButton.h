@@ -46,6 +46,7 @@ public:
     {
         circle = 0,
         roundedRectangle = 1,
+        toggle = 2,       ///< the forms' on/off toggle: a tick box at the left of the button
         rectangle = 3,
         tickBox = 4,
     };

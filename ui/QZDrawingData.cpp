@@ -6,6 +6,8 @@
 #include "include/core/SkTileMode.h"
 #include "include/effects/SkGradientShader.h"
 
+#include "os/TextFile.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,6 +16,9 @@
 namespace
 {
 using json = nlohmann::json;
+
+// The background patterns are small pictures; a file far larger is not one.
+constexpr std::size_t kMaxPatternBytes = 16u << 20;
 
 // Each reader below checks the JSON type before it converts, so a document of
 // the wrong shape is rejected instead of making the JSON library throw.
@@ -145,12 +150,13 @@ bool readShadow (const json& shadow, KRTDrawablePath& item)
 
 sk_sp<SkShader> patternShader (const std::string& mode)
 {
-    const juce::File file (QZDrawingJSON::assetFolder()
-                           + (mode == "dark" ? "/.assets/pattern_dark.jpg" : "/.assets/pattern.jpg"));
-    juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+    // A pipe or device at the path reads as no pattern, without waiting.
+    const auto bytes = tlm::os::readTextFile (QZDrawingJSON::assetFolder()
+                                                  + (mode == "dark" ? "/.assets/pattern_dark.jpg" : "/.assets/pattern.jpg"),
+                                              kMaxPatternBytes);
+    if (bytes.status != tlm::os::TextFile::Read)
         return nullptr;
-    const auto image = SkImage::MakeFromEncoded (SkData::MakeWithCopy (bytes.getData(), bytes.getSize()));
+    const auto image = SkImage::MakeFromEncoded (SkData::MakeWithCopy (bytes.text.data(), bytes.text.size()));
     if (image == nullptr)
         return nullptr;
     const auto quarter = SkMatrix::Scale (0.25f, 0.25f);
@@ -280,6 +286,8 @@ std::optional<KRTDrawablePath> readItem (const json& item, const std::string& mo
 
     if (! readPath (item, drawable) || ! readBounds (QZDrawingJSON::child (item, "bounds"), drawable))
         return std::nullopt;
+    if (const auto size = number (QZDrawingJSON::child (item, "text-size")))
+        drawable.textSize = *size;
     return drawable;
 }
 } // namespace

@@ -3,10 +3,11 @@
 // system runs through one process-wide object of a class derived from TLMSIMD,
 // chosen at load time from the processor's instruction-set level (see vTLM.h).
 //
-// The 141 operations are declared in one fixed order, which is the order of
-// the virtual-table slots every kernel class fills; never reorder them. Where
-// an operation exists for several element types the overloads follow each
-// other as float, double (and int).
+// The 147 operations, then the destructor, are declared in one fixed order,
+// which is the order of the virtual-table slots every kernel class fills
+// (slots 0 to 146, and 147 and 148 for the destructor's two entries); never
+// reorder them. Where an operation exists for several element types the
+// overloads follow each other as float, double (and int).
 //
 // Common contract of the block kernels (the kernel classes give the exact
 // per-element results): n is the element count; nothing is checked or

@@ -17,10 +17,13 @@ namespace tlm::os
  * pending, and synchronising merges the pending keys into the file as it is on
  * disk at that moment (under the file's lock, replaced atomically, previous
  * version kept as ".bak"), so that plug-in instances and products sharing a
- * domain never lose each other's keys. A file that does not parse reads as an
- * empty domain and, at the next write, is kept aside under a new name rather
- * than overwritten. Files over 1 MiB or nested deeper than 32 levels count as
- * not parsing.
+ * domain never lose each other's keys. Synchronising never waits more than a
+ * moment for another process's lock: the changes then stay in memory and a
+ * background thread writes them once the lock is free; at unload what is
+ * still pending gets a last attempt of bounded length (PreferenceDomains).
+ * A file that does not parse reads as its backup when that parses (else as an
+ * empty domain) and, at the next write, is kept aside under a new name rather
+ * than overwritten, the keys merging into the backup's.
  *
  * Application ids are made of letters, digits, '.', '-' and '_' and start with
  * a letter or digit; any other id names no domain (reads find nothing, writes
@@ -37,8 +40,9 @@ void setValue (const std::string& key, std::optional<nlohmann::json> value, cons
 
 /** Merges the pending changes of the domain into its file and reloads the
     domain from the merged result (without pending changes: reloads it from
-    disk). False when the file could not be written; the changes then stay
-    pending. */
+    disk). False when the changes are not on disk yet: another process holds
+    the file's lock (they are written in the background once it is free) or
+    the file could not be written (they stay pending for the next call). */
 bool synchronise (const std::string& applicationId);
 
 /** The file of a domain: "<config>/Tallowmere/<application id>.json";

@@ -2,13 +2,16 @@
 
 #include "os/UserFolders.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -82,6 +85,52 @@ void syncFolder (const std::string& folder)
         ::fsync (dir.get());
 }
 
+// The temporary file names a change makes: "<prefix>.tmp-" and six letters
+// or digits (mkostemp).
+bool isTemporaryName (const std::string& name, std::size_t from)
+{
+    static const std::string tmp = ".tmp-";
+    if (name.size() != from + tmp.size() + 6 || name.compare (from, tmp.size(), tmp) != 0)
+        return false;
+    for (std::size_t i = from + tmp.size(); i < name.size(); ++i)
+        if (! std::isalnum ((unsigned char) name[i]))
+            return false;
+    return true;
+}
+
+// Whether `name` is a temporary file of a change of the file `base`: of the
+// file itself, of its backup, or of a copy set aside (".corrupt-<time>[-n]").
+bool isLeftoverOf (const std::string& name, const std::string& base)
+{
+    const std::string own = "." + base;
+    if (name.compare (0, own.size(), own) != 0)
+        return false;
+    const std::string backup = ".bak", aside = ".corrupt-";
+    if (isTemporaryName (name, own.size()))
+        return true;
+    if (name.compare (own.size(), backup.size(), backup) == 0 && isTemporaryName (name, own.size() + backup.size()))
+        return true;
+    if (name.compare (own.size(), aside.size(), aside) != 0)
+        return false;
+    auto end = own.size() + aside.size();
+    while (end < name.size() && (std::isdigit ((unsigned char) name[end]) || name[end] == '-'))
+        ++end;
+    return end > own.size() + aside.size() && isTemporaryName (name, end);
+}
+
+// A size for messages: "512 bytes", "16 MiB", "89.2 MiB".
+std::string sizeText (std::size_t bytes)
+{
+    constexpr std::size_t mebibyte = 1u << 20;
+    if (bytes < mebibyte)
+        return std::to_string (bytes) + " bytes";
+    if (bytes % mebibyte == 0)
+        return std::to_string (bytes / mebibyte) + " MiB";
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.1f MiB", (double) bytes / (double) mebibyte);
+    return text;
+}
+
 // A name beside `path` that no file has yet: "<path>.corrupt-<seconds>[-n]".
 std::string setAsideName (const std::string& path)
 {
@@ -99,55 +148,7 @@ FileIo FileIo::system()
     return { &::write, &::fsync };
 }
 
-TextFile readTextFile (const std::string& path, std::size_t maxBytes)
-{
-    TextFile result;
-    Descriptor file (::open (path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-    {
-        result.status = errno == ENOENT ? TextFile::Missing : TextFile::Unreadable;
-        return result;
-    }
-    struct stat info {};
-    if (::fstat (file.get(), &info) != 0 || ! S_ISREG (info.st_mode))
-    {
-        result.status = TextFile::Unreadable;
-        return result;
-    }
-    if ((std::size_t) info.st_size > maxBytes)
-    {
-        result.status = TextFile::TooLarge;
-        return result;
-    }
-
-    // Read to the end rather than trusting the size: the file may change.
-    std::vector<char> buffer (64 * 1024);
-    for (;;)
-    {
-        const auto got = ::read (file.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            result.status = TextFile::Unreadable;
-            result.text.clear();
-            return result;
-        }
-        if (got == 0)
-            break;
-        result.text.append (buffer.data(), (std::size_t) got);
-        if (result.text.size() > maxBytes)
-        {
-            result.status = TextFile::TooLarge;
-            result.text.clear();
-            return result;
-        }
-    }
-    result.status = TextFile::Read;
-    return result;
-}
-
-SafeFileWriter::SafeFileWriter (std::string path, FileIo fileIo, std::size_t limit, std::chrono::milliseconds timeout)
+SafeFileWriter::SafeFileWriter (std::string path, std::size_t limit, FileIo fileIo, std::chrono::milliseconds timeout)
     : filePath (std::move (path)), io (fileIo), maxBytes (limit), lockTimeout (timeout)
 {
 }
@@ -165,6 +166,35 @@ std::string SafeFileWriter::targetPath() const
 std::string SafeFileWriter::backupPath() const
 {
     return targetPath() + ".bak";
+}
+
+void SafeFileWriter::removeLeftovers() const
+{
+    // Without a lock file no change ever ran here.
+    const auto target = targetPath();
+    Descriptor lock (::open (lockPath().c_str(), O_RDWR | O_CLOEXEC));
+    if (lock.get() >= 0 && flock (lock.get(), LOCK_EX | LOCK_NB) == 0)
+        removeLeftoversWhileLocked (target);
+}
+
+void SafeFileWriter::removeLeftoversWhileLocked (const std::string& target) const
+{
+    const auto folder = parentFolder (target);
+    const auto base = fileName (target);
+    DIR* dir = ::opendir (folder.c_str());
+    if (dir == nullptr)
+        return;
+    std::vector<std::string> leftovers;
+    while (const auto* entry = ::readdir (dir))
+        if (isLeftoverOf (entry->d_name, base))
+            leftovers.push_back (folder + "/" + entry->d_name);
+    ::closedir (dir);
+    for (const auto& path : leftovers)
+    {
+        struct stat info {};
+        if (::lstat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode))
+            ::unlink (path.c_str());
+    }
 }
 
 std::string SafeFileWriter::lockPath() const
@@ -187,15 +217,27 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
     Descriptor lock (::open (lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0 || ! lockExclusive (lock.get(), lockTimeout))
     {
+        if (lock.get() >= 0 && errno == ETIMEDOUT)
+            result.outcome = Result::Busy;
         result.message = systemError ("cannot lock " + target, errno);
         return result;
     }
 
+    // No other writer of the file runs now: temporary files left beside it
+    // are what killed writers left.
+    removeLeftoversWhileLocked (target);
+
     // Read under the lock, so the change starts from what is on disk now.
     const auto current = readTextFile (target, maxBytes);
-    if (current.status == TextFile::TooLarge || current.status == TextFile::Unreadable)
+    if (current.status == TextFile::TooLarge)
     {
-        result.message = current.status == TextFile::TooLarge ? target + " is too large" : "cannot read " + target;
+        result.outcome = Result::TooLarge;
+        result.message = target + " is larger than the " + sizeText (maxBytes) + " that can be read";
+        return result;
+    }
+    if (current.status != TextFile::Read && current.status != TextFile::Missing)
+    {
+        result.message = current.status == TextFile::NotRegular ? target + " is not a regular file" : "cannot read " + target;
         return result;
     }
     std::optional<std::string> currentText;
@@ -221,15 +263,23 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
         return result;
     }
 
+    // The readers would refuse a larger file: writing it would lose every
+    // entry of the file at the next reading.
+    if (edit.text.size() > maxBytes)
+    {
+        result.outcome = Result::TooLarge;
+        result.message = target + " would grow to " + sizeText (edit.text.size()) + ", more than the "
+                         + sizeText (maxBytes) + " that can be read back";
+        return result;
+    }
+
     std::string error;
     if (currentText)
     {
-        if (edit.kind == Edit::ReplaceAndSetAside && ! writeAtomically (setAsideName (target), *currentText, error))
-        {
-            result.message = error;
-            return result;
-        }
-        if (! writeAtomically (backupPath(), *currentText, error))
+        // A text that does not parse is set aside, never made the backup:
+        // the backup keeps the last version that parsed.
+        const bool setAside = edit.kind == Edit::ReplaceAndSetAside;
+        if (! writeAtomically (setAside ? setAsideName (target) : backupPath(), *currentText, error))
         {
             result.message = error;
             return result;
@@ -246,6 +296,14 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
 
 bool SafeFileWriter::writeAtomically (const std::string& target, const std::string& text, std::string& error) const
 {
+    // A pipe, device or folder in the way is never replaced.
+    struct stat existing {};
+    if (::stat (target.c_str(), &existing) == 0 && ! S_ISREG (existing.st_mode))
+    {
+        error = target + " is not a regular file";
+        return false;
+    }
+
     const auto folder = parentFolder (target);
     std::string pattern = folder + "/." + fileName (target) + ".tmp-XXXXXX";
     Descriptor temp (::mkostemp (pattern.data(), O_CLOEXEC));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "os/TextFile.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -21,25 +23,6 @@ struct FileIo
     static FileIo system();
 };
 
-/** A whole text file read into memory. */
-struct TextFile
-{
-    enum Status
-    {
-        Read,       ///< `text` holds the file
-        Missing,    ///< no such file
-        TooLarge,   ///< larger than the limit; `text` is empty
-        Unreadable, ///< any other error; `text` is empty
-    };
-
-    Status status = Missing;
-    std::string text;
-};
-
-/** Reads the file at `path` whole, refusing files larger than `maxBytes`.
-    Never throws except std::bad_alloc. Any thread. */
-TextFile readTextFile (const std::string& path, std::size_t maxBytes);
-
 /**
  * Rewrites one file so that it is never lost: every change holds an advisory
  * lock (flock on a hidden lock file beside it) across reading the current
@@ -47,11 +30,14 @@ TextFile readTextFile (const std::string& path, std::size_t maxBytes);
  * processes and plug-in instances that change the same file never drop each
  * other's changes. The new text goes to a temporary file in the same folder
  * with checked writes and fsync, the previous text is kept as "<file>.bak"
- * the same way, and a rename puts the new file in place atomically: a reader
- * sees the old or the new file, never a mix, and a failure at any step leaves
- * the old file as it was.
+ * the same way (a text set aside as not parsing never becomes the backup,
+ * which keeps the last version that parsed), and a rename puts the new file
+ * in place atomically: a reader sees the old or the new file, never a mix,
+ * and a failure at any step leaves the old file as it was. The writer and
+ * the file's readers share one size limit: a new text larger than the limit
+ * is never written, so no change can leave a file that its readers refuse.
  *
- * Message thread (or any one thread per object); blocks on disk and on the
+ * Any thread (one change at a time per object); blocks on disk and on the
  * lock (at most `lockTimeout`). Allocates.
  */
 class SafeFileWriter
@@ -64,7 +50,8 @@ public:
         {
             Keep,                 ///< leave the file as it is
             Replace,              ///< replace it with `text`
-            ReplaceAndSetAside,   ///< keep the current file under a new name, then replace it
+            ReplaceAndSetAside,   ///< keep the current file under a new name, then replace it; for
+                                  ///< a current file that does not parse, which never becomes the backup
         };
 
         Kind kind = Keep;
@@ -85,6 +72,8 @@ public:
             Written,   ///< the new text is on disk
             Unchanged, ///< the change asked to keep the file
             Refused,   ///< the change refused the current text (threw or kept it with a message)
+            TooLarge,  ///< the current file or the new text is larger than the limit; the file is as it was
+            Busy,      ///< another writer held the lock for the whole timeout; nothing was read or written
             Failed,    ///< locking, reading or writing failed; the file is as it was
         };
 
@@ -94,16 +83,17 @@ public:
         bool succeeded() const noexcept { return outcome == Written || outcome == Unchanged; }
     };
 
-    /** A writer of the file at `path`, refusing current files larger than
-        `maxBytes`. */
-    explicit SafeFileWriter (std::string path,
-                             FileIo io = FileIo::system(),
-                             std::size_t maxBytes = 16u << 20,
-                             std::chrono::milliseconds lockTimeout = std::chrono::seconds (5));
+    /** A writer of the file at `path` whose readers read at most `maxBytes`:
+        it refuses current files and new texts larger than that. */
+    SafeFileWriter (std::string path,
+                    std::size_t maxBytes,
+                    FileIo io = FileIo::system(),
+                    std::chrono::milliseconds lockTimeout = std::chrono::seconds (5));
 
-    /** Creates the file's folder when missing, takes the lock, reads the
-        current text, asks `change` for the edit and carries it out. Never
-        throws except std::bad_alloc. */
+    /** Creates the file's folder when missing, takes the lock, removes the
+        leftovers of killed writers (removeLeftovers), reads the current text,
+        asks `change` for the edit and carries it out. Never throws except
+        std::bad_alloc. */
     Result change (const Change& change) const;
 
     /** The file this writer replaces, as given. */
@@ -119,7 +109,21 @@ public:
     /** The lock file: ".<name>.lock" beside the target. */
     std::string lockPath() const;
 
+    /**
+     * Removes what writers killed in the middle of a change left beside the
+     * file: temporary files of the writer's own naming (".<name>.tmp-XXXXXX",
+     * ".<name>.bak.tmp-XXXXXX", ".<name>.corrupt-<time>.tmp-XXXXXX"). A live
+     * writer holds the lock for as long as its temporary file exists, so they
+     * are removed only while the lock can be had at once, and never waits for
+     * it; every change does the same under its lock. For readers at load.
+     */
+    void removeLeftovers() const;
+
+    /** The largest file, in bytes, this writer writes and its readers read. */
+    std::size_t limit() const noexcept { return maxBytes; }
+
 private:
+    void removeLeftoversWhileLocked (const std::string& target) const;
     bool writeAtomically (const std::string& target, const std::string& text, std::string& error) const;
 
     std::string filePath;

@@ -1,5 +1,7 @@
 #include "os/UserFolders.h"
 
+#include "os/TextFile.h"
+
 #include <dlfcn.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -8,13 +10,16 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace tlm::os
 {
 namespace
 {
+// The folder list is a few hundred bytes; anything far larger is not one.
+constexpr std::size_t kMaxUserDirsBytes = 64u << 10;
+
 std::string absoluteEnvironmentPath (const char* name)
 {
     const char* value = std::getenv (name);
@@ -33,7 +38,8 @@ std::string baseName (const std::string& path)
 // KEY="$HOME/Folder" or KEY="/absolute/folder"; comments start with '#'.
 std::string userDirsEntry (const std::string& file, const std::string& key, const std::string& home)
 {
-    std::ifstream in (file);
+    const auto read = readTextFile (file, kMaxUserDirsBytes);
+    std::istringstream in (read.status == TextFile::Read ? read.text : std::string());
     std::string line;
     while (std::getline (in, line))
     {

@@ -1,6 +1,6 @@
 #pragma once
-// What the product display's tests share: audio settings, parameter values
-// and one frame as the render callback runs it.
+// What the product display's tests share: audio settings, parameter values,
+// one frame as the render callback runs it, and where a history's curve lies.
 
 #include "TLM0029KRTSketch.h"
 
@@ -11,6 +11,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 /** Audio settings of 64-frame blocks at 48 kHz. */
@@ -42,4 +43,15 @@ inline void frame (TLM0029KRTSketch& display, MeterMessaging* channel, const std
         channel->Drain();
     display.updateParameterViews (values, changed);
     display.prepareForDrawing (1.0f / 60.0f);
+}
+
+/** The height (y, units) of `history`'s curve at `x`, between the points of
+    its draw list; NaN where the curve does not reach. */
+inline float curveAt (const TLMGRHistory& history, float x)
+{
+    const auto& d = history.drawList;
+    for (size_t i = 0; i + 3 < d.size(); i += 2)
+        if ((d[i] - x) * (d[i + 2] - x) <= 0.0f && d[i] != d[i + 2])
+            return d[i + 1] + (x - d[i]) / (d[i + 2] - d[i]) * (d[i + 3] - d[i + 1]);
+    return std::numeric_limits<float>::quiet_NaN();
 }

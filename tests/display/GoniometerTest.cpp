@@ -1,7 +1,8 @@
 // The stereo-image widget: its window length, where signals of known stereo
 // shape are drawn (pixels of the trace), the automatic gain's time
-// constants, the balance pointer, records longer than the window, and
-// samples a DSP must never send.
+// constants, the balance pointer and the trail at any frame rate, records
+// longer than the window, and samples a DSP must never send.
+#include "SketchRaster.h"
 #include "TLMGoniometer.h"
 
 #include "TLM0029BalanceBackground.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -196,6 +198,57 @@ TEST (Goniometer, BalancePointerFollowsTheSide)
     }
 }
 
+TEST (Goniometer, PointerAndTrailKeepTimeAtAnyFrameRate)
+{
+    // The same audio over the same time, drawn 60 and 15 times a second: a
+    // left-only signal moves the balance pointer as far, and after the
+    // signal turns right-only its left trail fades as much. Each frame draws
+    // the oldest samples of the window not drawn yet, so at 60 frames a
+    // second (800 of its 1600 samples a frame) it shows the audio one frame
+    // later than at 15 (the whole window): the 60 run is compared one frame
+    // on.
+    struct Run
+    {
+        explicit Run (int rate) : fps (rate) {}
+        int fps;
+        std::shared_ptr<TLMGoniometer> g = productGoniometer (false, audioAt (48000, 200));
+        Raster r { 270, 135, 1 };
+        unsigned fed = 0;
+        std::vector<float> balance;
+    };
+    Run runs[] = { Run (60), Run (15) };
+    const auto frame = [] (Run& run, float left, float right)
+    {
+        const unsigned samples = 48000u / (unsigned) run.fps;
+        feed (*run.g, samples, [&] (unsigned i) { return sine (i, left, right); }, run.fed);
+        run.fed += samples;
+        run.g->prepareForDrawing (1.0f / (float) run.fps);
+        run.balance.push_back (run.g->balanceValue);
+        run.r.canvas->clear (SK_ColorTRANSPARENT);
+        run.r.canvas->save();
+        run.g->updateSkiaBackground (run.r.canvas);
+        run.r.canvas->restore();
+    };
+    for (Run& run : runs)
+    {
+        run.g->showBalancePointer = true;
+        for (int tick = 0; tick < 10; ++tick)
+            for (int i = 0; i < run.fps / 15; ++i)
+                frame (run, 1.0f, 0.0f);
+    }
+    for (size_t tick = 0; tick + 1 < runs[1].balance.size(); ++tick)
+        EXPECT_NEAR (runs[0].balance[4 * tick + 4], runs[1].balance[tick], 2e-3f) << "after " << tick + 1 << "/15 s";
+    EXPECT_LT (runs[1].balance.back(), 0.01f) << "the pointer went left";
+
+    frame (runs[0], 0.0f, 1.0f);  // the left signal's last frame there
+    for (Run& run : runs)
+        for (int i = 0; i < run.fps / 15; ++i)
+            frame (run, 0.0f, 1.0f);
+    const unsigned trail60 = maxAlphaIn (runs[0].r, 60, 60, 125, 125, 1), trail15 = maxAlphaIn (runs[1].r, 60, 60, 125, 125, 1);
+    EXPECT_NEAR ((float) trail60, (float) trail15, 8.0f);
+    EXPECT_GT (trail15, 20u) << "some trail is left";
+}
+
 TEST (Goniometer, FrameWithoutNewSamplesStillRedrawsAndWaitsWhenTooFewArrived)
 {
     auto g = productGoniometer (false);
@@ -205,7 +258,8 @@ TEST (Goniometer, FrameWithoutNewSamplesStillRedrawsAndWaitsWhenTooFewArrived)
     g->prepareForDrawing (0.00001f);  // n = 0
     EXPECT_TRUE (g->needsRedraw);
     EXPECT_EQ (g->pointCount, 0u);
-    EXPECT_NEAR (g->balanceValue, 0.5f * (1.0f - 0.8576959f), 1e-6f);
+    // The pointer still moves towards the centre, by as much as 10 µs allow.
+    EXPECT_NEAR (g->balanceValue, 0.5f * (1.0f - std::pow (0.8576959f, 0.00001f * 60.0f)), 1e-6f);
 
     // The whole window drawn: the next frame finds nothing new and changes nothing.
     g->prepareForDrawing (1.0f);

@@ -1,7 +1,9 @@
 // The scrolling history: glide timing in the fast and the slow direction,
 // a new destination during a glide, values that are not finite, sinking to
 // the floor when values stop, scrolling in both directions, the automatic
-// lower bound, and its drawing.
+// lower bound, a point store that holds the longest span at any frame rate,
+// and its drawing through a layer of its own.
+#include "DisplaySupport.h"
 #include "TLMGRHistory.h"
 
 #include "QZProductTables.h"
@@ -81,7 +83,7 @@ TEST (History, NewDestinationDuringAGlideKeepsItsSlopeAndStaysInRange)
     TLMGRHistory::SplineSmooth s;
     s.setDest (-10.0f, 0.25f);
     for (int i = 0; i < 5; ++i)
-        s.step();
+        s.step (frameSeconds);
     const float before = s.value;
     const float slope = ((3.0f * s.a * s.t + 2.0f * s.b) * s.t + s.c) / s.duration;
     s.setDest (-30.0f, 0.25f);
@@ -90,7 +92,7 @@ TEST (History, NewDestinationDuringAGlideKeepsItsSlopeAndStaysInRange)
     float last = s.value;
     for (int i = 0; i < 20; ++i)
     {
-        const float v = s.step();
+        const float v = s.step (frameSeconds);
         EXPECT_GE (v, -30.0f);
         EXPECT_LE (v, std::max (before, -10.0f));
         last = v;
@@ -124,7 +126,7 @@ TEST (History, ValuesThatAreNotFiniteNeverStick)
     s.value = std::numeric_limits<float>::quiet_NaN();
     s.setDest (-20.0f, 0.1f);
     for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE (std::isfinite (s.step()));
+        EXPECT_TRUE (std::isfinite (s.step (frameSeconds)));
     EXPECT_EQ (s.value, -20.0f);
 
     // No drawn coordinate is ever NaN.
@@ -236,5 +238,76 @@ TEST (History, DrawsTheCurveAndItsFill)
             const auto b = r.bytes (x, 260 * scale);
             EXPECT_NEAR (b[2], c.red * 77.0f, 2.0f) << "premultiplied red";
         }
+}
+
+// The product's 30 s history with its fill over `seconds` of frames at
+// `fps`, fed a slow wave 15 times a second (on frames of every rate here).
+void runFilled (History& h, int fps, int seconds)
+{
+    h.timeSpan = 30.0f;
+    h.automaticRange = false;
+    h.setFillMode (2);
+    h.reset();
+    for (int k = 0; k < fps * seconds; ++k)
+    {
+        if (k * 15 % fps == 0)
+            h.feed (-20.0f + 6.0f * std::sin ((float) k / (float) fps));
+        fakeNow += 1.0 / fps;
+        h.prepareForDrawing (1.0f / (float) fps);
+    }
+}
+
+TEST (History, PointStoreHoldsTheLongestSpanAtAnyFrameRate)
+{
+    // Reserved for 30 s: a point per frame at up to 75 frames a second. At 60
+    // nothing is thinned; at 240 the curve is thinned but still spans the
+    // width and keeps its shape; the store never grows.
+    History reference;
+    reference.reserveFor (30.0f);
+    runFilled (reference, 60, 35);
+    EXPECT_GE (reference.points.size(), 1801u) << "every frame's point across the width";
+
+    for (const int fps : { 60, 75, 120, 240, 600 })
+    {
+        History h;
+        h.reserveFor (30.0f);
+        const size_t capacity = h.points.capacity(), listCapacity = h.drawList.capacity();
+        EXPECT_EQ (h.pointCapacity(), capacity);
+        runFilled (h, fps, 35);
+        EXPECT_EQ (h.points.capacity(), capacity) << fps;
+        EXPECT_EQ (h.drawList.capacity(), listCapacity) << fps;
+        EXPECT_GT (h.points.back().x, 344.0f) << "the curve reaches the far edge at " << fps;
+        for (float x = 4.0f; x < 340.0f; x += 16.0f)
+            EXPECT_NEAR (curveAt (h, x), curveAt (reference, x), 0.5f) << "x " << x << " at " << fps;
+    }
+}
+
+TEST (History, DrawsThroughALayerOfItsOwnThatReleaseDrops)
+{
+    History h;
+    h.timeSpan = 2.5f;
+    h.setFillMode (2);
+    h.reset();
+    for (int i = 0; i < 120; ++i)
+    {
+        h.feed (-12.0f + 4.0f * std::sin ((float) i * 0.2f));
+        h.frame();
+    }
+    EXPECT_FALSE (h.historySurface.exists()) << "made on the first drawing";
+    Raster first (344, 272, 2);
+    h.updateSkiaBackground (first.canvas);
+    EXPECT_TRUE (h.historySurface.exists());
+    EXPECT_FALSE (first.blank());
+
+    h.releaseResources();
+    EXPECT_FALSE (h.historySurface.exists());
+
+    // Made again, at the size of the canvas it now draws on.
+    Raster again (344, 272, 2);
+    h.updateSkiaBackground (again.canvas);
+    EXPECT_EQ (again.pixels, first.pixels);
+    Raster small (344, 272, 1);
+    h.updateSkiaBackground (small.canvas);
+    EXPECT_NEAR (small.alpha (100, 268), first.alpha (200, 536), 8) << "the fill, at either scale";
 }
 } // namespace

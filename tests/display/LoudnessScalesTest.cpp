@@ -60,8 +60,9 @@ TEST (TargetLine, LineAndTintAtTheirHeights)
             // any four in a row is lit.
             EXPECT_GT (maxAlphaIn (*r, 200, y - 1, 204, y + 1, scale), 100u) << range;
             EXPECT_GT (maxAlphaIn (*r, 440, y - 1, 444, y + 1, scale), 100u) << "past the histogram";
-            // The part on the slider stays at the slider's height, left of the knee at 79.
-            EXPECT_GT (maxAlphaIn (*r, 50, 130.5f, 54, 131.5f, scale), 100u) << range;
+            // The part on the slider stays at the slider's height (on the pixel row
+            // holding it), left of the knee at 79.
+            EXPECT_GT (maxAlphaIn (*r, 50, 130.5f, 54, 132.0f, scale), 100u) << range;
             EXPECT_EQ (maxAlphaIn (*r, 0, 0, 44, 272, scale), 0u) << "the line starts at 45";
             // Tinted below the line over the history only.
             const std::uint32_t tint = pixelAt (*r, 300, std::min (y + 8, 271.0f), scale);
@@ -72,6 +73,22 @@ TEST (TargetLine, LineAndTintAtTheirHeights)
         }
 }
 
+TEST (TargetLine, AtZeroDecibelsTheLineStaysOutOfTheBandAbove)
+{
+    // The history hatches the band above 0 dB (y 0 to 18); a target at 0 dB
+    // draws its line in the first row of pixels under the band, whole and
+    // sharp, at every scale.
+    for (const int scale : { 1, 2 })
+    {
+        TLM0029LoudnessTargetLine t;
+        t.gainRange = 48;
+        t.target = 0;
+        const auto r = paintSketch (t, scale);
+        EXPECT_EQ (maxAlphaIn (*r, 100, 0, 430, 18, scale), 0u) << "in the band, x" << scale;
+        EXPECT_GT (maxAlphaIn (*r, 100, 18, 430, 18.0f + 1.0f / (float) scale, scale), 200u) << "under the band, x" << scale;
+    }
+}
+
 TEST (TargetLine, FocusShortensTheLineOnTheSlider)
 {
     TLM0029LoudnessTargetLine t;
@@ -80,7 +97,7 @@ TEST (TargetLine, FocusShortensTheLineOnTheSlider)
     t.setFocus (1);
     const auto r = paintSketch (t, 1);
     EXPECT_EQ (maxAlphaIn (*r, 0, 125, 74, 137, 1), 0u);
-    EXPECT_GT (maxAlphaIn (*r, 75, 130.5f, 79, 131.5f, 1), 100u);
+    EXPECT_GT (maxAlphaIn (*r, 75, 130.5f, 79, 132.0f, 1), 100u);
 }
 
 TEST (LoudnessBackground, ColourTable)

@@ -301,6 +301,30 @@ TEST_F (SummaryPage, APressOnTheButtonCopiesAndConfirmsForASecond)
     EXPECT_EQ (button.lastCaption, "Copy to Clipboard");
 }
 
+// A click whose press and release both fall between two frames (the render
+// thread never sees the press in progress) still confirms at the next frame,
+// for the full second.
+TEST_F (SummaryPage, AClickBetweenTwoFramesStillConfirms)
+{
+    showPage (1);
+    auto& button = *display->summaryBackground;
+    const juce::Point<float> onButton { 600.0f + 12.0f, 12.0f };
+    summaryFrame (*display, &channel, normalisedWith ({ { 1, -23.0f } }), false);
+    host.mouseMove (at (onButton));
+    host.mouseDown (at (onButton));
+    host.mouseUp (at (onButton));
+    EXPECT_FALSE (display->summaryControls->pressed.load());
+
+    summaryFrame (*display, &channel, normalisedWith ({ { 1, -23.0f } }), false);
+    EXPECT_TRUE (button.copied && button.confirmationActive);
+    drawn (button);
+    EXPECT_EQ (button.lastCaption, "Copied!");
+    button.copyTime -= std::chrono::milliseconds (1001);
+    summaryFrame (*display, &channel, normalisedWith ({ { 1, -23.0f } }), false);
+    summaryFrame (*display, &channel, normalisedWith ({ { 1, -23.0f } }), false);
+    EXPECT_FALSE (button.copied) << "one click, one confirmation";
+}
+
 TEST_F (SummaryPage, APressBesideTheButtonNeitherCopiesNorConfirms)
 {
     showPage (1);

@@ -285,3 +285,48 @@ TEST(AudioPath, AudioThreadTakesNoHeapAndNoLockWhileAutomated)
         EXPECT_EQ(tlm_test::audioThreadMutexCount(), 1u);
     }
 }
+
+TEST(AudioPath, AudioThreadTakesNoHeapAndNoLockFromCarelessHosts)
+{
+    // Blocks four times longer than announced in every buffer shape that
+    // cannot go to the framework's wrapper as it is, then blocks while
+    // suspended: the plug-in's own buffers carry them all.
+    constexpr int kLong = 4 * kBlock;
+    Session session;
+    session.run(steppedSine(997.0, {{-18.0, 1.0}}));
+
+    std::vector<float> a(kLong, 0.25f), b(kLong, -0.25f), c(kLong), d(kLong);
+    struct Shape
+    {
+        float* inputs[2];
+        float* outputs[2];
+    };
+    Shape shapes[] = {{{a.data(), b.data()}, {c.data(), c.data()}},
+                      {{a.data(), b.data()}, {nullptr, d.data()}},
+                      {{a.data(), nullptr}, {c.data(), d.data()}},
+                      {{a.data(), b.data()}, {b.data(), a.data()}}};
+    const long allocations = tlm_test::audioThreadAllocations();
+    const long locks = tlm_test::audioThreadLocks();
+    // Earlier tests of this process may have counted their own sessions' locks.
+    const std::size_t mutexes = tlm_test::audioThreadMutexCount();
+    for (Shape& shape : shapes)
+    {
+        tlm_test::AudioThreadScope audio;
+        session.plugin->process(shape.inputs, shape.outputs, kLong);
+    }
+    session.plugin->setActive(false);
+    for (Shape& shape : shapes)
+    {
+        tlm_test::AudioThreadScope audio;
+        session.plugin->process(shape.inputs, shape.outputs, kLong);
+    }
+    EXPECT_EQ(tlm_test::audioThreadAllocations() - allocations, 0);
+    if (tlm_test::locksAreCounted())
+    {
+        // The wrapper's callback lock once per piece of the announced
+        // length; none while suspended, when no block reaches the wrapper.
+        const long pieces = static_cast<long>(std::size(shapes)) * (kLong / kBlock);
+        EXPECT_EQ(tlm_test::audioThreadLocks() - locks, pieces);
+        EXPECT_LE(tlm_test::audioThreadMutexCount() - mutexes, 1u);
+    }
+}

@@ -293,38 +293,39 @@ TEST_F(EditorWindow, PaneOpenDrawsThroughTheDisplayImageAndLeaksNothing)
     EXPECT_TRUE(near(image, 700, 365, kBanner));
 }
 
-// Every advanced page slides in over its own background: on the options page
-// the empty strip left of the option rows shows the pane's wash, and the page
-// selector and the banner keep their faces, in both themes and at 100 % and
-// 200 % (the display image is then twice as wide).
+// Every advanced page slides in over its own background: the options page
+// shows its groups' panel left of the option rows and its switches, and the
+// page selector and the banner keep their faces, in both themes and at
+// 100 % and 200 % (the display image is then twice as wide).
 TEST_F(EditorWindow, EachAdvancedPageShowsThePaneBackground)
 {
     struct Case {
         const char* darkMode;
         int scale;
-        uint32_t wash, panel, banner;
+        uint32_t switchOn, panel, banner;
     };
-    for (const Case& c : {Case{"0", 1, 0xF7F7F7, kPanel, kBanner}, Case{"1", 2, 0x1A1A1A, kDarkPanel, 0x2C2134}})
+    for (const Case& c : {Case{"0", 1, 0x694D80, kPanel, kBanner}, Case{"1", 2, 0x83609F, kDarkPanel, 0x2C2134}})
     {
         SCOPED_TRACE(std::string("dark ") + c.darkMode + ", scale " + std::to_string(c.scale));
         const std::string config = preferences(std::string("pages-") + c.darkMode, std::string("{\"DarkMode\": ") + c.darkMode + "}",
                                                "{\"AlwaysOpenAdvPane\": 1}");
         const std::string png = file(std::string("pages-") + c.darkMode + ".png");
         // The tab is clicked once the pane shows; the picture waits for the
-        // options page's strip. The points looked at lie clear of the page
-        // selector's border, which may still be easing its last pixels.
+        // options page's switch. The selector's face is looked at clear of
+        // its border, which may still be easing its last pixels.
         const auto wait = [&](int x, int y, uint32_t rgb) { return untilPixel(x * c.scale, y * c.scale, rgb); };
         const HostRun run = host("--seconds 0.5 --scale " + std::to_string(c.scale) + wait(612, 334, c.panel) + " --click "
                                      + std::to_string(820 * c.scale) + "," + std::to_string(334 * c.scale) + "@0"
-                                     + untilPrinted("Parameter 39 = 1") + wait(620, 150, c.wash) + " --png " + png,
+                                     + untilPrinted("Parameter 39 = 1") + wait(796, 166, c.switchOn) + " --png " + png,
                                  "XDG_CONFIG_HOME=" + config);
         ASSERT_EQ(run.status, 0) << run.output;
         PngImage image;
         ASSERT_TRUE(readPng(png, image));
         ASSERT_EQ(image.width, 870 * c.scale);
-        EXPECT_TRUE(near(image, 620 * c.scale, 150 * c.scale, c.wash)) << run.output;
-        EXPECT_TRUE(near(image, 612 * c.scale, 334 * c.scale, c.panel)) << run.output;
-        EXPECT_TRUE(near(image, 700 * c.scale, 365 * c.scale, c.banner)) << run.output;
+        EXPECT_TRUE(near(image, 620 * c.scale, 150 * c.scale, c.panel)) << "the options groups' panel\n" << run.output;
+        EXPECT_TRUE(near(image, 796 * c.scale, 166 * c.scale, c.switchOn)) << "an option switch that is on";
+        EXPECT_TRUE(near(image, 612 * c.scale, 334 * c.scale, c.panel));
+        EXPECT_TRUE(near(image, 700 * c.scale, 365 * c.scale, c.banner));
     }
 }
 
@@ -531,7 +532,7 @@ TEST_F(EditorWindow, LanguageChosenInTheSettingsSubmenuRelabelsTheWindow)
     ASSERT_TRUE(readPng(png, spanish));
     ASSERT_TRUE(readPng(englishPng, plain));
     ASSERT_EQ(spanish.width, plain.width);
-    EXPECT_GT(differing(spanish, plain, 10, 4, 80, 18), 20) << "the Target title";
+    EXPECT_GT(differing(spanish, plain, 10, 274, 80, 286), 20) << "the Target title";
     EXPECT_GT(differing(spanish, plain, 20, 352, 170, 370), 20) << "the banner's title";
     // The controls' own names relabel too, not only the background's captions.
     EXPECT_GT(differing(spanish, plain, 100, 288, 180, 304), 20) << "the measurement window's names";

@@ -1,12 +1,14 @@
 // The window's menus and modal surfaces, on an X display (Xvfb): a right
 // click opens the context menu and blocks clicks while it shows; the copy
 // item puts the preset URL on the X clipboard (read back by another X
-// client), and the diagnostics copy its report; a hostile paste leaves every parameter in range; the manual item
-// starts the opener found first on PATH (a stub) without a shell; what a
-// right click targets among real controls; and the preset browser's panel
-// and dialogs as the window stacks them.
+// client), and the diagnostics copy their report; a hostile paste leaves
+// every parameter in range; the manual item starts the opener found first
+// on PATH (a stub) without a shell; what a right click targets among real
+// controls; and the preset browser's panel and dialogs as the window stacks
+// them.
 #include "KRTAudioProcessorEditor.h"
 #include "KRTBannerToolbar.h"
+#include "KRTClickableLink.h"
 #include "KRTEditorMenus.h"
 #include "KRTMainToolbar.h"
 #include "KRTMenuId.h"
@@ -206,11 +208,52 @@ TEST_F (EditorMenus, ClipboardAndLinks)
         }
     }
 
+    // Pasted through the menu: a huge exponent is no number (the parameter
+    // returns to its default), a number beyond the range takes its end.
+    struct Paste
+    {
+        const char* query;
+        float targetLufs, trimUpGlide;
+    };
+    for (const Paste& paste : { Paste { "?tl=-2e4294967297&ugt=500", QZ_Parameters[1].defaultValue, 500.0f },
+                                Paste { "?tl=-23.5e2147483648", QZ_Parameters[1].defaultValue, QZ_Parameters[37].defaultValue },
+                                Paste { "?tl=5&ugt=1", QZ_Parameters[1].maximum, QZ_Parameters[37].minimum },
+                                Paste { "?tl=-1e39&ugt=1e7", QZ_Parameters[1].minimum, QZ_Parameters[37].maximum } })
+    {
+        processor.parameters[1]->setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (1, -14.0f));
+        juce::SystemClipboard::copyTextToClipboard (base + paste.query);
+        popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::PasteURL, 0), editor.get(), {});
+        const auto values = processor.getParameterValues();
+        EXPECT_EQ (values[1], paste.targetLufs) << paste.query;
+        EXPECT_EQ (values[37], paste.trimUpGlide) << paste.query;
+    }
+
     // The manual opens through the opener found first on PATH, without a shell.
     OpenerStub stub;
     ASSERT_TRUE (stub.ready);
     popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::Manual, 0), editor.get(), {});
     EXPECT_EQ (stub.lines(), OpenerStub::startedBy (KRTProductLinks::manual()));
+}
+
+// The "?" of the save dialog, opened from the menu: its help page (one of
+// the product's own addresses) opens through the product's opener, started
+// by us without a shell and collected once it ends.
+TEST_F (EditorMenus, TheDialogsHelpLinkOpensThroughTheProductsOpener)
+{
+    popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::CreatePreset, 0), editor.get(), {});
+    auto content = editor->getModalViewer().getContent();
+    ASSERT_NE (content, nullptr);
+    auto* link = findInTree<KRTClickableLink> (*content);
+    ASSERT_NE (link, nullptr);
+
+    OpenerStub stub;
+    ASSERT_TRUE (stub.ready);
+    const juce::Point<float> centre = link->getLocalBounds().getCentre().toFloat();
+    link->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 1.0f, 0, 0, 0, 0, link, link,
+                       juce::Time::getCurrentTime(), centre, juce::Time::getCurrentTime(), 1, false });
+    // Started by this process itself, so collecting it is ours: no zombie.
+    EXPECT_EQ (stub.lines(), OpenerStub::startedBy (KRTProductLinks::presetURLHelp()));
+    EXPECT_TRUE (stub.reaped());
 }
 
 TEST (ContextMenuTarget, WhatARightClickPointsAt)

@@ -3,6 +3,9 @@
 // callback boundaries. What needs a window and OpenGL runs through the
 // project's host (tests/e2e).
 #include "KRTAudioProcessorEditor.h"
+#include "KRTControlPainter.h"
+#include "KRTMenuId.h"
+#include "KRTTextButton.h"
 #include "TLM0029ParameterConversions.h"
 #include "QZProductTables.h"
 
@@ -12,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -35,12 +41,18 @@ struct RecordingDisplay : KRTSketchAbstract
             TLMSketch::setFocus (index);
             ++focusCalls;
         }
+        void prepareForDrawing (float seconds) override { frameSeconds = seconds; }
         int focusCalls = 0;
+        float frameSeconds = 0.0f;
     };
 
     RecordingDisplay() : KRTSketchAbstract (TLMSketch::VisualParams {}) { addSketch (element); }
 
-    void prepareForDrawing (float) override { ++preparedFrames; }
+    void prepareForDrawing (float seconds) override
+    {
+        ++preparedFrames;
+        frameSeconds = seconds;
+    }
     void tempoUpdated (double bpm) override
     {
         tempo = bpm;
@@ -50,8 +62,20 @@ struct RecordingDisplay : KRTSketchAbstract
 
     std::shared_ptr<Element> element = std::make_shared<Element>();
     int preparedFrames = 0, tempoCalls = 0, paneChanges = 0;
+    float frameSeconds = 0.0f;
     double tempo = 0.0;
 };
+
+/** Every text button at or beneath `parent`. */
+void collectButtons (juce::Component& parent, std::vector<KRTTextButton*>& out)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<KRTTextButton*> (child))
+            out.push_back (button);
+        collectButtons (*child, out);
+    }
+}
 
 class Editor : public ::testing::Test
 {
@@ -252,6 +276,29 @@ TEST_F (Editor, TempoReachesTheDisplayOncePerChange)
     EXPECT_EQ (display->preparedFrames, 5);
 }
 
+// The display and each child it draws hear how long the frame stood for,
+// so that the meters keep time with the audio however often frames come.
+TEST_F (Editor, DisplayFramesCarryTheTimeThatPassed)
+{
+    KRTAudioProcessorEditor editor (processor);
+    auto display = std::make_shared<RecordingDisplay>();
+    editor.getSketchHost().current = display;
+    const auto start = std::chrono::steady_clock::now();
+    editor.prepareDisplay();
+    EXPECT_EQ (display->frameSeconds, 1.0f / 60.0f) << "a first frame counts as one at 60 a second";
+    EXPECT_EQ (display->element->frameSeconds, 1.0f / 60.0f);
+
+    // A slow frame: a tenth of a second at least passes before the next.
+    const auto first = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - first < std::chrono::milliseconds (100))
+        std::this_thread::yield();
+    editor.prepareDisplay();
+    const float longest = std::chrono::duration<float> (std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE (display->frameSeconds, 0.1f);
+    EXPECT_LE (display->frameSeconds, longest);
+    EXPECT_EQ (display->element->frameSeconds, display->frameSeconds);
+}
+
 // The state the message thread leaves for the display arrives on its next
 // drawn frame, each change once.
 TEST_F (Editor, PendingStateReachesTheDisplay)
@@ -374,4 +421,84 @@ TEST_F (Editor, DisplayRebuildDecision)
     editor.prepareDisplay();
     ASSERT_NE (host.current, nullptr);
     EXPECT_TRUE (builtTheProductDisplay (host));
+}
+
+// Metering, tooltips and hover markers chosen from the menu change the open
+// window at once, through the window's own result handler: the display
+// stops metering on its next drawn frame, no button keeps a tip (not even
+// one handed over on an earlier hover) and no control draws hover markers.
+TEST_F (Editor, SettingsChosenFromTheMenuApplyToTheOpenWindow)
+{
+    KRTUserPrefs stored;
+    stored.metering.set (KRTUserPrefs::Metering::On);
+    stored.tooltips.set (KRTUserPrefs::Tooltips::On);
+    stored.hoverMarkers.set (KRTUserPrefs::HoverMarkers::On);
+    KRTAudioProcessorEditor editor (processor);
+    auto display = std::make_shared<RecordingDisplay>();
+    editor.getSketchHost().current = display;
+    editor.prepareDisplay();
+    ASSERT_TRUE (display->meteringEnabled);
+
+    std::vector<KRTTextButton*> buttons; // those with a tip: toolbars, banners, task buttons, the viewer's close button
+    collectButtons (editor, buttons);
+    buttons.erase (std::remove_if (buttons.begin(), buttons.end(), [] (KRTTextButton* b) { return b->tipText.isEmpty(); }),
+                   buttons.end());
+    ASSERT_GT (buttons.size(), 15u);
+    for (auto* button : buttons)
+    {
+        button->mouseOver = true;
+        button->showTip(); // as a hover before the change does
+    }
+
+    const auto choose = [&editor] (KRTMenuId::Action action) {
+        popupMenuFinishedCallback (KRTMenuId::encode (action, 0), &editor, {});
+    };
+    choose (KRTMenuId::Metering);
+    choose (KRTMenuId::Tooltips);
+    choose (KRTMenuId::HoverMarkers);
+
+    editor.prepareDisplay();
+    EXPECT_FALSE (display->meteringEnabled);
+    for (auto* button : buttons)
+    {
+        EXPECT_FALSE (button->tooltipsEnabled) << button->tipText;
+        EXPECT_TRUE (button->getTooltip().isEmpty()) << button->tipText;
+    }
+    for (const auto& control : editor.getControls())
+    {
+        EXPECT_FALSE (control->tooltipsEnabled.load()) << control->getIndex();
+        EXPECT_FALSE (control->getPainter()->data.staged.hoverMarkers) << control->getIndex();
+    }
+
+    // And back: each follows the second choice too.
+    choose (KRTMenuId::Metering);
+    choose (KRTMenuId::Tooltips);
+    choose (KRTMenuId::HoverMarkers);
+    editor.prepareDisplay();
+    EXPECT_TRUE (display->meteringEnabled);
+    for (auto* button : buttons)
+        EXPECT_TRUE (button->tooltipsEnabled) << button->tipText;
+    EXPECT_TRUE (editor.getControls()[1]->getPainter()->data.staged.hoverMarkers);
+}
+
+// A lock flag stored for a parameter that cannot be locked (Master On/Off
+// and the three selectors) is cleared from the saved state when the window
+// opens; the flags of lockable parameters stay.
+TEST_F (Editor, StoredLocksOfUnlockableParametersAreCleared)
+{
+    std::array<bool, QZParameterCount> stored {};
+    for (const unsigned index : { 0u, 5u, 10u, 26u, 3u, 19u })
+        stored[index] = true;
+    processor.pluginState.setParameterLockStates (stored);
+
+    KRTAudioProcessorEditor editor (processor);
+    const auto flags = processor.pluginState.getParameterLockStates();
+    for (const unsigned index : { 0u, 5u, 10u, 26u })
+        EXPECT_FALSE (flags[index]) << index;
+    for (const unsigned index : { 3u, 19u })
+    {
+        EXPECT_TRUE (flags[index]) << index;
+        EXPECT_TRUE (editor.getControls()[index]->isLocked()) << index;
+    }
+    EXPECT_FALSE (editor.getControls()[0]->isLocked());
 }

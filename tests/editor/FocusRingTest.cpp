@@ -169,3 +169,40 @@ TEST (FocusRing, PhaseCrawlsOncePerNinetyFramesAndTheLayerRepaintsWhileShown)
     EXPECT_TRUE (layer.update (false)) << "once more to clear the ring";
     EXPECT_FALSE (layer.update (false));
 }
+
+TEST (FocusRing, LinesFallOnWholePixelsAtEveryScale)
+{
+    // A ring whose edges come out on pixel boundaries (the page selector's
+    // tabs at 100 %) is drawn on whole pixels: its lines are sharp, not
+    // each smeared over two half-bright rows, which in dashes read as two
+    // nested rings.
+    juce::ScopedJuceInitialiser_GUI gui;
+    KRTFocusRingParent layer;
+    KRTFocusRingParent::Data ring;
+    ring.visible = true;
+    ring.alpha = 1.0f;
+    ring.x = 4.0f;
+    ring.y = 4.0f;
+    ring.width = 24.0f;
+    ring.height = 12.0f;
+    ring.outset = 3.0f;
+    ring.cornerRadius = 1.0f;
+    ring.strokeWidth = 1.0f;
+    layer.setRing (std::make_shared<const KRTFocusRingParent::Data> (ring));
+    for (const float scale : { 1.0f, 2.0f, 1.5f })
+    {
+        TextRaster raster (80, 60);
+        raster.canvas->scale (scale, scale);
+        layer.painter->skPaint (raster.canvas);
+        const auto brightestIn = [&] (int x0, int y0, int x1, int y1) {
+            int brightest = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    brightest = std::max (brightest, (int) raster.alpha (x, y));
+            return brightest;
+        };
+        // The ring's colour at 65 %: a whole pixel of line has alpha 166.
+        EXPECT_GE (brightestIn (0, (int) (12 * scale), raster.w, (int) (20 * scale)), 160) << "the side lines at scale " << scale;
+        EXPECT_GE (brightestIn ((int) (16 * scale), 0, (int) (24 * scale), raster.h), 160) << "the top and bottom lines at scale " << scale;
+    }
+}

@@ -1,9 +1,9 @@
 // Tab and Shift-Tab through the window's controls: the product's tab order,
 // with the advanced pane closed and open, hidden alternatives, covered
 // controls and the display's own controls (clicked, never keyed) skipped, and
-// no endless search when nothing takes the focus. The window is on the
-// desktop (X: an Xvfb of the test process's own), since only controls on
-// screen take the focus.
+// no endless search when nothing takes the focus; the focused parameter
+// reaches the display. The window is on the desktop (X: an Xvfb of the test
+// process's own), since only controls on screen take the focus.
 #include "KRTAudioProcessorEditor.h"
 #include "KRTKeyboardFocusTraverser.h"
 #include "TLM0029ParameterConversions.h"
@@ -14,17 +14,14 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
+#include <atomic>
+#include <functional>
 #include <vector>
+
+void ignoreXErrors(); // IgnoreXErrors.cpp
 
 namespace
 {
-// A bare Xvfb lacks the window-manager atoms the framework names on a
-// top-level window; those errors must not end the test (Xlib's default
-// handler exits).
-int ignoreXError (Display*, XErrorEvent*) { return 0; }
-
 /** The window as it is before its first drawn frame, kept so: its display
     takes none of the sketch controls, so they still take keys and have no
     place on the display. */
@@ -81,7 +78,7 @@ protected:
         }
         else
             editor = std::make_unique<WindowBeforeItsDisplay> (processor);
-        XSetErrorHandler (ignoreXError);
+        ignoreXErrors();
         editor->addToDesktop (0);
         editor->setVisible (true);
     }
@@ -190,4 +187,100 @@ TEST_F (FocusTraversal, RingFollowsTheFocusAndClosingThePaneTakesItOut)
     EXPECT_TRUE (focused == nullptr || focused == editor.get());
     editor->timerCallback();
     EXPECT_EQ (editor->getFocusRingLayer().getRing(), nullptr);
+}
+
+namespace
+{
+/** An element of the display that keeps the focus index it was last told. */
+class FocusSketch : public TLMSketch
+{
+public:
+    explicit FocusSketch (std::atomic<int>& told) : TLMSketch (1), told (told) {}
+
+    void setFocus (int index) override
+    {
+        TLMSketch::setFocus (index);
+        told.store (index);
+    }
+
+private:
+    std::atomic<int>& told;
+};
+
+/** The real window with a display of one focus-recording element. */
+class FocusWindow : public KRTAudioProcessorEditor
+{
+public:
+    explicit FocusWindow (KRTAudioProcessor& processor) : KRTAudioProcessorEditor (processor) {}
+
+    ~FocusWindow() override
+    {
+        // The render thread stops before this part of the window goes.
+        setVisible (false);
+        removeFromDesktop();
+    }
+
+    /** The focus index the display's element was last told; −2 before any. */
+    std::atomic<int> displayFocus { -2 };
+
+protected:
+    std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams&, std::shared_ptr<MeterMessaging>) override
+    {
+        TLMSketch::VisualParams visual;
+        visual.gpuDrawing = getSketchHost().gpuDrawing;
+        auto display = std::make_shared<KRTSketchAbstract> (visual);
+        display->addSketch (std::make_shared<FocusSketch> (displayFocus));
+        return display;
+    }
+};
+
+} // namespace
+
+// The parameter whose control holds the keyboard focus reaches the display
+// (which draws a focused target's line its own way), through real focus
+// moves: a control taking the focus as a click gives it, Tab and Shift-Tab
+// as the window's peer delivers them, and the window itself taking it back.
+TEST (FocusIndex, FollowsTheFocusIntoTheDisplay)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "no display";
+    KRTAudioProcessor processor;
+    KRTUserPrefs prefs;
+    prefs.setUIScale (100);
+    prefs.alwaysOpenAdvPane.set (KRTUserPrefs::AlwaysOpenAdvPane::Off);
+    prefs.doubleClickKeyEntry.set (KRTUserPrefs::DoubleClickKeyEntry::SingleClick);
+    processor.parameters.at (5)->setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage (5, 0.0f)); // Target LUFS shows
+    FocusWindow window (processor);
+    ignoreXErrors();
+    window.addToDesktop (0);
+    window.setVisible (true);
+    // X gives the window the focus through the message loop, and the
+    // framework hands it to the window itself when X's answer comes: ask
+    // until the window has it and has drawn, so that the answer is in before
+    // a control takes the focus.
+    ASSERT_TRUE (pumpUntil ([&window] {
+        window.grabKeyboardFocus();
+        return window.hasKeyboardFocus (false) && window.getGPUState() == 2;
+    }));
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // A focus move needs the X focus (the test's server has no other
+    // window to take it): each move waits until the display is told the index.
+    const auto move = [&] (const std::function<void()>& action, int told) {
+        pumpUntil ([peer] {
+            if (! peer->isFocused())
+                peer->grabFocus();
+            return peer->isFocused();
+        });
+        action();
+        return pumpUntil ([&] { return window.displayFocus.load() == told; });
+    };
+    auto& targetLUFS = *window.getControls().at (1);
+    const auto press = [peer] (juce::ModifierKeys modifiers) { peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, modifiers, 0)); };
+
+    EXPECT_TRUE (move ([&] { targetLUFS.grabKeyboardFocus(); }, 1)) << "a click on Target LUFS";
+    EXPECT_TRUE (move ([&] { press ({}); }, 8)) << "Tab: Time Direction follows in the tab order";
+    EXPECT_TRUE (move ([&] { press (juce::ModifierKeys::shiftModifier); }, 1)) << "Shift-Tab";
+    EXPECT_TRUE (move ([&] { window.grabKeyboardFocus(); }, -1)) << "the window itself is no parameter";
 }

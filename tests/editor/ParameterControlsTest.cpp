@@ -3,6 +3,8 @@
 // it in which order, the alternatives shown for a value, the dim sources,
 // and the advanced pane's opening and closing.
 #include "KRTAudioProcessorEditor.h"
+#include "KRTBlankControl.h"
+#include "KRTHeaderElement.h"
 #include "KRTIndexedControl.h"
 #include "KRTNumberControl.h"
 #include "KRTPresetView.h"
@@ -15,6 +17,7 @@
 
 #include <set>
 #include <string>
+#include <type_traits>
 
 namespace
 {
@@ -84,6 +87,12 @@ bool isKind (const KRTControl* c, Kind kind)
         case Kind::sketch: return dynamic_cast<const KRTSketchControl*> (c) != nullptr;
     }
     return false;
+}
+
+template <typename Control>
+bool isA (const KRTControl* c)
+{
+    return dynamic_cast<const Control*> (c) != nullptr;
 }
 
 class ParameterControls : public ::testing::Test
@@ -422,4 +431,44 @@ TEST_F (ParameterControls, ControlsReportPopupsAndABRequestsToTheWindow)
     control.abSignal (KRTControl::ABAction::CopyBToA); // no action of the window's
     control.abSignal (KRTControl::ABAction::Toggle);
     EXPECT_EQ (processor.parameterManager.abState, before);
+}
+
+// The class built for each control kind of a row, for the kinds this
+// product's table has and for the others: kind 11 is the blank control
+// (no typed entry, presses in gestures), kinds 4, 5, 9, 10 and those above
+// 13 build none.
+TEST_F (ParameterControls, EachControlKindBuildsItsClass)
+{
+    KRTSketchPublic sketchHost;
+    KRTAudioParameter& parameter = *processor.parameters.at (1);
+    using Check = bool (*) (const KRTControl*);
+    const Check none = [] (const KRTControl* c) { return c == nullptr; };
+    const std::vector<std::pair<std::int32_t, Check>> kinds {
+        { 0, isA<KRTSlider> },         { 1, isA<KRTIndexedControl> }, { 13, isA<KRTIndexedControl> },
+        { 6, isA<KRTNumberControl> },  { 8, isA<KRTToggle> },         { 11, isA<KRTBlankControl> },
+        { 12, isA<KRTSketchControl> }, { 4, none },                   { 5, none },
+        { 9, none },                   { 10, none },                  { 14, none },
+    };
+    for (const auto& [kind, isExpected] : kinds)
+    {
+        QZParameter row = QZ_Parameters[1];
+        row.controlKind = kind;
+        const auto control = KRTAudioProcessorEditor::makeParameterControl (row, parameter, 1, sketchHost);
+        EXPECT_TRUE (isExpected (control.get())) << "kind " << kind;
+    }
+
+    const KRTBlankControl blank (parameter, 1);
+    EXPECT_EQ (blank.getConfig().textEntry, 0u);
+    EXPECT_FALSE (blank.getConfig().wrap);
+    EXPECT_TRUE (blank.getConfig().gestures);
+    EXPECT_FALSE (blank.getConfig().invertWheel);
+}
+
+// The containers that draw a background of their own beneath their children.
+TEST (ToolkitContainers, TheOnesWithABackgroundShareTheirBase)
+{
+    EXPECT_TRUE ((std::is_base_of_v<KRTMetaComponentWithBackground, KRTModalViewer>));
+    EXPECT_TRUE ((std::is_base_of_v<KRTMetaComponentWithBackground, KRTPresetView>));
+    EXPECT_TRUE ((std::is_base_of_v<KRTMetaComponentWithBackground, KRTHeaderElement>));
+    EXPECT_TRUE ((std::is_base_of_v<KRTMetaComponent, KRTMetaComponentWithBackground>));
 }

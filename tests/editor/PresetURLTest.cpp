@@ -138,10 +138,13 @@ TEST (PresetURL, PastedTexts)
         { "nan", base + "?tl=nan&tp=-1", true, { { 3, -1.0f } } },
         { "inf", base + "?tl=inf", true, {} },
         { "a double overflow", base + "?tl=1e999", true, {} },
-        { "a float overflow", base + "?tl=-1e39", true, {} },
-        { "above the range", base + "?tl=5", true, {} },
-        { "a glide below its minimum", base + "?ugt=1", true, {} },
-        { "a negative glide", base + "?dgt=-100", true, {} },
+        { "an exponent beyond 32 bits", base + "?tl=-2e4294967297&tp=-1", true, { { 3, -1.0f } } },
+        { "an exponent at the 32-bit edge", base + "?tl=-23.5e2147483648", true, {} },
+        { "a tiny number", base + "?tl=-1e-4294967295&tp=-1e-400", true, { { 1, -0.0f }, { 3, 0.0f } } },
+        { "a finite number beyond float", base + "?tl=-1e39", true, { { 1, QZ_Parameters[1].minimum } } },
+        { "above the range", base + "?tl=5", true, { { 1, QZ_Parameters[1].maximum } } },
+        { "a glide below its minimum", base + "?ugt=1", true, { { 37, QZ_Parameters[37].minimum } } },
+        { "a negative glide", base + "?dgt=-100", true, { { 38, QZ_Parameters[38].minimum } } },
         { "trailing text", base + "?tl=-14dB", true, {} },
         { "hex", base + "?tl=0x10", true, {} },
         { "a quoted value", base + "?tl=\"-14\"", true, {} },
@@ -178,11 +181,28 @@ TEST (PresetURL, PastedTexts)
 
 TEST (PresetURL, ReadNumber)
 {
-    for (const char* good : { "0", "-14", "+3", "1.5", ".5", "5.", "1e3", "1E-3", "-2.5e+1" })
-        EXPECT_TRUE (KRTPresetURL::readNumber (good).isValid()) << good;
-    for (const char* bad : { "", " 1", "1 ", "-", ".", "e3", "1e", "1e+", "nan", "inf", "-inf", "1,5", "1..2", "--1", "1e400", "0x1" })
+    // Correctly rounded, whatever the exponent: the framework's reader took
+    // -2e4294967297 for -20 and -1e-4294967295 for -10.
+    const std::vector<std::pair<const char*, double>> good {
+        { "0", 0.0 }, { "-14", -14.0 }, { "+3", 3.0 }, { "1.5", 1.5 }, { ".5", 0.5 }, { "5.", 5.0 }, { "1e3", 1000.0 },
+        { "1E-3", 0.001 }, { "-2.5e+1", -25.0 }, { "-14.1", -14.1 }, { "1e308", 1e308 }, { "-1e-4294967295", -0.0 },
+        { "1e-400", 0.0 }, { "0.1e00000000000000000000000000000000000001", 1.0 }, { "-1e39", -1e39 },
+    };
+    for (const auto& [text, value] : good)
+    {
+        const auto read = KRTPresetURL::readNumber (text);
+        ASSERT_TRUE (read.isValid()) << text;
+        EXPECT_EQ (read.get(), value) << text;
+        EXPECT_EQ (std::signbit (read.get()), std::signbit (value)) << text;
+    }
+    for (const char* bad : { "", " 1", "1 ", "-", ".", "e3", "1e", "1e+", "nan", "inf", "-inf", "1,5", "1..2", "--1", "1e400",
+                             "0x1", "-2e4294967297", "-23.5e2147483648", "1e99999999999999999999" })
         EXPECT_FALSE (KRTPresetURL::readNumber (bad).isValid()) << bad;
-    EXPECT_EQ (KRTPresetURL::readNumber ("-2.5e+1").get(), -25.0f);
+
+    // Longer texts are not read at all.
+    const juce::String longest = "1." + juce::String::repeatedString ("0", KRTPresetURL::maxNumberLength - 2);
+    EXPECT_TRUE (KRTPresetURL::readNumber (longest).isValid());
+    EXPECT_FALSE (KRTPresetURL::readNumber (longest + "0").isValid());
 }
 
 TEST (PresetURL, ApplyingIsOneUndoStepAndResetsWhatIsAbsent)

@@ -9,7 +9,10 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace complex32ssetest {
 namespace {
@@ -348,6 +351,28 @@ TEST(Complex32SseKernel, SixteenBitOutputRoundsInTheCurrentModeAndSaturates)
         }
     }
     std::fesetround(savedMode);
+}
+
+TEST(Complex32SseKernel, AScaleBeyondTheExponentRangeWrapsAsInTheOtherKernels)
+{
+    // 2^-s is 1.0f with s taken off its exponent bits: exact for -127 <= s <=
+    // 126. A scale beyond (outside the contract) wraps around those bits as
+    // every other kernel's does, instead of overflowing a signed integer: s
+    // and s + 512 give one factor.
+    const PreparedTaps t = prepareTaps({CL(1), CL(0)}, {CL(1), CL(0)});
+    const auto table = yTapTable32(t);
+    auto output = [&table](int32_t s) {
+        std::vector<float> work {96.0f, -40.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        std::vector<float> window(10, 0.0f);
+        std::vector<int16_t> dst(10, 99);
+        kernels().ownsIIRyAR32fc_16sc(work.data(), window.data(), 4, table.data(), 1, dst.data(), s);
+        return std::make_pair(dst[2], dst[3]);
+    };
+    const std::pair<int32_t, int32_t> sameFactor[] = {
+        {2, 2 + 512}, {-2, -2 - 512}, {3, 3 + 4096}, {0, INT32_MIN}, {-1, INT32_MAX}, {1, 1 - 512 * 4194303}};
+    for (const auto& [inRange, beyond] : sameFactor)
+        EXPECT_EQ(output(beyond), output(inRange)) << beyond << " against " << inRange;
+    EXPECT_EQ(output(2), std::make_pair(int16_t(24), int16_t(-10)));
 }
 
 /// Filters `input` (N samples of history, then the run) through the passes in

@@ -11,11 +11,13 @@
 #include <cfenv>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace complex_one_test {
 
@@ -459,6 +461,41 @@ TEST(ComplexOneSample, IntegerOutputsScaleRoundToEvenAndSaturate)
                 s.call(zero, y, hist, &state->header, c.scale);
                 EXPECT_EQ(y[0], E(c.wantRe));
                 EXPECT_EQ(y[1], E(c.wantIm));
+            });
+        }
+    }
+}
+
+TEST(ComplexOneSample, AScaleBeyondTheExponentRangeWrapsAsInTheOtherKernels)
+{
+    // 2^-scale is 1.0 with scale taken off its exponent bits: exact for
+    // -1023 <= scale <= 1022 with 64fc taps and -127 <= scale <= 126 with
+    // 32fc taps. A scale beyond (outside the contract) wraps around those
+    // bits as every other kernel's does, instead of overflowing a signed
+    // integer: scale and scale + 4096 (64fc taps) or scale + 512 (32fc taps)
+    // give one factor.
+    for (const Step& s : kSteps) {
+        if (!scaled(s))
+            continue;
+        const int32_t period = s.taps64 ? 4096 : 512;
+        const std::pair<int32_t, int32_t> sameFactor[] = {
+            {2, 2 + period}, {-2, -2 - period}, {0, INT32_MIN}, {-1, INT32_MAX}, {1, 1 + 4096 * 524287}};
+        for (int size : pathSizes(s)) {
+            SCOPED_TRACE(std::string(s.name) + " size " + std::to_string(size));
+            withTypes(s, [&](auto tapsTag, auto dataTag) {
+                using T = typename decltype(tapsTag)::type;
+                using E = typename decltype(dataTag)::type;
+                auto output = [&](int32_t scale) {
+                    const auto state = passingState<T>(s, size, {T(96), T(-40)});
+                    const E zero[2] = {0, 0};
+                    E y[2];
+                    T hist[2];
+                    s.call(zero, y, hist, &state->header, scale);
+                    return std::make_pair(y[0], y[1]);
+                };
+                for (const auto& [inRange, beyond] : sameFactor)
+                    EXPECT_EQ(output(beyond), output(inRange)) << beyond << " against " << inRange;
+                EXPECT_EQ(output(2), std::make_pair(E(24), E(-10)));
             });
         }
     }

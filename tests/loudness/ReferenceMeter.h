@@ -92,10 +92,10 @@ struct Loudness
 };
 
 /** Momentary, short-term, integrated loudness and loudness range of a whole
-    signal at fs Hz (channel weights 1, 1, 1, 1.41, ...). */
-inline Loudness measure(const Signal& signal, double fs)
+    signal at fs Hz (channel weights 1, 1, 1, 1.41, ...), K-weighted through
+    the given stages. */
+inline Loudness measure(const Signal& signal, double fs, const std::vector<Biquad>& stages)
 {
-    const std::vector<Biquad> stages = kWeighting(fs);
     const size_t hop = static_cast<size_t>(std::llround(0.1 * fs));
     const size_t frames = signal.empty() ? 0 : signal[0].size();
     std::vector<std::vector<double>> weighted;
@@ -168,6 +168,9 @@ inline Loudness measure(const Signal& signal, double fs)
     }
     return result;
 }
+
+/** measure with this meter's own K-weighting for fs. */
+inline Loudness measure(const Signal& signal, double fs) { return measure(signal, fs, kWeighting(fs)); }
 
 inline double besselI0(double x)
 {

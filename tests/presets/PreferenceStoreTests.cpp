@@ -1,6 +1,7 @@
 // The preference store: typed keys in per-application domains, one JSON file
 // per domain, merged under a lock so that instances and products sharing a
 // domain keep each other's keys.
+#include "PreferenceLocks.h"
 #include "PresetTestSupport.h"
 
 #include "TLMPrefs.h"
@@ -8,6 +9,8 @@
 #include "os/PreferenceStore.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cstdlib>
 
 using namespace PresetTest;
 
@@ -117,6 +120,118 @@ TEST (PreferenceStore, TextThatIsNotUtf8RemovesTheKey)
     EXPECT_EQ (domainOnDisk (home, "com.tallowmere"), nlohmann::json::object());
 }
 
+// A domain file larger than the reader accepts would read as corrupt at the
+// next load: such a write is refused and the file stays as it was.
+TEST (PreferenceStore, AWritePastTheReadersLimitIsRefused)
+{
+    TempHome home;
+    {
+        TLMPrefs store ("");
+        store["DarkMode"] = 1;
+    }
+    const auto before = readFile (home.preferenceFile ("com.tallowmere"));
+
+    TLMPrefs store ("");
+    store["Huge"] = std::string (2u << 20, 'x');
+    EXPECT_FALSE (tlm::os::preferences::synchronise (store.applicationId));
+    EXPECT_EQ (readFile (home.preferenceFile ("com.tallowmere")), before);
+}
+
+using PreferenceLocks::HeldLock;
+using PreferenceLocks::landsOnDisk;
+
+// Another process holds the file's lock for longer than a write takes: the
+// change stays in memory, it is not on disk while the lock is held, and it
+// lands once the lock is released. (In a child process, so that its
+// background writer stays out of the other cases' processes.)
+TEST (PreferenceStore, AChangeMadeWhileTheFileIsLockedLandsOnceItIsFree)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    {
+        TLMPrefs store ("");
+        store["DarkMode"] = 1;
+    }
+    const auto before = readFile (file);
+
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        HeldLock held (file);
+        {
+            TLMPrefs store ("");
+            store["DarkMode"] = 0;
+            store["Tooltips"] = 0;
+        }
+        if (tlm::os::preferences::synchronise ("com.tallowmere"))
+            return "reported as written while the lock is held";
+        if (readFile (file) != before)
+            return "written while the lock is held";
+        TLMPrefs reader ("");
+        if ((int) reader["DarkMode"] != 0)
+            return "the change is not kept in memory";
+        held.release();
+        if (! landsOnDisk (file, { { "DarkMode", 0 }, { "Tooltips", 0 } }))
+            return "the change did not land once the lock was free";
+        return {};
+    }));
+}
+
+// A process that ends while its change is still pending writes it as it ends,
+// once the lock is free.
+TEST (PreferenceStore, PendingChangesAreWrittenWhenTheProcessEnds)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    int toParent[2], toChild[2];
+    ASSERT_EQ (pipe (toParent), 0);
+    ASSERT_EQ (pipe (toChild), 0);
+    HeldLock held (file);
+
+    const pid_t pid = fork();
+    ASSERT_GE (pid, 0);
+    if (pid == 0)
+    {
+        ::close (held.fd); // the lock stays with the parent
+        {
+            TLMPrefs store ("");
+            store["Metering"] = 0;
+        }
+        char go = 0;
+        if (::write (toParent[1], "s", 1) != 1 || ::read (toChild[0], &go, 1) != 1)
+            _exit (2);
+        std::exit (0);
+    }
+    char set = 0;
+    ASSERT_EQ (::read (toParent[0], &set, 1), 1);
+    held.release();
+    ASSERT_EQ (::write (toChild[1], "g", 1), 1);
+    EXPECT_TRUE (allSucceeded ({ pid }));
+    EXPECT_TRUE (landsOnDisk (file, { { "Metering", 0 } }));
+    for (const int fd : { toParent[0], toParent[1], toChild[0], toChild[1] })
+        ::close (fd);
+}
+
+// A host may fork a process that ends without running anything else: the
+// changes pending at the fork are the parent's to write. Were the forked
+// process to write them as it ends, it could put back a value the parent has
+// changed since.
+TEST (PreferenceStore, AForkedProcessLeavesThePendingChangesToTheParent)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    makePipe (file); // never replaced: the change stays pending
+    {
+        TLMPrefs store ("");
+        store["DarkMode"] = 0;
+    }
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        ::unlink (file.c_str()); // from now on a write would succeed
+        std::exit (0);
+    }));
+    EXPECT_FALSE (fs::exists (file)) << "the forked process wrote the parent's change";
+    EXPECT_TRUE (tlm::os::preferences::synchronise ("com.tallowmere"));
+    EXPECT_EQ (domainOnDisk (home, "com.tallowmere").at ("DarkMode"), 0);
+}
+
 TEST (PreferenceStore, ProcessesSharingADomainKeepEachOthersKeys)
 {
     TempHome home;
@@ -134,7 +249,9 @@ TEST (PreferenceStore, ProcessesSharingADomainKeepEachOthersKeys)
                 TLMPrefs store ("");
                 store["Key" + std::to_string (p) + "-" + std::to_string (k)] = k;
             }
-            _exit (0);
+            // A change that met another process's lock is written in the
+            // background, and at the latest when the process ends.
+            std::exit (0);
         }
         children.push_back (pid);
     }

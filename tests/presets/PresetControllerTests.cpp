@@ -126,6 +126,53 @@ TEST (PresetReading, BrokenAndHostileUserFilesAreSkippedAndKept)
     }
 }
 
+// A save leaves the previous version as the backup; then the user file is
+// cut short on disk. The next reading lists the backup's presets, and a save
+// into the file that does not parse is refused, leaving both files as they are.
+TEST (PresetReading, ACorruptUserFileReadsItsBackup)
+{
+    PresetRig rig (fixture ("factory_two_sections.json"), fixture ("user_favorite_user.json"));
+    auto& controller = rig.controller();
+    const auto listed = rig.uuids();
+    ASSERT_EQ (listed.size(), 8u);
+    ASSERT_TRUE (controller.SaveCurrent ("Saved", "", "", rig.rawValues()).isNotEmpty());
+    const auto backup = readFile (rig.home.userFile() + ".bak");
+    ASSERT_EQ (backup, fixture ("user_favorite_user.json"));
+
+    const auto cut = readFile (rig.home.userFile()).substr (0, 200);
+    writeFile (rig.home.userFile(), cut);
+    controller.ReparseCurrentFiles();
+    EXPECT_EQ (rig.uuids(), listed);
+
+    // A save starts from the presets the list shows; the cut file is kept
+    // aside, and the backup stays the last version that parsed.
+    const auto another = controller.SaveCurrent ("Another", "", "", rig.rawValues());
+    ASSERT_TRUE (another.isNotEmpty()) << controller.userFileProblem();
+    auto expected = listed; // the user section lists its presets before the factory's
+    expected.insert (expected.begin() + 2, another.toStdString());
+    EXPECT_EQ (rig.uuids(), expected);
+    EXPECT_EQ (readFile (rig.home.userFile() + ".bak"), backup);
+    std::vector<std::string> setAside;
+    for (const auto& entry : std::filesystem::directory_iterator (std::filesystem::path (rig.home.userFile()).parent_path()))
+        if (entry.path().filename().string().find (".corrupt-") != std::string::npos)
+            setAside.push_back (readFile (entry.path().string()));
+    EXPECT_EQ (setAside, std::vector<std::string> { cut });
+}
+
+TEST (PresetReading, ACorruptUserFileWithoutABackupIsNeverOverwritten)
+{
+    PresetRig rig (fixture ("factory_two_sections.json"), fixture ("user_favorite_user.json"));
+    auto& controller = rig.controller();
+    const auto cut = fixture ("user_favorite_user.json").substr (0, 100);
+    writeFile (rig.home.userFile(), cut);
+    std::filesystem::remove (rig.home.userFile() + ".bak");
+    controller.ReparseCurrentFiles();
+
+    EXPECT_TRUE (controller.SaveCurrent ("Another", "", "", rig.rawValues()).isEmpty());
+    EXPECT_EQ (controller.userFileProblem(), "it is not valid JSON");
+    EXPECT_EQ (readFile (rig.home.userFile()), cut);
+}
+
 TEST (PresetReading, RecordedPresetIsSelectedAgain)
 {
     PresetRig rig (fixture ("factory_two_sections.json"));

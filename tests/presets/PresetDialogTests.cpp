@@ -173,6 +173,21 @@ TEST (PresetDialog, KindsTitlesAndFocusOrder)
                   std::runtime_error); // hidden by the channel layout
 }
 
+// "Make Default" is the toolkit's toggle over the whole field width (the
+// tick box at its left), so a click anywhere beside the label flips it.
+TEST (PresetDialog, TheMakeDefaultToggleTakesTheFieldsPlace)
+{
+    Dialogs d;
+    for (const auto type : { KRTPresetModal::Save, KRTPresetModal::Edit })
+    {
+        const auto modal = KRTPresetModal::makeModal (d.rig.processor->presetController, {}, "", d.request (type, "u-a"));
+        const auto& toggle = type == KRTPresetModal::Save ? *std::dynamic_pointer_cast<KRTPresetSaveModal> (modal)->defaultToggleRow->component
+                                                          : *std::dynamic_pointer_cast<KRTPresetEditModal> (modal)->defaultToggleRow->component;
+        EXPECT_EQ (toggle.getBounds(), juce::Rectangle<int> (108, 4, 192, 26)) << type;
+        EXPECT_EQ (toggle.painter->data.staged.style, 2) << type;
+    }
+}
+
 // Save under an existing name, Replace by click and by Return, Cancel in
 // each dialog: the stack ends where it started and the file holds the
 // replaced preset once.

@@ -172,7 +172,7 @@ TEST (PresetDirectEdit, ConcurrentWriterLosesNothing)
     ASSERT_GE (pid, 0);
     if (pid == 0)
     {
-        const tlm::os::SafeFileWriter writer (rig.home.userFile());
+        const tlm::os::SafeFileWriter writer (rig.home.userFile(), KRTPresetFile::maxFileBytes);
         bool ok = true;
         for (int k = 0; k < kSaves; ++k)
         {

@@ -247,6 +247,43 @@ TEST (PresetSaving, FailuresLeaveTheUserFileAndTheListAsTheyWere)
     }
 }
 
+// A user file just under the size the reader accepts, in the plug-in's own
+// form: the save that would take it past the limit is refused before
+// anything is written, with a message that says so. Written anyway, the file
+// would be refused by every later reading, hiding every user preset.
+TEST (PresetSaving, ASaveThatWouldPassTheSizeLimitIsRefused)
+{
+    json root;
+    auto& presets = root["QV3W"]["sections"][0]["presets"];
+    root["QV3W"]["sections"][0]["section"] = "User";
+    for (int i = 0; i < 80; ++i)
+        presets.push_back (KRTPresetFile::makePreset ("P" + juce::String (i), juce::String::repeatedString ("n", 200000),
+                                                      "", "u-" + juce::String (i), sampleValues()));
+    // Pad the last note so that the file ends 1,000 bytes below the limit:
+    // one more preset does not fit.
+    auto& lastNote = presets.back()["note"];
+    lastNote = lastNote.get<std::string>()
+               + std::string (KRTPresetFile::maxFileBytes - 1000 - KRTPresetFile::serialise (root).size(), 'n');
+    const auto userText = KRTPresetFile::serialise (root);
+    ASSERT_EQ (userText.size(), KRTPresetFile::maxFileBytes - 1000);
+
+    PresetRig rig (kFactory, userText);
+    auto& controller = rig.controller();
+    const auto listed = rig.uuids();
+    ASSERT_EQ (listed.size(), 82u);
+
+    EXPECT_TRUE (controller.SaveCurrent ("One more", "", "", sampleValues()).isEmpty());
+    EXPECT_TRUE (controller.userFileProblem().contains ("more than the 16 MiB that can be read back"))
+        << controller.userFileProblem();
+    EXPECT_TRUE (readFile (rig.home.userFile()) == userText) << "the user file was changed";
+    EXPECT_EQ (rig.uuids(), listed);
+
+    // A change that keeps the file within the limit still goes through.
+    EXPECT_EQ (controller.RemoveUserPreset ("u-0"), "");
+    EXPECT_TRUE (controller.SaveCurrent ("One more", "", "", sampleValues()).isNotEmpty());
+    EXPECT_EQ (controller.userFileProblem(), "");
+}
+
 TEST (PresetSaving, EmptySectionsGetTheUserSection)
 {
     for (const char* text : { R"({"QV3W": {"favorite": "s-2", "sections": []}})", R"({"QV3W": {"sections": null}})", "" })
@@ -275,7 +312,7 @@ TEST (PresetSaving, ConcurrentSavesKeepBothPresets)
         ASSERT_GE (pid, 0);
         if (pid == 0)
         {
-            const tlm::os::SafeFileWriter writer (home.userFile());
+            const tlm::os::SafeFileWriter writer (home.userFile(), KRTPresetFile::maxFileBytes);
             bool ok = true;
             for (int k = 0; k < kSavesEach; ++k)
             {

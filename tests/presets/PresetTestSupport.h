@@ -10,15 +10,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +65,43 @@ inline bool allSucceeded (const std::vector<pid_t>& children)
         ok = ok && WIFEXITED (status) && WEXITSTATUS (status) == 0;
     }
     return ok;
+}
+
+/**
+ * Runs `body` in a forked child process and tells whether it finished and
+ * found nothing wrong: `body` returns an empty text on success, otherwise
+ * what went wrong (printed by the child). A child still running after
+ * `seconds` hangs and is ended by its alarm; no correct run comes near that.
+ */
+inline bool finishesInChild (const std::function<std::string()>& body, unsigned seconds = 60)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0)
+    {
+        alarm (seconds);
+        const auto fault = body();
+        if (! fault.empty())
+            std::fprintf (stderr, "child: %s\n", fault.c_str());
+        _exit (fault.empty() ? 0 : 1);
+    }
+    return allSucceeded ({ pid });
+}
+
+/** Whether `path` is a named pipe (lstat: a link to one is not). */
+inline bool isPipe (const std::string& path)
+{
+    struct stat info {};
+    return ::lstat (path.c_str(), &info) == 0 && S_ISFIFO (info.st_mode);
+}
+
+/** Makes a named pipe at `path`, creating its folder. */
+inline void makePipe (const std::string& path)
+{
+    fs::create_directories (fs::path (path).parent_path());
+    if (::mkfifo (path.c_str(), 0644) != 0)
+        throw std::runtime_error ("mkfifo failed: " + path);
 }
 
 /** The form of the uuids the plug-in makes: lower-case version 4. */

@@ -8,6 +8,8 @@
 #include <regex>
 #include <set>
 
+#include <signal.h>
+
 using namespace PresetTest;
 
 TEST (ProcessorPresetStart, ParametersStartAtTheDefaultPreset)
@@ -49,6 +51,75 @@ TEST (ProcessorPresetStart, WithoutPresetFilesTheTableDefaultsHold)
     EXPECT_EQ (rig.lastPresetRecorded(), "");
 }
 
+// A host scanning plug-ins builds the processor; a pipe at the user preset
+// path, or where the user's folder list is looked up, must neither stall it
+// nor be replaced.
+TEST (ProcessorPresetStart, PipesAtTheUserFilesReadAsNoFiles)
+{
+    EXPECT_TRUE (finishesInChild ([]() -> std::string {
+        TempHome home;
+        writeFile (home.factoryFile(), fixture ("factory_two_sections.json"));
+        unsetenv ("XDG_MUSIC_DIR");
+        makePipe (home.root + "/.config/user-dirs.dirs");
+        makePipe (home.userFile());
+        KRTAudioProcessor processor;
+        if (processor.presetController->presets.size() != 6)
+            return "the factory presets are not listed";
+        if (! isPipe (home.userFile()))
+            return "the pipe was replaced";
+        return {};
+    }));
+}
+
+namespace
+{
+// A write that never returns: the save is caught in the middle.
+ssize_t neverReturns (int, const void*, std::size_t)
+{
+    for (;;)
+        pause();
+}
+
+std::vector<std::string> temporaryFiles (const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& name : filesIn (folder))
+        if (name.find (".tmp-") != std::string::npos)
+            found.push_back (name);
+    return found;
+}
+} // namespace
+
+// A host killed while the plug-in saved leaves the save's temporary file; the
+// next processor to load removes it and lists the presets as they were.
+TEST (ProcessorPresetStart, LeftoversOfAKilledSaveAreRemovedAtLoad)
+{
+    TempHome home;
+    writeFile (home.factoryFile(), fixture ("factory_two_sections.json"));
+    writeFile (home.userFile(), fixture ("user_favorite_user.json"));
+    const auto folder = fs::path (home.userFile()).parent_path().string();
+
+    const pid_t saver = fork();
+    ASSERT_GE (saver, 0);
+    if (saver == 0)
+    {
+        KRTAudioProcessor processor;
+        processor.presetController->fileIo.write = &neverReturns;
+        processor.presetController->SaveCurrent ("Killed", "", "", {});
+        _exit (1);
+    }
+    for (int i = 0; i < 60000 && temporaryFiles (folder).empty(); ++i)
+        usleep (1000);
+    kill (saver, SIGKILL);
+    waitpid (saver, nullptr, 0);
+    ASSERT_FALSE (temporaryFiles (folder).empty()) << "the save was not caught in the middle";
+
+    KRTAudioProcessor processor;
+    EXPECT_EQ (temporaryFiles (folder), std::vector<std::string>());
+    EXPECT_EQ (readFile (home.userFile()), fixture ("user_favorite_user.json"));
+    EXPECT_EQ (processor.presetController->presets.size(), 8u);
+}
+
 TEST (ProcessorPresetStart, ShippedFactoryPresets)
 {
     PresetRig rig (readFile (TLM_FACTORY_PRESETS));
@@ -82,6 +153,10 @@ TEST (ProcessorPresetStart, ShippedFactoryPresets)
             EXPECT_EQ (QZ_Parameters[i].trigger, 0) << "a preset never fires a trigger: " << i;
         }
         EXPECT_GT (stored, 20);
+        // A number and its unit stay on one line wherever the note wraps:
+        // they are joined by a no-break space.
+        static const std::regex split ("-?[0-9.]+ (LUFS|LU|dBTP|dBFS|dB|ms)\\b");
+        EXPECT_FALSE (std::regex_search (preset.note.toStdString(), split)) << preset.note;
     }
     EXPECT_EQ (uuids.size(), c.presets.size());
     EXPECT_GE (c.sections.size(), 3u);

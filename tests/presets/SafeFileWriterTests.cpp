@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@ using tlm::os::SafeFileWriter;
 
 namespace
 {
+// The size limit of the files in these tests.
+constexpr std::size_t kLimit = 1u << 20;
+
 SafeFileWriter::Change replaceWith (const std::string& text)
 {
     return [text] (const std::optional<std::string>&) {
@@ -45,7 +50,7 @@ int failingFsync (int)
 TEST (SafeFileWriter, ReplacesTheFileAndKeepsThePreviousVersion)
 {
     TempHome home;
-    const SafeFileWriter writer (home.root + "/deep/folder/file.json");
+    const SafeFileWriter writer (home.root + "/deep/folder/file.json", kLimit);
 
     std::optional<std::string> seen = std::string ("unset");
     auto result = writer.change ([&] (const std::optional<std::string>& current) {
@@ -79,7 +84,7 @@ TEST (SafeFileWriter, ALinkedFileIsReplacedBehindTheLink)
     fs::create_directories (home.root + "/music");
     fs::create_symlink (real, link);
 
-    const SafeFileWriter writer (link);
+    const SafeFileWriter writer (link, kLimit);
     ASSERT_EQ (writer.change (replaceWith ("new")).outcome, SafeFileWriter::Result::Written);
     EXPECT_TRUE (fs::is_symlink (link));
     EXPECT_EQ (readFile (link), "new");
@@ -102,7 +107,7 @@ TEST (SafeFileWriter, FailedWritesLeaveTheOriginal)
         writeFile (path, "original");
 
         writesSoFar = 0;
-        const SafeFileWriter writer (path, c.io);
+        const SafeFileWriter writer (path, kLimit, c.io);
         const auto result = writer.change (replaceWith ("a new text that does not fit on the disk"));
         EXPECT_EQ (result.outcome, SafeFileWriter::Result::Failed);
         EXPECT_FALSE (result.message.empty());
@@ -117,7 +122,7 @@ TEST (SafeFileWriter, RefusedAndEmptyChangesLeaveTheFile)
     TempHome home;
     const auto path = home.root + "/file.json";
     writeFile (path, "original");
-    const SafeFileWriter writer (path);
+    const SafeFileWriter writer (path, kLimit);
 
     auto result = writer.change ([] (const std::optional<std::string>&) -> SafeFileWriter::Edit {
         throw std::runtime_error ("does not parse");
@@ -133,7 +138,7 @@ TEST (SafeFileWriter, RefusedAndEmptyChangesLeaveTheFile)
     EXPECT_FALSE (fs::exists (writer.backupPath()));
 }
 
-TEST (SafeFileWriter, OversizedFileIsNeitherReadNorReplaced)
+TEST (SafeFileWriter, ReadsWithinTheLimit)
 {
     TempHome home;
     const auto path = home.root + "/file.json";
@@ -142,25 +147,86 @@ TEST (SafeFileWriter, OversizedFileIsNeitherReadNorReplaced)
     EXPECT_EQ (tlm::os::readTextFile (path, 99).status, tlm::os::TextFile::TooLarge);
     EXPECT_EQ (tlm::os::readTextFile (path, 100).status, tlm::os::TextFile::Read);
     EXPECT_EQ (tlm::os::readTextFile (home.root + "/none", 100).status, tlm::os::TextFile::Missing);
-    EXPECT_EQ (tlm::os::readTextFile (home.root, 100).status, tlm::os::TextFile::Unreadable);
-
-    const SafeFileWriter writer (path, tlm::os::FileIo::system(), 99);
-    EXPECT_EQ (writer.change (replaceWith ("small")).outcome, SafeFileWriter::Result::Failed);
-    EXPECT_EQ (readFile (path), std::string (100, 'x'));
 }
 
+// The writer and the readers share one limit: a file it writes is always
+// one they read back, and a file past the limit is left alone.
+TEST (SafeFileWriter, NeverWritesWhatItsReadersWouldRefuse)
+{
+    constexpr std::size_t limit = 99;
+    struct Case
+    {
+        const char* name;
+        std::string current, next;
+        SafeFileWriter::Result::Outcome outcome;
+    };
+    for (const auto& c : { Case { "current file too large", std::string (100, 'x'), "small", SafeFileWriter::Result::TooLarge },
+                           Case { "new text too large", "small", std::string (limit + 1, 'y'), SafeFileWriter::Result::TooLarge },
+                           Case { "new text at the limit", "small", std::string (limit, 'y'), SafeFileWriter::Result::Written } })
+    {
+        SCOPED_TRACE (c.name);
+        TempHome home;
+        const auto path = home.root + "/file.json";
+        writeFile (path, c.current);
+
+        const SafeFileWriter writer (path, limit);
+        const auto result = writer.change (replaceWith (c.next));
+        EXPECT_EQ (result.outcome, c.outcome) << result.message;
+        const auto read = tlm::os::readTextFile (path, limit);
+        if (c.outcome == SafeFileWriter::Result::Written)
+        {
+            EXPECT_EQ (read.text, c.next);
+            continue;
+        }
+        EXPECT_NE (result.message.find ("99 bytes"), std::string::npos) << result.message;
+        EXPECT_EQ (readFile (path), c.current);
+        EXPECT_EQ (filesIn (home.root), (std::vector<std::string> { ".file.json.lock", "file.json" }));
+    }
+}
+
+// A pipe, a device or a folder at a data path reads as absent at once and is
+// never replaced; opening a pipe for reading used to wait for a writer.
+TEST (SafeFileWriter, NonRegularFilesReadAsAbsentAndAreNeverReplaced)
+{
+    TempHome home;
+    const auto pipe = home.root + "/pipe.json";
+    const auto mainFile = home.root + "/file.json";
+    makePipe (pipe);
+    makePipe (mainFile + ".bak");
+    writeFile (mainFile, "original");
+
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        for (const auto& path : { pipe, std::string ("/dev/null"), home.root })
+            if (tlm::os::readTextFile (path, 100).status != tlm::os::TextFile::NotRegular)
+                return path + " did not read as not regular";
+        if (SafeFileWriter (pipe, kLimit).change (replaceWith ("new")).outcome != SafeFileWriter::Result::Failed)
+            return "the pipe was replaced";
+        // A pipe where the backup goes is not replaced either, and nothing is.
+        if (SafeFileWriter (mainFile, kLimit).change (replaceWith ("new")).outcome != SafeFileWriter::Result::Failed)
+            return "the backup pipe was replaced";
+        return {};
+    }));
+    EXPECT_TRUE (isPipe (pipe));
+    EXPECT_TRUE (isPipe (mainFile + ".bak"));
+    EXPECT_EQ (readFile (mainFile), "original");
+}
+
+// A text set aside as not parsing never becomes the backup: the backup keeps
+// the last version that parsed.
 TEST (SafeFileWriter, SetAsideKeepsTheCurrentTextUnderANewName)
 {
     TempHome home;
     const auto path = home.root + "/prefs.json";
     writeFile (path, "{ not json");
-    const SafeFileWriter writer (path);
+    writeFile (path + ".bak", "{\"good\": 1}");
+    const SafeFileWriter writer (path, kLimit);
 
     const auto result = writer.change ([] (const std::optional<std::string>&) {
         return SafeFileWriter::Edit { SafeFileWriter::Edit::ReplaceAndSetAside, "{}", {} };
     });
     ASSERT_EQ (result.outcome, SafeFileWriter::Result::Written);
     EXPECT_EQ (readFile (path), "{}");
+    EXPECT_EQ (readFile (path + ".bak"), "{\"good\": 1}");
 
     int asideCount = 0;
     for (const auto& name : filesIn (home.root))
@@ -170,6 +236,54 @@ TEST (SafeFileWriter, SetAsideKeepsTheCurrentTextUnderANewName)
             EXPECT_EQ (readFile (home.root + "/" + name), "{ not json");
         }
     EXPECT_EQ (asideCount, 1);
+}
+
+// A writer killed in the middle of a change leaves its temporary files; the
+// next change removes them, and so does a reader at load while no writer
+// holds the lock. Files of other names are left alone.
+TEST (SafeFileWriter, LeftoversOfKilledWritersAreRemoved)
+{
+    const std::vector<std::string> leftovers { ".file.json.tmp-Ab12Cd", ".file.json.bak.tmp-Zz99Yy",
+                                               ".file.json.corrupt-1700000000.tmp-Qq11Ww",
+                                               ".file.json.corrupt-1700000000-2.tmp-Rr22Tt" };
+    const std::vector<std::string> others { ".file.json.lock", ".file.json.tmp-abc", ".other.json.tmp-abcdef",
+                                            "file.json", "file.json.tmp-abcdef", ".file.json.tmp-abcdef.x",
+                                            ".file.json.corrupt-.tmp-abcdef" };
+    for (const bool byReader : { false, true })
+    {
+        SCOPED_TRACE (byReader ? "reader at load" : "next change");
+        TempHome home;
+        const auto path = home.root + "/file.json";
+        const SafeFileWriter writer (path, kLimit);
+        ASSERT_EQ (writer.change (replaceWith ("one")).outcome, SafeFileWriter::Result::Written);
+        for (const auto& name : leftovers)
+            writeFile (home.root + "/" + name, "partial");
+        for (const auto& name : others)
+            if (! fs::exists (home.root + "/" + name))
+                writeFile (home.root + "/" + name, "other");
+
+        if (byReader)
+        {
+            // While another writer holds the lock its temporary file may be
+            // live: nothing is removed.
+            const int held = ::open (writer.lockPath().c_str(), O_RDWR);
+            ASSERT_EQ (flock (held, LOCK_EX), 0);
+            writer.removeLeftovers();
+            EXPECT_TRUE (fs::exists (home.root + "/" + leftovers.front()));
+            ::close (held);
+            writer.removeLeftovers();
+        }
+        else
+        {
+            ASSERT_EQ (writer.change (replaceWith ("two")).outcome, SafeFileWriter::Result::Written);
+        }
+
+        auto expected = others;
+        if (! byReader)
+            expected.push_back ("file.json.bak");
+        std::sort (expected.begin(), expected.end());
+        EXPECT_EQ (filesIn (home.root), expected);
+    }
 }
 
 // Several processes add their own keys to one JSON file at the same time;
@@ -188,7 +302,7 @@ TEST (SafeFileWriter, ConcurrentProcessesKeepEveryChange)
         ASSERT_GE (pid, 0);
         if (pid == 0)
         {
-            const SafeFileWriter writer (path);
+            const SafeFileWriter writer (path, kLimit);
             bool ok = true;
             for (int k = 0; k < kChangesEach; ++k)
             {

@@ -38,6 +38,9 @@ TEST (UserPrefs, EmptyStoreWritesEveryDefault)
 
     EXPECT_EQ (domainOnDisk (home, kProduct), json ({ { "AlwaysOpenAdvPane", 0 }, { "UIScale", 100 } }));
     EXPECT_EQ (domainOnDisk (home, kMaker), kMakerDefaults);
+    // One write per domain: a second would have kept the first as backup.
+    EXPECT_FALSE (fs::exists (home.preferenceFile (kProduct) + ".bak"));
+    EXPECT_FALSE (fs::exists (home.preferenceFile (kMaker) + ".bak"));
 
     EXPECT_EQ (prefs.darkMode.value, KRTUserPrefs::DarkMode::Auto);
     EXPECT_EQ (prefs.language.value, KRTLanguage::English);
@@ -157,6 +160,81 @@ TEST (UserPrefs, ChangesAreWrittenAtOnce)
     KRTUserPrefs reloaded;
     EXPECT_EQ (reloaded.uiScale.value, KRTUserPrefs::minimumUIScale);
     EXPECT_EQ (reloaded.language.value, KRTLanguage::Japanese);
+}
+
+// Two changes leave a good copy in the backup; then the maker-wide file is cut
+// short on disk. The next window reads the backup's values, and the next
+// change merges into them; the backup is never replaced by the cut text,
+// which is kept aside.
+TEST (UserPrefs, ACorruptFileReadsItsBackup)
+{
+    TempHome home;
+    const auto file = home.preferenceFile (kMaker);
+    // Another process made the changes: this one has not read the domain yet.
+    ASSERT_TRUE (finishesInChild ([] {
+        KRTUserPrefs prefs;
+        prefs.darkMode.set (KRTUserPrefs::DarkMode::Off);
+        prefs.metering.set (KRTUserPrefs::Metering::Off);
+        return std::string();
+    }));
+    const auto backup = readFile (file + ".bak");
+    json expected = kMakerDefaults;
+    expected["DarkMode"] = 0;
+    ASSERT_EQ (json::parse (backup), expected);
+    const auto cut = readFile (file).substr (0, 10);
+    writeFile (file, cut);
+
+    KRTUserPrefs prefs;
+    EXPECT_EQ (prefs.darkMode.value, KRTUserPrefs::DarkMode::Off);
+    EXPECT_EQ (prefs.metering.value, KRTUserPrefs::Metering::On); // the change made after the backup is lost
+    prefs.tooltips.set (KRTUserPrefs::Tooltips::Off);
+
+    expected["Tooltips"] = 0;
+    EXPECT_EQ (domainOnDisk (home, kMaker), expected);
+    EXPECT_EQ (readFile (file + ".bak"), backup);
+    const auto folder = fs::path (file).parent_path().string();
+    int aside = 0;
+    for (const auto& name : filesIn (folder))
+        if (name.rfind ("com.tallowmere.json.corrupt-", 0) == 0)
+            aside += readFile (folder + "/" + name) == cut ? 1 : 0;
+    EXPECT_EQ (aside, 1);
+}
+
+// Temporary files of preference writes that were killed are removed when the
+// window next loads the preferences.
+TEST (UserPrefs, LeftoversOfKilledWritesAreRemovedAtLoad)
+{
+    TempHome home;
+    {
+        KRTUserPrefs first; // writes both domains: their lock files exist
+    }
+    const auto folder = fs::path (home.preferenceFile (kMaker)).parent_path().string();
+    const auto before = filesIn (folder);
+    for (const auto* name : { ".com.tallowmere.json.tmp-A1b2C3", ".com.tallowmere.json.bak.tmp-D4e5F6",
+                              ".com.tallowmere.0029.json.tmp-G7h8I9" })
+        writeFile (folder + "/" + name, "{\"Dark");
+
+    KRTUserPrefs prefs;
+    EXPECT_EQ (filesIn (folder), before);
+}
+
+// The window loads the preferences on the host's thread: pipes at the
+// preference files read as empty domains at once and stay pipes.
+TEST (UserPrefs, PipesAtThePreferenceFilesReadAsEmpty)
+{
+    EXPECT_TRUE (finishesInChild ([]() -> std::string {
+        TempHome home;
+        for (const auto* domain : { kMaker, kProduct })
+            makePipe (home.preferenceFile (domain));
+        KRTUserPrefs prefs;
+        prefs.darkMode.set (KRTUserPrefs::DarkMode::On);
+        if (prefs.uiScale.value != 100 || prefs.darkMode.value != KRTUserPrefs::DarkMode::On)
+            return "the preferences are not the defaults";
+        for (const auto* domain : { kMaker, kProduct })
+            if (! isPipe (home.preferenceFile (domain)))
+                return std::string ("the pipe of ") + domain + " was replaced";
+        return {};
+    }));
 }
 
 TEST (UserPrefs, NamesAndValueTexts)

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
 
 using namespace product_test;
@@ -134,6 +136,54 @@ TEST(ProductChannels, SoloMutePolarityAndMonoSum)
         // Immediate: already the first sample of the block carries it.
         EXPECT_NEAR(out[0].front(), c.left, 2e-4f) << c.name;
     }
+}
+
+TEST(ProductChannels, SilencedChannelsOutputExactZerosWhateverComesIn)
+{
+    // Infinities and NaNs on both channels: 0 x inf is a NaN, but a channel
+    // that a mute, the other side's solo or the trim's -96 dB end silences
+    // gives exact zeros, once its gain has arrived at 0 (glides off or on).
+    // On a normal signal a silenced sample is x * 0, sign of zero included.
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<unsigned, float>> settings;
+        bool leftSilenced, rightSilenced;
+    } cases[] = {
+        {"left mute", {{P::LeftMute, 1}}, true, false},
+        {"right solo", {{P::RightSolo, 1}}, true, false},
+        {"left solo, right inverted", {{P::LeftSolo, 1}, {P::RightPolarity, 1}}, false, true},
+        {"trim at -96 dB", {{P::TrimGain, -96.0f}}, true, true},
+        {"trim at -96 dB, right trim +6", {{P::TrimGain, -96.0f}, {P::RightTrim, 6.0f}}, true, true},
+    };
+    const Signal bad{{kInf, kMinusInf, kNaN, -kNaN, 0.5f, -0.5f, 3.4e38f, -0.0f},
+                     {kNaN, kInf, 0.25f, kMinusInf, -kNaN, -3.4e38f, -0.25f, 0.0f}};
+    for (const bool glides : {false, true})
+        for (const auto& c : cases)
+        {
+            Rig rig(8);
+            if (!glides)
+                rig.glidesOff();
+            for (auto [index, value] : c.settings)
+                rig.set(index, value);
+            rig.silence(0.2); // every glide has arrived
+            for (int round = 0; round < 3; ++round)
+            {
+                const Signal out = rig.run(bad);
+                for (size_t i = 0; i < bad[0].size(); ++i)
+                    for (size_t ch = 0; ch < 2; ++ch)
+                        if (ch == 0 ? c.leftSilenced : c.rightSilenced)
+                        {
+                            const float x = bad[ch][i];
+                            ASSERT_EQ(out[ch][i], 0.0f) << c.name << (glides ? ", glides on" : "") << ", channel "
+                                                        << ch << ", sample " << i;
+                            if (std::isfinite(x))
+                            {
+                                EXPECT_EQ(std::signbit(out[ch][i]), std::signbit(x)) << c.name << ", sample " << i;
+                            }
+                        }
+            }
+        }
 }
 
 TEST(ProductChannels, MonoInputFeedsBothChannels)
@@ -499,6 +549,80 @@ TEST(ProductMetering, HugeFiniteSampleKeepsEveryValueFinite)
     for (float v : sinks.array[13 * 20])
         EXPECT_FALSE(std::isnan(v) || v == std::numeric_limits<float>::infinity());
     EXPECT_TRUE(std::isfinite(sinks.array[8 * 20][0])) << "loudness range";
+}
+
+TEST(ProductMetering, TheHighestAcceptedRatesReadAsNormalRates)
+{
+    // A 1 kHz tone at -20 dBFS reads the same momentary and integrated
+    // loudness, and the same gain to target, up to the highest rate the
+    // product accepts as at 48 kHz (the K-weighting's high-pass poles creep
+    // towards z = 1 as the rate rises).
+    auto measure = [](double fs) {
+        Rig rig(4096, fs);
+        rig.set(P::MeasurementWindow, 0.0f);
+        rig.run(sine(fs, 1000.0, 1.2, {0.1, 0.1}));
+        TLM0029DSP::GainToTarget::Record gain{};
+        EXPECT_TRUE(rig.dsp->mGainToTarget.read(gain)) << fs;
+        return std::array<float, 3>{rig.dsp->mLufsResult.at(Metric::Momentary),
+                                    rig.dsp->mLufsResult.at(Metric::LongTerm), gain[0]};
+    };
+    const std::array<float, 3> normal = measure(48000.0);
+    EXPECT_NEAR(normal[0], -20.0f, 0.1f) << "a sine at -20 dBFS on both channels";
+    for (double fs : {352800.0, 768000.0, 1300000.0, 1536000.0})
+    {
+        const std::array<float, 3> high = measure(fs);
+        EXPECT_NEAR(high[0], normal[0], 0.1f) << "momentary at " << fs;
+        EXPECT_NEAR(high[1], normal[1], 0.1f) << "integrated at " << fs;
+        EXPECT_NEAR(high[2], normal[2], 0.11f) << "gain to target at " << fs;
+    }
+}
+
+TEST(ProductMetering, SamplesAtTheFloatMaximumKeepEveryReadingFinite)
+{
+    // A 1 kHz tone at -20 dBFS with a sample of 3.4e38 every 0.5 s on both
+    // channels (the left one negative): squares of such samples overflow
+    // single precision, and so can the single-precision oversampler of the
+    // true peak. Every reading stays finite, and the true peak never reads
+    // below the sample peak of the same window.
+    const double fs = 48000.0;
+    Signal in = sine(fs, 1000.0, 4.0, {0.1, 0.1});
+    // The last one 0.1 s before the end, inside every window.
+    for (double t = 3.9; t > 0.0; t -= 0.5)
+    {
+        in[0][static_cast<size_t>(t * fs)] = -3.4e38f;
+        in[1][static_cast<size_t>(t * fs)] = 3.4e38f;
+    }
+    for (const float trimDb : {0.0f, -24.0f, 12.0f})
+    {
+        Rig rig;
+        MeterSinks sinks(*rig.dsp->mMeterMessaging);
+        sinks.follow(rig);
+        rig.glidesOff();
+        rig.set(P::AdvPage, 1.0f);
+        rig.set(P::TrimGain, trimDb);
+        rig.run(in);
+
+        const TLM0029DSP& dsp = *rig.dsp;
+        const std::string where = "trim " + std::to_string(trimDb) + " dB";
+        for (const TLM0029LoudnessResult* r : {&dsp.mLufsResult, &dsp.mRmsResult, &dsp.mPeakResult, &dsp.mTruePeakResult,
+                                        &dsp.mRmsWindowResult, &dsp.mPeakWindowResult, &dsp.mCrestFactorResult,
+                                        &dsp.mBalanceResult})
+            for (Metric m : {Metric::Momentary, Metric::ShortTerm, Metric::LongTerm, Metric::MaxMomentary,
+                             Metric::MaxShortTerm})
+            {
+                if (r->has(m))
+                {
+                    EXPECT_TRUE(std::isfinite(r->at(m))) << where << ", metric " << static_cast<int>(m);
+                }
+            }
+        ASSERT_EQ(sinks.array[13 * 20].size(), 18u);
+        for (size_t i = 0; i < 18; ++i)
+            EXPECT_TRUE(std::isfinite(sinks.array[13 * 20][i])) << where << ", summary value " << i;
+        for (Metric m : {Metric::Momentary, Metric::ShortTerm, Metric::LongTerm})
+            EXPECT_GE(dsp.mTruePeakResult.at(m), dsp.mPeakResult.at(m)) << where << ", metric " << static_cast<int>(m);
+        EXPECT_GT(dsp.mRmsResult.at(Metric::Momentary), 700.0f) << where;
+        EXPECT_GT(dsp.mRmsResult.at(Metric::ShortTerm), 700.0f) << where;
+    }
 }
 
 TEST(ProductMeterKeys, SummarySlotsInOrder)

@@ -15,50 +15,55 @@ using Metric = TLM0029Metric;
 
 TEST(ProductRealtime, NoAllocationOrLockWhileAutomated)
 {
-    Rig rig(512, 48000.0, 2, 2);
-    MeterSinks sinks(*rig.dsp->mMeterMessaging);
-    rig.set(P::AdvPage, 1.0f);
-    const Signal tone = sine(48000.0, 1000.0, 4.0, {0.3, 0.2});
-
-    // Warm-up: every window and the loudness-range summary fill up once.
-    rig.run(tone);
-    sinks.drain();
-
-    std::vector<const float*> in(2);
-    std::vector<float> outL(512), outR(512);
-    float* out[] = {outL.data(), outR.data()};
-    const long allocations = tlm_test::audioThreadAllocations();
-    const long locks = tlm_test::audioThreadLocks();
-    for (unsigned block = 0; block < 400; ++block)
+    // At a usual rate, and at the highest, where the loudness analysers
+    // K-weight in double precision.
+    for (const double fs : {48000.0, 1536000.0})
     {
-        const size_t start = (block * 512u) % (tone[0].size() - 512);
-        in[0] = tone[0].data() + start;
-        in[1] = tone[1].data() + start;
+        Rig rig(512, fs, 2, 2);
+        MeterSinks sinks(*rig.dsp->mMeterMessaging);
+        rig.set(P::AdvPage, 1.0f);
+        const Signal tone = sine(fs, 1000.0, 4.0, {0.3, 0.2});
+
+        // Warm-up: every window and the loudness-range summary fill up once.
+        rig.run(tone);
+        sinks.drain();
+
+        std::vector<const float*> in(2);
+        std::vector<float> outL(512), outR(512);
+        float* out[] = {outL.data(), outR.data()};
+        const long allocations = tlm_test::audioThreadAllocations();
+        const long locks = tlm_test::audioThreadLocks();
+        for (unsigned block = 0; block < 400; ++block)
         {
-            tlm_test::AudioThreadScope audio;
-            // Automation as the host sends it, between and inside blocks.
-            rig.set(P::TrimGain, static_cast<float>(block % 13) - 6.0f);
-            rig.set(P::LeftTrim, static_cast<float>(block % 7) * -0.5f);
-            rig.set(P::MonoSum, static_cast<float>((block / 20) % 2));
-            rig.set(P::LeftPolarity, static_cast<float>((block / 30) % 2));
-            rig.set(P::RightSolo, static_cast<float>((block / 50) % 2));
-            rig.set(P::MeterType, static_cast<float>(block % 4));
-            rig.set(P::MeasurementWindow, static_cast<float>(block % 3));
-            rig.set(P::MeterMode, static_cast<float>(block % 5));
-            rig.set(P::IgnoreSilence, static_cast<float>((block / 40) % 2));
-            rig.set(P::ResetMeters, static_cast<float>((block / 90) % 2));
-            rig.set(P::ApplyLongTerm, static_cast<float>((block / 25) % 2));
-            rig.set(P::TrimUpGlide, block % 60 < 30 ? 10.0f : 150.0f);
-            rig.set(P::TrimDownGlide, 10.0f + static_cast<float>(block % 11));
-            rig.holder.processBlock(in.data(), 2, out, 512);
+            const size_t start = (block * 512u) % (tone[0].size() - 512);
+            in[0] = tone[0].data() + start;
+            in[1] = tone[1].data() + start;
+            {
+                tlm_test::AudioThreadScope audio;
+                // Automation as the host sends it, between and inside blocks.
+                rig.set(P::TrimGain, static_cast<float>(block % 13) - 6.0f);
+                rig.set(P::LeftTrim, static_cast<float>(block % 7) * -0.5f);
+                rig.set(P::MonoSum, static_cast<float>((block / 20) % 2));
+                rig.set(P::LeftPolarity, static_cast<float>((block / 30) % 2));
+                rig.set(P::RightSolo, static_cast<float>((block / 50) % 2));
+                rig.set(P::MeterType, static_cast<float>(block % 4));
+                rig.set(P::MeasurementWindow, static_cast<float>(block % 3));
+                rig.set(P::MeterMode, static_cast<float>(block % 5));
+                rig.set(P::IgnoreSilence, static_cast<float>((block / 40) % 2));
+                rig.set(P::ResetMeters, static_cast<float>((block / 90) % 2));
+                rig.set(P::ApplyLongTerm, static_cast<float>((block / 25) % 2));
+                rig.set(P::TrimUpGlide, block % 60 < 30 ? 10.0f : 150.0f);
+                rig.set(P::TrimDownGlide, 10.0f + static_cast<float>(block % 11));
+                rig.holder.processBlock(in.data(), 2, out, 512);
+            }
+            if (block % 3 == 0)
+                sinks.drain(); // the render thread's work, outside the audio scope
         }
-        if (block % 3 == 0)
-            sinks.drain(); // the render thread's work, outside the audio scope
-    }
-    EXPECT_EQ(tlm_test::audioThreadAllocations() - allocations, 0);
-    if (tlm_test::locksAreCounted())
-    {
-        EXPECT_EQ(tlm_test::audioThreadLocks() - locks, 0);
+        EXPECT_EQ(tlm_test::audioThreadAllocations() - allocations, 0) << fs;
+        if (tlm_test::locksAreCounted())
+        {
+            EXPECT_EQ(tlm_test::audioThreadLocks() - locks, 0) << fs;
+        }
     }
 }
 

@@ -267,6 +267,27 @@ TEST_P(CanvasPixels, ImagesDrawAtTheirPlaceWithPaintAlpha)
     EXPECT_EQ(r.bytes(7 * s, 7 * s), kHalfRedBytes) << "only the red column of the source is drawn";
 }
 
+TEST_P(CanvasPixels, SurfacesDrawTheirCurrentPixelsUnderTheClip)
+{
+    Raster src(2, 2);
+    src.canvas->drawColor(kRed);
+    Raster r(8, 8, s);
+    r.canvas->clipRect(SkRect::MakeXYWH(0, 0, 8, 3));
+    src.surface->draw(r.canvas, 2, 2);
+    EXPECT_EQ(r.bytes(2 * s, 2 * s), kRedBytes);
+    EXPECT_EQ(r.bytes(3 * s, 3 * s), kClear) << "outside the clip";
+
+    // What the surface holds when it is drawn, not when it was made.
+    src.canvas->drawRect(SkRect::MakeXYWH(1, 0, 1, 2), SkPaint(kBlue));
+    src.surface->draw(r.canvas, 4, 0);
+    EXPECT_EQ(r.bytes(4 * s, 0), kRedBytes);
+    EXPECT_EQ(r.bytes(5 * s, s), kBlueBytes);
+
+    // Onto its own canvas it draws nothing.
+    src.surface->draw(src.canvas, 1, 0);
+    EXPECT_EQ(src.bytes(1, 0), kBlueBytes);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scale, CanvasPixels, testing::Values(1, 2));
 
 } // namespace

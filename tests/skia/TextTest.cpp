@@ -145,6 +145,12 @@ TEST(TextParagraph, LinesBreakAtSpacesAndLineFeeds)
     EXPECT_NEAR(wrapped->getHeight(), 2 * one->getHeight(), 0.01);
     const auto fed = paragraph("a\nb", 1000);
     EXPECT_EQ(fed->lineNumber(), 2u);
+    // A no-break space holds a number and its unit together: where the unit
+    // no longer fits, both move to the next line.
+    const char* peak = "peaks at -1\u00a0dBTP";
+    const auto kept = paragraph(peak, paragraph("peaks at -1", 1000)->getLongestLine() + 2);
+    ASSERT_EQ(kept->lineNumber(), 2u);
+    EXPECT_EQ(kept->getGlyphPositionAtCoordinate(0.5f, one->getHeight() * 1.5f).position, 9) << "the second line starts at -1";
     // A word wider than the width breaks between characters.
     const auto narrow = paragraph("abcdefgh", 20);
     EXPECT_GT(narrow->lineNumber(), 2u);

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -389,6 +393,32 @@ TEST(DrawingData, OverlayThatCannotBeMergedLeavesTheDocumentUnchanged)
     data.drawingJSON().store (std::make_shared<const json> (translations()));
     data.drawingJSON().parseOnLangChange (KRTLanguage::Korean);
     EXPECT_EQ (*data.drawingJSON().document(), translations());
+}
+
+// Pipes at the overlay and pattern paths read as no file, without waiting for
+// a writer that never comes (a child process, which its alarm ends if it hangs).
+TEST(DrawingData, PipesAtTheAssetPathsReadAsNoFiles)
+{
+    AssetFolder folder;
+    const auto pattern = QZDrawingJSON::assetFolder() + "/.assets/pattern_dark.jpg";
+    ASSERT_EQ (mkfifo (QZDrawingJSON::overlayFile().c_str(), 0644), 0);
+    ASSERT_EQ (mkfifo (pattern.c_str(), 0644), 0);
+
+    const pid_t pid = fork();
+    ASSERT_GE (pid, 0);
+    if (pid == 0)
+    {
+        alarm (60);
+        QZDrawingData data;
+        data.drawingJSON().store (std::make_shared<const json> (translations()));
+        data.drawingJSON().parseOnLangChange (KRTLanguage::Korean);
+        const json items = { square (0, 0, { { "fill", { "f", 0xFF00FF00u } }, { "pattern", { 0.5 } } }) };
+        const bool plain = firstColour (QZDrawingData::getDrawableComposite (items, "dark")) == 0xFF00FF00u;
+        _exit (plain && *data.drawingJSON().document() == translations() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid (pid, &status, 0);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
 }
 
 TEST(DrawingData, OverlayAddsKeysAndReplacesNonObjects)

@@ -1,7 +1,9 @@
 // The embedded drawing document: every lookup the window makes finds its
-// entry, and the backgrounds draw readably in both themes. With
+// entry, the backgrounds draw readably in both themes, every text is set
+// large enough to read, and text stays clear of what moves over it. With
 // TLM_DRAWING_PNG_DIR set, the window's drawings are also written there as
 // PNG files to look at.
+#include "KRTIndexedControl.h"
 #include "QZDrawingData.h"
 #include "QZParameter.h"
 #include "QZProductTables.h"
@@ -34,6 +36,47 @@ bool hasChoiceDrawings (const QZParameter& row)
     // Choice and switch controls draw their value names; sketch controls
     // draw scales of their own.
     return ! row.valueStrings.empty() && row.controlKind != 12;
+}
+
+constexpr float kTextFloor = 8.0f; // layout pixels: 8 px at 100 %
+
+/** Every item list of the document that holds text, in every language and
+    for every value: the captions, the parameters' labels and the value
+    names. */
+std::vector<std::pair<std::string, const json*>> textLists (const json& doc)
+{
+    std::vector<std::pair<std::string, const json*>> lists;
+    for (const char* key : { "clump-labels", "clump-labels-adv" })
+        for (const auto& [language, items] : at (doc, key).items())
+            lists.push_back ({ std::string (key) + "/" + language, &items });
+    for (const auto& [index, languages] : at (doc, "param-labels").items())
+        for (const auto& [language, items] : languages.items())
+            lists.push_back ({ "param-labels/" + index + "/" + language, &items });
+    for (const auto& [index, values] : at (doc, "param-string-translations").items())
+        for (const auto& [value, languages] : values.items())
+            for (const auto& [language, items] : languages.items())
+                lists.push_back ({ "param-string-translations/" + index + "/" + value + "/" + language, &items });
+    return lists;
+}
+
+/** The ink of a drawing's paths, moved as a control places a value name:
+    the box of the items' stored bounds centred in `area`. */
+juce::Rectangle<float> placedInk (const KRTDrawableComposite& drawing, juce::Rectangle<float> area)
+{
+    juce::Rectangle<float> ink;
+    for (const auto& item : drawing.items)
+    {
+        const SkRect b = item.path.computeTightBounds();
+        const juce::Rectangle<float> r (b.left(), b.top(), b.width(), b.height());
+        ink = ink.isEmpty() ? r : ink.getUnion (r);
+    }
+    return ink + (area.getCentre() - drawing.getBounds().getCentre());
+}
+
+juce::Rectangle<float> inkOf (const SkPath& path)
+{
+    const SkRect b = path.computeTightBounds();
+    return { b.left(), b.top(), b.width(), b.height() };
 }
 
 } // namespace
@@ -220,4 +263,100 @@ TEST(DrawingDocument, LabelsRenderForLooking)
             }
             writePng (r, std::string ("labels-") + language + "-" + mode);
         }
+}
+
+TEST(DrawingDocument, EveryTextIsSetAtLeastEightPixelsHigh)
+{
+    // Every item of a text list is set text and says at what size; so are
+    // the sliders' scale numbers among the backgrounds.
+    const auto doc = embedded();
+    int texts = 0;
+    for (const auto& [where, items] : textLists (*doc))
+        for (const auto mode : { "default", "dark" })
+            for (const auto& item : QZDrawingData::getDrawableComposite (*items, mode).items)
+            {
+                ++texts;
+                EXPECT_GE (item.textSize, kTextFloor) << where << " (0: the item gives no size)";
+            }
+    for (const int slider : { 1, 2, 3, 4, 9 })
+    {
+        int numbers = 0;
+        for (const auto& item : QZDrawingData::getDrawableComposite (at (at (*doc, "param-bgs"), std::to_string (slider)), "default").items)
+            if (item.textSize > 0)
+            {
+                ++numbers;
+                EXPECT_GE (item.textSize, kTextFloor) << "param-bgs/" << slider;
+            }
+        EXPECT_GE (numbers, 5) << "slider " << slider << " has its scale";
+    }
+    EXPECT_GT (texts, 1000);
+}
+
+TEST(DrawingDocument, MeterModeNamesStayClearOfTheirArrowsAndTheReadout)
+{
+    // The sidebar's meter mode shows its name above the sidebar readout,
+    // between its two arrows; the arrows grow by half while hovered.
+    QZDrawingData data;
+    const QZParameter& row = QZ_Parameters[15];
+    const auto area = row.hitArea;
+    const auto readout = QZ_Sketches.at (8).bounds.translated (-row.bounds.getX(), -row.bounds.getY());
+    const juce::Rectangle<float> readoutText (readout.getX(), readout.getY() + 2, readout.getWidth(), readout.getWidth() / 2);
+    for (int which = 0; which < 2; ++which)
+    {
+        const auto arrow = inkOf (KRTIndexedControl::ControlPainter::arrowGlyph (row, area, which));
+        const auto hovered = arrow.withSizeKeepingCentre (arrow.getWidth() * 1.5f, arrow.getHeight() * 1.5f);
+        for (const auto language : QZ_LanguageSupport)
+            for (int v = 0; v < (int) row.valueStrings.size(); ++v)
+            {
+                const auto name = placedInk (data.StringTranslationComposite (15, v, language, KRTUserPrefs::DarkMode::Off), area);
+                const auto where = std::string (KRTLanguage::code (language)) + " value " + std::to_string (v);
+                EXPECT_FALSE (name.intersects (hovered)) << where << ": over arrow " << which;
+                EXPECT_FALSE (name.intersects (readoutText)) << where << ": over the readout";
+                EXPECT_TRUE (area.contains (name)) << where << ": outside its area";
+            }
+    }
+}
+
+TEST(DrawingDocument, CaptionsStayClearOfTheSliderThumbs)
+{
+    // Wherever a slider's thumb can go (its track's length and a half thumb
+    // beyond each end, the thumb's width about the track), no caption lies:
+    // a caption under the thumb is covered by it.
+    const auto doc = embedded();
+    std::vector<juce::Rectangle<float>> travel;
+    for (const int slider : { 1, 2, 3, 4, 9 })
+    {
+        const QZParameter& row = QZ_Parameters[(std::size_t) slider];
+        const auto track = row.hitArea + row.bounds.getPosition();
+        travel.push_back ({ track.getCentreX() - 25.0f, track.getY() - 10.0f, 50.0f, track.getHeight() + 20.0f });
+    }
+    for (const auto language : QZ_LanguageSupport)
+        for (const auto& item : QZDrawingData::getDrawableComposite (at (at (*doc, "clump-labels"), KRTLanguage::code (language)), "default").items)
+            for (const auto& thumb : travel)
+                EXPECT_FALSE (inkOf (item.path).intersects (thumb)) << KRTLanguage::code (language) << ": a caption at "
+                                                                    << inkOf (item.path).toString() << " under a thumb";
+}
+
+TEST(DrawingDocument, SummaryNamesAgreeWithTheParametersOwnTexts)
+{
+    // The summary page names its rows and extras with the meter types' and
+    // meter modes' texts of the parameter table (its menus and tooltips), in
+    // every language; a name set in two lines reads the same. "Loudness
+    // Range" is named with the language's loudness term, never with a word
+    // that means the signal's dynamics or its volume to an engineer.
+    const auto doc = embedded();
+    for (const auto language : QZ_LanguageSupport)
+    {
+        const std::string code = KRTLanguage::code (language);
+        std::vector<std::string> names;
+        for (const auto& item : at (at (*doc, "clump-labels-adv"), code))
+            names.push_back (juce::String (item.value ("tag", std::string())).replaceCharacter ('\n', ' ').toStdString());
+        const auto has = [&] (const char* text) { return std::find (names.begin(), names.end(), text) != names.end(); };
+        const auto& types = QZ_Parameters[5].localizedValueStrings.at (code);
+        const auto& modes = QZ_Parameters[15].localizedValueStrings.at (code);
+        for (const char* text : { types[2], types[3], modes[2], modes[3], modes[4] })
+            EXPECT_TRUE (has (text)) << code << ": " << text;
+        for (const char* wrong : { "Dynami", "Volum" })
+            EXPECT_EQ (std::string (modes[4]).find (wrong), std::string::npos) << code << ": " << modes[4];
+    }
 }

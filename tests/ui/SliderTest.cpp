@@ -140,9 +140,10 @@ TEST_F (SliderTest, PainterDrawsTheThumbInTheRowColourOfEachTheme)
         // fills the thumb's width (clipped to it) and most of its height.
         const int x = 45, y = (int) std::ceil (thumb.getY()) + 2;
         EXPECT_EQ (raster.pixels[(size_t) (y * 90 + x)], theme.body) << theme.darkMode;
-        // A soft shadow below the thumb, nothing far from it.
-        EXPECT_GT (raster.alpha (45, (int) thumb.getBottom() + 2), 0);
-        EXPECT_LT (raster.alpha (45, (int) thumb.getBottom() + 2), 0x40);
+        // A soft shadow below the thumb (beside the track drawn behind it),
+        // nothing far from it.
+        EXPECT_GT (raster.alpha (28, (int) thumb.getBottom() + 2), 0);
+        EXPECT_LT (raster.alpha (28, (int) thumb.getBottom() + 2), 0x40);
         EXPECT_EQ (raster.alpha (2, 60), 0);
     }
 }

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <typeindex>
@@ -443,6 +444,52 @@ TEST(KernelInterface, OperationsKeepTheirSlots)
     EXPECT_EQ(slotOf(static_cast<IntScalar>(&TLMSIMD::vsMul)), 95);
     EXPECT_EQ(slotOf(static_cast<SplitInPlace>(&TLMSIMD::zvMul)), 130);
     EXPECT_EQ(slotOf(static_cast<DoubleMulAdd2>(&TLMSIMD::zvMulAdd2)), 137);
+
+    // The operations added after the complex ones, each slot pinned.
+    using FloatMag = void (TLMSIMD::*)(const float*, float*, unsigned) const noexcept;
+    using DoubleMag = void (TLMSIMD::*)(const double*, double*, unsigned) const noexcept;
+    EXPECT_EQ(slotOf(&TLMSIMD::vFilterBank2), 138);
+    EXPECT_EQ(slotOf(static_cast<FloatMag>(&TLMSIMD::maxMag)), 139);
+    EXPECT_EQ(slotOf(static_cast<DoubleMag>(&TLMSIMD::maxMag)), 140);
+    EXPECT_EQ(slotOf(&TLMSIMD::dotProductPair), 141);
+    EXPECT_EQ(slotOf(&TLMSIMD::vNarrow), 142);
+    EXPECT_EQ(slotOf(&TLMSIMD::vWiden), 143);
+    EXPECT_EQ(slotOf(static_cast<FloatMag>(&TLMSIMD::minMag)), 144);
+    EXPECT_EQ(slotOf(static_cast<DoubleMag>(&TLMSIMD::minMag)), 145);
+    EXPECT_EQ(slotOf(&TLMSIMD::vNarrowFinite), 146);
+}
+
+/** A kernel class that reports its destruction. */
+class DestructionProbe final : public TLMSSE41
+{
+public:
+    explicit DestructionProbe(int& destroyed) : mDestroyed(destroyed) {}
+    ~DestructionProbe() override { ++mDestroyed; }
+
+private:
+    int& mDestroyed;
+};
+
+TEST(KernelInterface, TheDestructorFollowsTheLastOperation)
+{
+    // Itanium C++ ABI: a virtual destructor takes two slots where it is
+    // declared, the complete-object destructor and then the deleting one.
+    // Both are called here through the slots themselves.
+    using Destructor = void (*)(TLMSIMD*);
+    auto slot = [](TLMSIMD* object, std::ptrdiff_t index) {
+        void* const* table = nullptr;
+        std::memcpy(&table, object, sizeof(table));
+        return reinterpret_cast<Destructor>(table[index]);
+    };
+    int destroyed = 0;
+    alignas(DestructionProbe) unsigned char storage[sizeof(DestructionProbe)];
+    TLMSIMD* inPlace = new (storage) DestructionProbe(destroyed);
+    slot(inPlace, 147)(inPlace);
+    EXPECT_EQ(destroyed, 1) << "slot 147: the complete-object destructor";
+
+    TLMSIMD* onHeap = new DestructionProbe(destroyed);
+    slot(onHeap, 148)(onHeap);
+    EXPECT_EQ(destroyed, 2) << "slot 148: the deleting destructor (the leak checker sees the release)";
 }
 
 class ControlWord : public ::testing::Test

@@ -166,13 +166,30 @@ std::vector<Case<T>> tableLookUpCases(const TableRules<T>& rules)
         const unsigned blocks = rules.parabolaTail ? blocked(n, 128 / sizeof(T)) : n;
         for (unsigned i = 0; i < n; ++i)
         {
+            // trunc(b) as a 32-bit integer, at least 1: NaN and positions of
+            // 2^31 or more convert to the integer indefinite, -2^31, so they
+            // take 1 too.
             const T b = a[1][i];
-            const int k = std::isnan(b) || b < T(1) ? 1 : int(b);
+            const int k = std::isnan(b) || b < T(1) || b >= T(2147483648.0) ? 1 : int(b);
             a[2][i] = (i < blocks ? rules.parabola : rules.parabolaTail)(a[0], k, b - T(k));
         }
     };
     quad.aliases = {{2, 1}};
     cases.push_back(quad);
+
+    // Positions too large for a 32-bit index, among ordinary ones: every set
+    // reads entries 0 to 2 for them (an index wrapped before a gather reads
+    // far outside the table).
+    Case<T> beyond = quad;
+    beyond.name = "vInterpQuad_positionsBeyond2To31";
+    beyond.args[1] = input<T>([inside = within<T>(T(-2), T(kQuadTable - 1.5))](Rng& rng) {
+        static const T kBeyond[] = {T(2147483648.0), T(2147483648.0) * T(1.5), T(3e9), T(1e20),
+                                    std::numeric_limits<T>::max(), std::numeric_limits<T>::infinity(),
+                                    -std::numeric_limits<T>::infinity(), T(-3e9)};
+        const int pick = std::uniform_int_distribution<int>(0, 15)(rng);
+        return pick < 8 ? kBeyond[pick] : inside(rng);
+    });
+    cases.push_back(beyond);
 
     // Look-ups at q = x * scale + offset for several table lengths; sources
     // span both ends of the table and hit 0 and M - 1 exactly.

@@ -96,9 +96,10 @@ class TextSetter:
     def width(self, text, language, size):
         return sum(face.glyphs[g].width / face.upem * size for face, g in self._runs(text, language))
 
-    def path(self, text, language, size, x, baseline):
+    def path(self, text, language, size, x, baseline, squeeze=1.0):
         """Outlines of `text` at font size `size` px, starting at x on the
-        baseline. Returns (points, verbs, width)."""
+        baseline, set `squeeze` times as wide as the font draws it. Returns
+        (points, verbs, width)."""
         points, verbs = [], []
         pen_x = x
         for face, glyph in self._runs(text, language):
@@ -106,10 +107,10 @@ class TextSetter:
             ox = pen_x
 
             def transform(p, ox=ox, scale=scale):
-                return ox + p[0] * scale, baseline - p[1] * scale
+                return ox + p[0] * scale * squeeze, baseline - p[1] * scale
 
             face.glyphs[glyph].draw(_PathPen(face.glyphs, transform, points, verbs))
-            pen_x += face.glyphs[glyph].width * scale
+            pen_x += face.glyphs[glyph].width * scale * squeeze
         return points, verbs, pen_x - x
 
     def ascent(self, size):

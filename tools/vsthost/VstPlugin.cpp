@@ -24,7 +24,7 @@ using EntryPoint = AEffect* (*)(audioMasterCallback);
 thread_local VstPlugin* loadingHost = nullptr;
 } // namespace
 
-std::unique_ptr<VstPlugin> VstPlugin::load(const std::string& path, std::string& error)
+std::unique_ptr<VstPlugin> VstPlugin::load(const std::string& path, std::string& error, const std::string& entryName)
 {
     std::unique_ptr<VstPlugin> host(new VstPlugin());
     host->library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -35,12 +35,15 @@ std::unique_ptr<VstPlugin> VstPlugin::load(const std::string& path, std::string&
         return nullptr;
     }
 
-    auto entry = reinterpret_cast<EntryPoint>(dlsym(host->library_, "VSTPluginMain"));
-    if (entry == nullptr)
-        entry = reinterpret_cast<EntryPoint>(dlsym(host->library_, "main"));
+    const auto lookUp = [&host](const std::string& name) {
+        return reinterpret_cast<EntryPoint>(dlsym(host->library_, name.c_str()));
+    };
+    EntryPoint entry = entryName.empty() ? lookUp("VSTPluginMain") : lookUp(entryName);
+    if (entry == nullptr && entryName.empty())
+        entry = lookUp("main");
     if (entry == nullptr)
     {
-        error = "no VSTPluginMain or main in " + path;
+        error = "no " + (entryName.empty() ? std::string("VSTPluginMain or main") : entryName) + " in " + path;
         return nullptr;
     }
 

@@ -46,8 +46,10 @@ public:
     };
 
     /** Loads the shared object at path and creates one instance through its
-        VSTPluginMain (or `main`). Returns null and fills error on failure. */
-    static std::unique_ptr<VstPlugin> load(const std::string& path, std::string& error);
+        VSTPluginMain (or `main`), or through the entry point named entryName
+        when one is given. Returns null and fills error on failure. */
+    static std::unique_ptr<VstPlugin> load(const std::string& path, std::string& error,
+                                           const std::string& entryName = {});
 
     /** Closes the instance (effClose) and unloads the library. */
     ~VstPlugin();

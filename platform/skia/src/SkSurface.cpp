@@ -113,6 +113,16 @@ sk_sp<SkImage> SkSurface::makeImageSnapshot()
     return sk_sp<SkImage>(new SkImage(copy));
 }
 
+void SkSurface::draw(SkCanvas* canvas, SkScalar x, SkScalar y, const SkSamplingOptions& sampling, const SkPaint* paint)
+{
+    if (!canvas || canvas == canvas_.get()) return;
+    cairo_surface_flush(target_);
+    // A view of the pixels for this drawing only: drawImage keeps its own
+    // reference while it needs them.
+    const SkImage view(cairo_surface_reference(target_));
+    canvas->drawImage(&view, x, y, sampling, paint);
+}
+
 void SkSurface::uploadToTexture()
 {
     if (!texture_ || width_ == 0 || height_ == 0) return;

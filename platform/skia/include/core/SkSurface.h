@@ -13,6 +13,7 @@
 class GrDirectContext;
 class GrRecordingContext;
 class SkCanvas;
+class SkPaint;
 class SkSurfaceProps;
 
 /// Owns a canvas and the pixels it draws into.
@@ -61,6 +62,14 @@ public:
     SkCanvas* getCanvas() { return canvas_.get(); }
     /// A copy of the current pixels as an image. Allocates.
     sk_sp<SkImage> makeImageSnapshot();
+    /// Draws the current pixels onto `canvas` (another surface's) with their
+    /// top-left corner at (x, y), under the canvas's matrix and clip, as
+    /// drawImage draws an image; the pixels are read in place, not copied.
+    void draw(SkCanvas* canvas, SkScalar x, SkScalar y, const SkSamplingOptions& sampling, const SkPaint* paint);
+    void draw(SkCanvas* canvas, SkScalar x, SkScalar y, const SkPaint* paint = nullptr)
+    {
+        draw(canvas, x, y, SkSamplingOptions(), paint);
+    }
 
     /// For the GPU context: uploads the pixels into the texture (GL context
     /// current). Reuses a buffer for flipped rows; allocates when it grows.

@@ -15,6 +15,9 @@ namespace textlayout
 namespace
 {
 bool isSpace(SkUnichar u) { return u == ' ' || u == '\t' || u == 0x3000 || u == 0x2009 || u == 0xA0; }
+// A space a line may break at: every space but the no-break space, which
+// keeps a number and its unit on one line.
+bool isBreakingSpace(SkUnichar u) { return isSpace(u) && u != 0xA0; }
 bool isLineFeed(SkUnichar u) { return u == '\n' || u == 0x2029 || u == 0x2028; }
 // Ideographs, kana and Hangul may break anywhere.
 bool breaksAnywhere(SkUnichar u) { return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7AF) || (u >= 0xF900 && u <= 0xFAFF); }
@@ -386,13 +389,13 @@ void ParagraphData::layout(float requested)
                     feed = true;
                     break;
                 }
-                if (!isSpace(cps[c]) && w + advance[c] > width && c > start)
+                if (!isBreakingSpace(cps[c]) && w + advance[c] > width && c > start)
                 {
                     if (breakAt > start) c = breakAt;
                     break;
                 }
                 w += advance[c];
-                if (isSpace(cps[c]) || breaksAnywhere(cps[c]) ||
+                if (isBreakingSpace(cps[c]) || breaksAnywhere(cps[c]) ||
                     (c + 1 < n && breaksAnywhere(cps[c + 1])))
                     breakAt = c + 1;
             }

@@ -4,6 +4,7 @@
 #include "include/core/SkCanvas.h"
 #include "include/core/SkFiniteCheck.h"
 #include "include/core/SkTextBlob.h"
+#include "include/core/SkTextSizeProbe.h"
 
 #include <cmath>
 
@@ -15,10 +16,14 @@ void SkCanvas::drawTextBlob(const SkTextBlob* blob, SkScalar x, SkScalar y, cons
         SkFiniteCheck::report("SkCanvas::drawTextBlob");
         return;
     }
+    const SkTextSizeProbe::Handler probe = SkTextSizeProbe::handler();
+    // A glyph's height is measured along the transformed vertical axis.
+    const float vertical = probe ? std::hypot(ctm_.getSkewX(), ctm_.getScaleY()) : 0.0f;
     SkPath all;
     SkPath glyph;
     for (const auto& run : blob->runs())
     {
+        if (probe && !run->glyphs.empty()) probe(run->font.getSize() * vertical);
         for (size_t i = 0; i < run->glyphs.size(); ++i)
         {
             if (!run->font.getPath(run->glyphs[i], &glyph)) continue;

@@ -1,0 +1,28 @@
+#pragma once
+
+/**
+ * The time between two prepared frames of the display, which its glides,
+ * fades and scrolling follow so that the picture does not depend on how
+ * often frames come. Their constants are given per frame at 60 frames a
+ * second; `nominalFramesPerSecond` converts.
+ *
+ * Render thread only; never allocates.
+ */
+class TLMFrameTimer
+{
+public:
+    /** The frame rate the per-frame constants of the display are given for. */
+    static constexpr float nominalFramesPerSecond = 60.0f;
+
+    /** Seconds from the previous call to `nowSeconds` (a steady clock); one
+        nominal frame for the first call, and no time for a clock that stood
+        still, went back or is not finite. */
+    float next (double nowSeconds) noexcept;
+
+    /** The steady clock in seconds. */
+    static double steadySeconds() noexcept;
+
+private:
+    double last = 0.0;
+    bool started = false;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace tlm::os
+{
+/**
+ * The preference domains of the process, each one JSON object cached from its
+ * file, and the writing of their changes (the preference store's engine).
+ *
+ * A write changes the cache at once and is remembered as pending; a
+ * synchronisation merges the pending keys into the file as it is on disk at
+ * that moment, under the file's lock. The caller waits at most a moment for
+ * that lock: when another process holds it for longer, the change stays
+ * pending in memory and a background thread keeps trying until the lock is
+ * free, taking along whatever changed in the meantime. Any other failure
+ * keeps the change pending for the next synchronisation. When the process
+ * ends or the plug-in is unloaded, what is still pending gets one last
+ * attempt of bounded length.
+ *
+ * A file that does not parse reads as its backup when that parses, else as
+ * an empty domain; at the next write it is set aside and the keys merge into
+ * the backup's. Files over 1 MiB or nested deeper than 32 levels count as not
+ * parsing, and no write makes a file larger than that.
+ *
+ * Thread-safe: one internal lock, never held while waiting for a file's lock.
+ * Blocks on disk; allocates.
+ */
+class PreferenceDomains
+{
+public:
+    /** Pending changes by key; std::nullopt removes the key. */
+    using Changes = std::map<std::string, std::optional<nlohmann::json>>;
+
+    /** Registers fork handlers: a child process has none of the parent's
+        threads and leaves the parent's pending changes to the parent. */
+    PreferenceDomains();
+
+    /** Stops the background writer and gives what is still pending one last
+        attempt, waiting at most a second per domain for its lock. */
+    ~PreferenceDomains();
+
+    PreferenceDomains (const PreferenceDomains&) = delete;
+    PreferenceDomains& operator= (const PreferenceDomains&) = delete;
+
+    /** The value stored under `key` in the domain kept in `file`. */
+    std::optional<nlohmann::json> copyValue (const std::string& file, const std::string& key);
+
+    /** Stores `value` under `key` (std::nullopt removes it); pending until synchronised. */
+    void setValue (const std::string& file, const std::string& key, std::optional<nlohmann::json> value);
+
+    /** Writes the pending changes of the domain, or without any reloads it
+        from disk. False when they are not on disk yet: the lock was busy (the
+        background writer has them) or the write failed (they stay pending).
+        Never waits more than a moment for the lock. */
+    bool synchronise (const std::string& file);
+
+    /** The one instance of the process. */
+    static PreferenceDomains& instance();
+
+private:
+    struct Domain
+    {
+        bool loaded = false;
+        nlohmann::json values = nlohmann::json::object();
+        Changes pending;
+    };
+
+    enum class Outcome
+    {
+        Written,
+        Busy,
+        Failed,
+    };
+
+    static void beforeFork();
+    static void afterForkInParent();
+    static void afterForkInChild();
+
+    Domain& loaded (const std::string& file);
+    Outcome writePending (const std::string& file, std::chrono::milliseconds lockWait);
+    void retryLater (const std::string& file);
+    void retryUntilWritten();
+
+    std::mutex lock; ///< guards everything below
+    std::map<std::string, Domain> domains; ///< by file path, so a changed folder starts afresh
+    std::set<std::string> retrying;        ///< files the background writer tries again
+    bool stopping = false;
+    std::condition_variable retryWake;
+    std::thread retryThread;
+};
+} // namespace tlm::os

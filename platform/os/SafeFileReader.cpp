@@ -1,0 +1,46 @@
+#include "os/SafeFileReader.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace tlm::os
+{
+namespace
+{
+std::optional<nlohmann::json> tryParse (const ParseDocument& parse, const std::string& text)
+{
+    try
+    {
+        return parse (text);
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt;
+    }
+}
+} // namespace
+
+std::optional<nlohmann::json> readBackup (const SafeFileWriter& writer, const ParseDocument& parse)
+{
+    const auto backup = readTextFile (writer.backupPath(), writer.limit());
+    if (backup.status != TextFile::Read)
+        return std::nullopt;
+    auto document = tryParse (parse, backup.text);
+    if (document)
+        std::fprintf (stderr, "Quarvel: %s does not parse; reading its backup %s\n", writer.targetPath().c_str(),
+                      writer.backupPath().c_str());
+    return document;
+}
+
+std::optional<nlohmann::json> readParsed (const SafeFileWriter& writer, const ParseDocument& parse)
+{
+    writer.removeLeftovers();
+    const auto file = readTextFile (writer.targetPath(), writer.limit());
+    if (file.status == TextFile::Read)
+        if (auto document = tryParse (parse, file.text))
+            return document;
+    if (file.status == TextFile::Read || file.status == TextFile::TooLarge)
+        return readBackup (writer, parse);
+    return std::nullopt;
+}
+} // namespace tlm::os

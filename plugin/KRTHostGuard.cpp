@@ -1,0 +1,268 @@
+#include "KRTHostGuard.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace
+{
+/** Bounds of the piece length of the guard's buffers. Within them the piece
+    is the announced block size, the length the processor cuts long blocks
+    into; a nonsense announcement (0, negative, billions) can neither make
+    pieces of a few frames nor buffers of gigabytes. */
+constexpr VstIntPtr kMinPieceFrames = 64;
+constexpr VstIntPtr kMaxPieceFrames = 8192;
+
+/** Counts a block as running for as long as it lives. */
+class RunningBlock
+{
+public:
+    explicit RunningBlock (std::atomic<int>& count) noexcept : count_ (count) { count_.fetch_add (1); }
+    ~RunningBlock() { count_.fetch_sub (1); }
+    RunningBlock (const RunningBlock&) = delete;
+    RunningBlock& operator= (const RunningBlock&) = delete;
+
+private:
+    std::atomic<int>& count_;
+};
+
+/** Channel c of a host's channel table; a missing table has no channels. */
+template <typename Sample>
+Sample* channel (Sample* const* table, int c) noexcept
+{
+    return table != nullptr ? table[c] : nullptr;
+}
+} // namespace
+
+template <typename Sample>
+void KRTHostGuard::Lanes<Sample>::fitChannels (int numInputs, int numOutputs)
+{
+    outputs.resize (static_cast<size_t> (numOutputs));
+    inputPointers.resize (static_cast<size_t> (numInputs));
+    outputPointers.resize (static_cast<size_t> (numOutputs));
+    frame.resize (static_cast<size_t> (numInputs));
+}
+
+template <typename Sample>
+void KRTHostGuard::Lanes<Sample>::fitFrames (int frames)
+{
+    // Zeroed at every resume: an output channel that the processor's layout
+    // leaves unwritten comes out silent.
+    for (size_t o = 0; o < outputs.size(); ++o)
+    {
+        outputs[o].assign (static_cast<size_t> (frames), Sample (0));
+        outputPointers[o] = outputs[o].data();
+    }
+    silence.assign (static_cast<size_t> (frames), Sample (0));
+}
+
+KRTHostGuard::KRTHostGuard (AEffect& effect)
+    : wrapped_ (effect), numInputs_ (std::max (0, effect.numInputs)), numOutputs_ (std::max (0, effect.numOutputs))
+{
+    floatLanes_.fitChannels (numInputs_, numOutputs_);
+    doubleLanes_.fitChannels (numInputs_, numOutputs_);
+}
+
+AEffect* KRTHostGuard::wrap (AEffect* effect) noexcept
+{
+    if (effect == nullptr)
+        return nullptr;
+    KRTHostGuard* guard = nullptr;
+    try
+    {
+        guard = new KRTHostGuard (*effect);
+    }
+    catch (...)
+    {
+        effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
+        return nullptr;
+    }
+    // From here the effect's object is the guard, and each of the wrapper's
+    // callbacks is reached through the guard's copy of the effect. The old
+    // accumulating process call is not offered (the wrapper offers none).
+    effect->object = guard;
+    effect->dispatcher = &dispatchCallback;
+    effect->setParameter = &setParameterCallback;
+    effect->getParameter = &getParameterCallback;
+    effect->process = nullptr;
+    effect->processReplacing = effect->processReplacing != nullptr ? &processCallback : nullptr;
+    effect->processDoubleReplacing = effect->processDoubleReplacing != nullptr ? &processDoubleCallback : nullptr;
+    return effect;
+}
+
+KRTHostGuard& KRTHostGuard::of (AEffect* effect) noexcept
+{
+    return *static_cast<KRTHostGuard*> (effect->object);
+}
+
+VstIntPtr KRTHostGuard::dispatchCallback (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr,
+                                          float opt)
+{
+    KRTHostGuard& guard = of (effect);
+    const VstIntPtr result = guard.dispatch (opcode, index, value, ptr, opt);
+    // The wrapper has deleted itself and its effect.
+    if (opcode == effClose)
+        delete &guard;
+    return result;
+}
+
+void KRTHostGuard::setParameterCallback (AEffect* effect, int index, float value)
+{
+    KRTHostGuard& guard = of (effect);
+    try
+    {
+        guard.wrapped_.setParameter (&guard.wrapped_, index, value);
+    }
+    catch (...)
+    {
+    }
+}
+
+float KRTHostGuard::getParameterCallback (AEffect* effect, int index)
+{
+    KRTHostGuard& guard = of (effect);
+    try
+    {
+        return guard.wrapped_.getParameter (&guard.wrapped_, index);
+    }
+    catch (...)
+    {
+        return 0.0f;
+    }
+}
+
+void KRTHostGuard::processCallback (AEffect* effect, float** inputs, float** outputs, int frames)
+{
+    KRTHostGuard& guard = of (effect);
+    guard.process (guard.floatLanes_, guard.wrapped_.processReplacing, inputs, outputs, frames);
+}
+
+void KRTHostGuard::processDoubleCallback (AEffect* effect, double** inputs, double** outputs, int frames)
+{
+    KRTHostGuard& guard = of (effect);
+    guard.process (guard.doubleLanes_, guard.wrapped_.processDoubleReplacing, inputs, outputs, frames);
+}
+
+VstIntPtr KRTHostGuard::dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt) noexcept
+{
+    try
+    {
+        if (opcode == effSetBlockSize)
+            announcedBlockSize_ = value;
+        if (opcode == effMainsChanged || opcode == effClose)
+            quiesce();
+
+        const VstIntPtr result = wrapped_.dispatcher (&wrapped_, opcode, index, value, ptr, opt);
+
+        if (opcode == effMainsChanged && value != 0)
+        {
+            pieceFrames_ = static_cast<int> (std::clamp (announcedBlockSize_, kMinPieceFrames, kMaxPieceFrames));
+            floatLanes_.fitFrames (pieceFrames_);
+            doubleLanes_.fitFrames (pieceFrames_);
+            resumed_.store (true);
+        }
+        return result;
+    }
+    catch (...)
+    {
+        // A resume that failed here leaves the guard suspended: audio passes
+        // through until the next resume.
+        return 0;
+    }
+}
+
+void KRTHostGuard::quiesce() noexcept
+{
+    // A block that starts after this store sees it and passes its audio
+    // through; one that started before is counted and waited for. Both
+    // sides are sequentially consistent, so no block can miss the store
+    // while its count stays unseen here.
+    resumed_.store (false);
+    while (blocksRunning_.load() != 0)
+        std::this_thread::yield();
+}
+
+template <typename Sample>
+void KRTHostGuard::process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int),
+                            Sample** inputs, Sample** outputs, int frames) noexcept
+{
+    if (frames < 0)
+        return;
+    const RunningBlock running (blocksRunning_);
+    try
+    {
+        if (! resumed_.load())
+            passThrough (lanes, inputs, outputs, frames);
+        else if (wrapperCanTake (inputs, outputs))
+            wrapped (&wrapped_, inputs, outputs, frames);
+        else
+            processInPieces (lanes, wrapped, inputs, outputs, frames);
+    }
+    catch (...)
+    {
+    }
+}
+
+template <typename Sample>
+bool KRTHostGuard::wrapperCanTake (Sample* const* inputs, Sample* const* outputs) const noexcept
+{
+    // The wrapper copies each input into its output before processing in
+    // place: an output that is another channel's input would be overwritten
+    // before that channel is read.
+    for (int i = 0; i < numInputs_; ++i)
+        if (channel (inputs, i) == nullptr)
+            return false;
+    for (int o = 0; o < numOutputs_; ++o)
+    {
+        const Sample* out = channel (outputs, o);
+        if (out == nullptr)
+            return false;
+        for (int p = 0; p < o; ++p)
+            if (channel (outputs, p) == out)
+                return false;
+        for (int i = 0; i < numInputs_; ++i)
+            if (i != o && channel (inputs, i) == out)
+                return false;
+    }
+    return true;
+}
+
+template <typename Sample>
+void KRTHostGuard::processInPieces (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int),
+                                    Sample* const* inputs, Sample* const* outputs, int frames)
+{
+    for (int done = 0; done < frames; done += pieceFrames_)
+    {
+        const int n = std::min (pieceFrames_, frames - done);
+        for (int i = 0; i < numInputs_; ++i)
+        {
+            Sample* in = channel (inputs, i);
+            lanes.inputPointers[static_cast<size_t> (i)] = in != nullptr ? in + done : lanes.silence.data();
+        }
+        wrapped (&wrapped_, lanes.inputPointers.data(), lanes.outputPointers.data(), n);
+        // Written after the whole piece was read, so an output that is an
+        // input of any channel loses nothing; a shared output receives the
+        // last of its channels.
+        for (int o = 0; o < numOutputs_; ++o)
+            if (Sample* out = channel (outputs, o))
+                std::copy_n (lanes.outputs[static_cast<size_t> (o)].data(), n, out + done);
+    }
+}
+
+template <typename Sample>
+void KRTHostGuard::passThrough (Lanes<Sample>& lanes, Sample* const* inputs, Sample* const* outputs,
+                                int frames) noexcept
+{
+    // Frame by frame, every input read before any output is written: any
+    // sharing between the host's buffers passes each channel through intact.
+    for (int f = 0; f < frames; ++f)
+    {
+        for (int i = 0; i < numInputs_; ++i)
+        {
+            const Sample* in = channel (inputs, i);
+            lanes.frame[static_cast<size_t> (i)] = in != nullptr ? in[f] : Sample (0);
+        }
+        for (int o = 0; o < numOutputs_; ++o)
+            if (Sample* out = channel (outputs, o))
+                out[f] = o < numInputs_ ? lanes.frame[static_cast<size_t> (o)] : Sample (0);
+    }
+}

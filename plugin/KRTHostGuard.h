@@ -1,0 +1,105 @@
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+// The interface names some opcodes that FST marks as reconstructed; they are
+// the values the framework's wrapper uses too.
+#define FST_DONT_DEPRECATE_UNKNOWN 1
+#include <pluginterfaces/fst/aeffectx.h>
+
+/** Stands between a VST 2.4 host and the framework's VST2 wrapper, so that
+    the wrapper only ever meets the calls it was written for.
+
+    The wrapper keeps channel tables that exist only between a resume and a
+    suspend, and copies a block through temporary buffers of the announced
+    block size whenever the host's output buffers are missing or shared. Hosts
+    do process before the first resume and after a suspend, send blocks longer
+    than they announced, and pass null, shared and in-place buffers. The guard
+    takes over the effect's callbacks and gives the wrapper only what is safe:
+    - before the first resume and while suspended, no block reaches the
+      wrapper: the audio passes through unchanged and nothing is measured;
+    - a suspend or resume waits until a block running on another thread has
+      finished, so that the wrapper never prepares or releases under a block;
+    - a block whose buffers are all present, none shared, and none an input
+      of another channel goes to the wrapper as it is (the processor splits
+      long blocks itself);
+    - any other block runs through buffers of the guard's own, prepared at
+      resume, in pieces of at most their length: a missing input reads as
+      silence, a missing output is discarded, and each present output
+      receives its channel once the whole piece has been read (an output
+      shared by several channels receives the last of them).
+    Nothing on the audio thread allocates, locks or waits.
+
+    The effect stays the one the framework made (the host's callbacks still
+    come from it); only its callbacks and its object field, which points at
+    the guard, change. The guard deletes itself when the host closes the
+    effect. */
+class KRTHostGuard
+{
+public:
+    /** Puts a guard in front of `effect`, the effect that the framework's
+        entry point returned, and returns it; returns null when `effect` is
+        null or the guard cannot be made (the effect is then closed). The
+        host's loading thread; allocates; never throws. */
+    static AEffect* wrap (AEffect* effect) noexcept;
+
+    KRTHostGuard (const KRTHostGuard&) = delete;
+    KRTHostGuard& operator= (const KRTHostGuard&) = delete;
+
+private:
+    /** The guard's buffers for one sample type: sized for the effect's
+        channels when the guard is made, and for the piece length at resume. */
+    template <typename Sample>
+    struct Lanes
+    {
+        void fitChannels (int numInputs, int numOutputs);
+        void fitFrames (int frames);
+
+        std::vector<std::vector<Sample>> outputs; ///< what the wrapper writes, one per output
+        std::vector<Sample> silence;              ///< read in place of a missing input
+        std::vector<Sample*> inputPointers;       ///< the piece's inputs for the wrapper
+        std::vector<Sample*> outputPointers;      ///< the piece's outputs for the wrapper
+        std::vector<Sample> frame;                ///< one frame of input while passing through
+    };
+
+    explicit KRTHostGuard (AEffect& effect);
+
+    static KRTHostGuard& of (AEffect* effect) noexcept;
+    static VstIntPtr dispatchCallback (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr,
+                                       float opt);
+    static void setParameterCallback (AEffect* effect, int index, float value);
+    static float getParameterCallback (AEffect* effect, int index);
+    static void processCallback (AEffect* effect, float** inputs, float** outputs, int frames);
+    static void processDoubleCallback (AEffect* effect, double** inputs, double** outputs, int frames);
+
+    VstIntPtr dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt) noexcept;
+    /** Stops letting blocks through and waits until none is running. */
+    void quiesce() noexcept;
+    template <typename Sample>
+    void process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int), Sample** inputs,
+                  Sample** outputs, int frames) noexcept;
+    template <typename Sample>
+    bool wrapperCanTake (Sample* const* inputs, Sample* const* outputs) const noexcept;
+    template <typename Sample>
+    void processInPieces (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int),
+                          Sample* const* inputs, Sample* const* outputs, int frames);
+    template <typename Sample>
+    void passThrough (Lanes<Sample>& lanes, Sample* const* inputs, Sample* const* outputs, int frames) noexcept;
+
+    /** A copy of the effect as the framework made it: the wrapper's own
+        callbacks, called with this copy, whose object field is the wrapper. */
+    AEffect wrapped_;
+    int numInputs_;
+    int numOutputs_;
+    /** The block size the host announced last; read at resume. */
+    VstIntPtr announcedBlockSize_ = 0;
+    /** The piece length of the guard's buffers, set at resume. */
+    int pieceFrames_ = 0;
+    /** Blocks reach the wrapper: between a resume and the next suspend. */
+    std::atomic<bool> resumed_ { false };
+    /** Blocks running now, on any thread. */
+    std::atomic<int> blocksRunning_ { 0 };
+    Lanes<float> floatLanes_;
+    Lanes<double> doubleLanes_;
+};

@@ -1,0 +1,679 @@
+// Careless hosts: the built plug-in driven through its entry points and its
+// dispatcher the way hosts that bend the interface's rules drive it:
+// processing before the first resume and while suspended, twenty thousand
+// suspend/resume cycles, a suspend from another thread while blocks run,
+// blocks far longer than announced, in-place, shared and missing channel
+// buffers, double-precision calls, nonsense block sizes and sample rates, the
+// accepted rates at their ends, and infinities and NaNs on silenced channels.
+//
+// Each case runs in a child process of its own, so that a crash fails that
+// case alone and says where: the child reports every step and every failed
+// check through a pipe, and the parent turns a signal, a timeout or a failed
+// check into the case's failure. Where the plug-in processes, its output is
+// compared sample for sample with a second instance that a careful host
+// drives with the same audio through separate buffers; where it must not
+// process (before the first resume, while suspended), the audio has to come
+// out as it went in.
+
+#include "VstPlugin.h"
+
+#include "TLM0029ParameterConversions.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kAnnouncedSizes[] = {64, 512};
+constexpr int kBlockLengths[] = {1, 7, 4096, 65536};
+/** A case that has not finished by then hangs; the child is stopped. */
+constexpr unsigned kCaseTimeoutSeconds = 600;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// ---------------------------------------------------------------------------
+// The child's side
+
+/** What the child tells the parent: one line per step and per failed check.
+    Lines are written at once, so the last step survives a crash. */
+class Report
+{
+public:
+    explicit Report(int fd) : fd_(fd) {}
+
+    void step(const std::string& what)
+    {
+        lastStep_ = what;
+        send("step " + what);
+    }
+    void fail(const std::string& what)
+    {
+        failed_ = true;
+        send("FAIL " + what);
+    }
+    bool failed() const { return failed_; }
+    const std::string& lastStep() const { return lastStep_; }
+
+private:
+    void send(std::string line)
+    {
+        for (char& c : line)
+            if (c == '\n')
+                c = ' ';
+        line += '\n';
+        for (size_t done = 0; done < line.size();)
+        {
+            const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+            if (n <= 0)
+                return;
+            done += static_cast<size_t>(n);
+        }
+    }
+
+    int fd_;
+    bool failed_ = false;
+    std::string lastStep_;
+};
+
+template <typename Sample>
+using Audio = std::array<std::vector<Sample>, 2>;
+
+/** Finite test audio, different on the two channels: a sine and white noise,
+    together below -6 dBFS. */
+class Source
+{
+public:
+    template <typename Sample>
+    Audio<Sample> next(int frames)
+    {
+        Audio<Sample> audio;
+        for (auto& channel : audio)
+            channel.resize(static_cast<size_t>(frames));
+        for (size_t i = 0; i < static_cast<size_t>(frames); ++i, ++position_)
+        {
+            const double sine = 0.25 * std::sin(2.0 * 3.14159265358979323846 * 997.0 * static_cast<double>(position_) / kRate);
+            audio[0][i] = static_cast<Sample>(sine + 0.1 * noise());
+            audio[1][i] = static_cast<Sample>(0.5 * sine - 0.2 * noise());
+        }
+        return audio;
+    }
+
+private:
+    double noise()
+    {
+        state_ = state_ * 1664525u + 1013904223u;
+        return static_cast<double>(state_ >> 8) / static_cast<double>(1u << 24) * 2.0 - 1.0;
+    }
+
+    std::uint32_t state_ = 0x2545F491u;
+    std::uint64_t position_ = 0;
+};
+
+/** How a host hands over the channel buffers of one block. */
+enum class Shape
+{
+    Separate,               ///< two inputs, two other outputs
+    InPlace,                ///< outputs[c] == inputs[c]
+    OutputsShared,          ///< outputs[1] == outputs[0]
+    LeftOutputMissing,      ///< outputs[0] == null
+    RightOutputMissing,     ///< outputs[1] == null
+    OutputsOnSwappedInputs, ///< outputs[0] == inputs[1], outputs[1] == inputs[0]
+    RightInputMissing,      ///< inputs[1] == null (reads as silence)
+};
+
+const char* shapeName(Shape shape)
+{
+    switch (shape)
+    {
+    case Shape::Separate: return "Separate";
+    case Shape::InPlace: return "InPlace";
+    case Shape::OutputsShared: return "OutputsShared";
+    case Shape::LeftOutputMissing: return "LeftOutputMissing";
+    case Shape::RightOutputMissing: return "RightOutputMissing";
+    case Shape::OutputsOnSwappedInputs: return "OutputsOnSwappedInputs";
+    case Shape::RightInputMissing: return "RightInputMissing";
+    }
+    return "?";
+}
+
+/** The buffers of one block in a given shape. Outputs start as NaN, so a
+    sample the plug-in leaves unwritten shows as not finite. */
+template <typename Sample>
+struct Block
+{
+    Block(const Audio<Sample>& in, Shape shape) : heard(in)
+    {
+        const auto frames = in[0].size();
+        const std::vector<Sample> unwritten(frames, std::numeric_limits<Sample>::quiet_NaN());
+        storage = {in[0], in[1], unwritten, unwritten};
+        Sample* a = storage[0].data();
+        Sample* b = storage[1].data();
+        Sample* c = storage[2].data();
+        Sample* d = storage[3].data();
+        inputs = {a, b};
+        outputs = {c, d};
+        switch (shape)
+        {
+        case Shape::Separate: break;
+        case Shape::InPlace: outputs = {a, b}; break;
+        case Shape::OutputsShared: outputs = {c, c}; break;
+        case Shape::LeftOutputMissing: outputs = {nullptr, d}; break;
+        case Shape::RightOutputMissing: outputs = {c, nullptr}; break;
+        case Shape::OutputsOnSwappedInputs: outputs = {b, a}; break;
+        case Shape::RightInputMissing:
+            inputs = {a, nullptr};
+            heard[1].assign(frames, Sample(0));
+            break;
+        }
+    }
+
+    std::array<std::vector<Sample>, 4> storage;
+    std::array<Sample*, 2> inputs {};
+    std::array<Sample*, 2> outputs {};
+    /** The input as the plug-in should hear it (a missing channel is silence). */
+    Audio<Sample> heard;
+};
+
+std::unique_ptr<VstPlugin> openPlugin(double rate, int blockSize, const std::string& entry = {})
+{
+    std::string error;
+    auto plugin = VstPlugin::load(TLM_PLUGIN_SO, error, entry);
+    if (plugin == nullptr)
+        throw std::runtime_error("cannot load the plug-in: " + error);
+    plugin->open();
+    plugin->setSampleRate(rate);
+    plugin->setBlockSize(blockSize);
+    return plugin;
+}
+
+/** Sets a parameter by its value in its own unit, as a host automates it. */
+void setRaw(VstPlugin& plugin, const char* name, float raw)
+{
+    const int index = plugin.findParam(name);
+    if (index < 0)
+        throw std::runtime_error(std::string("no parameter named ") + name);
+    plugin.setParameter(index, TLM0029ParameterFloatValueToPercentage(static_cast<std::uint32_t>(index), raw));
+}
+
+/** Opens an instance at the rate and announced size that processes audible
+    work (+6 dB of trim), so that processed audio differs from its input. */
+std::unique_ptr<VstPlugin> openGained(double rate, int blockSize, const std::string& entry = {})
+{
+    auto plugin = openPlugin(rate, blockSize, entry);
+    setRaw(*plugin, "Trim Gain", 6.0f);
+    return plugin;
+}
+
+void process(VstPlugin& plugin, Block<float>& block, int frames)
+{
+    plugin.process(block.inputs.data(), block.outputs.data(), frames);
+}
+
+void process(VstPlugin& plugin, Block<double>& block, int frames)
+{
+    AEffect& effect = plugin.effect();
+    effect.processDoubleReplacing(&effect, block.inputs.data(), block.outputs.data(), frames);
+}
+
+template <typename Sample>
+bool allFinite(const Sample* samples, size_t frames)
+{
+    for (size_t i = 0; i < frames; ++i)
+        if (!std::isfinite(samples[i]))
+            return false;
+    return true;
+}
+
+/** Index of the first sample where got and want differ, or -1. */
+template <typename Sample>
+long firstDifference(const Sample* got, const std::vector<Sample>& want)
+{
+    for (size_t i = 0; i < want.size(); ++i)
+        if (!(got[i] == want[i]))
+            return static_cast<long>(i);
+    return -1;
+}
+
+/** Checks what the host reads back from a block's outputs: every written
+    sample finite, and each channel equal to `want` (a shared buffer may hold
+    either channel; a missing output holds nothing). */
+template <typename Sample>
+void expectOutputs(Report& report, const std::string& what, const Block<Sample>& block, const Audio<Sample>& want)
+{
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const Sample* got = block.outputs[c];
+        if (got == nullptr)
+            continue;
+        const std::string channel = what + (c == 0 ? ", left" : ", right");
+        if (!allFinite(got, want[c].size()))
+        {
+            report.fail(channel + ": a sample is not finite");
+            continue;
+        }
+        const bool shared = block.outputs[0] == block.outputs[1];
+        if (shared && (firstDifference(got, want[0]) < 0 || firstDifference(got, want[1]) < 0))
+            continue;
+        const long at = firstDifference(got, want[c]);
+        if (at >= 0)
+        {
+            std::ostringstream text;
+            text.precision(9);
+            text << channel << ": sample " << at << " is " << got[at] << ", expected " << want[c][static_cast<size_t>(at)];
+            report.fail(text.str());
+        }
+    }
+}
+
+/** One block through a careless instance in the given shape and through a
+    careful reference instance with separate buffers: the same output. */
+template <typename Sample>
+void expectAsReference(Report& report, VstPlugin& careless, VstPlugin& reference, Source& source, int frames,
+                       Shape shape)
+{
+    const std::string what = std::to_string(frames) + " frames, " + shapeName(shape);
+    report.step(what);
+    Block<Sample> block(source.next<Sample>(frames), shape);
+    process(careless, block, frames);
+    Block<Sample> clean(block.heard, Shape::Separate);
+    process(reference, clean, frames);
+    const Audio<Sample> want {std::vector<Sample>(clean.outputs[0], clean.outputs[0] + frames),
+                              std::vector<Sample>(clean.outputs[1], clean.outputs[1] + frames)};
+    expectOutputs(report, what, block, want);
+}
+
+/** One block through an instance that must not process now: the audio
+    comes out as it went in. */
+template <typename Sample>
+void expectPassedThrough(Report& report, VstPlugin& plugin, Source& source, int frames, Shape shape)
+{
+    const std::string what = std::to_string(frames) + " frames passed through, " + shapeName(shape);
+    report.step(what);
+    Block<Sample> block(source.next<Sample>(frames), shape);
+    process(plugin, block, frames);
+    expectOutputs(report, what, block, block.heard);
+}
+
+/** One block that only has to come out finite. */
+void expectFinite(Report& report, VstPlugin& plugin, Source& source, int frames, Shape shape)
+{
+    const std::string what = std::to_string(frames) + " frames, " + shapeName(shape);
+    report.step(what);
+    Block<float> block(source.next<float>(frames), shape);
+    process(plugin, block, frames);
+    for (size_t c = 0; c < 2; ++c)
+        if (block.outputs[c] != nullptr && !allFinite(block.outputs[c], static_cast<size_t>(frames)))
+            report.fail(what + (c == 0 ? ", left" : ", right") + ": a sample is not finite");
+}
+
+// ---------------------------------------------------------------------------
+// The cases
+
+/** Blocks of every length against an announced size, in one buffer shape. */
+template <typename Sample>
+void blocksInShape(Report& report, int announced, Shape shape)
+{
+    auto careless = openGained(kRate, announced);
+    auto reference = openGained(kRate, announced);
+    careless->setActive(true);
+    reference->setActive(true);
+    Source source;
+    for (const int frames : kBlockLengths)
+        expectAsReference<Sample>(report, *careless, *reference, source, frames, shape);
+}
+
+/** Resumes both instances; from there they process alike. */
+void expectAlikeAfterResume(Report& report, VstPlugin& careless, VstPlugin& reference, Source& source)
+{
+    report.step("resume");
+    careless.setActive(true);
+    reference.setActive(true);
+    for (const int frames : {512, 512, 4096})
+        expectAsReference<float>(report, careless, reference, source, frames, Shape::Separate);
+}
+
+void processBeforeResume(Report& report)
+{
+    auto careless = openGained(kRate, 512);
+    auto reference = openGained(kRate, 512);
+    Source source;
+    expectPassedThrough<float>(report, *careless, source, 512, Shape::Separate);
+    expectPassedThrough<float>(report, *careless, source, 4096, Shape::OutputsShared);
+    expectPassedThrough<float>(report, *careless, source, 7, Shape::OutputsOnSwappedInputs);
+    expectAlikeAfterResume(report, *careless, *reference, source);
+}
+
+void processAfterSuspend(Report& report)
+{
+    auto careless = openGained(kRate, 512);
+    auto reference = openGained(kRate, 512);
+    careless->setActive(true);
+    reference->setActive(true);
+    Source source;
+    for (int b = 0; b < 4; ++b)
+        expectAsReference<float>(report, *careless, *reference, source, 512, Shape::Separate);
+    report.step("suspend");
+    careless->setActive(false);
+    reference->setActive(false);
+    for (const Shape shape : {Shape::Separate, Shape::OutputsShared, Shape::LeftOutputMissing,
+                              Shape::OutputsOnSwappedInputs, Shape::RightInputMissing})
+        for (const int frames : {512, 65536})
+            expectPassedThrough<float>(report, *careless, source, frames, shape);
+    expectPassedThrough<double>(report, *careless, source, 4096, Shape::OutputsShared);
+    expectAlikeAfterResume(report, *careless, *reference, source);
+}
+
+void suspendResumeCycles(Report& report)
+{
+    constexpr int kCycles = 20000;
+    constexpr int kSettled = 1000;
+    // Allowance for the allocator's own bookkeeping; a leak of more than a
+    // dozen bytes per cycle exceeds it over the cycles counted.
+    constexpr std::size_t kGrowthAllowance = 256 * 1024;
+    auto plugin = openGained(kRate, 512);
+    Source source;
+    Block<float> block(source.next<float>(64), Shape::Separate);
+    std::size_t settledBytes = 0;
+    for (int cycle = 0; cycle < kCycles; ++cycle)
+    {
+        if (cycle % 1000 == 0)
+            report.step("cycle " + std::to_string(cycle));
+        if (cycle == kSettled)
+            settledBytes = mallinfo2().uordblks;
+        plugin->setActive(true);
+        process(*plugin, block, 64);
+        plugin->setActive(false);
+    }
+    const std::size_t heapBytes = mallinfo2().uordblks;
+    const std::size_t grownBy = heapBytes > settledBytes ? heapBytes - settledBytes : 0;
+    if (grownBy > kGrowthAllowance)
+        report.fail("the heap grew by " + std::to_string(grownBy) + " bytes over "
+                    + std::to_string(kCycles - kSettled) + " cycles");
+    plugin->setActive(true);
+    expectFinite(report, *plugin, source, 512, Shape::Separate);
+}
+
+/** A host that suspends and resumes on its own thread while its audio thread
+    keeps sending blocks. */
+void suspendWhileProcessing(Report& report)
+{
+    constexpr int kToggles = 2000;
+    auto plugin = openGained(kRate, 512);
+    plugin->setActive(true);
+    std::atomic<bool> stop {false};
+    std::atomic<long> blocks {0};
+    std::atomic<long> notFinite {0};
+    std::thread audio([&] {
+        Source source;
+        while (!stop.load())
+        {
+            Block<float> block(source.next<float>(512), Shape::Separate);
+            process(*plugin, block, 512);
+            if (!allFinite(block.outputs[0], 512) || !allFinite(block.outputs[1], 512))
+                notFinite.fetch_add(1);
+            blocks.fetch_add(1);
+        }
+    });
+    // Each state lasts until the audio thread has sent a block in it.
+    const auto awaitBlock = [&blocks] {
+        const long seen = blocks.load();
+        while (blocks.load() == seen)
+            std::this_thread::yield();
+    };
+    for (int t = 0; t < kToggles; ++t)
+    {
+        if (t % 500 == 0)
+            report.step("toggle " + std::to_string(t));
+        plugin->setActive(false);
+        awaitBlock();
+        plugin->setActive(true);
+        awaitBlock();
+    }
+    stop.store(true);
+    audio.join();
+    if (notFinite.load() != 0)
+        report.fail(std::to_string(notFinite.load()) + " blocks came out with samples that are not finite");
+}
+
+/** Every length and buffer shape after the host announced a block size that
+    means nothing. */
+void nonsenseBlockSize(Report& report, int announced)
+{
+    auto plugin = openGained(kRate, announced);
+    report.step("resume");
+    plugin->setActive(true);
+    Source source;
+    for (const Shape shape : {Shape::Separate, Shape::OutputsShared, Shape::LeftOutputMissing})
+        for (const int frames : kBlockLengths)
+            expectFinite(report, *plugin, source, frames, shape);
+}
+
+/** Half a second of blocks at a sample rate: finite, and unchanged where the
+    plug-in refuses the rate. */
+void sampleRate(Report& report, double rate, bool accepted)
+{
+    constexpr int kBlockSize = 4096;
+    auto plugin = openGained(rate, kBlockSize);
+    report.step("resume");
+    plugin->setActive(true);
+    const double frames = 0.5 * (std::isfinite(rate) && rate > 0.0 ? rate : kRate);
+    const int blocks = static_cast<int>(frames / kBlockSize) + 1;
+    Source source;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const Shape shape = b % 2 == 0 ? Shape::Separate : Shape::OutputsShared;
+        if (accepted)
+            expectFinite(report, *plugin, source, kBlockSize, shape);
+        else
+            expectPassedThrough<float>(report, *plugin, source, kBlockSize, shape);
+    }
+}
+
+/** A parameter setting that silences channels, and which ones. */
+struct Silencing
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> settings;
+    bool leftSilenced;
+    bool rightSilenced;
+};
+
+/** Infinities and NaNs on silenced channels: exact zeros come out of them,
+    and the other channel stays finite. */
+void nonFiniteOnSilencedChannels(Report& report, const Silencing& silencing)
+{
+    auto plugin = openPlugin(kRate, 512);
+    for (const auto& [name, raw] : silencing.settings)
+        setRaw(*plugin, name, raw);
+    plugin->setActive(true);
+    const bool silenced[2] = {silencing.leftSilenced, silencing.rightSilenced};
+    const float bad[] = {kInfinity, -kInfinity, kNaN};
+    bool reported[2] = {false, false}; // the first wrong sample of each channel
+    Source source;
+    for (int b = 0; b < 40; ++b)
+    {
+        const std::string what = "block " + std::to_string(b);
+        report.step(what);
+        Audio<float> in = source.next<float>(512);
+        for (size_t c = 0; c < 2; ++c)
+            if (silenced[c])
+                for (size_t i = static_cast<size_t>(b % 3); i < 512; i += 5)
+                    in[c][i] = bad[(i / 5 + c) % 3];
+        Block<float> block(in, Shape::Separate);
+        process(*plugin, block, 512);
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const float* out = block.outputs[c];
+            for (size_t i = 0; i < 512 && !reported[c]; ++i)
+            {
+                if (silenced[c] ? out[i] != 0.0f : !std::isfinite(out[i]))
+                {
+                    std::ostringstream text;
+                    text << what << (c == 0 ? ", left" : ", right") << (silenced[c] ? " (silenced)" : "")
+                         << ": sample " << i << " is " << out[i] << " for input " << in[c][i];
+                    report.fail(text.str());
+                    reported[c] = true;
+                }
+            }
+        }
+    }
+}
+
+/** The instance a host gets through each exported entry point is as safe as
+    through VSTPluginMain. */
+void entryPoint(Report& report, const std::string& entry)
+{
+    auto careless = openGained(kRate, 512, entry);
+    auto reference = openGained(kRate, 512);
+    careless->setActive(true);
+    reference->setActive(true);
+    Source source;
+    for (const Shape shape : {Shape::OutputsShared, Shape::LeftOutputMissing})
+        expectAsReference<float>(report, *careless, *reference, source, 4096, shape);
+}
+
+struct MisuseCase
+{
+    std::string name;
+    std::function<void(Report&)> run;
+};
+
+void PrintTo(const MisuseCase& misuse, std::ostream* out) { *out << misuse.name; }
+
+std::vector<MisuseCase> allCases()
+{
+    std::vector<MisuseCase> cases;
+    cases.push_back({"ProcessBeforeResume", processBeforeResume});
+    cases.push_back({"ProcessAfterSuspend", processAfterSuspend});
+    cases.push_back({"SuspendResume20000Cycles", suspendResumeCycles});
+    cases.push_back({"SuspendFromAnotherThreadWhileProcessing", suspendWhileProcessing});
+
+    for (const int announced : kAnnouncedSizes)
+        for (const Shape shape : {Shape::Separate, Shape::InPlace, Shape::OutputsShared, Shape::LeftOutputMissing,
+                                  Shape::RightOutputMissing, Shape::OutputsOnSwappedInputs, Shape::RightInputMissing})
+            cases.push_back({std::string("Blocks_Announced") + std::to_string(announced) + "_" + shapeName(shape),
+                             [announced, shape](Report& r) { blocksInShape<float>(r, announced, shape); }});
+    for (const Shape shape : {Shape::OutputsShared, Shape::LeftOutputMissing})
+        cases.push_back({std::string("DoublePrecisionBlocks_Announced512_") + shapeName(shape),
+                         [shape](Report& r) { blocksInShape<double>(r, 512, shape); }});
+
+    const std::pair<const char*, int> sizes[] = {
+        {"Zero", 0}, {"MinusOne", -1}, {"IntMin", INT_MIN}, {"IntMax", INT_MAX}};
+    for (const auto& [name, size] : sizes)
+        cases.push_back({std::string("NonsenseBlockSize_") + name,
+                         [size = size](Report& r) { nonsenseBlockSize(r, size); }});
+
+    // The plug-in measures from 8000 to 1536000 Hz and passes other rates through.
+    struct Rate
+    {
+        const char* name;
+        double rate;
+        bool accepted;
+    };
+    const Rate rates[] = {{"Lowest8000", 8000.0, true},
+                          {"Highest1536000", 1536000.0, true},
+                          {"BelowLowest7999", 7999.0, false},
+                          {"AboveHighest1536001", 1536001.0, false},
+                          {"Zero", 0.0, false},
+                          {"Negative", -48000.0, false},
+                          {"NaN", std::numeric_limits<double>::quiet_NaN(), false},
+                          {"Infinite", std::numeric_limits<double>::infinity(), false}};
+    for (const Rate& rate : rates)
+        cases.push_back({std::string("SampleRate_") + rate.name,
+                         [rate](Report& r) { sampleRate(r, rate.rate, rate.accepted); }});
+
+    const Silencing silencings[] = {{"LeftMute", {{"Left Mute", 1.0f}}, true, false},
+                                    {"RightSolo", {{"Right Solo", 1.0f}}, true, false},
+                                    {"TrimAtItsFloor", {{"Trim Gain", -96.0f}}, true, true}};
+    for (const Silencing& silencing : silencings)
+        cases.push_back({std::string("NonFiniteOnSilencedChannels_") + silencing.name,
+                         [silencing](Report& r) { nonFiniteOnSilencedChannels(r, silencing); }});
+
+    for (const char* entry : {"VSTPluginMain", "main", "main_macho"})
+        cases.push_back({std::string("EntryPoint_") + entry,
+                         [entry = std::string(entry)](Report& r) { entryPoint(r, entry); }});
+    return cases;
+}
+
+// ---------------------------------------------------------------------------
+// The parent's side
+
+class HostMisuse : public ::testing::TestWithParam<MisuseCase>
+{
+};
+
+TEST_P(HostMisuse, SurvivesWithFiniteSamples)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        close(pipeEnds[0]);
+        alarm(kCaseTimeoutSeconds);
+        Report report(pipeEnds[1]);
+        try
+        {
+            GetParam().run(report);
+        }
+        catch (const std::exception& e)
+        {
+            report.fail(std::string("exception ") + e.what() + " during: " + report.lastStep());
+        }
+        _exit(report.failed() ? 1 : 0);
+    }
+    close(pipeEnds[1]);
+
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;)
+        if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        else if (errno != EINTR)
+            break;
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    std::string lastStep = "(before the first step)";
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("step ", 0) == 0)
+            lastStep = line.substr(5);
+        else if (line.rfind("FAIL ", 0) == 0)
+            ADD_FAILURE() << line.substr(5);
+    }
+    if (WIFSIGNALED(status))
+        ADD_FAILURE() << "the host process died of signal " << WTERMSIG(status) << " (" << strsignal(WTERMSIG(status))
+                      << ") during: " << lastStep;
+    else if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && text.find("FAIL ") == std::string::npos))
+        ADD_FAILURE() << "the host process ended with status " << status << " after: " << lastStep;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostMisuse, ::testing::ValuesIn(allCases()),
+                         [](const ::testing::TestParamInfo<MisuseCase>& info) { return info.param.name; });
+} // namespace

@@ -1,0 +1,221 @@
+// The real window on an X display (Xvfb with Mesa), read back as it draws:
+// every text it draws on every advanced page, in every offered language and
+// at 80 %, 100 % and 200 %, is set at least 8 pixels high at 100 % (and in
+// proportion at the other sizes); and the open advanced pane shows its own
+// background from the very first frame, before its display pass has run.
+#include "KRTAudioProcessorEditor.h"
+#include "KRTWindowSize.h"
+
+#include "include/core/SkTextSizeProbe.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's, for hosts without a loop of their own
+}
+
+void ignoreXErrors(); // IgnoreXErrors.cpp
+
+// Named, not anonymous: this file shares a unity build with the other window
+// tests, which have helpers of the same names.
+namespace WindowTextTests
+{
+constexpr float kTextFloor = 8.0f;   // pixels at 100 %
+constexpr std::uint32_t kPaneBanner = 0x4F3960; // the pane's banner, light theme
+
+void pump (int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+}
+
+/** Pumps the message loop until `ready` holds, for at most 20 seconds (a
+    software renderer on a loaded machine draws a frame at 200 % slowly). */
+template <typename Ready>
+bool waitUntil (Ready ready)
+{
+    for (int i = 0; i < 2000; ++i)
+    {
+        if (ready())
+            return true;
+        pump (10);
+    }
+    return ready();
+}
+
+/** The smallest text size drawn since the last reset, in device pixels. */
+std::atomic<float> smallestText { 1.0e9f };
+
+void recordTextSize (float devicePixels)
+{
+    float seen = smallestText.load();
+    while (devicePixels < seen && ! smallestText.compare_exchange_weak (seen, devicePixels))
+    {
+    }
+}
+
+/** The real window, counting the frames it completes and reading one pixel
+    of its first completed frame before that frame is shown. */
+class ProbedWindow : public KRTAudioProcessorEditor
+{
+public:
+    ProbedWindow (KRTAudioProcessor& processor, juce::Point<float> firstFramePoint)
+        : KRTAudioProcessorEditor (processor), probePoint (firstFramePoint)
+    {
+    }
+
+    ~ProbedWindow() override
+    {
+        // The render thread stops before this part of the window goes.
+        setVisible (false);
+        removeFromDesktop();
+    }
+
+    std::atomic<int> frames { 0 };
+    std::atomic<std::int64_t> firstFramePixel { -1 }; ///< 0xRRGGBB, or -1 before the first frame
+
+protected:
+    void renderOpenGL() override
+    {
+        const bool first = getGPUState() != 2;
+        KRTAudioProcessorEditor::renderOpenGL();
+        if (first && getGPUState() == 2)
+        {
+            using namespace juce::gl;
+            GLint viewport[4] = {};
+            glGetIntegerv (GL_VIEWPORT, viewport);
+            const float scale = (float) viewport[2] / KRTWindowSize::openBaseWidth;
+            std::uint8_t rgba[4] = {};
+            glReadPixels ((GLint) (probePoint.x * scale), viewport[3] - 1 - (GLint) (probePoint.y * scale), 1, 1, GL_RGBA,
+                          GL_UNSIGNED_BYTE, rgba);
+            firstFramePixel.store ((std::int64_t) ((rgba[0] << 16) | (rgba[1] << 8) | rgba[2]));
+        }
+        ++frames;
+    }
+
+private:
+    const juce::Point<float> probePoint; ///< in the window's base units
+};
+
+std::unique_ptr<ProbedWindow> openWindow (KRTAudioProcessor& processor, KRTLanguage::Language language, int percent,
+                                          juce::Point<float> firstFramePoint = {})
+{
+    KRTUserPrefs prefs;
+    prefs.setUIScale (percent);
+    prefs.language.set (language);
+    prefs.darkMode.set (KRTUserPrefs::DarkMode::Off);
+    prefs.alwaysOpenAdvPane.set (KRTUserPrefs::AlwaysOpenAdvPane::On);
+    auto window = std::make_unique<ProbedWindow> (processor, firstFramePoint);
+    ignoreXErrors();
+    window->addToDesktop (0);
+    window->setVisible (true);
+    return window;
+}
+
+/** Shows advanced page `page` and waits until it has settled and two more
+    frames have been drawn: every component of the page has then painted. */
+bool showPage (ProbedWindow& window, KRTAudioProcessor& processor, int page)
+{
+    processor.parameters.at (39)->setValueNotifyingHost ((float) page / 2.0f);
+    if (! waitUntil ([&] { return window.getPageTarget() == page && window.getPagePosition() == (float) page; }))
+        return false;
+    const int settled = window.frames.load();
+    return waitUntil ([&] { return window.frames.load() >= settled + 2; });
+}
+
+struct TextCase
+{
+    KRTLanguage::Language language;
+    int percent;
+
+    friend void PrintTo (const TextCase& c, std::ostream* out) { *out << KRTLanguage::code (c.language) << " at " << c.percent << " %"; }
+};
+
+class WindowText : public ::testing::TestWithParam<TextCase>
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI gui;
+    KRTAudioProcessor processor;
+
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+            GTEST_SKIP() << "no display";
+        previousProbe = SkTextSizeProbe::setHandler (recordTextSize);
+    }
+
+    void TearDown() override { SkTextSizeProbe::setHandler (previousProbe); }
+
+    SkTextSizeProbe::Handler previousProbe = nullptr;
+};
+} // namespace WindowTextTests
+
+using WindowTextTests::WindowText;
+using WindowTextTests::TextCase;
+
+TEST_P (WindowText, NothingIsSetSmallerThanTheFloorOnAnyPage)
+{
+    using namespace WindowTextTests;
+    const TextCase c = GetParam();
+    smallestText.store (1.0e9f);
+    auto window = openWindow (processor, c.language, c.percent);
+    ASSERT_TRUE (waitUntil ([&] { return window->getGPUState() == 2; })) << "the window never drew";
+    // The main area draws once; the pages each as they come into view.
+    for (const int page : { 0, 1, 2 })
+        ASSERT_TRUE (showPage (*window, processor, page)) << "page " << page << " never settled";
+    const float smallest = smallestText.load() / ((float) c.percent / 100.0f);
+    EXPECT_GE (smallest, kTextFloor - 0.05f) << "text set at " << smallest << " px at 100 %";
+    window.reset();
+    WindowTextTests::pump (20);
+}
+
+INSTANTIATE_TEST_SUITE_P (Languages, WindowText,
+                          ::testing::Values (TextCase { KRTLanguage::English, 80 }, TextCase { KRTLanguage::English, 100 },
+                                             TextCase { KRTLanguage::English, 200 }, TextCase { KRTLanguage::French, 80 },
+                                             TextCase { KRTLanguage::French, 100 }, TextCase { KRTLanguage::French, 200 },
+                                             TextCase { KRTLanguage::Japanese, 80 }, TextCase { KRTLanguage::Japanese, 100 },
+                                             TextCase { KRTLanguage::Japanese, 200 }, TextCase { KRTLanguage::Spanish, 100 },
+                                             TextCase { KRTLanguage::Portuguese, 100 }, TextCase { KRTLanguage::Italian, 100 },
+                                             TextCase { KRTLanguage::Korean, 100 },
+                                             TextCase { KRTLanguage::ChineseSimplified, 100 },
+                                             TextCase { KRTLanguage::ChineseTraditional, 100 }),
+                          [] (const auto& info) {
+                              return juce::String (KRTLanguage::code (info.param.language)).removeCharacters ("-").toStdString()
+                                     + std::to_string (info.param.percent);
+                          });
+
+// The first frame only proves the context and leaves the display pass to
+// the next; the open pane still shows its background (here its banner)
+// rather than the bare clear colour, at 100 % and 200 %.
+TEST (WindowFirstFrame, TheOpenPaneShowsItsBackground)
+{
+    using namespace WindowTextTests;
+    juce::ScopedJuceInitialiser_GUI gui;
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "no display";
+    KRTAudioProcessor processor;
+    for (const int percent : { 100, 200 })
+    {
+        auto window = openWindow (processor, KRTLanguage::English, percent, { 700.0f, 365.0f });
+        ASSERT_TRUE (waitUntil ([&] { return window->firstFramePixel.load() >= 0; })) << "the window never drew";
+        const auto pixel = (std::uint32_t) window->firstFramePixel.load();
+        const auto channel = [] (std::uint32_t rgb, int shift) { return (int) ((rgb >> shift) & 0xFF); };
+        for (const int shift : { 16, 8, 0 })
+            EXPECT_NEAR (channel (pixel, shift), channel (kPaneBanner, shift), 4) << percent << " %: " << std::hex << pixel;
+        window.reset();
+        WindowTextTests::pump (20);
+    }
+}
