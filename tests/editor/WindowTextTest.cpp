@@ -10,16 +10,11 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include "common/MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's, for hosts without a loop of their own
-}
 
 void ignoreXErrors(); // IgnoreXErrors.cpp
 
@@ -29,32 +24,6 @@ namespace WindowTextTests
 {
 constexpr float kTextFloor = 8.0f;   // pixels at 100 %
 constexpr std::uint32_t kPaneBanner = 0x4F3960; // the pane's banner, light theme
-
-void pump (int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-}
-
-/** Pumps the message loop until `ready` holds, for at most 20 seconds (a
-    software renderer on a loaded machine draws a frame at 200 % slowly). */
-template <typename Ready>
-bool waitUntil (Ready ready)
-{
-    for (int i = 0; i < 2000; ++i)
-    {
-        if (ready())
-            return true;
-        pump (10);
-    }
-    return ready();
-}
 
 /** The smallest text size drawn since the last reset, in device pixels. */
 std::atomic<float> smallestText { 1.0e9f };
@@ -130,10 +99,10 @@ std::unique_ptr<ProbedWindow> openWindow (KRTAudioProcessor& processor, KRTLangu
 bool showPage (ProbedWindow& window, KRTAudioProcessor& processor, int page)
 {
     processor.parameters.at (39)->setValueNotifyingHost ((float) page / 2.0f);
-    if (! waitUntil ([&] { return window.getPageTarget() == page && window.getPagePosition() == (float) page; }))
+    if (! pumpUntil ([&] { return window.getPageTarget() == page && window.getPagePosition() == (float) page; }))
         return false;
     const int settled = window.frames.load();
-    return waitUntil ([&] { return window.frames.load() >= settled + 2; });
+    return pumpUntil ([&] { return window.frames.load() >= settled + 2; });
 }
 
 struct TextCase
@@ -152,8 +121,7 @@ protected:
 
     void SetUp() override
     {
-        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-            GTEST_SKIP() << "no display";
+        ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "no display";
         previousProbe = SkTextSizeProbe::setHandler (recordTextSize);
     }
 
@@ -172,14 +140,14 @@ TEST_P (WindowText, NothingIsSetSmallerThanTheFloorOnAnyPage)
     const TextCase c = GetParam();
     smallestText.store (1.0e9f);
     auto window = openWindow (processor, c.language, c.percent);
-    ASSERT_TRUE (waitUntil ([&] { return window->getGPUState() == 2; })) << "the window never drew";
+    ASSERT_TRUE (pumpUntil ([&] { return window->getGPUState() == 2; })) << "the window never drew";
     // The main area draws once; the pages each as they come into view.
     for (const int page : { 0, 1, 2 })
         ASSERT_TRUE (showPage (*window, processor, page)) << "page " << page << " never settled";
     const float smallest = smallestText.load() / ((float) c.percent / 100.0f);
     EXPECT_GE (smallest, kTextFloor - 0.05f) << "text set at " << smallest << " px at 100 %";
     window.reset();
-    WindowTextTests::pump (20);
+    dispatchPending();
 }
 
 INSTANTIATE_TEST_SUITE_P (Languages, WindowText,
@@ -204,18 +172,17 @@ TEST (WindowFirstFrame, TheOpenPaneShowsItsBackground)
 {
     using namespace WindowTextTests;
     juce::ScopedJuceInitialiser_GUI gui;
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-        GTEST_SKIP() << "no display";
+    ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "no display";
     KRTAudioProcessor processor;
     for (const int percent : { 100, 200 })
     {
         auto window = openWindow (processor, KRTLanguage::English, percent, { 700.0f, 365.0f });
-        ASSERT_TRUE (waitUntil ([&] { return window->firstFramePixel.load() >= 0; })) << "the window never drew";
+        ASSERT_TRUE (pumpUntil ([&] { return window->firstFramePixel.load() >= 0; })) << "the window never drew";
         const auto pixel = (std::uint32_t) window->firstFramePixel.load();
         const auto channel = [] (std::uint32_t rgb, int shift) { return (int) ((rgb >> shift) & 0xFF); };
         for (const int shift : { 16, 8, 0 })
             EXPECT_NEAR (channel (pixel, shift), channel (kPaneBanner, shift), 4) << percent << " %: " << std::hex << pixel;
         window.reset();
-        WindowTextTests::pump (20);
+        dispatchPending();
     }
 }
