@@ -113,6 +113,14 @@ sk_sp<SkImage> SkSurface::makeImageSnapshot()
     return sk_sp<SkImage>(new SkImage(copy));
 }
 
+bool SkSurface::peekPixels(SkPixmap* pixmap)
+{
+    if (!pixmap) return false;
+    cairo_surface_flush(target_);
+    pixmap->reset(SkImageInfo::MakeN32Premul(width_, height_), pixels_, rowBytes_);
+    return true;
+}
+
 void SkSurface::uploadToTexture()
 {
     if (!texture_ || width_ == 0 || height_ == 0) return;
