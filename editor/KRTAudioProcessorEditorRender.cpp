@@ -384,9 +384,11 @@ void KRTAudioProcessorEditor::renderFrame()
     // The first completed frame only proves the context: it shows the main
     // background and the components and leaves the display (with the
     // multisampled framebuffer it needs, costly to make on a software
-    // rasteriser) to the next, so the window shows as soon as it can.
+    // rasteriser) to the next, so the window shows as soon as it can. While
+    // a dialog shows, the display is not drawn either: the pane's pass then
+    // draws its background alone.
     const bool proven = gpuState.load() == 2;
-    const bool drawDisplay = proven;
+    const bool drawDisplay = proven && ! modalViewer.showing.load();
     if (drawDisplay)
     {
         if (sketchHost.current != nullptr)

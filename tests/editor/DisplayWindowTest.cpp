@@ -4,10 +4,12 @@
 // (and after a change from one to the other), in both themes and on both
 // drawing paths; a child redrawn every frame changes the window's pixels; a
 // picture that holds still is not drawn again, yet a change shows at once
-// and pixels the window lost come back.
+// and pixels the window lost come back; while a dialog shows, the display is
+// neither prepared nor drawn.
 // The window is read back from the X server, as a user would see it. With
 // a sine at the target playing, the real display's readouts draw it.
 #include "KRTAudioProcessorEditor.h"
+#include "KRTPresetModal.h"
 
 #include "display/KRTSketchAbstract.h"
 #include "display/TLM0029KRTSketch.h"
@@ -408,6 +410,31 @@ TEST_F (StillWindow, AStillPictureIsNotDrawnAgainYetChangesAndLostPixelsShow)
     XCloseDisplay (display);
     const Shot back = waitFor (*window, [&] (const Shot& now) { return now.pixels == changed.pixels; });
     EXPECT_EQ (differencesOutside (back, changed, {}), 0) << "the window kept pixels that were lost";
+}
+
+// "Create New Preset" over the window: the display is neither prepared nor
+// drawn while it shows (the child redrawn every frame stops), and goes on
+// once it closes.
+TEST_F (StillWindow, TheDisplayIsNotDrawnUnderADialog)
+{
+    open ({ 100, false, false });
+    if (window == nullptr)
+        return;
+    ASSERT_TRUE (holdsForFrames (*window, 3, [&] {
+        auto* animated = window->animatedSwatch.load();
+        return animated != nullptr && animated->prepared.load() > 0;
+    })) << "the display never came";
+    SwatchSketch& animated = *window->animatedSwatch.load();
+
+    window->openModal (KRTModalStack::PresetDialog, KRTPresetModal::getModalSettingsForType (KRTPresetModal::Save));
+    ASSERT_TRUE (window->getModalViewer().showing.load());
+    ASSERT_TRUE (holdsForFrames (*window, 2, [] { return true; })); // a frame begun before the dialog has ended
+    const int before = animated.prepared.load();
+    ASSERT_TRUE (holdsForFrames (*window, 5, [] { return true; }));
+    EXPECT_EQ (animated.prepared.load(), before) << "the display was prepared under the dialog";
+
+    window->closeModal();
+    EXPECT_TRUE (holdsForFrames (*window, 2, [&] { return animated.prepared.load() > before; })) << "the display stayed stopped";
 }
 
 } // namespace
