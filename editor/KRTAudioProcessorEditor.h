@@ -399,6 +399,7 @@ private:
         buffers keep nothing between frames. The pane's steps do the same for
         the multisampled framebuffer. */
     std::unique_ptr<KRTRenderTarget> picture;
+    bool pictureTopRowFirst = false;   ///< drawn with the clip origin at the top left
     KRTDrawList windowSteps;
     KRTDrawList paneSteps;
     std::shared_ptr<KRTTexture> mainLayoutTexture;

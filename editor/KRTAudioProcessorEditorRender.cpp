@@ -32,6 +32,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 using namespace juce::gl;
 
@@ -63,6 +64,21 @@ bool functionsLoaded()
 bool multisampleFunctionsLoaded()
 {
     return glTexImage2DMultisample != nullptr && glBlitFramebuffer != nullptr && glFramebufferTexture2D != nullptr;
+}
+
+// The clip origin can be put at the top left (OpenGL 4.5 or the extension):
+// the window's picture is then drawn with its top row first.
+bool clipControlAvailable()
+{
+    if (KRTGLVersion::parse (reinterpret_cast<const char*> (glGetString (GL_VERSION))) >= 4.5)
+        return true;
+    GLint count = 0;
+    glGetIntegerv (GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i)
+        if (const auto* name = reinterpret_cast<const char*> (glGetStringi (GL_EXTENSIONS, (GLuint) i)))
+            if (std::strcmp (name, "GL_ARB_clip_control") == 0)
+                return true;
+    return false;
 }
 
 // Makes `texture` hold `image` (premultiplied BGRA, top row first) at (x, y).
@@ -230,6 +246,17 @@ bool KRTAudioProcessorEditor::makePicture (int width, int height)
     picture = std::make_unique<KRTRenderTarget> (true, KRTVec2 {}, (float) width, (float) height);
     picture->CreateTexture();
     windowSteps.invalidate();
+    // Copying the picture to the window costs next to nothing when both
+    // hold the same bytes in the same order: the software renderer keeps
+    // the window as B, G, R, A with its top row first, so the picture asks
+    // for that byte order and is drawn top row first. Any difference makes
+    // the driver run a shader over every pixel of the window every frame.
+    {
+        const KRTOpenGLHelpers::ScopedGLState binding { GL_TEXTURE_BINDING_2D };
+        glBindTexture (GL_TEXTURE_2D, picture->colourTexture->textureId);
+        glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    pictureTopRowFirst = clipControlAvailable();
     const KRTOpenGLHelpers::ScopedGLState binding { GL_FRAMEBUFFER_BINDING };
     glBindFramebuffer (GL_FRAMEBUFFER, picture->framebufferId);
     return width > 0 && height > 0 && glCheckFramebufferStatus (GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -242,11 +269,16 @@ void KRTAudioProcessorEditor::presentPicture (unsigned windowFramebuffer)
     for (const auto& area : windowSteps.damage())
         redrawn += (std::int64_t) area.getWidth() * area.getHeight();
     pixelsRedrawn.exchange (redrawn);
-    windowSteps.replay (*renderer);
+    if (pictureTopRowFirst)
+        glClipControl (GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    windowSteps.replay (*renderer, pictureTopRowFirst);
+    if (pictureTopRowFirst)
+        glClipControl (GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     const int width = (int) picture->width, height = (int) picture->height;
     glBindFramebuffer (GL_READ_FRAMEBUFFER, picture->framebufferId);
     glBindFramebuffer (GL_DRAW_FRAMEBUFFER, windowFramebuffer);
-    glBlitFramebuffer (0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer (0, pictureTopRowFirst ? height : 0, width, pictureTopRowFirst ? 0 : height, 0, 0, width, height,
+                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer (GL_FRAMEBUFFER, picture->framebufferId);
 }
 

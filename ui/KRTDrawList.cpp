@@ -247,14 +247,14 @@ void KRTDrawList::finish()
     settle();
 }
 
-void KRTDrawList::replay (KRTRenderer& renderer)
+void KRTDrawList::replay (KRTRenderer& renderer, bool topRowFirst)
 {
     if (damaged.empty())
         return;
     glEnable (GL_SCISSOR_TEST);
     for (const auto& area : damaged)
     {
-        glScissor (area.getX(), height - area.getBottom(), area.getWidth(), area.getHeight());
+        glScissor (area.getX(), topRowFirst ? area.getY() : height - area.getBottom(), area.getWidth(), area.getHeight());
         for (const Step& step : current)
         {
             if (step.kind != Step::Kind::pass && ! step.bounds.intersects (area))

@@ -113,9 +113,11 @@ public:
 
     /** Draws the finished frame's steps again inside each damaged area, with
         `renderer`'s program, into the bound framebuffer (the list's, with its
-        viewport). The scissor test is off afterwards and blending is left as
+        viewport). With `topRowFirst` the target holds its top row first (the
+        caller drew with the clip origin at the top left), which places the
+        clipping. The scissor test is off afterwards and blending is left as
         the last step set it. */
-    void replay (KRTRenderer& renderer);
+    void replay (KRTRenderer& renderer, bool topRowFirst = false);
 
     /** The framebuffer the list records for (0 before the first frame). */
     unsigned framebuffer() const noexcept { return target; }
