@@ -25,7 +25,7 @@ std::int64_t areaOf (const juce::Rectangle<int>& r) noexcept
 bool sameQuad (const KRTDrawList::Quad& a, const KRTDrawList::Quad& b) noexcept
 {
     return a.texture == b.texture && a.location == b.location && a.viewport == b.viewport && a.textureOffset == b.textureOffset
-           && a.flip == b.flip && a.alpha == b.alpha;
+           && a.flip == b.flip && a.alpha == b.alpha && a.exact == b.exact;
 }
 
 bool sameImage (const KRTDrawList::OffsetImage& a, const KRTDrawList::OffsetImage& b) noexcept

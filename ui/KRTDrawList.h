@@ -46,6 +46,7 @@ public:
         std::array<float, 2> textureOffset {};  ///< "TextureOffset"
         float flip = 0.0f;                   ///< "TextureScale" z
         float alpha = 1.0f;                  ///< "ExtraAlpha"
+        bool exact = false;                  ///< texel for pixel at whole pixels: sampled without filtering
     };
 
     /** An image drawn with an offset by `KRTOpenGLContext::copyTextureOffset`. */

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace
 {
@@ -151,6 +152,11 @@ void KRTRenderer::Draw (KRTTexture* texture)
     q.textureOffset = { texture->sourceOffset.x / (float) texture->width, texture->sourceOffset.y / (float) texture->height };
     q.flip = texture->flipY ? 1.0f : 0.0f;
     q.alpha = texture->alpha;
+    // Placed at whole pixels, texel for pixel: the linear filter would only
+    // weigh each texel against its neighbours by nothing, at a price.
+    const auto whole = [] (float v) { return v == std::floor (v); };
+    q.exact = whole (q.location[0]) && whole (q.location[1]) && q.location[2] == (float) texture->width
+              && q.location[3] == (float) texture->height && q.textureOffset[0] == 0.0f && q.textureOffset[1] == 0.0f;
     if (recording())
         drawList->addQuad (*texture, q);
     else
@@ -173,6 +179,9 @@ void KRTRenderer::DrawQuad (const KRTDrawList::Quad& q)
 
     glActiveTexture (GL_TEXTURE0);
     glBindTexture (GL_TEXTURE_2D, q.texture);
+    const GLint filter = q.exact ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glBindVertexArray (quad->vertexArray);
     glDrawElements (GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
 }
