@@ -1,6 +1,5 @@
 #include "KRTDrawList.h"
 
-#include "KRTOpenGLContext.h"
 #include "KRTRenderer.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -31,7 +30,7 @@ bool sameQuad (const KRTDrawList::Quad& a, const KRTDrawList::Quad& b) noexcept
 bool sameImage (const KRTDrawList::OffsetImage& a, const KRTDrawList::OffsetImage& b) noexcept
 {
     return a.texture == b.texture && a.area == b.area && a.anchor == b.anchor && a.contextWidth == b.contextWidth
-           && a.contextHeight == b.contextHeight && a.offsetX == b.offsetX && a.offsetY == b.offsetY;
+           && a.contextHeight == b.contextHeight && a.offsetX == b.offsetX && a.offsetY == b.offsetY && a.exact == b.exact;
 }
 
 std::array<int, 5> currentBlending()
@@ -270,16 +269,9 @@ void KRTDrawList::replay (KRTRenderer& renderer, bool topRowFirst)
                     renderer.DrawQuad (step.quad);
                     break;
                 case Step::Kind::offsetImage:
-                {
                     applyBlending (step.blend);
-                    const OffsetImage& image = step.image;
-                    glActiveTexture (GL_TEXTURE0);
-                    glBindTexture (GL_TEXTURE_2D, image.texture);
-                    KRTOpenGLContext::copyTextureOffset (renderer, image.area, image.anchor, image.contextWidth,
-                                                         image.contextHeight, image.offsetX, image.offsetY);
-                    glBindTexture (GL_TEXTURE_2D, 0);
+                    renderer.DrawOffsetImage (step.image);
                     break;
-                }
                 case Step::Kind::pass:
                     passes[(std::size_t) step.pass]();
                     break;

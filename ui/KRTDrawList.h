@@ -59,6 +59,7 @@ public:
         int contextHeight = 0;
         float offsetX = 0.0f;
         float offsetY = 0.0f;
+        bool exact = false;                  ///< texel for pixel at whole pixels: sampled without filtering
     };
 
     /** One recorded step. */

@@ -139,6 +139,24 @@ void KRTRenderer::StartFrame (KRTRenderTarget* target)
     targetStack.push_back (target);
 }
 
+namespace
+{
+// Texel for pixel at whole pixels the linear filter would only weigh each
+// texel against its neighbours by nothing, at a price: such draws sample the
+// nearest texel. Sets the bound texture's filters.
+void sampleExactly (bool exact)
+{
+    const GLint filter = exact ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+bool whole (float pixels) noexcept
+{
+    return std::abs (pixels - std::round (pixels)) < 1.0e-3f;
+}
+} // namespace
+
 void KRTRenderer::Draw (KRTTexture* texture)
 {
     if (texture == nullptr || quad->shader->program == 0)
@@ -152,11 +170,9 @@ void KRTRenderer::Draw (KRTTexture* texture)
     q.textureOffset = { texture->sourceOffset.x / (float) texture->width, texture->sourceOffset.y / (float) texture->height };
     q.flip = texture->flipY ? 1.0f : 0.0f;
     q.alpha = texture->alpha;
-    // Placed at whole pixels, texel for pixel: the linear filter would only
-    // weigh each texel against its neighbours by nothing, at a price.
-    const auto whole = [] (float v) { return v == std::floor (v); };
-    q.exact = whole (q.location[0]) && whole (q.location[1]) && q.location[2] == (float) texture->width
-              && q.location[3] == (float) texture->height && q.textureOffset[0] == 0.0f && q.textureOffset[1] == 0.0f;
+    q.exact = q.location[0] == std::floor (q.location[0]) && q.location[1] == std::floor (q.location[1])
+              && q.location[2] == (float) texture->width && q.location[3] == (float) texture->height
+              && q.textureOffset[0] == 0.0f && q.textureOffset[1] == 0.0f;
     if (recording())
         drawList->addQuad (*texture, q);
     else
@@ -179,9 +195,7 @@ void KRTRenderer::DrawQuad (const KRTDrawList::Quad& q)
 
     glActiveTexture (GL_TEXTURE0);
     glBindTexture (GL_TEXTURE_2D, q.texture);
-    const GLint filter = q.exact ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    sampleExactly (q.exact);
     glBindVertexArray (quad->vertexArray);
     glDrawElements (GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
 }
@@ -192,14 +206,21 @@ void KRTRenderer::DrawOffset (KRTTexture* texture, juce::Rectangle<int> area, ju
     if (texture == nullptr)
         return;
     KRTDrawList::OffsetImage image { texture->textureId, area, anchor, contextWidth, contextHeight, offsetX, offsetY };
+    image.exact = anchor.getWidth() == texture->width && anchor.getHeight() == texture->height
+                  && whole (offsetX * (float) anchor.getWidth()) && whole (offsetY * (float) anchor.getHeight());
     if (recording())
-    {
         drawList->addOffsetImage (*texture, image);
-        return;
-    }
+    else
+        DrawOffsetImage (image);
+}
+
+void KRTRenderer::DrawOffsetImage (const KRTDrawList::OffsetImage& image)
+{
     glActiveTexture (GL_TEXTURE0);
     glBindTexture (GL_TEXTURE_2D, image.texture);
-    KRTOpenGLContext::copyTextureOffset (*this, area, anchor, contextWidth, contextHeight, offsetX, offsetY);
+    sampleExactly (image.exact);
+    KRTOpenGLContext::copyTextureOffset (*this, image.area, image.anchor, image.contextWidth, image.contextHeight,
+                                         image.offsetX, image.offsetY);
     glBindTexture (GL_TEXTURE_2D, 0);
 }
 

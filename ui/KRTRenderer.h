@@ -86,6 +86,10 @@ public:
         step that a draw list recorded). */
     void DrawQuad (const KRTDrawList::Quad& quad);
 
+    /** Draws one offset image as `DrawOffset` would (a step that a draw
+        list recorded). The 2-D texture binding is 0 afterwards. */
+    void DrawOffsetImage (const KRTDrawList::OffsetImage& image);
+
     /** While `list` is set, clears, quads and offset images aimed at its
         framebuffer are written into it instead of drawn; none draws
         everything at once. The list must outlive its use here. */
