@@ -18,7 +18,6 @@
 
 #include "KRTBoundary.h"
 #include "KRTGLVersion.h"
-#include "KRTOpenGLContext.h"
 #include "KRTOpenGLFramebuffer.h"
 #include "KRTTexture.h"
 #include "QZProductTables.h"

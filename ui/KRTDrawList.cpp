@@ -84,7 +84,10 @@ void KRTDrawList::begin (unsigned framebuffer, int w, int h)
 
 void KRTDrawList::add (Step step)
 {
-    step.blend = currentBlending();
+    // Clears ignore blending and an offset image sets its own: only a quad
+    // draws with the blending it found.
+    if (step.kind == Step::Kind::quad)
+        step.blend = currentBlending();
     step.bounds = step.bounds.getIntersection ({ width, height });
     current.push_back (step);
 }
@@ -269,7 +272,6 @@ void KRTDrawList::replay (KRTRenderer& renderer, bool topRowFirst)
                     renderer.DrawQuad (step.quad);
                     break;
                 case Step::Kind::offsetImage:
-                    applyBlending (step.blend);
                     renderer.DrawOffsetImage (step.image);
                     break;
                 case Step::Kind::pass:

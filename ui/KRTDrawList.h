@@ -72,7 +72,7 @@ public:
         Quad quad;
         OffsetImage image;
         int pass = -1;                       ///< index into the frame's passes
-        std::array<int, 5> blend {};         ///< enabled, source and destination factors (colour, alpha)
+        std::array<int, 5> blend {};         ///< quads: enabled, source and destination factors (colour, alpha)
         std::uint64_t stamp = 0;             ///< the texture's content when recorded
         const KRTTexture* source = nullptr;  ///< the texture; valid during its own frame only
         juce::Rectangle<int> bounds;         ///< what the step covers, target pixels, y downward
@@ -98,7 +98,7 @@ public:
     void addClear (const std::array<float, 4>& rgba);
     /** Records `quad`, which draws `texture`, with the current blending. */
     void addQuad (const KRTTexture& texture, const Quad& quad);
-    /** Records `image`, which draws `texture`, with the current blending. */
+    /** Records `image`, which draws `texture` (with its own blending). */
     void addOffsetImage (const KRTTexture& texture, const OffsetImage& image);
     /** Records a step that draws by itself here in the order; `replay` calls
         it once per damaged area with the drawing clipped to that area. */

@@ -106,6 +106,7 @@ protected:
         list.begin (kept->framebufferId, width, height);
         renderer->setDrawList (&list);
         list.addClear ({ 0.2f, 0.2f, 0.2f, 1.0f });
+        glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // the quads' own blending, whatever came before
         place (scene);
         if (extra)
             extra();
@@ -190,6 +191,13 @@ TEST_F (DrawListGLTest, AFrameLikeTheLastDamagesNothingAndTouchesNoPixel)
     mark();
     frame (scene);
     EXPECT_TRUE (list.damage().empty());
+    EXPECT_TRUE (keptMatchesFullDraw (true));
+
+    // Blending left otherwise by whatever ran before the frame changes
+    // nothing that a clear draws.
+    glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    frame (scene);
+    EXPECT_TRUE (list.damage().empty()) << "the ambient blending damaged the clear";
     EXPECT_TRUE (keptMatchesFullDraw (true));
 }
 
