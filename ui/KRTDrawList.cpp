@@ -101,13 +101,19 @@ void KRTDrawList::addClear (const std::array<float, 4>& rgba)
     add (step);
 }
 
-void KRTDrawList::addQuad (const KRTTexture& texture, const Quad& quad)
+KRTDrawList::Step KRTDrawList::textured (Step::Kind kind, const KRTTexture& texture)
 {
     Step step;
-    step.kind = Step::Kind::quad;
-    step.quad = quad;
+    step.kind = kind;
     step.stamp = texture.stamp;
     step.source = &texture;
+    return step;
+}
+
+void KRTDrawList::addQuad (const KRTTexture& texture, const Quad& quad)
+{
+    Step step = textured (Step::Kind::quad, texture);
+    step.quad = quad;
     // "Loc" counts y from the bottom of the target; the bounds from the top.
     const auto& l = quad.location;
     const float top = quad.viewport[1] - l[1];
@@ -117,11 +123,8 @@ void KRTDrawList::addQuad (const KRTTexture& texture, const Quad& quad)
 
 void KRTDrawList::addOffsetImage (const KRTTexture& texture, const OffsetImage& image)
 {
-    Step step;
-    step.kind = Step::Kind::offsetImage;
+    Step step = textured (Step::Kind::offsetImage, texture);
     step.image = image;
-    step.stamp = texture.stamp;
-    step.source = &texture;
     step.bounds = image.area;
     add (step);
 }

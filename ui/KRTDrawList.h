@@ -127,6 +127,7 @@ public:
     const std::vector<Step>& steps() const noexcept { return current; }
 
 private:
+    static Step textured (Step::Kind kind, const KRTTexture& texture);
     void add (Step step);
     void compare();
     void settle();

@@ -141,9 +141,9 @@ void KRTRenderer::StartFrame (KRTRenderTarget* target)
 
 namespace
 {
-// Texel for pixel at whole pixels the linear filter would only weigh each
+// Drawn texel for pixel at whole pixels, the linear filter would weigh each
 // texel against its neighbours by nothing, at a price: such draws sample the
-// nearest texel. Sets the bound texture's filters.
+// nearest texel instead. Sets the bound texture's filters.
 void sampleExactly (bool exact)
 {
     const GLint filter = exact ? GL_NEAREST : GL_LINEAR;
@@ -170,9 +170,8 @@ void KRTRenderer::Draw (KRTTexture* texture)
     q.textureOffset = { texture->sourceOffset.x / (float) texture->width, texture->sourceOffset.y / (float) texture->height };
     q.flip = texture->flipY ? 1.0f : 0.0f;
     q.alpha = texture->alpha;
-    q.exact = q.location[0] == std::floor (q.location[0]) && q.location[1] == std::floor (q.location[1])
-              && q.location[2] == (float) texture->width && q.location[3] == (float) texture->height
-              && q.textureOffset[0] == 0.0f && q.textureOffset[1] == 0.0f;
+    q.exact = whole (q.location[0]) && whole (q.location[1]) && q.location[2] == (float) texture->width
+              && q.location[3] == (float) texture->height && q.textureOffset[0] == 0.0f && q.textureOffset[1] == 0.0f;
     if (recording())
         drawList->addQuad (*texture, q);
     else
