@@ -146,7 +146,7 @@ constexpr WindowCase kWindowCases[] = {
     { "noise, pane closed, 200 %", true, false, 2 }, { "silence, pane closed, 200 %", false, false, 2 },
     { "noise, pane open, 200 %", true, true, 2 },    { "silence, pane open, 200 %", false, true, 2 },
 };
-constexpr double kSettleSeconds = 3.0;   // the window opens, the meters fill
+constexpr double kSettleSeconds = 6.0;   // the window opens, the meters fill and settle
 constexpr double kMeasureSeconds = 4.0;
 constexpr int kWindowRepetitions = 2;
 
