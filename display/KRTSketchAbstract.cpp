@@ -2,6 +2,7 @@
 
 #include "SkiaCanvasWithBackingTexture.h"
 
+#include "KRTDrawList.h"
 #include "KRTOpenGLHelpers.h"
 #include "KRTRenderTarget.h"
 #include "KRTRenderer.h"
@@ -241,6 +242,13 @@ void KRTSketchAbstract::drawSketches (float renderingScale, bool overlay)
         context.sketchArea = { r.getX(), (float) viewport[3] / renderingScale - r.getHeight() - r.getY(), r.getWidth(), r.getHeight() };
         sketch->draw (context);
     }
+}
+
+void KRTSketchAbstract::damageOpenGLSteps (KRTDrawList& list, float renderingScale, bool overlay) const
+{
+    for (const auto& sketch : visibleSketches)
+        if (sketch->hasOpenGLStep && onAdvancedPanel (*sketch) == overlay)
+            list.addDamage ((sketch->description->bounds * renderingScale).getSmallestIntegerContainer());
 }
 
 juce::MouseEvent KRTSketchAbstract::getMouseEventRelativeToSketch (const juce::MouseEvent& e, const TLMSketch& sketch) const

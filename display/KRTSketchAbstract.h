@@ -20,6 +20,7 @@
 
 class KRTAudioProcessor;
 class KRTComponent;
+class KRTDrawList;
 class KRTRenderer;
 class KRTRenderTarget;
 class KRTSketchControl;
@@ -107,6 +108,12 @@ public:
         first pass of each kind after construction does nothing. Context
         current. */
     void drawSketches (float renderingScale, bool overlay);
+
+    /** Damages in `list` the rectangle, at `renderingScale` pixels per unit,
+        of every visible child whose OpenGL step draws (advanced-pane children
+        with `overlay`, the others without): what such a step shows may
+        change in any frame. */
+    void damageOpenGLSteps (KRTDrawList& list, float renderingScale, bool overlay) const;
 
     /** A copy of `event` in `sketch`'s coordinates (advanced-pane sketches
         also shifted by the pane offset). */

@@ -3,11 +3,13 @@
 #include "TLMSketch.h"
 
 #include "include/core/SkCanvas.h"
+#include "include/core/SkPixmap.h"
 #include "include/core/SkSurface.h"
 #include "include/gpu/GrBackendSurface.h"
 #include "include/gpu/GrDirectContext.h"
 #include "include/gpu/gl/GrGLTypes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -61,6 +63,7 @@ std::shared_ptr<SkiaCanvasWithBackingTexture> SkiaCanvasWithBackingTexture::make
         std::memset (b->pixels.data(), 0, b->pixels.size());
         b->surface = SkSurface::MakeRasterDirect (info, b->pixels.data(), (size_t) width * 4);
     }
+    b->shown.allocateArray ((unsigned) (width * height * 4));
     if (b->surface != nullptr)
     {
         SkCanvas* canvas = b->surface->getCanvas();
@@ -74,6 +77,7 @@ SkiaCanvasWithBackingTexture::~SkiaCanvasWithBackingTexture()
 {
     gpuContext.reset();
     pixels = TLMArray<char>();
+    shown = TLMArray<char>();
     texture.reset();
     surface.reset();
 }
@@ -104,10 +108,18 @@ void SkiaCanvasWithBackingTexture::updateSkia (TLMSketch* sketch)
         const CanvasSave saved (canvas);
         sketch->updateSkiaBackground (canvas);
     }
-    // The surface's own flush: the context's would upload every sketch's
-    // backing again for each one redrawn.
-    if (gpuDrawing)
+    // Only what the drawing changed goes to the texture (a background
+    // redrawn as it was costs no upload and no composite). Where the pixels
+    // cannot be read, the surface's own flush uploads them all: the
+    // context's would upload every sketch's backing again for each one redrawn.
+    SkPixmap drawn;
+    if (surface->peekPixels (&drawn) && drawn.rowBytes() == (size_t) texture->width * 4 && drawn.height() == texture->height)
+        texture->UpdateArea (static_cast<const char*> (drawn.addr()), takeChanges (static_cast<const char*> (drawn.addr())));
+    else if (gpuDrawing)
+    {
         surface->flushAndSubmit();
+        texture->contentChanged();
+    }
     else
         texture->Update (pixels.data(), originX, originY);
     const float elapsed = (float) std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - start).count() * 1e-6f;
@@ -115,9 +127,50 @@ void SkiaCanvasWithBackingTexture::updateSkia (TLMSketch* sketch)
     sketch->needsRedraw = false;
 }
 
+juce::Rectangle<int> SkiaCanvasWithBackingTexture::takeChanges (const char* drawn)
+{
+    const int width = texture->width, height = texture->height;
+    const std::size_t rowBytes = (std::size_t) width * 4;
+    if (shown.size() != rowBytes * (std::size_t) height)
+        return { width, height };
+    char* const held = shown.data();
+    if (! shownValid)
+    {
+        std::memcpy (held, drawn, shown.size());
+        shownValid = true;
+        return { width, height };
+    }
+
+    // The rows that differ, then the columns of those rows that do.
+    int top = height, bottom = 0, left = width, right = 0;
+    for (int y = 0; y < height; ++y)
+    {
+        const std::size_t row = (std::size_t) y * rowBytes;
+        if (std::memcmp (held + row, drawn + row, rowBytes) == 0)
+            continue;
+        top = std::min (top, y);
+        bottom = y + 1;
+        const auto differs = [&] (int x) { return std::memcmp (held + row + (std::size_t) x * 4, drawn + row + (std::size_t) x * 4, 4) != 0; };
+        int first = 0;
+        while (first < left && ! differs (first))
+            ++first;
+        int last = width;
+        while (last > right && ! differs (last - 1))
+            --last;
+        left = std::min (left, first);
+        right = std::max (right, last);
+        std::memcpy (held + row, drawn + row, rowBytes);
+    }
+    if (top >= bottom)
+        return {};
+    return { left, top, right - left, bottom - top };
+}
+
 void SkiaCanvasWithBackingTexture::releaseResources()
 {
     surface.reset();
+    shown = TLMArray<char>();
+    shownValid = false;
     if (texture != nullptr)
     {
         texture->Release();

@@ -39,8 +39,11 @@ public:
     /** Draws `sketch`'s background into the backing when it is valid and its
         mean drawing cost is below 1/240 s; otherwise the cost decays and the
         sketch stays marked for a later frame. Clears the sketch's redraw mark
-        once drawn. What `updateSkiaBackground` throws passes through (the
-        canvas is restored first). Render thread, context current. */
+        once drawn. Only the pixels that differ from what the texture holds
+        are uploaded (their bounding box); a drawing that changed nothing
+        leaves the texture and its stamp alone. What `updateSkiaBackground`
+        throws passes through (the canvas is restored first). Render thread,
+        context current. */
     void updateSkia (TLMSketch* sketch);
 
     /** Drops the surface and the GL texture (released), then the GPU context
@@ -71,4 +74,11 @@ public:
 
 private:
     SkiaCanvasWithBackingTexture() = default;
+    /** The bounding box (texture pixels, row 0 on top) of the pixels of
+        `drawn` (the texture's size, rows packed) that differ from `shown`,
+        which then holds them; the whole texture the first time. */
+    juce::Rectangle<int> takeChanges (const char* drawn);
+
+    TLMArray<char> shown;               ///< the pixels the texture holds
+    bool shownValid = false;
 };

@@ -85,7 +85,8 @@ public:
     /** Once per drawn frame with the seconds since the previous one (1/60
         for the first). Nothing here. */
     virtual void prepareForDrawing (float frameSeconds);
-    /** The OpenGL step. Nothing here. */
+    /** The OpenGL step. Nothing here; a sketch whose step draws sets
+        `hasOpenGLStep`. */
     virtual void draw (GLDrawContext& context);
     /** Lets go of the backing's GPU objects. Render thread, context current. */
     virtual void releaseResources();
@@ -116,6 +117,7 @@ public:
     const QZSketch* const description;  ///< its row; constant for the program's life
     const bool inSidebar;               ///< the row lies wholly inside the sidebar
     bool hasSkiaBackground = true;
+    bool hasOpenGLStep = false;         ///< `draw` draws: the window draws its rectangle again every frame
     float costSmoothing = 0.7356422f;   ///< factor of the drawing cost's running mean
     bool needsRedraw = false;
     std::int32_t drawOrder = 0;         ///< −10 backgrounds, 10 foreground readouts, 0 others

@@ -145,10 +145,15 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
     // No display link here: the timer wakes the render thread, and continuous
     // repainting would spin where there is no vsync (as under Xvfb).
     openGLContext.setContinuousRepainting (false);
+    // The window's own buffers only receive the finished picture, copied
+    // pixel for pixel: multisampling them would make the driver resolve every
+    // sample of every frame (on a software renderer a large part of a
+    // frame's cost) for nothing. The pane's pass has a multisampled
+    // framebuffer of its own.
     juce::OpenGLPixelFormat format (8, 8, 16, 0);
-    format.multisamplingLevel = 4;
+    format.multisamplingLevel = 0;
     openGLContext.setPixelFormat (format);
-    openGLContext.setMultisamplingEnabled (true);
+    openGLContext.setMultisamplingEnabled (false);
     repaint();
     openGLContext.attachTo (*this);
 

@@ -4,6 +4,7 @@
 #include "KRTAudioProcessor.h"
 #include "KRTContextMenu.h"
 #include "KRTControl.h"
+#include "KRTDrawList.h"
 #include "KRTEditorLink.h"
 #include "KRTFocusRingParent.h"
 #include "KRTHUDControl.h"
@@ -173,6 +174,11 @@ public:
     int getPageTarget() const noexcept { return pageTarget; }
     bool isAdvancedPaneOpen() const noexcept { return advancedPaneOpen; }
     int getGPUState() const noexcept { return gpuState.load(); }
+    /** Frames the render thread completed since the window opened (any thread). */
+    std::uint64_t getFramesCompleted() const noexcept { return framesCompleted.load(); }
+    /** Pixels of the window's picture that the latest frame drew again: 0
+        when nothing on screen changed (any thread). */
+    std::int64_t getPixelsRedrawn() const noexcept { return pixelsRedrawn.load(); }
     bool hasAudioSettings() const noexcept { return audioSettingsReceived; }
     const TLMSketch::AudioParams& getAudioSettings() const noexcept { return audioSettings; }
     KRTUserPrefs& getPrefs() noexcept { return prefs; }
@@ -315,15 +321,24 @@ private:
         multisampled framebuffer at `width` × `height` pixels. False when the
         display image cannot be drawn into. Render thread, context current. */
     bool makeDisplayTargets (int width, int height);
-    /** Draws the advanced pane's background and its part of the display into
-        the multisampled framebuffer, resolves it into the display image and
-        composites that into the window framebuffer shifted by the page
-        offset. False when the display image cannot be made. Render thread,
-        inside a renderer frame, with a display. */
-    bool drawAdvancedPane (const GPUData& frame, int viewportWidth, int viewportHeight, unsigned windowFramebuffer);
-    /** Draws the advanced pane's background image straight into the window
-        at the page offset, for the frames whose pane pass does not run.
-        Render thread, inside the window's renderer frame. */
+    /** Draws the advanced pane's background and, with `drawDisplay`, its
+        part of the display into the multisampled framebuffer where they
+        changed, resolves those areas into the display image and composites
+        that into the window's picture shifted by the page offset. False when
+        the display image cannot be made. Render thread, inside a renderer
+        frame on the picture; with `drawDisplay`, with a display. */
+    bool drawAdvancedPane (const GPUData& frame, bool drawDisplay, int viewportWidth, int viewportHeight);
+    /** (Re)makes the window's picture at `width` × `height` pixels when its
+        size differs. False when it cannot be drawn into. Render thread,
+        context current. */
+    bool makePicture (int width, int height);
+    /** Draws the frame's recorded steps into the picture where it changed
+        and copies the whole picture into `windowFramebuffer`. Render thread,
+        inside the renderer frame on the picture. */
+    void presentPicture (unsigned windowFramebuffer);
+    /** Draws the advanced pane's background image straight into the window's
+        picture at the page offset, for the frames whose pane pass does not
+        run. Render thread, inside the renderer frame on the picture. */
     void drawPaneBackground (const GPUData& frame);
     void releaseDisplayTargets();
     void globalFocusChanged (juce::Component* focused) override;
@@ -393,6 +408,14 @@ private:
     unsigned msaaFramebuffer = 0;
     unsigned msaaTexture = 0;
     juce::Point<int> displaySize;
+    /** The window's picture: every frame is drawn into it where it changed
+        (`windowSteps`) and copied to the window whole; the window's own
+        buffers keep nothing between frames. The pane's steps do the same for
+        the multisampled framebuffer. */
+    std::unique_ptr<KRTRenderTarget> picture;
+    bool pictureTopRowFirst = false;   ///< drawn with the clip origin at the top left
+    KRTDrawList windowSteps;
+    KRTDrawList paneSteps;
     std::shared_ptr<KRTTexture> mainLayoutTexture;
     std::shared_ptr<KRTTexture> advancedLayoutTexture;
     std::uint32_t uploadedLayoutVersion = 0;
@@ -400,6 +423,8 @@ private:
     int glObjectsAtCreation = 0;
     TLMTripleBuffer<GPUData> frames;
     std::atomic<std::int64_t> lastRenderStart { 0 };
+    std::atomic<std::uint64_t> framesCompleted { 0 };
+    std::atomic<std::int64_t> pixelsRedrawn { 0 };
     /** The first exception caught at a callback was logged. */
     std::atomic<bool> failureLogged { false };
     KRTLinkOpener linkOpener;

@@ -4,14 +4,20 @@
 // the multisampled framebuffer and the display image in step with the
 // viewport, draws the display in two passes (the advanced pane's part into
 // the multisampled framebuffer, resolved and slid by the page offset; the
-// rest straight to the window) around the background images the timer
-// painted, and composites the components the timer described.
+// rest straight to the window's picture) around the background images the
+// timer painted, and composites the components the timer described.
+//
+// What a frame draws is recorded, compared with the frame before and drawn
+// again only where the picture changed, into offscreen targets that keep
+// their pixels: the window's picture and the pane's multisampled
+// framebuffer. A software renderer thus spends nothing on what did not move;
+// every frame then copies the whole picture to the window, whose buffers
+// keep nothing from one frame to the next.
 
 #include "KRTAudioProcessorEditor.h"
 
 #include "KRTBoundary.h"
 #include "KRTGLVersion.h"
-#include "KRTOpenGLContext.h"
 #include "KRTOpenGLFramebuffer.h"
 #include "KRTTexture.h"
 #include "QZProductTables.h"
@@ -25,6 +31,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 using namespace juce::gl;
 
@@ -47,7 +54,8 @@ bool functionsLoaded()
 {
     return glGetString != nullptr && glGenFramebuffers != nullptr && glBindFramebuffer != nullptr
            && glGenVertexArrays != nullptr && glBindVertexArray != nullptr && glCreateShader != nullptr
-           && glIsVertexArray != nullptr && glBlendFunc != nullptr && glGenTextures != nullptr;
+           && glIsVertexArray != nullptr && glBlendFunc != nullptr && glGenTextures != nullptr
+           && glBlitFramebuffer != nullptr && glScissor != nullptr && glBlendFuncSeparate != nullptr;
 }
 
 // The multisampled path needs two functions more; without them the display
@@ -55,6 +63,21 @@ bool functionsLoaded()
 bool multisampleFunctionsLoaded()
 {
     return glTexImage2DMultisample != nullptr && glBlitFramebuffer != nullptr && glFramebufferTexture2D != nullptr;
+}
+
+// The clip origin can be put at the top left (OpenGL 4.5 or the extension):
+// the window's picture is then drawn with its top row first.
+bool clipControlAvailable()
+{
+    if (KRTGLVersion::parse (reinterpret_cast<const char*> (glGetString (GL_VERSION))) >= 4.5)
+        return true;
+    GLint count = 0;
+    glGetIntegerv (GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i)
+        if (const auto* name = reinterpret_cast<const char*> (glGetStringi (GL_EXTENSIONS, (GLuint) i)))
+            if (std::strcmp (name, "GL_ARB_clip_control") == 0)
+                return true;
+    return false;
 }
 
 // Makes `texture` hold `image` (premultiplied BGRA, top row first) at (x, y).
@@ -71,6 +94,28 @@ void upload (std::shared_ptr<KRTTexture>& texture, const juce::Image& image, flo
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
     texture->Update (reinterpret_cast<const char*> (pixels.data), x, y);
 }
+
+// Points a renderer's drawing at a draw list for a scope (none: no renderer).
+class Recording
+{
+public:
+    Recording (KRTRenderer* r, KRTDrawList& list) : renderer (r), before (r != nullptr ? r->getDrawList() : nullptr)
+    {
+        if (renderer != nullptr)
+            renderer->setDrawList (&list);
+    }
+    ~Recording()
+    {
+        if (renderer != nullptr)
+            renderer->setDrawList (before);
+    }
+    Recording (const Recording&) = delete;
+    Recording& operator= (const Recording&) = delete;
+
+private:
+    KRTRenderer* const renderer;
+    KRTDrawList* const before;
+};
 
 std::int64_t renderClockNow()
 {
@@ -107,6 +152,12 @@ void KRTAudioProcessorEditor::openGLContextClosing()
 
 void KRTAudioProcessorEditor::releaseOpenGL()
 {
+    if (picture != nullptr)
+    {
+        picture->Release();
+        picture.reset();
+    }
+    windowSteps.invalidate();
     for (auto* texture : { &mainLayoutTexture, &advancedLayoutTexture })
         if (*texture != nullptr)
         {
@@ -138,6 +189,7 @@ void KRTAudioProcessorEditor::releaseDisplayTargets()
         glDeleteTextures (1, &msaaTexture);
     msaaFramebuffer = msaaTexture = 0;
     displaySize = {};
+    paneSteps.invalidate();
 }
 
 bool KRTAudioProcessorEditor::makeDisplayTargets (int width, int height)
@@ -184,7 +236,52 @@ bool KRTAudioProcessorEditor::makeDisplayTargets (int width, int height)
     return true;
 }
 
-bool KRTAudioProcessorEditor::drawAdvancedPane (const GPUData& frame, int viewportWidth, int viewportHeight, unsigned windowFramebuffer)
+bool KRTAudioProcessorEditor::makePicture (int width, int height)
+{
+    if (picture != nullptr && (int) picture->width == width && (int) picture->height == height)
+        return true;
+    if (picture != nullptr)
+        picture->Release();
+    picture = std::make_unique<KRTRenderTarget> (true, KRTVec2 {}, (float) width, (float) height);
+    picture->CreateTexture();
+    windowSteps.invalidate();
+    // Copying the picture to the window costs next to nothing when both
+    // hold the same bytes in the same order: the software renderer keeps
+    // the window as B, G, R, A with its top row first, so the picture asks
+    // for that byte order and is drawn top row first. Any difference makes
+    // the driver run a shader over every pixel of the window every frame.
+    {
+        const KRTOpenGLHelpers::ScopedGLState binding { GL_TEXTURE_BINDING_2D };
+        glBindTexture (GL_TEXTURE_2D, picture->colourTexture->textureId);
+        glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    pictureTopRowFirst = clipControlAvailable();
+    const KRTOpenGLHelpers::ScopedGLState binding { GL_FRAMEBUFFER_BINDING };
+    glBindFramebuffer (GL_FRAMEBUFFER, picture->framebufferId);
+    return width > 0 && height > 0 && glCheckFramebufferStatus (GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void KRTAudioProcessorEditor::presentPicture (unsigned windowFramebuffer)
+{
+    windowSteps.finish();
+    std::int64_t redrawn = 0;
+    for (const auto& area : windowSteps.damage())
+        redrawn += (std::int64_t) area.getWidth() * area.getHeight();
+    pixelsRedrawn.exchange (redrawn);
+    if (pictureTopRowFirst)
+        glClipControl (GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    windowSteps.replay (*renderer, pictureTopRowFirst);
+    if (pictureTopRowFirst)
+        glClipControl (GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    const int width = (int) picture->width, height = (int) picture->height;
+    glBindFramebuffer (GL_READ_FRAMEBUFFER, picture->framebufferId);
+    glBindFramebuffer (GL_DRAW_FRAMEBUFFER, windowFramebuffer);
+    glBlitFramebuffer (0, pictureTopRowFirst ? height : 0, width, pictureTopRowFirst ? 0 : height, 0, 0, width, height,
+                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer (GL_FRAMEBUFFER, picture->framebufferId);
+}
+
+bool KRTAudioProcessorEditor::drawAdvancedPane (const GPUData& frame, bool drawDisplay, int viewportWidth, int viewportHeight)
 {
     const float scale = renderer->displayScale * renderer->interfaceScale;
 
@@ -200,42 +297,56 @@ bool KRTAudioProcessorEditor::drawAdvancedPane (const GPUData& frame, int viewpo
         return true;
     }
 
-    KRTSketchAbstract& display = *sketchHost.current;
-
-    // The advanced pane's background, then its part of the display, into the
-    // multisampled framebuffer (or straight into the display image).
+    // The advanced pane's background, then (when the display is drawn) its
+    // part of the display, into the multisampled framebuffer (or straight
+    // into the display image), again only where it changed.
+    KRTSketchAbstract* display = drawDisplay ? sketchHost.current.get() : nullptr;
     const bool multisampled = msaaFramebuffer != 0;
     KRTOpenGLFramebuffer pane { multisampled ? msaaFramebuffer : displayTarget->framebufferId, displaySize.x, displaySize.y };
     KRTRenderTarget paneTarget (false, {}, (float) pane.width, (float) pane.height, pane.framebufferId);
-    renderer->StartFrame (&paneTarget);
-    renderer->ClearTarget();
-    glEnable (GL_BLEND);
-    glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied textures
-    renderer->Draw (advancedLayoutTexture.get());
-    display.drawImageUpToLayer (&paneTarget, INT_MIN, 0);
-    display.drawSketches (scale, true);
-    display.drawImageUpToLayer (&paneTarget, 1, INT_MAX);
+    paneSteps.begin (pane.framebufferId, pane.width, pane.height);
+    {
+        const Recording editorSteps (renderer.get(), paneSteps);
+        const Recording displaySteps (display != nullptr ? display->renderer.get() : nullptr, paneSteps);
+        renderer->StartFrame (&paneTarget);
+        renderer->ClearTarget();
+        glEnable (GL_BLEND);
+        glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied textures
+        renderer->Draw (advancedLayoutTexture.get());
+        if (display != nullptr)
+        {
+            display->drawImageUpToLayer (&paneTarget, INT_MIN, 0);
+            display->damageOpenGLSteps (paneSteps, scale, true);
+            paneSteps.addPass ([display, scale] { display->drawSketches (scale, true); });
+            display->drawImageUpToLayer (&paneTarget, 1, INT_MAX);
+        }
+        paneSteps.finish();
+    }
+    paneSteps.replay (*renderer);
     renderer->EndFrame();
 
-    if (multisampled)
+    // Resolved where it changed; the window shows the display image shifted
+    // by the page offset in pixels, so those areas change there too (a pixel
+    // wider for a fractional offset).
+    const float shift = frame.pageOffset * scale;
+    for (const auto& area : paneSteps.damage())
     {
-        const KRTOpenGLHelpers::ScopedGLState binding { GL_FRAMEBUFFER_BINDING };
-        glBindFramebuffer (GL_READ_FRAMEBUFFER, msaaFramebuffer);
-        glBindFramebuffer (GL_DRAW_FRAMEBUFFER, displayTarget->framebufferId);
-        glBlitFramebuffer (0, 0, pane.width, pane.height, 0, 0, pane.width, pane.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer (GL_READ_FRAMEBUFFER, 0);
+        if (multisampled)
+        {
+            const int x = area.getX(), y = pane.height - area.getBottom(), right = area.getRight(), top = y + area.getHeight();
+            glBindFramebuffer (GL_READ_FRAMEBUFFER, msaaFramebuffer);
+            glBindFramebuffer (GL_DRAW_FRAMEBUFFER, displayTarget->framebufferId);
+            glBlitFramebuffer (x, y, right, top, x, y, right, top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        windowSteps.addDamage (area.toFloat().translated (shift, 0.0f).expanded (1.0f, 0.0f).getSmallestIntegerContainer());
     }
+    glBindFramebuffer (GL_FRAMEBUFFER, picture->framebufferId);
 
     // The resolved image at the window's left edge, shifted by the page
     // offset in pixels; what lies beyond the viewport is clipped.
-    glBindFramebuffer (GL_FRAMEBUFFER, windowFramebuffer);
-    glViewport (0, 0, viewportWidth, viewportHeight);
-    glActiveTexture (GL_TEXTURE0);
-    glBindTexture (GL_TEXTURE_2D, displayTarget->colourTexture->textureId);
     const juce::Rectangle<int> area (0, 0, pane.width, pane.height);
-    KRTOpenGLContext::copyTextureOffset (*renderer, area, area, viewportWidth, viewportHeight,
-                                         frame.pageOffset * scale / (float) pane.width, 0.0f);
-    glBindTexture (GL_TEXTURE_2D, 0);
+    renderer->DrawOffset (displayTarget->colourTexture.get(), area, area, viewportWidth, viewportHeight,
+                          frame.pageOffset * scale / (float) pane.width, 0.0f);
     return true;
 }
 
@@ -288,16 +399,26 @@ void KRTAudioProcessorEditor::renderFrame()
     renderer->displayScale = (float) openGLContext.getRenderingScale();
     renderer->interfaceScale = componentScale.load() * hostScale.load();
 
-    KRTRenderTarget window (false, {}, (float) viewport[2], (float) viewport[3], (unsigned) framebuffer);
-    renderer->StartFrame (&window);
+    // The frame is drawn into the window's picture, which keeps its pixels:
+    // what is recorded below is drawn there again where it changed, and the
+    // picture then goes to the window whole.
+    if (! makePicture (viewport[2], viewport[3]))
+    {
+        gpuState.exchange (1);
+        return;
+    }
+    renderer->StartFrame (picture.get());
     glEnable (GL_MULTISAMPLE);
-    glClearColor (0.2f, 0.2f, 0.2f, 1.0f);
-    glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    windowSteps.begin (picture->framebufferId, viewport[2], viewport[3]);
+    const Recording steps (renderer.get(), windowSteps);
+    windowSteps.addClear ({ 0.2f, 0.2f, 0.2f, 1.0f });
 
     const GPUData* frame = frames.readLatest();
     if (frame == nullptr)
     {
+        presentPicture ((GLuint) framebuffer);
         renderer->EndFrame();
+        glBindFramebuffer (GL_FRAMEBUFFER, (GLuint) framebuffer);
         return;
     }
 
@@ -313,8 +434,11 @@ void KRTAudioProcessorEditor::renderFrame()
     // The first completed frame only proves the context: it shows the main
     // background and the components and leaves the display (with the
     // multisampled framebuffer it needs, costly to make on a software
-    // rasteriser) to the next, so the window shows as soon as it can.
-    const bool drawDisplay = gpuState.load() == 2;
+    // rasteriser) to the next, so the window shows as soon as it can. While
+    // a dialog shows, the display is not drawn either: the pane's pass then
+    // draws its background alone.
+    const bool proven = gpuState.load() == 2;
+    const bool drawDisplay = proven && ! modalViewer.showing.load();
     if (drawDisplay)
     {
         if (sketchHost.current != nullptr)
@@ -324,11 +448,14 @@ void KRTAudioProcessorEditor::renderFrame()
                 sketchHost.current->paneOffset.store (frame->pageOffset);
         }
         prepareDisplay();
-        // With the pane closed nothing of the display image lies inside the
-        // window: the multisampled pass, its resolve and the composite (the
-        // costliest steps of a frame, and the framebuffer the largest
-        // allocation) are left out.
-        if (frame->advancedPaneOpen && ! drawAdvancedPane (*frame, viewport[2], viewport[3], (GLuint) framebuffer))
+    }
+    // With the pane closed nothing of the display image lies inside the
+    // window: the multisampled pass, its resolve and the composite (the
+    // costliest steps of a frame, and the framebuffer the largest
+    // allocation) are left out.
+    if (proven && frame->advancedPaneOpen)
+    {
+        if (! drawAdvancedPane (*frame, drawDisplay, viewport[2], viewport[3]))
         {
             gpuState.exchange (1);
             renderer->EndFrame();
@@ -345,13 +472,16 @@ void KRTAudioProcessorEditor::renderFrame()
     glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     renderer->Draw (mainLayoutTexture.get());
 
-    // Pass B: the other sketches straight into the window.
+    // Pass B: the other sketches into the window's picture.
     KRTSketchAbstract* display = drawDisplay ? sketchHost.current.get() : nullptr;
     if (display != nullptr)
     {
-        display->drawImageUpToLayer (nullptr, INT_MIN, 0);
         // Pixels per base unit: the context's scale times the window's.
-        display->drawSketches (renderer->displayScale * renderer->interfaceScale, false);
+        const float scale = renderer->displayScale * renderer->interfaceScale;
+        const Recording displaySteps (display->renderer.get(), windowSteps);
+        display->drawImageUpToLayer (nullptr, INT_MIN, 0);
+        display->damageOpenGLSteps (windowSteps, scale, false);
+        windowSteps.addPass ([display, scale] { display->drawSketches (scale, false); });
         display->drawImageUpToLayer (nullptr, 1, INT_MAX);
         sketchHost.publishFocusRing();
     }
@@ -363,9 +493,12 @@ void KRTAudioProcessorEditor::renderFrame()
     glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied textures
     KRTSkiaComponent::Scaffold::RenderDescription (frame->scaffolds, renderer.get());
 
+    presentPicture ((GLuint) framebuffer);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     renderer->EndFrame();
+    glBindFramebuffer (GL_FRAMEBUFFER, (GLuint) framebuffer);
     gpuState.exchange (2);
+    framesCompleted.fetch_add (1);
 }
 
 void KRTAudioProcessorEditor::prepareDisplay()

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace
 {
@@ -117,6 +118,7 @@ std::unique_ptr<KRTRenderer> KRTRenderer::MakeRenderer()
 
 void KRTRenderer::makeCurrent (const KRTRenderTarget& target)
 {
+    currentFramebuffer = target.framebufferId;
     glBindFramebuffer (GL_FRAMEBUFFER, target.framebufferId);
     glViewport (0, 0, (GLsizei) target.width, (GLsizei) target.height);
     quad->targetOffset = target.offset;
@@ -129,31 +131,96 @@ void KRTRenderer::StartFrame (KRTRenderTarget* target)
     if (targetStack.empty())
         savedState.save ({ GL_VERTEX_ARRAY_BINDING, GL_TEXTURE_BINDING_2D });
     if (target != nullptr)
+    {
         makeCurrent (*target);
+        if (target->colourTexture != nullptr)
+            target->colourTexture->contentChanged();
+    }
     targetStack.push_back (target);
 }
 
+namespace
+{
+// Drawn texel for pixel at whole pixels, the linear filter would weigh each
+// texel against its neighbours by nothing, at a price: such draws sample the
+// nearest texel instead. Sets the bound texture's filters.
+void sampleExactly (bool exact)
+{
+    const GLint filter = exact ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+bool whole (float pixels) noexcept
+{
+    return std::abs (pixels - std::round (pixels)) < 1.0e-3f;
+}
+} // namespace
+
 void KRTRenderer::Draw (KRTTexture* texture)
 {
-    Shader& shader = *quad->shader;
-    if (texture == nullptr || shader.program == 0)
+    if (texture == nullptr || quad->shader->program == 0)
         return;
+    const float viewportHeight = (float) quad->viewportHeight;
+    KRTDrawList::Quad q;
+    q.texture = texture->textureId;
+    q.location = { texture->position.x - quad->targetOffset.x, quad->targetOffset.y - texture->position.y + viewportHeight,
+                   texture->drawSize.x, texture->drawSize.y };
+    q.viewport = { (float) quad->viewportWidth, viewportHeight };
+    q.textureOffset = { texture->sourceOffset.x / (float) texture->width, texture->sourceOffset.y / (float) texture->height };
+    q.flip = texture->flipY ? 1.0f : 0.0f;
+    q.alpha = texture->alpha;
+    q.exact = whole (q.location[0]) && whole (q.location[1]) && q.location[2] == (float) texture->width
+              && q.location[3] == (float) texture->height && q.textureOffset[0] == 0.0f && q.textureOffset[1] == 0.0f;
+    if (recording())
+        drawList->addQuad (*texture, q);
+    else
+        DrawQuad (q);
+}
 
+void KRTRenderer::DrawQuad (const KRTDrawList::Quad& q)
+{
+    Shader& shader = *quad->shader;
+    if (shader.program == 0)
+        return;
     glUseProgram (shader.program);
     shader.uniformIndex = 0;
     const auto next = [&shader] { return shader.uniformLocations[shader.uniformIndex++]; };
-    const float viewportHeight = (float) quad->viewportHeight;
-    glUniform4f (next(), texture->position.x - quad->targetOffset.x, quad->targetOffset.y - texture->position.y + viewportHeight,
-                 texture->drawSize.x, texture->drawSize.y);
-    glUniform2f (next(), (float) quad->viewportWidth, viewportHeight);
-    glUniform2f (next(), texture->sourceOffset.x / (float) texture->width, texture->sourceOffset.y / (float) texture->height);
-    glUniform3f (next(), 1.0f, 1.0f, texture->flipY ? 1.0f : 0.0f);
-    glUniform1f (next(), texture->alpha);
+    glUniform4f (next(), q.location[0], q.location[1], q.location[2], q.location[3]);
+    glUniform2f (next(), q.viewport[0], q.viewport[1]);
+    glUniform2f (next(), q.textureOffset[0], q.textureOffset[1]);
+    glUniform3f (next(), 1.0f, 1.0f, q.flip);
+    glUniform1f (next(), q.alpha);
 
     glActiveTexture (GL_TEXTURE0);
-    glBindTexture (GL_TEXTURE_2D, texture->textureId);
+    glBindTexture (GL_TEXTURE_2D, q.texture);
+    sampleExactly (q.exact);
     glBindVertexArray (quad->vertexArray);
     glDrawElements (GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+}
+
+void KRTRenderer::DrawOffset (KRTTexture* texture, juce::Rectangle<int> area, juce::Rectangle<int> anchor,
+                              int contextWidth, int contextHeight, float offsetX, float offsetY)
+{
+    if (texture == nullptr)
+        return;
+    KRTDrawList::OffsetImage image { texture->textureId, area, anchor, contextWidth, contextHeight, offsetX, offsetY };
+    image.exact = anchor.getWidth() == texture->width && anchor.getHeight() == texture->height
+                  && whole (offsetX * (float) anchor.getWidth()) && whole (offsetY * (float) anchor.getHeight());
+    if (recording())
+        drawList->addOffsetImage (*texture, image);
+    else
+        DrawOffsetImage (image);
+}
+
+void KRTRenderer::DrawOffsetImage (const KRTDrawList::OffsetImage& image)
+{
+    glActiveTexture (GL_TEXTURE0);
+    glBindTexture (GL_TEXTURE_2D, image.texture);
+    sampleExactly (image.exact);
+    KRTOpenGLContext::copyTextureOffset (*this, image.area, image.anchor, image.contextWidth, image.contextHeight,
+                                         image.offsetX, image.offsetY);
+    glBindTexture (GL_TEXTURE_2D, 0);
 }
 
 void KRTRenderer::EndFrame()
@@ -179,6 +246,11 @@ void KRTRenderer::EndFrame()
 
 void KRTRenderer::ClearTarget()
 {
+    if (recording())
+    {
+        drawList->addClear ({ 0.0f, 0.0f, 0.0f, 0.0f });
+        return;
+    }
     glClearColor (0.0f, 0.0f, 0.0f, 0.0f);
     glClear (GL_COLOR_BUFFER_BIT);
 }

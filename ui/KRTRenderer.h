@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KRTDrawList.h"
 #include "KRTOpenGLHelpers.h"
 #include "KRTRenderTarget.h"
 
@@ -24,6 +25,10 @@ class OverlayOffsetShaderProgram;
  * destructor makes no GL call (call ReleaseAll before the context goes).
  * The frame operations are virtual so that tests can record them.
  * Blending is the caller's: textures hold premultiplied colour.
+ *
+ * With a draw list set, what is aimed at the list's framebuffer is written
+ * into the list instead of drawn, and the list draws it again where the
+ * picture changed (KRTDrawList); nested targets are drawn at once.
  */
 class KRTRenderer
 {
@@ -59,20 +64,46 @@ public:
     static std::unique_ptr<KRTRenderer> MakeRenderer();
 
     /** Opens a frame on `target` (none: draw into whatever is bound): binds
-        its framebuffer and viewport and makes it current. The outermost frame
-        saves the vertex-array and texture bindings. */
+        its framebuffer and viewport and makes it current; a target with a
+        colour texture gets a new content stamp (it is drawn into). The
+        outermost frame saves the vertex-array and texture bindings. */
     virtual void StartFrame (KRTRenderTarget* target);
 
     /** Draws `texture` as a quad at its position in the current target, with
-        its alpha; nothing for none. */
+        its alpha; nothing for none. Recorded instead when the current target
+        is the draw list's. */
     virtual void Draw (KRTTexture* texture);
+
+    /** Draws `texture` over `area` of the current target (context pixels,
+        y downward) with `KRTOpenGLContext::copyTextureOffset`, shifted by
+        (`offsetX`, `offsetY`) texture units; nothing for none. Recorded
+        instead when the current target is the draw list's. The 2-D texture
+        binding is 0 afterwards. */
+    void DrawOffset (KRTTexture* texture, juce::Rectangle<int> area, juce::Rectangle<int> anchor, int contextWidth,
+                     int contextHeight, float offsetX, float offsetY);
+
+    /** Draws one quad as `Draw` would, from the uniforms it computed (a
+        step that a draw list recorded). */
+    void DrawQuad (const KRTDrawList::Quad& quad);
+
+    /** Draws one offset image as `DrawOffset` would (a step that a draw
+        list recorded). The 2-D texture binding is 0 afterwards. */
+    void DrawOffsetImage (const KRTDrawList::OffsetImage& image);
+
+    /** While `list` is set, clears, quads and offset images aimed at its
+        framebuffer are written into it instead of drawn; none draws
+        everything at once. The list must outlive its use here. */
+    void setDrawList (KRTDrawList* list) noexcept { drawList = list; }
+    /** The list being recorded into, or none. */
+    KRTDrawList* getDrawList() const noexcept { return drawList; }
 
     /** Closes the current frame and makes the enclosing target current again.
         Closing the outermost frame restores the saved bindings and releases
         every attached object flagged for release. */
     virtual void EndFrame();
 
-    /** Clears the current target to transparent black (colour only). */
+    /** Clears the current target to transparent black (colour only);
+        recorded instead when the current target is the draw list's. */
     virtual void ClearTarget();
 
     /** Takes ownership of a GPU object until it is flagged and released. */
@@ -105,10 +136,13 @@ protected:
 
 private:
     void makeCurrent (const KRTRenderTarget& target);
+    bool recording() const noexcept { return drawList != nullptr && currentFramebuffer == drawList->framebuffer(); }
 
     std::shared_ptr<SingleQuadRender> quad;
     std::vector<KRTRenderTarget*> targetStack;
     std::vector<std::shared_ptr<KRTGPUReleasable>> attached;
     KRTOpenGLHelpers::ScopedGLState savedState;
     std::shared_ptr<KRTOpenGLContext::OverlayOffsetShaderProgram> overlay;
+    KRTDrawList* drawList = nullptr;
+    unsigned currentFramebuffer = 0;
 };

@@ -1,7 +1,8 @@
 // Backing textures on a real OpenGL context: a marked background is drawn in
-// base units and uploaded at its pixel origin, a background that throws
-// loses its sketch but not the frame, the first OpenGL pass of each kind is
-// skipped, and releasing leaves no backing to draw.
+// base units and uploaded at its pixel origin, only what a redraw changed
+// reaches the texture, a background that throws loses its sketch but not
+// the frame, the first OpenGL pass of each kind is skipped, and releasing
+// leaves no backing to draw.
 #include "KRTSketchAbstract.h"
 #include "SkiaCanvasWithBackingTexture.h"
 
@@ -47,6 +48,19 @@ struct Painted : TLMSketch
     bool throws;
     int paints = 0, draws = 0;
     juce::Rectangle<float> area;
+};
+
+// A square of one colour that a test moves between redraws.
+struct Square : TLMSketch
+{
+    Square() : TLMSketch (1) {}
+    void updateSkiaBackground (SkCanvas* canvas) override
+    {
+        SkPaint paint;
+        paint.setColor (0xFF00FF00); // opaque green
+        canvas->drawRect (box, paint);
+    }
+    SkRect box = SkRect::MakeXYWH (10, 10, 20, 20);
 };
 
 class Backing : public GLFixture
@@ -108,6 +122,42 @@ TEST_F (Backing, SizedFromTheScaledRectangle)
     EXPECT_EQ (b->drawingArea, juce::Rectangle<float> (0, 0, 405, 203));
     b->releaseResources();
     EXPECT_FALSE (b->isValid());
+}
+
+// On both drawing paths: a redraw that changes nothing leaves the texture and
+// its stamp alone; a moved square uploads the box around where it was and
+// where it is, and the texture shows it there.
+TEST_F (Backing, ARedrawUploadsOnlyWhatChanged)
+{
+    for (const bool gpu : { false, true })
+    {
+        Square square;
+        auto context = gpu ? GrDirectContext::MakeGL() : nullptr;
+        ASSERT_EQ (context != nullptr, gpu);
+        square.backing = SkiaCanvasWithBackingTexture::make (square.description->bounds, 1.0f, gpu, context);
+        ASSERT_TRUE (square.backing->isValid());
+        const KRTTexture& texture = *square.backing->texture;
+        const auto redraw = [&] {
+            square.drawingCost = 0.0f;
+            square.markForRedraw();
+            square.backing->updateSkia (&square);
+            EXPECT_FALSE (square.needsRedraw);
+        };
+
+        redraw();
+        const std::uint64_t first = texture.stamp;
+        EXPECT_EQ (texel (texture, 15, 15), 0xFF00FF00u) << gpu;
+        redraw();
+        EXPECT_EQ (texture.stamp, first) << "an unchanged redraw uploaded " << gpu;
+
+        square.box = SkRect::MakeXYWH (40, 30, 20, 20);
+        redraw();
+        EXPECT_NE (texture.stamp, first) << gpu;
+        EXPECT_EQ (texture.changedSince (first), juce::Rectangle<int> (10, 10, 50, 40)) << gpu;
+        EXPECT_EQ (texel (texture, 15, 15), 0u) << gpu;
+        EXPECT_EQ (texel (texture, 45, 35), 0xFF00FF00u) << gpu;
+        square.backing->releaseResources();
+    }
 }
 
 TEST_F (Backing, AThrowingBackgroundLosesItsSketchNotTheFrame)

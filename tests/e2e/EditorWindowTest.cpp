@@ -88,6 +88,8 @@ int paintedAfter(const std::string& output, int n)
 // (570, 290), between its buttons), the banner.
 constexpr uint32_t kPanel = 0xFFFFFF, kSidebar = 0x694D80, kBanner = 0x4F3960;
 constexpr uint32_t kDarkPanel = 0x242226, kDarkSidebar = 0x3E2F4B;
+// A panel's face behind the dimming of an open dialog.
+constexpr uint32_t kDialogDim = 0x5C476C;
 // The toolbar's presets button, and in the open browser its save button and
 // then the save dialog's name field.
 const std::string kPresetsButton = "267,335", kSaveButton = "12,12", kNameField = "350,95";
@@ -346,6 +348,20 @@ TEST_F(EditorWindow, NoiseMovesTheMetersSilenceAlmostStandsStill)
     const long still = changedPixels(silence.output);
     EXPECT_GE(still, 0) << silence.output;
     EXPECT_LT(still * 10, moving) << silence.output;
+}
+
+// Create New Preset over the window while noise plays: the display is not
+// drawn beneath the dialog, so not one pixel changes.
+TEST_F(EditorWindow, NoiseMovesNothingBehindADialog)
+{
+    const std::string png = ::testing::TempDir() + "tlm-editor-dialog.png";
+    std::remove(png.c_str());
+    const HostRun run = host("--seconds 3.5 --signal noise --click " + kPresetsButton + "@0.5 --click " + kSaveButton + "@1.0 --png " + png);
+    ASSERT_EQ(run.status, 0) << run.output;
+    PngImage image;
+    ASSERT_TRUE(readPng(png, image));
+    ASSERT_TRUE(near(image, 300, 240, kDialogDim)) << "the dialog did not open\n" << run.output;
+    EXPECT_EQ(changedPixels(run.output), 0) << run.output;
 }
 
 // The preset browser through the host's mouse: the toolbar's presets button

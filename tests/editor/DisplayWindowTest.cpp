@@ -2,10 +2,14 @@
 // Mesa): a child's background reaches the window at its rectangle, in the
 // main area and on the advanced pane, at interface sizes 100 % and 200 %
 // (and after a change from one to the other), in both themes and on both
-// drawing paths; a child redrawn every frame changes the window's pixels.
+// drawing paths; a child redrawn every frame changes the window's pixels; a
+// picture that holds still is not drawn again, yet a change shows at once
+// and pixels the window lost come back; while a dialog shows, the display is
+// neither prepared nor drawn.
 // The window is read back from the X server, as a user would see it. With
 // a sine at the target playing, the real display's readouts draw it.
 #include "KRTAudioProcessorEditor.h"
+#include "KRTPresetModal.h"
 
 #include "display/KRTSketchAbstract.h"
 #include "display/TLM0029KRTSketch.h"
@@ -37,18 +41,37 @@ constexpr std::int32_t mainRow = 1;                // (90, 0, 344, 272)
 constexpr std::int32_t paneRow = 11;               // (600, 183, 270, 135), advanced pane
 constexpr std::int32_t animatedRow = 3;            // (519, 4, 15, 15)
 
+/** What a test changes in the swatches from the message thread. */
+struct SwatchControls
+{
+    std::atomic<bool> paused { false };                 ///< the animated swatch keeps its colour
+    std::atomic<std::uint32_t> mainColour { ::mainColour };  ///< the main swatch's colour
+    bool openGLSteps = true;                            ///< the swatches draw in the OpenGL pass (set before they are made)
+};
+
 /** A child that fills its rectangle with one colour; an animated one
-    changes its red part and asks to be redrawn on every frame. */
+    changes its red part and asks to be redrawn on every frame, unless
+    paused; the main one follows the colour the test sets. */
 class SwatchSketch : public TLMSketch
 {
 public:
-    SwatchSketch (std::int32_t row, std::uint32_t argb, bool animated) : TLMSketch (row), colour (argb), animated (animated) {}
+    SwatchSketch (std::int32_t row, std::uint32_t argb, bool animated, SwatchControls& controls)
+        : TLMSketch (row), colour (argb), animated (animated), controls (controls)
+    {
+        hasOpenGLStep = controls.openGLSteps;
+    }
 
     void prepareForDrawing (float) override
     {
-        if (animated)
+        prepared.fetch_add (1);
+        if (animated && ! controls.paused.load())
         {
             colour = (colour & 0xFF00FFFFu) | ((std::uint32_t) (++frames * 40 % 256) << 16);
+            markForRedraw();
+        }
+        if (sketchId == mainRow && controls.mainColour.load() != colour)
+        {
+            colour = controls.mainColour.load();
             markForRedraw();
         }
     }
@@ -64,7 +87,9 @@ public:
 
     std::uint32_t colour;
     const bool animated;
+    SwatchControls& controls;
     int frames = 0;
+    std::atomic<int> prepared { 0 };            ///< frames that prepared the display
     std::atomic<float> glAreaBottom { -1.0f };  ///< where the OpenGL step was told it lies, units from the bottom
 };
 
@@ -89,20 +114,23 @@ protected:
         TLMSketch::VisualParams visual;
         visual.gpuDrawing = getSketchHost().gpuDrawing;
         auto display = std::make_shared<KRTSketchAbstract> (visual);
-        auto main = std::make_shared<SwatchSketch> (mainRow, mainColour, false);
-        auto pane = std::make_shared<SwatchSketch> (paneRow, paneColour, false);
+        auto main = std::make_shared<SwatchSketch> (mainRow, mainColour, false, controls);
+        auto pane = std::make_shared<SwatchSketch> (paneRow, paneColour, false, controls);
+        auto animated = std::make_shared<SwatchSketch> (animatedRow, mainColour, true, controls);
         mainSwatch.store (main.get());
         paneSwatch.store (pane.get());
+        animatedSwatch.store (animated.get());
         display->addSketch (main);
         display->addSketch (pane);
-        display->addSketch (std::make_shared<SwatchSketch> (animatedRow, mainColour, true));
+        display->addSketch (animated);
         return display;
     }
 
 public:
     // Made once on the render thread (no audio settings arrive); the display
     // keeps them while the window lives.
-    std::atomic<SwatchSketch*> mainSwatch { nullptr }, paneSwatch { nullptr };
+    std::atomic<SwatchSketch*> mainSwatch { nullptr }, paneSwatch { nullptr }, animatedSwatch { nullptr };
+    SwatchControls controls;
 };
 
 /** The window's pixels as the X server shows them, 0xRRGGBB. */
@@ -185,7 +213,7 @@ protected:
     KRTAudioProcessor processor;
     std::unique_ptr<SwatchWindow> window;
 
-    void open (const WindowCase& c)
+    void open (const WindowCase& c, bool openGLSteps = true)
     {
         ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "no display";
         KRTUserPrefs prefs;
@@ -194,6 +222,7 @@ protected:
         prefs.alwaysOpenAdvPane.set (KRTUserPrefs::AlwaysOpenAdvPane::On);
         prefs.setGPUAcceleration (c.gpuDrawing ? KRTUserPrefs::GPUAcceleration::Enabled : KRTUserPrefs::GPUAcceleration::Reduced);
         window = std::make_unique<SwatchWindow> (processor);
+        window->controls.openGLSteps = openGLSteps;
         ignoreXErrors();
         window->addToDesktop (0);
         window->setVisible (true);
@@ -288,6 +317,106 @@ INSTANTIATE_TEST_SUITE_P (Sizes, DisplayWindow,
                                                               info.param.gpuDrawing ? "Gpu" : "Memory")
                                   .toStdString();
                           });
+
+/** Pumps until `holds` is true after each of `frames` frames in a row (at
+    most five seconds); false when it never did. */
+bool holdsForFrames (const KRTAudioProcessorEditor& window, int frames, const std::function<bool()>& holds)
+{
+    int seen = 0;
+    auto last = window.getFramesCompleted();
+    for (int i = 0; i < 500 && seen < frames; ++i)
+    {
+        pump (10);
+        const auto now = window.getFramesCompleted();
+        if (now == last)
+            continue;
+        last = now;
+        seen = holds() ? seen + 1 : 0;
+    }
+    return seen >= frames;
+}
+
+/** Pixels that differ between two shots of one size outside `kept` (window pixels). */
+int differencesOutside (const Shot& a, const Shot& b, juce::Rectangle<int> kept)
+{
+    int count = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (! kept.contains (x, y) && a.at ((float) x, (float) y) != b.at ((float) x, (float) y))
+                ++count;
+    return count;
+}
+
+class StillWindow : public DisplayWindow
+{
+};
+
+// The window keeps its picture between frames: once nothing moves, frames
+// draw nothing again; a change still shows, and nothing else moves with it;
+// pixels the window lost (scribbled over by another client) come back whole
+// with the next frames.
+TEST_F (StillWindow, AStillPictureIsNotDrawnAgainYetChangesAndLostPixelsShow)
+{
+    open ({ 100, false, false }, false); // an OpenGL step is drawn again every frame
+    if (window == nullptr)
+        return;
+    const auto& mainArea = QZ_Sketches.at (mainRow).bounds;
+    const auto& paneArea = QZ_Sketches.at (paneRow).bounds;
+    waitFor (*window, [&] (const Shot& now) { return fills (now, mainArea, 1.0f, mainColour & 0xFFFFFFu) && fills (now, paneArea, 1.0f, paneColour & 0xFFFFFFu); });
+
+    window->controls.paused.store (true);
+    ASSERT_TRUE (holdsForFrames (*window, 3, [&] { return window->getPixelsRedrawn() == 0; }))
+        << "a still picture is drawn again every frame (" << window->getPixelsRedrawn() << " pixels)";
+    const Shot still = grab (*window);
+    ASSERT_TRUE (fills (still, mainArea, 1.0f, mainColour & 0xFFFFFFu));
+
+    constexpr std::uint32_t blue = 0xFF2040E0;
+    window->controls.mainColour.store (blue);
+    const Shot changed = waitFor (*window, [&] (const Shot& now) { return fills (now, mainArea, 1.0f, blue & 0xFFFFFFu); });
+    EXPECT_TRUE (fills (changed, mainArea, 1.0f, blue & 0xFFFFFFu)) << "the change never showed";
+    EXPECT_EQ (differencesOutside (still, changed, mainArea.getSmallestIntegerContainer()), 0);
+    ASSERT_TRUE (holdsForFrames (*window, 3, [&] { return window->getPixelsRedrawn() == 0; }));
+
+    // Another client draws over the whole window, as a window above it
+    // would on a server that keeps nothing.
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const auto handle = (::Window) (std::uintptr_t) window->getPeer()->getNativeHandle();
+    GC gc = XCreateGC (display, handle, 0, nullptr);
+    XSetSubwindowMode (display, gc, IncludeInferiors);
+    XSetForeground (display, gc, 0x00FF00);
+    XFillRectangle (display, handle, gc, 0, 0, (unsigned) changed.width, (unsigned) changed.height);
+    XFreeGC (display, gc);
+    XSync (display, False);
+    XCloseDisplay (display);
+    const Shot back = waitFor (*window, [&] (const Shot& now) { return now.pixels == changed.pixels; });
+    EXPECT_EQ (differencesOutside (back, changed, {}), 0) << "the window kept pixels that were lost";
+}
+
+// "Create New Preset" over the window: the display is neither prepared nor
+// drawn while it shows (the child redrawn every frame stops), and goes on
+// once it closes.
+TEST_F (StillWindow, TheDisplayIsNotDrawnUnderADialog)
+{
+    open ({ 100, false, false });
+    if (window == nullptr)
+        return;
+    ASSERT_TRUE (holdsForFrames (*window, 3, [&] {
+        auto* animated = window->animatedSwatch.load();
+        return animated != nullptr && animated->prepared.load() > 0;
+    })) << "the display never came";
+    SwatchSketch& animated = *window->animatedSwatch.load();
+
+    window->openModal (KRTModalStack::PresetDialog, KRTPresetModal::getModalSettingsForType (KRTPresetModal::Save));
+    ASSERT_TRUE (window->getModalViewer().showing.load());
+    ASSERT_TRUE (holdsForFrames (*window, 2, [] { return true; })); // a frame begun before the dialog has ended
+    const int before = animated.prepared.load();
+    ASSERT_TRUE (holdsForFrames (*window, 5, [] { return true; }));
+    EXPECT_EQ (animated.prepared.load(), before) << "the display was prepared under the dialog";
+
+    window->closeModal();
+    EXPECT_TRUE (holdsForFrames (*window, 2, [&] { return animated.prepared.load() > before; })) << "the display stayed stopped";
+}
 
 } // namespace
 

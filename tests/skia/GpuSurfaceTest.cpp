@@ -4,6 +4,7 @@
 #include "GLTestContext.h"
 
 #include "include/core/SkCanvas.h"
+#include "include/core/SkPixmap.h"
 #include "include/core/SkSurface.h"
 #include "include/gpu/GrDirectContext.h"
 
@@ -11,6 +12,8 @@
 #include <GL/gl.h>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -109,6 +112,17 @@ TEST_F(GpuSurface, RenderTargetsOwnTheirTextureAndMatchTheRasterPath)
         s->getCanvas()->drawImage(image, 0, 0);
     }
     EXPECT_EQ(pa, pb);
+    // Both let the drawn pixels be read where they lie.
+    for (SkSurface* s : {gpu.get(), raster.get()})
+    {
+        SkPixmap view;
+        ASSERT_TRUE(s->peekPixels(&view));
+        ASSERT_EQ(view.width(), 6);
+        ASSERT_EQ(view.height(), 6);
+        for (int y = 0; y < 6; ++y)
+            EXPECT_EQ(std::memcmp(static_cast<const char*>(view.addr()) + size_t(y) * view.rowBytes(), pb.data() + y * 6, 24), 0);
+    }
+    EXPECT_FALSE(raster->peekPixels(nullptr));
     gpu.reset();
     context->flushAndSubmit();   // deletes the released texture
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));

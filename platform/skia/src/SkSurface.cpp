@@ -123,6 +123,14 @@ void SkSurface::draw(SkCanvas* canvas, SkScalar x, SkScalar y, const SkSamplingO
     canvas->drawImage(&view, x, y, sampling, paint);
 }
 
+bool SkSurface::peekPixels(SkPixmap* pixmap)
+{
+    if (!pixmap) return false;
+    cairo_surface_flush(target_);
+    pixmap->reset(SkImageInfo::MakeN32Premul(width_, height_), pixels_, rowBytes_);
+    return true;
+}
+
 void SkSurface::uploadToTexture()
 {
     if (!texture_ || width_ == 0 || height_ == 0) return;

@@ -3,6 +3,7 @@
 
 #include "include/core/SkImage.h"
 #include "include/core/SkImageInfo.h"
+#include "include/core/SkPixmap.h"
 #include "include/core/SkColorSpace.h"
 #include "include/gpu/GrBackendSurface.h"
 #include "include/gpu/GrTypes.h"
@@ -70,6 +71,10 @@ public:
     {
         draw(canvas, x, y, SkSamplingOptions(), paint);
     }
+    /// Points `pixmap` at the surface's pixels with the drawing so far
+    /// finished, and returns true: every surface here, GPU surfaces too,
+    /// draws into pixels the CPU can read. False for a null `pixmap`.
+    bool peekPixels(SkPixmap* pixmap);
 
     /// For the GPU context: uploads the pixels into the texture (GL context
     /// current). Reuses a buffer for flipped rows; allocates when it grows.
