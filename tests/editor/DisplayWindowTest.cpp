@@ -318,21 +318,21 @@ INSTANTIATE_TEST_SUITE_P (Sizes, DisplayWindow,
                                   .toStdString();
                           });
 
-/** Pumps until `holds` is true after each of `frames` frames in a row (at
-    most five seconds); false when it never did. */
+/** Runs messages until `holds` is true after each of `frames` frames in a
+    row; false when that never happened within the wait's bound. */
 bool holdsForFrames (const KRTAudioProcessorEditor& window, int frames, const std::function<bool()>& holds)
 {
     int seen = 0;
     auto last = window.getFramesCompleted();
-    for (int i = 0; i < 500 && seen < frames; ++i)
-    {
-        pump (10);
+    pumpUntil ([&] {
         const auto now = window.getFramesCompleted();
-        if (now == last)
-            continue;
-        last = now;
-        seen = holds() ? seen + 1 : 0;
-    }
+        if (now != last)
+        {
+            last = now;
+            seen = holds() ? seen + 1 : 0;
+        }
+        return seen >= frames;
+    });
     return seen >= frames;
 }
 
