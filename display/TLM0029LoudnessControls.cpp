@@ -55,11 +55,12 @@ void TLM0029LoudnessControls::addSketchComponents (std::vector<std::shared_ptr<K
         if (control == nullptr || std::find (listed.begin(), listed.end(), control->getIndex()) == listed.end())
             continue;
         controls.push_back (control);
-        // These steps happen by clicking the display, not by keys.
-        const unsigned index = control->getIndex();
-        if (index == gainRange || index == timeRange || index == balanceRange)
-            control->setWantsKeyboardFocus (false);
     }
+}
+
+bool TLM0029LoudnessControls::takesKeys (unsigned parameterIndex) noexcept
+{
+    return parameterIndex != gainRange && parameterIndex != timeRange && parameterIndex != balanceRange;
 }
 
 void TLM0029LoudnessControls::setLanguage (KRTLanguage::Language value)

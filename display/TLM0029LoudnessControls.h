@@ -61,9 +61,15 @@ public:
     void setLanguage (KRTLanguage::Language value) override;
 
     /** Takes over the sketch controls among `components` whose parameter the
-        sketch's row lists; those of "Gain Range", "Time Range" and "Balance
-        Range" leave the keyboard focus order. Render thread, once. */
+        sketch's row lists. Render thread, once. */
     void addSketchComponents (std::vector<std::shared_ptr<KRTComponent>> components);
+
+    /** False for the steps made by clicking the display ("Gain Range", "Time
+        Range" and "Balance Range"): their controls stay out of the keyboard
+        focus order. The editor asks when it makes the controls, on the
+        message thread: a component's flags are the message thread's, and
+        the display is built on the render thread at a time of its own. */
+    static bool takesKeys (unsigned parameterIndex) noexcept;
 
     /** Render-thread writers of the copy's state; each publishes it. No
         allocation. */

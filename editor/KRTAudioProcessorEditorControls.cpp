@@ -17,6 +17,8 @@
 #include "KRTToggle.h"
 #include "TLM0029ParameterConversions.h"
 
+#include "display/TLM0029LoudnessControls.h"
+
 #include <algorithm>
 #include <map>
 
@@ -75,6 +77,7 @@ void KRTAudioProcessorEditor::createParameterControls()
         if (row.controlKind == 12)
         {
             control->setInterceptsMouseClicks (false, false);
+            control->setWantsKeyboardFocus (TLM0029LoudnessControls::takesKeys (i));
             sketchHost.components.push_back (control);
         }
         else

@@ -391,8 +391,6 @@ TEST_F (SummaryPage, ScaleStripsStepTheirParametersInTheirOwnGestures)
     ASSERT_EQ (display->historyControls->controls.size(), 2u);
     ASSERT_EQ (display->balanceControls->controls.size(), 1u);
     EXPECT_TRUE (display->summaryControls->controls.empty());
-    for (const auto& c : components)
-        EXPECT_FALSE (c->getWantsKeyboardFocus());
 
     const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
     const juce::ModifierKeys shiftRight (juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::shiftModifier);

@@ -22,30 +22,6 @@ void ignoreXErrors(); // IgnoreXErrors.cpp
 
 namespace
 {
-/** The window as it is before its first drawn frame, kept so: its display
-    takes none of the sketch controls, so they still take keys and have no
-    place on the display. */
-class WindowBeforeItsDisplay : public KRTAudioProcessorEditor
-{
-public:
-    explicit WindowBeforeItsDisplay (KRTAudioProcessor& processor) : KRTAudioProcessorEditor (processor) {}
-
-    ~WindowBeforeItsDisplay() override
-    {
-        // The render thread stops before this part of the window goes.
-        setVisible (false);
-        removeFromDesktop();
-    }
-
-protected:
-    std::shared_ptr<KRTSketchAbstract> makeDisplay (const TLMSketch::AudioParams&, std::shared_ptr<MeterMessaging>) override
-    {
-        TLMSketch::VisualParams visual;
-        visual.gpuDrawing = getSketchHost().gpuDrawing;
-        return std::make_shared<KRTSketchAbstract> (visual);
-    }
-};
-
 class FocusTraversal : public ::testing::Test
 {
 protected:
@@ -66,18 +42,12 @@ protected:
         setRaw (39, 0.0f); // the first advanced page
     }
 
-    /** Puts the window on the desktop: the real one with its display made
-        (the state after its first drawn frame, which otherwise comes at a
-        time of the render thread's choosing), or one before its display. */
-    void open (bool withDisplay)
+    /** Puts the real window on the desktop. Its display is made on the
+        render thread at a time of that thread's choosing; the focus order
+        must not depend on it. */
+    void open()
     {
-        if (withDisplay)
-        {
-            editor = std::make_unique<KRTAudioProcessorEditor> (processor);
-            editor->prepareDisplay();
-        }
-        else
-            editor = std::make_unique<WindowBeforeItsDisplay> (processor);
+        editor = std::make_unique<KRTAudioProcessorEditor> (processor);
         ignoreXErrors();
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -112,19 +82,33 @@ protected:
 // One window for the whole walk: each window costs a GL context.
 TEST_F (FocusTraversal, TabOrderCoveredControlsAndNoTaker)
 {
-    open (true);
+    open();
     // Hidden alternatives are skipped; with the pane closed nothing of it is
     // reached, and the page selector is excluded by its area. The history's
     // gain and time ranges (6, 7) and the goniometer's balance range (29)
-    // are the display's, set by clicks on it.
-    EXPECT_EQ (walk (nullptr, true, 12), (std::vector<int> { 1, 8, 5, 10, 11, 9, 14, 15, 0, 1, 8, 5 }));
-    EXPECT_EQ (walk (control (1), false, 2), (std::vector<int> { 0, 15 }));
+    // are the display's, set by clicks on it: out of the order whether or
+    // not the display has been made yet.
+    const std::vector<int> paneClosed { 1, 8, 5, 10, 11, 9, 14, 15, 0, 1, 8, 5 };
+    const std::vector<int> paneOpen { 16, 17, 18, 19, 20, 23, 22, 21, 24, 25, 26, 27, 39, 1, 8, 5 };
+    for (const bool displayMade : { false, true })
+    {
+        if (displayMade)
+        {
+            ASSERT_TRUE (pumpUntil ([this] { return editor->getFramesCompleted() > 0; })) << "no frame drawn";
+        }
+        EXPECT_EQ (walk (nullptr, true, 12), paneClosed) << (displayMade ? "after the first frame" : "from the opening");
+        EXPECT_EQ (walk (control (1), false, 2), (std::vector<int> { 0, 15 }));
 
-    editor->setAdvancedPaneOpen (true, false);
-    editor->timerCallback();
-    // Page 2 is off screen while page 0 shows.
-    EXPECT_EQ (walk (control (0), true, 16),
-               (std::vector<int> { 16, 17, 18, 19, 20, 23, 22, 21, 24, 25, 26, 27, 39, 1, 8, 5 }));
+        editor->setAdvancedPaneOpen (true, false);
+        editor->timerCallback();
+        // Page 2 is off screen while page 0 shows.
+        EXPECT_EQ (walk (control (0), true, 16), paneOpen) << (displayMade ? "after the first frame" : "from the opening");
+        if (! displayMade)
+        {
+            editor->setAdvancedPaneOpen (false, false);
+            editor->timerCallback();
+        }
+    }
     EXPECT_EQ (walk (control (1), false, 1), (std::vector<int> { 39 })) << "Shift-Tab from the first position";
     EXPECT_EQ (walk (control (39), true, 1), (std::vector<int> { 1 })) << "Tab from the last position";
 
@@ -159,19 +143,15 @@ TEST_F (FocusTraversal, TabOrderCoveredControlsAndNoTaker)
 
 TEST_F (FocusTraversal, RingFollowsTheFocusAndClosingThePaneTakesItOut)
 {
-    open (false);
+    open();
     editor->setAdvancedPaneOpen (true, false);
     editor->timerCallback();
     // A control takes the keys once the X server has given the window the
     // input focus.
     ASSERT_TRUE (pumpUntil ([this] {
-        control (6)->grabKeyboardFocus();
-        return control (6)->hasKeyboardFocus (false);
+        control (24)->grabKeyboardFocus();
+        return control (24)->hasKeyboardFocus (false);
     })) << "the window did not get the keyboard focus";
-    editor->timerCallback();
-    EXPECT_EQ (editor->getFocusRingLayer().getRing(), nullptr) << "a sketch control the display has not laid out";
-
-    control (24)->grabKeyboardFocus();
     editor->timerCallback();
     const auto ring = editor->getFocusRingLayer().getRing();
     ASSERT_NE (ring, nullptr);
