@@ -245,22 +245,29 @@ TEST (FocusIndex, FollowsTheFocusIntoTheDisplay)
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
 
-    // A focus move needs the X focus (the test's server has no other
-    // window to take it): each move waits until the display is told the index.
-    const auto move = [&] (const std::function<void()>& action, int told) {
-        pumpUntil ([peer] {
+    // A key goes to the control that holds the focus, and the framework
+    // gives a control the focus back only once it has taken in that the
+    // window has the X focus again, which can come after X says so (the
+    // test's server has no other window, yet the focus can leave for a
+    // moment). So each move first waits until X and the framework agree on
+    // where the focus is, then until the display is told the new index.
+    const auto move = [&] (juce::Component* from, const std::function<void()>& action, int told) {
+        pumpUntil ([&] {
             if (! peer->isFocused())
                 peer->grabFocus();
-            return peer->isFocused();
+            else if (from != nullptr && ! from->hasKeyboardFocus (false))
+                from->grabKeyboardFocus();
+            return peer->isFocused() && (from == nullptr || from->hasKeyboardFocus (false));
         });
         action();
         return pumpUntil ([&] { return window.displayFocus.load() == told; });
     };
     auto& targetLUFS = *window.getControls().at (1);
+    auto& timeDirection = *window.getControls().at (8);
     const auto press = [peer] (juce::ModifierKeys modifiers) { peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, modifiers, 0)); };
 
-    EXPECT_TRUE (move ([&] { targetLUFS.grabKeyboardFocus(); }, 1)) << "a click on Target LUFS";
-    EXPECT_TRUE (move ([&] { press ({}); }, 8)) << "Tab: Time Direction follows in the tab order";
-    EXPECT_TRUE (move ([&] { press (juce::ModifierKeys::shiftModifier); }, 1)) << "Shift-Tab";
-    EXPECT_TRUE (move ([&] { window.grabKeyboardFocus(); }, -1)) << "the window itself is no parameter";
+    EXPECT_TRUE (move (nullptr, [&] { targetLUFS.grabKeyboardFocus(); }, 1)) << "a click on Target LUFS";
+    EXPECT_TRUE (move (&targetLUFS, [&] { press ({}); }, 8)) << "Tab: Time Direction follows in the tab order";
+    EXPECT_TRUE (move (&timeDirection, [&] { press (juce::ModifierKeys::shiftModifier); }, 1)) << "Shift-Tab";
+    EXPECT_TRUE (move (nullptr, [&] { window.grabKeyboardFocus(); }, -1)) << "the window itself is no parameter";
 }
