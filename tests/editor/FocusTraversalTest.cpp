@@ -245,22 +245,39 @@ TEST (FocusIndex, FollowsTheFocusIntoTheDisplay)
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
 
-    // A key goes to the control that holds the focus, and the framework
-    // gives a control the focus back only once it has taken in that the
-    // window has the X focus again, which can come after X says so (the
-    // test's server has no other window, yet the focus can leave for a
-    // moment). So each move first waits until X and the framework agree on
-    // where the focus is, then until the display is told the new index.
+    // The test's server has no other window, yet X can take the focus away
+    // for a moment, and when it comes back the framework may give it to the
+    // window itself. So each move first waits until X and the framework agree
+    // that the control it starts from holds the focus, checks at once where
+    // the move took the focus (the framework moves it synchronously), then
+    // waits until the display is told; if the focus left meanwhile, the move
+    // is made again.
+    const auto focusedIndex = [] {
+        const auto* c = dynamic_cast<const KRTControl*> (juce::Component::getCurrentlyFocusedComponent());
+        return c == nullptr ? -1 : (int) c->getIndex();
+    };
     const auto move = [&] (juce::Component* from, const std::function<void()>& action, int told) {
-        pumpUntil ([&] {
-            if (! peer->isFocused())
-                peer->grabFocus();
-            else if (from != nullptr && ! from->hasKeyboardFocus (false))
-                from->grabKeyboardFocus();
-            return peer->isFocused() && (from == nullptr || from->hasKeyboardFocus (false));
-        });
-        action();
-        return pumpUntil ([&] { return window.displayFocus.load() == told; });
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            pumpUntil ([&] {
+                if (! peer->isFocused())
+                    peer->grabFocus();
+                else if (from != nullptr && ! from->hasKeyboardFocus (false))
+                    from->grabKeyboardFocus();
+                return peer->isFocused() && (from == nullptr || from->hasKeyboardFocus (false));
+            });
+            action();
+            if (focusedIndex() != told)
+                return ::testing::AssertionFailure() << "the focus went to " << focusedIndex();
+            bool left = false;
+            pumpUntil ([&] {
+                left = focusedIndex() != told;
+                return left || window.displayFocus.load() == told;
+            });
+            if (! left && window.displayFocus.load() == told)
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the display was told " << window.displayFocus.load();
     };
     auto& targetLUFS = *window.getControls().at (1);
     auto& timeDirection = *window.getControls().at (8);
