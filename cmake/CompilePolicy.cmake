@@ -97,6 +97,10 @@ endif()
 # file of the target that a unity unit includes, with the target's include
 # folders and definitions (its own and those of what it links).
 function(tlm_check_sources_alone target)
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(NOT unity)
+    return() # its folder turned the unity build off again
+  endif()
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   # The compiler's own folders stay out, as in the build: named with -I they
@@ -105,15 +109,33 @@ function(tlm_check_sources_alone target)
   string(REGEX REPLACE "([.+*?^$()])" "\\\\\\1" implicit "${implicit}")
   set(definitions "$<FILTER:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,EXCLUDE,^$>")
   set(folders "$<FILTER:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,EXCLUDE,^(${implicit})?$>")
+  # The first file of each unity unit is compiled with nothing before it, as
+  # on its own, so only the others need the check (units take the target's
+  # sources in order, a batch at a time).
+  get_target_property(batch ${target} UNITY_BUILD_BATCH_SIZE)
+  set(position 0)
   set(checked "")
   foreach(source IN LISTS sources)
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
-    if(NOT path MATCHES "\\.cpp$" OR NOT EXISTS ${path})
-      continue() # a header, or generated
+    if(NOT path MATCHES "\\.cpp$")
+      continue() # a header
     endif()
-    get_source_file_property(apart ${path} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    # A unity unit leaves out files marked so and files with options of
+    # their own; both are compiled on their own anyway.
+    set(apart FALSE)
+    foreach(property SKIP_UNITY_BUILD_INCLUSION COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+      get_source_file_property(value ${path} TARGET_DIRECTORY ${target} ${property})
+      if(value)
+        set(apart TRUE)
+      endif()
+    endforeach()
     if(apart)
-      continue() # compiled on its own anyway
+      continue()
+    endif()
+    math(EXPR first "${position} % ${batch}")
+    math(EXPR position "${position} + 1")
+    if(first EQUAL 0 OR NOT EXISTS ${path})
+      continue() # first in its unit, or generated
     endif()
     file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${path})
     set(stamp ${PROJECT_BINARY_DIR}/sources_alone/${target}/${name}.checked)
@@ -161,6 +183,10 @@ function(tlm_unity_build target)
     endif()
   endforeach()
   if(TLM_CHECK_SOURCES_ALONE)
-    tlm_check_sources_alone(${target})
+    # At the end of the folder, once every source and its unity properties
+    # are set, so that the check sees the units the build makes (a deferred
+    # call reads its arguments when it runs, hence the target's name is
+    # written into it now).
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL tlm_check_sources_alone [[${target}]])")
   endif()
 endfunction()
