@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr std::int32_t summarySketch = 13;
+constexpr std::int32_t summaryBackgroundSketch = 13;
 constexpr float buttonLeft = 8.0f, buttonTop = 8.0f, buttonBottom = 28.0f;
 constexpr float captionSize = 12.0f;
 const char* const copyCaption = "Copy to Clipboard";
@@ -37,7 +37,7 @@ juce::Colour darkened (const TLMRGBColor& c, int alpha)
 }
 } // namespace
 
-TLM0029SummaryBackground::TLM0029SummaryBackground() : TLMSketch (summarySketch)
+TLM0029SummaryBackground::TLM0029SummaryBackground() : TLMSketch (summaryBackgroundSketch)
 {
     drawOrder = -10;
     highlightAnimation.setDuration (500.0f);

@@ -22,7 +22,7 @@
 
 namespace
 {
-constexpr float infinite = std::numeric_limits<float>::infinity();
+constexpr float infinity = std::numeric_limits<float>::infinity();
 const juce::String enDash = juce::String::charToString (0x2013);
 
 // The three bands of the meter colours: in target, near, off.
@@ -60,7 +60,7 @@ TEST (TrackedValue, ChangesDirectionsAndNaN)
         { { NAN, true, false, false }, true },        // and again: it never settles into "equal"
         { { -23.0f, true, false, false }, false },    // and the next real value replaces it
     };
-    TLMTrackedValue<float> t (-infinite);
+    TLMTrackedValue<float> t (-infinity);
     EXPECT_TRUE (t.changed);
     EXPECT_FALSE (t.first);
     for (size_t i = 0; i < steps.size(); ++i)
@@ -104,7 +104,7 @@ TEST (LoudnessMeters, ReadoutsUnitsAndSwatches)
     const Case cases[] = {
         { 0, true, -23, { -23.0f, -20.5f, -11.0f }, { "-23.0", "-20.5", "-11.0" }, "LUFS", { inTarget, nearTarget, offTarget } },
         { 0, false, -23, { -23.04f, -20.5f, -35.0f }, { "0.0", "+2.5", "-12.0" }, "LU", { inTarget, nearTarget, offTarget } },
-        { 1, false, -20, { -20.004f, -24.5f, -infinite }, { "-20.00", "-24.50", "-Inf" }, "dBFS", { inTarget, offTarget, 0x00FFFFFFu } },
+        { 1, false, -20, { -20.004f, -24.5f, -infinity }, { "-20.00", "-24.50", "-Inf" }, "dBFS", { inTarget, offTarget, 0x00FFFFFFu } },
         { 2, true, 0, { -7.0f, -3.0f, 0.0f }, { "-7.00", "-3.00", "0.00" }, "dBFS", { inTarget, nearTarget, offTarget } },
         { 3, false, -2, { -2.5f, -1.5f, NAN }, { "-2.50", "-1.50", "Inf" }, "dBTP", { nearTarget, offTarget, offTarget } },
     };
@@ -132,7 +132,7 @@ TEST (LoudnessMeters, BeforeTheFirstRecordDashesInLUFS)
 
 TEST (LoudnessMeters, ImpossibleRecordsReadAsNothingAndDoNotStick)
 {
-    for (const float bad : { NAN, infinite, -infinite, 1e30f, -7.0f })
+    for (const float bad : { NAN, infinity, -infinity, 1e30f, -7.0f })
     {
         TLM0029LoudnessMeters m;
         m.target = -23;
@@ -148,7 +148,7 @@ TEST (LoudnessMeters, ImpossibleRecordsReadAsNothingAndDoNotStick)
 
 TEST (SidebarMeter, ImpossibleModeFallsToTheLastRow)
 {
-    for (const float bad : { NAN, infinite, 1e30f, -3.0f })
+    for (const float bad : { NAN, infinity, 1e30f, -3.0f })
     {
         TLM0029SidebarMeter s;
         s.processMeterData (arrayRecord ({ bad, bad }));
@@ -220,11 +220,11 @@ TEST (SidebarMeter, ReadoutAndUnitByMode)
         const char* unit;
     };
     const Case cases[] = {
-        { -1, true, -infinite, "-Inf", "dBTP" },
+        { -1, true, -infinity, "-Inf", "dBTP" },
         { 0, true, -1.234f, "-1.23", "dBFS" },
         { 0, false, -1.234f, "-1.23", "dBFS" },
         { 1, false, -0.5f, "-0.50", "dBTP" },
-        { 2, true, -infinite, "\xe2\x80\x93", "LUFS" },
+        { 2, true, -infinity, "\xe2\x80\x93", "LUFS" },
         { 3, false, -20.04f, "+3.0", "LU" },
         { 2, false, -23.0f, "0.0", "LU" },
         { 4, true, 7.26f, "7.3", "LU" },
@@ -293,8 +293,8 @@ TEST (LoudnessDelta, ReadoutTexts)
         { 0.04f, 0, "0.0 dB" },
         { -0.04f, 0, "-0.1 dB" },
         { -0.0f, 0, "0.0 dB" },
-        { infinite, 0, "\xe2\x80\x93" },
-        { -infinite, 0, "\xe2\x80\x93" },
+        { infinity, 0, "\xe2\x80\x93" },
+        { -infinity, 0, "\xe2\x80\x93" },
         { NAN, 0, "\xe2\x80\x93" },
     };
     for (const auto& c : cases)

@@ -82,7 +82,7 @@ protected:
     }
 };
 
-struct Row
+struct MenuRow
 {
     std::string text;
     int id; // 0: header, -1: separator, -2: submenu
@@ -90,9 +90,9 @@ struct Row
     bool ticked;
 };
 
-std::vector<Row> rowsOf (const juce::PopupMenu& menu)
+std::vector<MenuRow> rowsOf (const juce::PopupMenu& menu)
 {
-    std::vector<Row> rows;
+    std::vector<MenuRow> rows;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto& item = it.getItem();
@@ -103,12 +103,12 @@ std::vector<Row> rowsOf (const juce::PopupMenu& menu)
     return rows;
 }
 
-bool operator== (const Row& a, const Row& b)
+bool operator== (const MenuRow& a, const MenuRow& b)
 {
     return a.text == b.text && a.id == b.id && (a.id <= 0 || (a.enabled == b.enabled && a.ticked == b.ticked));
 }
 
-std::ostream& operator<< (std::ostream& out, const Row& r)
+std::ostream& operator<< (std::ostream& out, const MenuRow& r)
 {
     return out << "{" << r.text << ", " << r.id << ", " << r.enabled << ", " << r.ticked << "}";
 }
@@ -127,7 +127,7 @@ TEST (ContextMenu, TheRowsForAParameter)
     state.factorySelection = true;
     state.languageTitle = "Language";
     const std::string warm = KRTHelpers::wrapWithCurlyQuotes ("Warm").toStdString();
-    const std::vector<Row> expected {
+    const std::vector<MenuRow> expected {
         { "Target LUFS", 0, true, false },
         { "Show in Plugin Manual", 36, true, false },
         { "Reset to Factory Default Value", 28, false, false },

@@ -19,7 +19,7 @@ using namespace TLMBS1770;
 
 namespace
 {
-struct Signal
+struct NamedSignal
 {
     const char* name;
     testsignals::Signal (*make)(double fs);
@@ -35,7 +35,7 @@ testsignals::Signal burstSignal(double fs)
     return testsignals::toneBursts(fs, 20.0, 997.0, {-12, -30, -20, -45}, 1.3, 0.7);
 }
 
-void compare(const Signal& signal, double fs)
+void compare(const NamedSignal& signal, double fs)
 {
     const testsignals::Signal s = signal.make(fs);
     const reference::Loudness ref = reference::measure(s, fs);
@@ -60,13 +60,13 @@ void compare(const Signal& signal, double fs)
     EXPECT_NEAR(a.rawValue(LoudnessRange), ref.range, 0.2) << where;
 }
 
-const Signal kSignals[] = {{"noise", noiseSignal}, {"bursts", burstSignal}};
+const NamedSignal kSignals[] = {{"noise", noiseSignal}, {"bursts", burstSignal}};
 } // namespace
 
 TEST(ReferenceAgreement, Loudness)
 {
     for (double fs : {44100.0, 48000.0, 96000.0, 192000.0})
-        for (const Signal& signal : kSignals)
+        for (const NamedSignal& signal : kSignals)
             compare(signal, fs);
 }
 

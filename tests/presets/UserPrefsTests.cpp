@@ -15,7 +15,7 @@ namespace
 const char* const kMaker = "com.tallowmere";
 const char* const kProduct = "com.tallowmere.0029";
 
-json domainOnDisk (const TempHome& home, const std::string& domain)
+json prefsOnDisk (const TempHome& home, const std::string& domain)
 {
     const auto text = readFile (home.preferenceFile (domain));
     return text.empty() ? json::object() : json::parse (text);
@@ -36,8 +36,8 @@ TEST (UserPrefs, EmptyStoreWritesEveryDefault)
     TempHome home;
     KRTUserPrefs prefs;
 
-    EXPECT_EQ (domainOnDisk (home, kProduct), json ({ { "AlwaysOpenAdvPane", 0 }, { "UIScale", 100 } }));
-    EXPECT_EQ (domainOnDisk (home, kMaker), kMakerDefaults);
+    EXPECT_EQ (prefsOnDisk (home, kProduct), json ({ { "AlwaysOpenAdvPane", 0 }, { "UIScale", 100 } }));
+    EXPECT_EQ (prefsOnDisk (home, kMaker), kMakerDefaults);
     // One write per domain: a second would have kept the first as backup.
     EXPECT_FALSE (fs::exists (home.preferenceFile (kProduct) + ".bak"));
     EXPECT_FALSE (fs::exists (home.preferenceFile (kMaker) + ".bak"));
@@ -81,7 +81,7 @@ TEST (UserPrefs, InvalidStoredValuesAreRepairedAndWrittenBack)
         TempHome home;
         storeDomain (home, c.domain, { { c.key, c.stored } });
         KRTUserPrefs prefs;
-        EXPECT_EQ (domainOnDisk (home, c.domain).at (c.key), c.repaired);
+        EXPECT_EQ (prefsOnDisk (home, c.domain).at (c.key), c.repaired);
     }
 }
 
@@ -127,14 +127,14 @@ TEST (UserPrefs, AdvancedPaneFallsBackToTheMakerWideDomain)
 
         KRTUserPrefs prefs;
         EXPECT_EQ (prefs.alwaysOpenAdvPane.value, c.expected);
-        const auto product = domainOnDisk (home, kProduct);
+        const auto product = prefsOnDisk (home, kProduct);
         EXPECT_EQ (product.contains ("AlwaysOpenAdvPane"), c.writtenToProduct);
         if (c.writtenToProduct)
         {
             EXPECT_EQ (product.at ("AlwaysOpenAdvPane"), 0);
         }
         // The maker-wide value itself is never repaired by the product.
-        EXPECT_EQ (domainOnDisk (home, kMaker).value ("AlwaysOpenAdvPane", json()), c.makerValue);
+        EXPECT_EQ (prefsOnDisk (home, kMaker).value ("AlwaysOpenAdvPane", json()), c.makerValue);
     }
 }
 
@@ -146,16 +146,16 @@ TEST (UserPrefs, ChangesAreWrittenAtOnce)
     prefs.setGPUAcceleration (KRTUserPrefs::GPUAcceleration::Reduced);
     prefs.darkMode.set (KRTUserPrefs::DarkMode::On);
     prefs.language.set (KRTLanguage::Japanese);
-    EXPECT_EQ (domainOnDisk (home, kProduct).at ("UIScale"), 140);
-    EXPECT_EQ (domainOnDisk (home, kMaker).at ("GPUAcceleration"), 0);
-    EXPECT_EQ (domainOnDisk (home, kMaker).at ("DarkMode"), 1);
-    EXPECT_EQ (domainOnDisk (home, kMaker).at ("Language"), "Japanese");
+    EXPECT_EQ (prefsOnDisk (home, kProduct).at ("UIScale"), 140);
+    EXPECT_EQ (prefsOnDisk (home, kMaker).at ("GPUAcceleration"), 0);
+    EXPECT_EQ (prefsOnDisk (home, kMaker).at ("DarkMode"), 1);
+    EXPECT_EQ (prefsOnDisk (home, kMaker).at ("Language"), "Japanese");
 
     // A size the next load would reject is limited instead.
     prefs.setUIScale (9000);
     EXPECT_EQ (prefs.uiScale.value, KRTUserPrefs::maximumUIScale);
     prefs.setUIScale (10);
-    EXPECT_EQ (domainOnDisk (home, kProduct).at ("UIScale"), KRTUserPrefs::minimumUIScale);
+    EXPECT_EQ (prefsOnDisk (home, kProduct).at ("UIScale"), KRTUserPrefs::minimumUIScale);
 
     KRTUserPrefs reloaded;
     EXPECT_EQ (reloaded.uiScale.value, KRTUserPrefs::minimumUIScale);
@@ -190,7 +190,7 @@ TEST (UserPrefs, ACorruptFileReadsItsBackup)
     prefs.tooltips.set (KRTUserPrefs::Tooltips::Off);
 
     expected["Tooltips"] = 0;
-    EXPECT_EQ (domainOnDisk (home, kMaker), expected);
+    EXPECT_EQ (prefsOnDisk (home, kMaker), expected);
     EXPECT_EQ (readFile (file + ".bak"), backup);
     const auto folder = fs::path (file).parent_path().string();
     int aside = 0;

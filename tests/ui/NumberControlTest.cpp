@@ -10,7 +10,7 @@
 namespace
 {
 using Lines = std::vector<std::string>;
-constexpr int leftTrim = 24;
+constexpr int leftTrimIndex = 24;
 
 class NumberControlTest : public ::testing::Test
 {
@@ -42,13 +42,13 @@ protected:
 
 TEST_F (NumberControlTest, APressAloneKeepsTheValueAndADragIsRelativeToItsStart)
 {
-    auto c = make (leftTrim, -48);
+    auto c = make (leftTrimIndex, -48);
     EXPECT_FLOAT_EQ (c->getDragLength(), 124.0f);
     const juce::Point<float> from { 10, 20 };
     c->mouseDown (mouseAt (*c, from, {}, time));
     EXPECT_EQ (host.log.take(), (Lines { "begin 24" }));
     c->mouseDrag (mouseAt (*c, { 100, 20 }, {}, time + 10, 1, true, from));
-    const float moved = host.parameter (leftTrim).getValue();
+    const float moved = host.parameter (leftTrimIndex).getValue();
     EXPECT_NEAR (moved, 90.0f / 124.0f, 0.1f / 72.0f); // within one standard step of 0.1 dB
     c->mouseUp (mouseAt (*c, { 100, 20 }, {}, time + 20, 1, true, from));
     EXPECT_EQ (host.log.take(), (Lines { "value 24 4.3", "end 24" }));
@@ -60,7 +60,7 @@ TEST_F (NumberControlTest, FineDragsStepOneHundredthPerThreePixels)
     const Case cases[] = { { 1, nullptr }, { 2, "value 24 0.01" }, { 5, "value 24 0.02" }, { -5, "value 24 -0.02" } };
     for (const auto& c : cases)
     {
-        auto control = make (leftTrim, 0);
+        auto control = make (leftTrimIndex, 0);
         dragBy (*control, c.dx, juce::ModifierKeys (juce::ModifierKeys::commandModifier));
         Lines expected { "begin 24" };
         if (c.value != nullptr)
@@ -82,7 +82,7 @@ TEST_F (NumberControlTest, PainterDrawsLevelAndMarkerInEachTheme)
 {
     auto render = [this] (float raw, int dark)
     {
-        auto c = make (leftTrim, raw);
+        auto c = make (leftTrimIndex, raw);
         c->setDisplayPrefs ({ KRTLanguage::English, dark, true });
         c->update (true);
         auto raster = std::make_unique<TextRaster> (102, 59);

@@ -11,7 +11,7 @@ namespace
 {
 using Mode = KRTUserPrefs::DarkMode;
 
-juce::MouseEvent mouseAt (juce::Component& c, float x, float y, juce::ModifierKeys mods = {})
+juce::MouseEvent eventAt (juce::Component& c, float x, float y, juce::ModifierKeys mods = {})
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
@@ -52,7 +52,7 @@ protected:
 
     void wheelBy (float dx, float dy, juce::ModifierKeys mods = {})
     {
-        viewport.mouseWheelMove (mouseAt (viewport, 50, 50, mods), wheel (dx, dy));
+        viewport.mouseWheelMove (eventAt (viewport, 50, 50, mods), wheel (dx, dy));
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
@@ -128,24 +128,24 @@ TEST_F (ViewportTest, PageClicksAndThumbDrag)
     EXPECT_EQ (bar.thumbLength, 40); // 200 × 200 / 1000
     EXPECT_EQ (bar.thumbStart, 0);
 
-    bar.mouseDown (mouseAt (bar, 4, 150));
+    bar.mouseDown (eventAt (bar, 4, 150));
     EXPECT_EQ (viewport.getViewArea().getY(), 200); // exactly one page
     EXPECT_EQ (bar.thumbStart, 40);
-    bar.mouseUp (mouseAt (bar, 4, 150));
-    bar.mouseDown (mouseAt (bar, 4, 150));
+    bar.mouseUp (eventAt (bar, 4, 150));
+    bar.mouseDown (eventAt (bar, 4, 150));
     EXPECT_EQ (viewport.getViewArea().getY(), 400);
-    bar.mouseDown (mouseAt (bar, 4, 10));
+    bar.mouseDown (eventAt (bar, 4, 10));
     EXPECT_EQ (viewport.getViewArea().getY(), 200);
     EXPECT_FALSE (bar.dragging);
 
     // Dragging the thumb: 160 px of track for 800 px of content.
-    bar.mouseDown (mouseAt (bar, 4, 50));
+    bar.mouseDown (eventAt (bar, 4, 50));
     EXPECT_TRUE (bar.dragging);
-    bar.mouseDrag (mouseAt (bar, 4, 60));
+    bar.mouseDrag (eventAt (bar, 4, 60));
     EXPECT_EQ (viewport.getViewArea().getY(), 250);
-    bar.mouseDrag (mouseAt (bar, 4, 5000));
+    bar.mouseDrag (eventAt (bar, 4, 5000));
     EXPECT_EQ (viewport.getViewArea().getY(), 800);
-    bar.mouseUp (mouseAt (bar, 4, 5000));
+    bar.mouseUp (eventAt (bar, 4, 5000));
     EXPECT_FALSE (bar.dragging);
 }
 
@@ -172,11 +172,11 @@ TEST_F (ViewportTest, ScrollBarRangesAndWheel)
 
     bar.setCurrentRange ({ 50, 70 });
     bar.setSingleStepSize (2.0);
-    bar.mouseWheelMove (mouseAt (bar, 4, 4), wheel (0.0f, -0.01f)); // below one increment: one step
+    bar.mouseWheelMove (eventAt (bar, 4, 4), wheel (0.0f, -0.01f)); // below one increment: one step
     EXPECT_EQ (bar.shownRange.getStart(), 52.0);
-    bar.mouseWheelMove (mouseAt (bar, 4, 4), wheel (0.0f, 0.5f)); // five steps back
+    bar.mouseWheelMove (eventAt (bar, 4, 4), wheel (0.0f, 0.5f)); // five steps back
     EXPECT_EQ (bar.shownRange.getStart(), 42.0);
-    bar.mouseWheelMove (mouseAt (bar, 4, 4), wheel (5.0f, 0.0f)); // the other axis
+    bar.mouseWheelMove (eventAt (bar, 4, 4), wheel (5.0f, 0.0f)); // the other axis
     EXPECT_EQ (bar.shownRange.getStart(), 42.0);
 
     // Shrinking the total re-fits the shown range without a signal.
