@@ -77,10 +77,12 @@ function(tlm_isa_sources flags_var)
   set_source_files_properties(${ARGN} PROPERTIES COMPILE_FLAGS "${flags}")
 endfunction()
 
-# Unity builds (the CI's test run): source files compiled a few to a unit, so
-# the framework headers they share are read once per unit instead of once per
-# file. File-local names (anonymous namespaces, static functions) must then
-# differ between the files of one target.
+# Unity builds (the CI's test run): source files compiled a dozen to a unit,
+# so the framework headers they share are read, and the inline functions
+# they use compiled, once per unit instead of once per file. That is most of
+# a unit's time: two units of six took twice as long as one of twelve.
+# File-local names (anonymous namespaces, static functions) must then differ
+# between the files of one target.
 option(TLM_UNITY_TESTS "Compile the libraries and the test executables as unity builds (the CI's test run)" OFF)
 
 # In a unity unit a source file that lacks an include still compiles when a
@@ -162,7 +164,7 @@ function(tlm_unity_build target)
   if(NOT TLM_UNITY_TESTS)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
   # GCC warns when a type of a file that is not the main file of its unit (a
   # header, it assumes) uses a type of an anonymous namespace: such a header
   # would give each unit that includes it a different type. A unity unit

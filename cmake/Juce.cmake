@@ -79,6 +79,15 @@ target_include_directories(tlm_juce SYSTEM PUBLIC ${CMAKE_SOURCE_DIR}/platform/v
 
 # JUCE's own sources are not ours to warn about.
 target_compile_options(tlm_juce PRIVATE -w)
+# Nor ours to instrument for the address and undefined-behaviour sanitizers:
+# those check our code, and the calls it makes still go through the
+# sanitizer's allocator and intercepted functions. Instrumented, the framework
+# took three times as long to compile. The thread sanitizer needs every
+# memory access it may see race, so its build keeps the framework
+# instrumented.
+if(TLM_SANITIZE AND NOT TLM_SANITIZE MATCHES "thread")
+  target_compile_options(tlm_juce PRIVATE -fno-sanitize=all)
+endif()
 set_target_properties(tlm_juce PROPERTIES
   VISIBILITY_INLINES_HIDDEN TRUE
   C_VISIBILITY_PRESET hidden
