@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <exception>
+#include <new>
 #include <vector>
 
 namespace tlm::os
@@ -102,6 +103,11 @@ void PreferenceDomains::afterForkInChild()
     // too, later, could overwrite a newer value of the parent's.
     if (domains.retryThread.joinable())
         domains.retryThread.detach();
+    // The copied condition variable still counts the writer as waiting on
+    // it: destroying it (at exit) or signalling it would wait for a thread
+    // that does not exist here. The copy is abandoned, never destroyed, and
+    // a new one takes its place.
+    new (&domains.retryWake) std::condition_variable;
     domains.retrying.clear();
     for (auto& entry : domains.domains)
         entry.second.pending.clear();

@@ -10,7 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+
+#include <signal.h>
 
 using namespace PresetTest;
 
@@ -19,6 +23,50 @@ namespace
 nlohmann::json domainOnDisk (const TempHome& home, const std::string& domain)
 {
     return nlohmann::json::parse (readFile (home.preferenceFile (domain)));
+}
+
+/** Whether every thread of this process but the calling one waits on a futex
+    (a lock or a condition variable) or is gone: the background writer has
+    settled. False after a minute. */
+bool otherThreadsSettled()
+{
+    const auto self = std::to_string (gettid());
+    for (int i = 0; i < 6000; ++i)
+    {
+        bool settled = true;
+        for (const auto& task : fs::directory_iterator ("/proc/self/task"))
+            if (task.path().filename() != self)
+                settled = settled && readFile (task.path().string() + "/syscall").rfind ("202 ", 0) == 0;
+        if (settled)
+            return true;
+        usleep (10000);
+    }
+    return false;
+}
+
+/** Forks a process that runs `body` and then exit() (static destructors
+    included); false when it has not ended `seconds` later, in which case it
+    is killed. */
+bool exitsWithin (unsigned seconds, const std::function<void()>& body)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0)
+    {
+        body();
+        std::exit (0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (waitpid (pid, nullptr, WNOHANG) == pid)
+            return true;
+        usleep (10000);
+    }
+    ::kill (pid, SIGKILL);
+    waitpid (pid, nullptr, 0);
+    return false;
 }
 } // namespace
 
@@ -230,6 +278,36 @@ TEST (PreferenceStore, AForkedProcessLeavesThePendingChangesToTheParent)
     EXPECT_FALSE (fs::exists (file)) << "the forked process wrote the parent's change";
     EXPECT_TRUE (tlm::os::preferences::synchronise ("com.tallowmere"));
     EXPECT_EQ (domainOnDisk (home, "com.tallowmere").at ("DarkMode"), 0);
+}
+
+// A host may fork a helper process after a preference write had to wait for
+// another process's lock, its background writer then idle. The forked process
+// has none of the parent's threads and must never wait for one of them, not
+// even as it ends.
+TEST (PreferenceStore, AForkedProcessEndsAfterAWriteWaitedForTheLock)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        HeldLock held (file);
+        {
+            TLMPrefs store ("");
+            store["DarkMode"] = 0;
+        }
+        held.release();
+        if (! landsOnDisk (file, { { "DarkMode", 0 } }))
+            return "the change did not land once the lock was free";
+        if (! otherThreadsSettled())
+            return "the background writer never settled";
+        if (! exitsWithin (10, [] {}))
+            return "the forked process hung as it ended";
+        if (! exitsWithin (10, [] {
+                TLMPrefs store ("");
+                store["Tooltips"] = 0;
+            }))
+            return "the forked process that wrote a preference hung as it ended";
+        return {};
+    }));
 }
 
 TEST (PreferenceStore, ProcessesSharingADomainKeepEachOthersKeys)
