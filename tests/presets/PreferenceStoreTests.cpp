@@ -25,6 +25,17 @@ nlohmann::json domainOnDisk (const TempHome& home, const std::string& domain)
     return nlohmann::json::parse (readFile (home.preferenceFile (domain)));
 }
 
+/** The changes kept beside a domain file ("<file>.pending-..."). */
+std::vector<std::string> pendingFilesOf (const std::string& file)
+{
+    const auto prefix = fs::path (file).filename().string() + ".pending-";
+    std::vector<std::string> names;
+    for (const auto& name : filesIn (fs::path (file).parent_path().string()))
+        if (name.rfind (prefix, 0) == 0)
+            names.push_back (name);
+    return names;
+}
+
 /** Whether every thread of this process but the calling one waits on a futex
     (a lock or a condition variable) or is gone: the background writer has
     settled. False after a minute. */
@@ -308,6 +319,96 @@ TEST (PreferenceStore, AForkedProcessEndsAfterAWriteWaitedForTheLock)
             return "the forked process that wrote a preference hung as it ended";
         return {};
     }));
+}
+
+// Another process holds the lock for longer than this process lives (a hung
+// host, a backup tool): what is still pending as the plug-in goes away is kept
+// beside the file, where every later reader sees it and the next writer,
+// once the lock is free, merges it into the file.
+TEST (PreferenceStore, AChangeStillLockedOutAtUnloadIsKeptForTheNextWriter)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    writeFile (file, R"({"Other": "kept"})");
+    const auto before = readFile (file);
+    HeldLock held (file);
+    ASSERT_TRUE (finishesInChild ([&]() -> std::string {
+        ::close (held.fd); // the lock stays with the parent
+        {
+            TLMPrefs store ("");
+            store["DarkMode"] = 1;
+            store["Language"] = std::string ("Korean");
+        }
+        std::exit (0);
+    }));
+    EXPECT_EQ (readFile (file), before) << "written while the lock is held";
+    EXPECT_EQ (pendingFilesOf (file).size(), 1u);
+
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        ::close (held.fd);
+        TLMPrefs store ("");
+        auto dark = store["DarkMode"];
+        if ((int) dark != 1 || ! dark.valid || (std::string) store["Language"] != "Korean")
+            return "a later process does not see the change";
+        return {};
+    }));
+
+    held.release();
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        TLMPrefs store ("");
+        store["Tooltips"] = 0;
+        return {};
+    }));
+    EXPECT_EQ (domainOnDisk (home, "com.tallowmere"),
+               nlohmann::json ({ { "Other", "kept" }, { "DarkMode", 1 }, { "Language", "Korean" }, { "Tooltips", 0 } }));
+    EXPECT_TRUE (pendingFilesOf (file).empty()) << "merged changes are kept beside the file";
+}
+
+// Another product stored a key that makes the shared file larger than this
+// reader accepts. Its file is never touched: the changes are kept beside it
+// (one file however many changes), every later reader sees them, and they
+// merge into the file once it is back within the limit.
+TEST (PreferenceStore, ChangesToAFileOverTheLimitAreKeptBesideIt)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    const auto large = nlohmann::json ({ { "Other", std::string (1u << 20, 'x') }, { "DarkMode", 2 } }).dump();
+    writeFile (file, large);
+
+    ASSERT_TRUE (finishesInChild ([&]() -> std::string {
+        {
+            TLMPrefs store ("");
+            store["DarkMode"] = 1;
+        }
+        {
+            TLMPrefs store ("");
+            store["Tooltips"] = 0;
+        }
+        TLMPrefs store ("");
+        store["Language"] = std::string ("Korean");
+        return {};
+    }));
+    EXPECT_TRUE (readFile (file) == large) << "the other product's file was changed";
+    EXPECT_EQ (pendingFilesOf (file).size(), 1u);
+
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        TLMPrefs store ("");
+        auto dark = store["DarkMode"];
+        if ((int) dark != 1 || ! dark.valid || (int) store["Tooltips"] != 0 || (std::string) store["Language"] != "Korean")
+            return "a later process does not see the changes";
+        return {};
+    }));
+
+    writeFile (file, R"({"Other": "smaller"})");
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        TLMPrefs store ("");
+        store["Metering"] = 0;
+        return {};
+    }));
+    EXPECT_EQ (domainOnDisk (home, "com.tallowmere"),
+               nlohmann::json ({ { "Other", "smaller" }, { "DarkMode", 1 }, { "Tooltips", 0 }, { "Language", "Korean" },
+                                 { "Metering", 0 } }));
+    EXPECT_TRUE (pendingFilesOf (file).empty());
 }
 
 TEST (PreferenceStore, ProcessesSharingADomainKeepEachOthersKeys)
