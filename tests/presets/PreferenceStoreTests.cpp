@@ -37,17 +37,21 @@ std::vector<std::string> pendingFilesOf (const std::string& file)
 }
 
 /** Whether every thread of this process but the calling one waits on a futex
-    (a lock or a condition variable) or is gone: the background writer has
-    settled. False after a minute. */
+    (a lock or a condition variable), sleeps (a sanitizer's own threads) or is
+    gone: the background writer, which no longer sleeps once its change has
+    landed, has settled. False after a minute. */
 bool otherThreadsSettled()
 {
     const auto self = std::to_string (gettid());
+    const auto waiting = [] (const std::string& call) {
+        return call.rfind ("202 ", 0) == 0 || call.rfind ("35 ", 0) == 0 || call.rfind ("230 ", 0) == 0;
+    };
     for (int i = 0; i < 6000; ++i)
     {
         bool settled = true;
         for (const auto& task : fs::directory_iterator ("/proc/self/task"))
             if (task.path().filename() != self)
-                settled = settled && readFile (task.path().string() + "/syscall").rfind ("202 ", 0) == 0;
+                settled = settled && waiting (readFile (task.path().string() + "/syscall"));
         if (settled)
             return true;
         usleep (10000);
