@@ -8,7 +8,9 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <exception>
+#include <new>
 #include <vector>
 
 namespace tlm::os
@@ -25,7 +27,8 @@ constexpr std::size_t kMaxDepth = 32;
 constexpr std::chrono::milliseconds kCallerLockWait (100);
 // How long one attempt of the background writer waits for the lock.
 constexpr std::chrono::milliseconds kRetryLockWait (500);
-// How long the last attempt at unload waits, per domain.
+// How long the last attempt at unload waits, per domain; what it cannot
+// write then is kept beside the file.
 constexpr std::chrono::milliseconds kUnloadLockWait (1000);
 
 // The domain object of a file's text, or std::nullopt when it does not parse
@@ -44,23 +47,32 @@ std::optional<nlohmann::json> parseDomain (const std::string& text)
     return std::nullopt;
 }
 
-// A domain file that does not parse reads as its backup when that parses,
-// else as an empty domain.
-nlohmann::json readDomain (const std::string& file)
+std::vector<PendingPreferences> pendingBeside (const std::string& file)
 {
-    if (auto parsed = readParsed (SafeFileWriter (file, kMaxFileBytes), parseDomain))
-        return std::move (*parsed);
-    return nlohmann::json::object();
+    return PendingPreferences::read (file, kMaxFileBytes, kMaxDepth);
 }
 
-void applyChanges (nlohmann::json& values, const PreferenceDomains::Changes& changes)
+// A domain file that does not parse reads as its backup when that parses,
+// else as an empty domain; the changes kept beside it apply over it.
+nlohmann::json readDomain (const std::string& file)
 {
-    for (const auto& [key, value] : changes)
+    auto values = nlohmann::json::object();
+    if (auto parsed = readParsed (SafeFileWriter (file, kMaxFileBytes), parseDomain))
+        values = std::move (*parsed);
+    for (const auto& pending : pendingBeside (file))
+        applyChanges (values, pending.changes);
+    return values;
+}
+
+// Takes the stored changes off the pending ones; a key changed again since
+// it was taken stays pending.
+void forgetStored (PreferenceDomains::Changes& pending, const PreferenceDomains::Changes& stored)
+{
+    for (const auto& [key, value] : stored)
     {
-        if (value)
-            values[key] = *value;
-        else
-            values.erase (key);
+        const auto found = pending.find (key);
+        if (found != pending.end() && found->second == value)
+            pending.erase (found);
     }
 }
 
@@ -102,6 +114,11 @@ void PreferenceDomains::afterForkInChild()
     // too, later, could overwrite a newer value of the parent's.
     if (domains.retryThread.joinable())
         domains.retryThread.detach();
+    // The copied condition variable still counts the writer as waiting on
+    // it: destroying it (at exit) or signalling it would wait for a thread
+    // that does not exist here. The copy is abandoned, never destroyed, and
+    // a new one takes its place.
+    new (&domains.retryWake) std::condition_variable;
     domains.retrying.clear();
     for (auto& entry : domains.domains)
         entry.second.pending.clear();
@@ -127,8 +144,13 @@ PreferenceDomains::~PreferenceDomains()
     }
     // A folder removed since (a temporary home) is not made again.
     for (const auto& file : files)
-        if (isFolder (parentFolder (file)))
-            writePending (file, kUnloadLockWait);
+    {
+        std::string reason, error;
+        if (isFolder (parentFolder (file)) && writePending (file, kUnloadLockWait, reason) != Outcome::Written
+            && ! keepBeside (file, false, reason, error))
+            std::fprintf (stderr, "Quarvel: %s, and the preference changes cannot be kept beside it (%s): they are lost\n",
+                          reason.c_str(), error.c_str());
+    }
 }
 
 PreferenceDomains::Domain& PreferenceDomains::loaded (const std::string& file)
@@ -181,7 +203,8 @@ bool PreferenceDomains::synchronise (const std::string& file)
             return true;
         }
     }
-    switch (writePending (file, kCallerLockWait))
+    std::string reason;
+    switch (writePending (file, kCallerLockWait, reason))
     {
         case Outcome::Written:
             return true;
@@ -194,20 +217,24 @@ bool PreferenceDomains::synchronise (const std::string& file)
     return false;
 }
 
-PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& file, std::chrono::milliseconds lockWait)
+PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& file, std::chrono::milliseconds lockWait,
+                                                             std::string& reason)
 {
     Changes written;
+    std::vector<PendingPreferences> merging;
     std::optional<nlohmann::json> merged;
     const SafeFileWriter writer (file, kMaxFileBytes, FileIo::system(), lockWait);
     const auto result = writer.change ([&] (const std::optional<std::string>& current) {
         // Taken under the file's lock: a change made while waiting for it
-        // goes out with this write.
+        // goes out with this write, and no other writer merges the changes
+        // kept beside the file meanwhile.
         {
             std::lock_guard<std::mutex> guard (lock);
             written = domains[file].pending;
         }
+        merging = pendingBeside (file);
         SafeFileWriter::Edit edit;
-        if (written.empty())
+        if (written.empty() && merging.empty())
             return edit;
         edit.kind = SafeFileWriter::Edit::Replace;
         std::optional<nlohmann::json> onDisk;
@@ -224,6 +251,9 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
             }
         }
         merged = onDisk ? *onDisk : (base ? *base : nlohmann::json::object());
+        // Kept beside the file earlier: older than this process's changes.
+        for (const auto& pending : merging)
+            applyChanges (*merged, pending.changes);
         applyChanges (*merged, written);
         if (onDisk && *merged == *onDisk)
             return SafeFileWriter::Edit {};
@@ -231,25 +261,76 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
         return edit;
     });
     if (result.outcome == SafeFileWriter::Result::Busy)
+    {
+        reason = file + " is locked by another process";
         return Outcome::Busy;
-    if (! result.succeeded())
+    }
+    reason = result.message;
+    // The file, or the file with the changes, is larger than its readers
+    // accept (another product's large key, say): the file stays as it is,
+    // and the changes wait beside it, where readers see them, until it is
+    // smaller.
+    if (result.outcome == SafeFileWriter::Result::TooLarge)
+    {
+        std::string error;
+        if (keepBeside (file, true, reason, error))
+            return Outcome::Written;
+        std::fprintf (stderr, "Quarvel: %s, and the preference changes cannot be kept beside it (%s)\n", reason.c_str(),
+                      error.c_str());
         return Outcome::Failed;
+    }
+    if (! result.succeeded())
+    {
+        std::fprintf (stderr, "Quarvel: preferences not written: %s\n", reason.c_str());
+        return Outcome::Failed;
+    }
+    // Only now that the file holds them.
+    PendingPreferences::remove (merging);
 
     std::lock_guard<std::mutex> guard (lock);
     auto& domain = domains[file];
-    // A key changed again since it was taken stays pending.
-    for (const auto& [key, value] : written)
-    {
-        const auto found = domain.pending.find (key);
-        if (found != domain.pending.end() && found->second == value)
-            domain.pending.erase (found);
-    }
+    forgetStored (domain.pending, written);
     if (merged)
     {
         domain.values = std::move (*merged);
         applyChanges (domain.values, domain.pending);
     }
     return Outcome::Written;
+}
+
+bool PreferenceDomains::keepBeside (const std::string& file, bool replaceEarlier, const std::string& reason,
+                                    std::string& error)
+{
+    Changes kept;
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        kept = domains[file].pending;
+    }
+    if (kept.empty())
+        return true;
+    // While the file cannot grow no writer merges what is beside it, so the
+    // earlier files are folded into the new one instead of piling up. Not
+    // otherwise: a writer holding the lock may be merging them right now.
+    std::vector<PendingPreferences> earlier;
+    Changes all;
+    if (replaceEarlier)
+        earlier = pendingBeside (file);
+    for (const auto& pending : earlier)
+        for (const auto& [key, value] : pending.changes)
+            all[key] = value;
+    for (const auto& [key, value] : kept)
+        all[key] = value;
+
+    const auto path = PendingPreferences::write (file, all, kMaxFileBytes, earlier.empty() ? 0 : earlier.back().stamp, error);
+    if (path.empty())
+        return false;
+    PendingPreferences::remove (earlier);
+    std::fprintf (stderr, "Quarvel: %s; the preference changes are kept in %s until the file can take them\n",
+                  reason.c_str(), path.c_str());
+
+    std::lock_guard<std::mutex> guard (lock);
+    forgetStored (domains[file].pending, kept);
+    return true;
 }
 
 void PreferenceDomains::retryLater (const std::string& file)
@@ -275,7 +356,8 @@ void PreferenceDomains::retryUntilWritten()
         guard.unlock();
         for (const auto& file : files)
         {
-            const auto outcome = writePending (file, kRetryLockWait);
+            std::string reason;
+            const auto outcome = writePending (file, kRetryLockWait, reason);
             std::lock_guard<std::mutex> retried (lock);
             // Done when written and nothing changed meanwhile; a write that
             // failed otherwise stays pending for the next synchronisation.

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "os/PendingPreferences.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <condition_variable>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -25,12 +26,18 @@ namespace tlm::os
  * free, taking along whatever changed in the meantime. Any other failure
  * keeps the change pending for the next synchronisation. When the process
  * ends or the plug-in is unloaded, what is still pending gets one last
- * attempt of bounded length.
+ * attempt of bounded length; what that cannot write into the file is kept
+ * in a file of pending changes beside it (PendingPreferences), as are the
+ * changes to a file larger than its readers accept, which is never touched.
+ * Readers apply the pending changes over the file; the next writer of the
+ * file merges them into it.
  *
  * A file that does not parse reads as its backup when that parses, else as
  * an empty domain; at the next write it is set aside and the keys merge into
  * the backup's. Files over 1 MiB or nested deeper than 32 levels count as not
- * parsing, and no write makes a file larger than that.
+ * parsing, and no write makes a file larger than that. A change that cannot
+ * be kept anywhere (a full disk, a folder that cannot be written, a change
+ * larger than 1 MiB) is lost at unload, with a message on the standard error.
  *
  * Thread-safe: one internal lock, never held while waiting for a file's lock.
  * Blocks on disk; allocates.
@@ -39,14 +46,15 @@ class PreferenceDomains
 {
 public:
     /** Pending changes by key; std::nullopt removes the key. */
-    using Changes = std::map<std::string, std::optional<nlohmann::json>>;
+    using Changes = PreferenceChanges;
 
     /** Registers fork handlers: a child process has none of the parent's
         threads and leaves the parent's pending changes to the parent. */
     PreferenceDomains();
 
     /** Stops the background writer and gives what is still pending one last
-        attempt, waiting at most a second per domain for its lock. */
+        attempt, waiting at most a second per domain for its lock; what it
+        cannot write into the file is kept beside it. */
     ~PreferenceDomains();
 
     PreferenceDomains (const PreferenceDomains&) = delete;
@@ -59,9 +67,10 @@ public:
     void setValue (const std::string& file, const std::string& key, std::optional<nlohmann::json> value);
 
     /** Writes the pending changes of the domain, or without any reloads it
-        from disk. False when they are not on disk yet: the lock was busy (the
-        background writer has them) or the write failed (they stay pending).
-        Never waits more than a moment for the lock. */
+        from disk. True when they are on disk: in the file, or beside it when
+        the file is larger than its readers accept. False when the lock was
+        busy (the background writer has them) or the write failed (they stay
+        pending). Never waits more than a moment for the lock. */
     bool synchronise (const std::string& file);
 
     /** The one instance of the process. */
@@ -77,7 +86,7 @@ private:
 
     enum class Outcome
     {
-        Written,
+        Written, ///< on disk: in the file, or beside it when the file cannot grow to hold them
         Busy,
         Failed,
     };
@@ -87,7 +96,12 @@ private:
     static void afterForkInChild();
 
     Domain& loaded (const std::string& file);
-    Outcome writePending (const std::string& file, std::chrono::milliseconds lockWait);
+    // `reason`: why the changes are not in the file, when they are not.
+    Outcome writePending (const std::string& file, std::chrono::milliseconds lockWait, std::string& reason);
+    // Writes the pending changes into a new file beside the domain's (folding
+    // the earlier ones into it when `replaceEarlier`); false, with `error`,
+    // when it cannot.
+    bool keepBeside (const std::string& file, bool replaceEarlier, const std::string& reason, std::string& error);
     void retryLater (const std::string& file);
     void retryUntilWritten();
 

@@ -20,7 +20,10 @@ namespace tlm::os
  * domain never lose each other's keys. Synchronising never waits more than a
  * moment for another process's lock: the changes then stay in memory and a
  * background thread writes them once the lock is free; at unload what is
- * still pending gets a last attempt of bounded length (PreferenceDomains).
+ * still pending gets a last attempt of bounded length, and what that cannot
+ * write is kept in a file of pending changes beside the domain's, as are the
+ * changes to a domain file larger than its readers accept; readers apply
+ * them over the file and its next writer merges them in (PreferenceDomains).
  * A file that does not parse reads as its backup when that parses (else as an
  * empty domain) and, at the next write, is kept aside under a new name rather
  * than overwritten, the keys merging into the backup's.
@@ -40,9 +43,10 @@ void setValue (const std::string& key, std::optional<nlohmann::json> value, cons
 
 /** Merges the pending changes of the domain into its file and reloads the
     domain from the merged result (without pending changes: reloads it from
-    disk). False when the changes are not on disk yet: another process holds
-    the file's lock (they are written in the background once it is free) or
-    the file could not be written (they stay pending for the next call). */
+    disk). True when the changes are on disk: in the file, or beside it when
+    the file is larger than its readers accept. False when another process
+    holds the file's lock (they are written in the background once it is
+    free) or they could not be written (they stay pending for the next call). */
 bool synchronise (const std::string& applicationId);
 
 /** The file of a domain: "<config>/Tallowmere/<application id>.json";

@@ -10,7 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+
+#include <signal.h>
 
 using namespace PresetTest;
 
@@ -19,6 +23,65 @@ namespace
 nlohmann::json domainOnDisk (const TempHome& home, const std::string& domain)
 {
     return nlohmann::json::parse (readFile (home.preferenceFile (domain)));
+}
+
+/** The changes kept beside a domain file ("<file>.pending-..."). */
+std::vector<std::string> pendingFilesOf (const std::string& file)
+{
+    const auto prefix = fs::path (file).filename().string() + ".pending-";
+    std::vector<std::string> names;
+    for (const auto& name : filesIn (fs::path (file).parent_path().string()))
+        if (name.rfind (prefix, 0) == 0)
+            names.push_back (name);
+    return names;
+}
+
+/** Whether every thread of this process but the calling one waits on a futex
+    (a lock or a condition variable), sleeps (a sanitizer's own threads) or is
+    gone: the background writer, which no longer sleeps once its change has
+    landed, has settled. False after a minute. */
+bool otherThreadsSettled()
+{
+    const auto self = std::to_string (gettid());
+    const auto waiting = [] (const std::string& call) {
+        return call.rfind ("202 ", 0) == 0 || call.rfind ("35 ", 0) == 0 || call.rfind ("230 ", 0) == 0;
+    };
+    for (int i = 0; i < 6000; ++i)
+    {
+        bool settled = true;
+        for (const auto& task : fs::directory_iterator ("/proc/self/task"))
+            if (task.path().filename() != self)
+                settled = settled && waiting (readFile (task.path().string() + "/syscall"));
+        if (settled)
+            return true;
+        usleep (10000);
+    }
+    return false;
+}
+
+/** Forks a process that runs `body` and then exit() (static destructors
+    included); false when it has not ended `seconds` later, in which case it
+    is killed. */
+bool exitsWithin (unsigned seconds, const std::function<void()>& body)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0)
+    {
+        body();
+        std::exit (0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (waitpid (pid, nullptr, WNOHANG) == pid)
+            return true;
+        usleep (10000);
+    }
+    ::kill (pid, SIGKILL);
+    waitpid (pid, nullptr, 0);
+    return false;
 }
 } // namespace
 
@@ -230,6 +293,126 @@ TEST (PreferenceStore, AForkedProcessLeavesThePendingChangesToTheParent)
     EXPECT_FALSE (fs::exists (file)) << "the forked process wrote the parent's change";
     EXPECT_TRUE (tlm::os::preferences::synchronise ("com.tallowmere"));
     EXPECT_EQ (domainOnDisk (home, "com.tallowmere").at ("DarkMode"), 0);
+}
+
+// A host may fork a helper process after a preference write had to wait for
+// another process's lock, its background writer then idle. The forked process
+// has none of the parent's threads and must never wait for one of them, not
+// even as it ends.
+TEST (PreferenceStore, AForkedProcessEndsAfterAWriteWaitedForTheLock)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        HeldLock held (file);
+        {
+            TLMPrefs store ("");
+            store["DarkMode"] = 0;
+        }
+        held.release();
+        if (! landsOnDisk (file, { { "DarkMode", 0 } }))
+            return "the change did not land once the lock was free";
+        if (! otherThreadsSettled())
+            return "the background writer never settled";
+        if (! exitsWithin (10, [] {}))
+            return "the forked process hung as it ended";
+        if (! exitsWithin (10, [] {
+                TLMPrefs store ("");
+                store["Tooltips"] = 0;
+            }))
+            return "the forked process that wrote a preference hung as it ended";
+        return {};
+    }));
+}
+
+// Another process holds the lock for longer than this process lives (a hung
+// host, a backup tool): what is still pending as the plug-in goes away is kept
+// beside the file, where every later reader sees it and the next writer,
+// once the lock is free, merges it into the file.
+TEST (PreferenceStore, AChangeStillLockedOutAtUnloadIsKeptForTheNextWriter)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    writeFile (file, R"({"Other": "kept"})");
+    const auto before = readFile (file);
+    HeldLock held (file);
+    ASSERT_TRUE (finishesInChild ([&]() -> std::string {
+        ::close (held.fd); // the lock stays with the parent
+        {
+            TLMPrefs store ("");
+            store["DarkMode"] = 1;
+            store["Language"] = std::string ("Korean");
+        }
+        std::exit (0);
+    }));
+    EXPECT_EQ (readFile (file), before) << "written while the lock is held";
+    EXPECT_EQ (pendingFilesOf (file).size(), 1u);
+
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        ::close (held.fd);
+        TLMPrefs store ("");
+        auto dark = store["DarkMode"];
+        if ((int) dark != 1 || ! dark.valid || (std::string) store["Language"] != "Korean")
+            return "a later process does not see the change";
+        return {};
+    }));
+
+    held.release();
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        TLMPrefs store ("");
+        store["Tooltips"] = 0;
+        return {};
+    }));
+    EXPECT_EQ (domainOnDisk (home, "com.tallowmere"),
+               nlohmann::json ({ { "Other", "kept" }, { "DarkMode", 1 }, { "Language", "Korean" }, { "Tooltips", 0 } }));
+    EXPECT_TRUE (pendingFilesOf (file).empty()) << "merged changes are kept beside the file";
+}
+
+// Another product stored a key that makes the shared file larger than this
+// reader accepts. Its file is never touched: the changes are kept beside it
+// (one file however many changes), every later reader sees them, and they
+// merge into the file once it is back within the limit.
+TEST (PreferenceStore, ChangesToAFileOverTheLimitAreKeptBesideIt)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    const auto large = nlohmann::json ({ { "Other", std::string (1u << 20, 'x') }, { "DarkMode", 2 } }).dump();
+    writeFile (file, large);
+
+    ASSERT_TRUE (finishesInChild ([&]() -> std::string {
+        {
+            TLMPrefs store ("");
+            store["DarkMode"] = 1;
+        }
+        {
+            TLMPrefs store ("");
+            store["Tooltips"] = 0;
+        }
+        TLMPrefs store ("");
+        store["Language"] = std::string ("Korean");
+        return {};
+    }));
+    EXPECT_TRUE (readFile (file) == large) << "the other product's file was changed";
+    EXPECT_EQ (pendingFilesOf (file).size(), 1u);
+
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        TLMPrefs store ("");
+        auto dark = store["DarkMode"];
+        if ((int) dark != 1 || ! dark.valid || (int) store["Tooltips"] != 0 || (std::string) store["Language"] != "Korean")
+            return "a later process does not see the changes";
+        return {};
+    }));
+
+    writeFile (file, R"({"Other": "smaller"})");
+    EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+        TLMPrefs store ("");
+        store["Metering"] = 0;
+        return {};
+    }));
+    EXPECT_EQ (domainOnDisk (home, "com.tallowmere"),
+               nlohmann::json ({ { "Other", "smaller" }, { "DarkMode", 1 }, { "Tooltips", 0 }, { "Language", "Korean" },
+                                 { "Metering", 0 } }));
+    EXPECT_TRUE (pendingFilesOf (file).empty());
 }
 
 TEST (PreferenceStore, ProcessesSharingADomainKeepEachOthersKeys)
