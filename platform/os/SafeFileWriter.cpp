@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -141,6 +142,11 @@ std::string setAsideName (const std::string& path)
         name = base + "-" + std::to_string (n);
     return name;
 }
+// The lock file of the file `target`: hidden beside it.
+std::string lockFileOf (const std::string& target)
+{
+    return parentFolder (target) + "/." + fileName (target) + ".lock";
+}
 } // namespace
 
 FileIo FileIo::system()
@@ -155,12 +161,54 @@ SafeFileWriter::SafeFileWriter (std::string path, std::size_t limit, FileIo file
 
 std::string SafeFileWriter::targetPath() const
 {
+    return resolveTarget (nullptr).value_or (filePath);
+}
+
+std::optional<std::string> SafeFileWriter::resolveTarget (std::string* why) const
+{
     // Replacing a symbolic link would cut it from the file it points to (a
     // synchronised folder, say): replace the file it points to instead.
     char resolved[PATH_MAX];
     if (::realpath (filePath.c_str(), resolved) != nullptr)
-        return resolved;
-    return filePath;
+        return std::string (resolved);
+
+    // Nothing there, or a link to a file that is not there yet: follow the
+    // links to the name a write creates.
+    constexpr int maxLinks = 40;
+    std::string path = filePath;
+    int links = 0;
+    for (struct stat info {}; ::lstat (path.c_str(), &info) == 0 && S_ISLNK (info.st_mode); ++links)
+    {
+        if (links == maxLinks)
+        {
+            if (why != nullptr)
+                *why = filePath + " is a chain of links that does not end";
+            return std::nullopt;
+        }
+        std::vector<char> text ((std::size_t) PATH_MAX);
+        const auto length = ::readlink (path.c_str(), text.data(), text.size());
+        if (length <= 0 || (std::size_t) length >= text.size())
+        {
+            if (why != nullptr)
+                *why = systemError ("cannot read the link " + path, length < 0 ? errno : ENAMETOOLONG);
+            return std::nullopt;
+        }
+        const std::string next (text.data(), (std::size_t) length);
+        path = next.front() == '/' ? next : parentFolder (path) + "/" + next;
+    }
+    if (links == 0)
+        return filePath;
+
+    // The file is made where the link points only when that folder is there:
+    // a folder not mounted is not made in its place, and the link stays.
+    const auto folder = parentFolder (path);
+    struct stat info {};
+    if (::realpath (folder.c_str(), resolved) != nullptr && ::stat (resolved, &info) == 0 && S_ISDIR (info.st_mode))
+        return std::string (resolved) + "/" + fileName (path);
+    if (why != nullptr)
+        *why = filePath + " links to " + path + ", but the folder " + folder
+               + " is not there (a drive or share not mounted?); the link is left as it is";
+    return std::nullopt;
 }
 
 std::string SafeFileWriter::backupPath() const
@@ -199,8 +247,7 @@ void SafeFileWriter::removeLeftoversWhileLocked (const std::string& target) cons
 
 std::string SafeFileWriter::lockPath() const
 {
-    const auto target = targetPath();
-    return parentFolder (target) + "/." + fileName (target) + ".lock";
+    return lockFileOf (targetPath());
 }
 
 SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
@@ -213,8 +260,20 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
         return result;
     }
 
-    const auto target = targetPath();
-    Descriptor lock (::open (lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    const auto resolved = resolveTarget (&result.message);
+    if (! resolved)
+        return result;
+    const auto& target = *resolved;
+    // A pipe, device or folder in the way is never replaced, and nothing is
+    // made beside it: a lock file beside a link's device would land in /dev.
+    struct stat existing {};
+    if (::stat (target.c_str(), &existing) == 0 && ! S_ISREG (existing.st_mode))
+    {
+        result.message = target + " is not a regular file";
+        return result;
+    }
+
+    Descriptor lock (::open (lockFileOf (target).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0 || ! lockExclusive (lock.get(), lockTimeout))
     {
         if (lock.get() >= 0 && errno == ETIMEDOUT)

@@ -37,6 +37,11 @@ struct FileIo
  * the file's readers share one size limit: a new text larger than the limit
  * is never written, so no change can leave a file that its readers refuse.
  *
+ * A symbolic link at the path stays a link: the file it points to is
+ * replaced, or created when its folder exists; a link into a folder that does
+ * not exist (one not mounted) is refused. Nothing is created beside what is
+ * not a regular file, not even the lock file.
+ *
  * Any thread (one change at a time per object); blocks on disk and on the
  * lock (at most `lockTimeout`). Allocates.
  */
@@ -99,8 +104,9 @@ public:
     /** The file this writer replaces, as given. */
     const std::string& path() const noexcept { return filePath; }
 
-    /** The file really replaced: path() with symbolic links resolved when it
-        exists (so a link to a file elsewhere stays a link), else path(). */
+    /** The file really replaced: path() with symbolic links resolved, also
+        a link to a file not yet there whose folder exists (so a link to a
+        file elsewhere stays a link); else path(). */
     std::string targetPath() const;
 
     /** Where the previous version is kept: "<target>.bak". */
@@ -123,6 +129,7 @@ public:
     std::size_t limit() const noexcept { return maxBytes; }
 
 private:
+    std::optional<std::string> resolveTarget (std::string* why) const;
     void removeLeftoversWhileLocked (const std::string& target) const;
     bool writeAtomically (const std::string& target, const std::string& text, std::string& error) const;
 

@@ -335,3 +335,58 @@ TEST (PresetSaving, ConcurrentSavesKeepBothPresets)
     KRTPresetFile::read (KRTPresetFile::parse (readFile (home.userFile())), User, { 2, 2 }, listing);
     EXPECT_EQ (listing.presets.size(), 3u + 2u * kSavesEach);
 }
+
+// A link at the user file's path (to a synchronised folder, say) stays a
+// link: a save writes through it, also when the file it names does not exist
+// yet, but never into a folder that is not there (a folder not mounted): that
+// save is refused with a message naming it. Nothing is created beside a link
+// target that is not a regular file, not even the lock file.
+TEST (PresetSaving, ALinkAtTheUserPathIsKept)
+{
+    struct Case
+    {
+        const char* name;
+        std::string linkTarget;  // as written into the link
+        std::string targetFile;  // where it points, from the home folder
+        bool makeFolder, makePipe, saves;
+    };
+    const Case cases[] = {
+        { "to a missing file in a folder that exists", "../Synced/Presets.json", "Music/Synced/Presets.json", true, false, true },
+        { "into a folder that does not exist", "", "Unmounted/Presets.json", false, false, false },
+        { "to a pipe", "", "Elsewhere/pipe", true, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PresetRig rig (kFactory);
+        const auto link = rig.home.userFile();
+        const auto target = rig.home.root + "/" + c.targetFile;
+        const auto targetFolder = fs::path (target).parent_path();
+        if (c.makeFolder)
+            fs::create_directories (targetFolder);
+        if (c.makePipe)
+            makePipe (target);
+        fs::create_directories (fs::path (link).parent_path());
+        fs::create_symlink (c.linkTarget.empty() ? target : c.linkTarget, link);
+        const auto before = c.makeFolder ? filesIn (targetFolder.string()) : std::vector<std::string>();
+        auto& controller = rig.controller();
+        controller.ReparseCurrentFiles();
+
+        const auto saved = controller.SaveCurrent ("P", "", "", sampleValues());
+        EXPECT_TRUE (fs::is_symlink (link));
+        EXPECT_EQ (saved.isNotEmpty(), c.saves) << controller.userFileProblem();
+        if (c.saves)
+        {
+            EXPECT_EQ (json::parse (readFile (target))["QV3W"]["sections"][0]["presets"][0]["uuid"], saved.toStdString());
+            EXPECT_EQ (rig.uuids().front(), saved.toStdString());
+            continue;
+        }
+        EXPECT_TRUE (controller.userFileProblem().contains (targetFolder.string())) << controller.userFileProblem();
+        EXPECT_EQ (fs::exists (targetFolder), c.makeFolder);
+        if (c.makeFolder)
+        {
+            EXPECT_EQ (filesIn (targetFolder.string()), before);
+        }
+        EXPECT_EQ (filesIn (fs::path (link).parent_path().string()), std::vector<std::string> { "TlmUserPresets.json" });
+    }
+}
