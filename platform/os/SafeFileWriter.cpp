@@ -119,17 +119,15 @@ bool isLeftoverOf (const std::string& name, const std::string& base)
     return end > own.size() + aside.size() && isTemporaryName (name, end);
 }
 
-// A size for messages: "512 bytes", "16 MiB", "89.2 MiB".
+// A size for messages, exact to the byte so that two sizes never read the
+// same: "512 bytes", "16777216 bytes (16 MiB)".
 std::string sizeText (std::size_t bytes)
 {
     constexpr std::size_t mebibyte = 1u << 20;
-    if (bytes < mebibyte)
-        return std::to_string (bytes) + " bytes";
-    if (bytes % mebibyte == 0)
-        return std::to_string (bytes / mebibyte) + " MiB";
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.1f MiB", (double) bytes / (double) mebibyte);
-    return text;
+    const auto exact = std::to_string (bytes) + " bytes";
+    if (bytes < mebibyte || bytes % mebibyte != 0)
+        return exact;
+    return exact + " (" + std::to_string (bytes / mebibyte) + " MiB)";
 }
 
 // A name beside `path` that no file has yet: "<path>.corrupt-<seconds>[-n]".

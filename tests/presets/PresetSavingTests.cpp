@@ -273,8 +273,13 @@ TEST (PresetSaving, ASaveThatWouldPassTheSizeLimitIsRefused)
     ASSERT_EQ (listed.size(), 82u);
 
     EXPECT_TRUE (controller.SaveCurrent ("One more", "", "", sampleValues()).isEmpty());
-    EXPECT_TRUE (controller.userFileProblem().contains ("more than the 16 MiB that can be read back"))
-        << controller.userFileProblem();
+    // The message gives both sizes precisely enough to tell them apart.
+    std::smatch sizes;
+    const auto problem = controller.userFileProblem().toStdString();
+    ASSERT_TRUE (std::regex_search (problem, sizes, std::regex ("would grow to ([0-9]+) bytes, more than the ([0-9]+) bytes \\(16 MiB\\)")))
+        << problem;
+    EXPECT_GT (std::stoull (sizes[1]), KRTPresetFile::maxFileBytes);
+    EXPECT_EQ (std::stoull (sizes[2]), KRTPresetFile::maxFileBytes);
     EXPECT_TRUE (readFile (rig.home.userFile()) == userText) << "the user file was changed";
     EXPECT_EQ (rig.uuids(), listed);
 
