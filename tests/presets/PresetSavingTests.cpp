@@ -212,7 +212,6 @@ TEST (PresetSaving, FailuresLeaveTheUserFileAndTheListAsTheyWere)
     };
     const Case cases[] = {
         { "disk full", kUser, true, true },
-        { "user file does not parse", R"({"QV3W": {"sections": [}})", false, true },
         { "QV3W is not an object", R"({"QV3W": [], "0029": {}})", false, true },
         { "sections is not an array", R"({"QV3W": {"sections": {"a": {"section": "S", "presets": []}}}})", false, false },
         { "first section is not readable", R"({"QV3W": {"sections": [{"presets": []}]}})", false, false },
@@ -339,6 +338,50 @@ TEST (PresetSaving, ConcurrentSavesKeepBothPresets)
     KRTPresetFile::Listing listing;
     KRTPresetFile::read (KRTPresetFile::parse (readFile (home.userFile())), User, { 2, 2 }, listing);
     EXPECT_EQ (listing.presets.size(), 3u + 2u * kSavesEach);
+}
+
+// A user file that went bad again and again: each save sets it aside, and
+// only the newest few copies of the writer's own naming are kept. Whatever
+// else lies beside the file under a similar name is never removed.
+TEST (PresetSaving, SetAsideCopiesDoNotPileUp)
+{
+    PresetRig rig (kFactory, kUser);
+    auto& controller = rig.controller();
+    const auto folder = fs::path (rig.home.userFile()).parent_path();
+    const std::vector<std::string> foreign { "TlmUserPresets.json.corrupt-", "TlmUserPresets.json.corrupt-1x",
+                                             "TlmUserPresets.json.corrupt-1000000000.txt",
+                                             "TlmUserPresets.json.corrupt-1000000000-", "Other.json.corrupt-1000000000" };
+    for (const auto& name : foreign)
+        writeFile ((folder / name).string(), "not ours");
+    // Named as ours, but not regular files: never removed either.
+    fs::create_directory (folder / "TlmUserPresets.json.corrupt-1000000001");
+    fs::create_symlink (folder / "Other.json.corrupt-1000000000", folder / "TlmUserPresets.json.corrupt-1000000002");
+    // Ours, but older than every copy made here.
+    writeFile ((folder / "TlmUserPresets.json.corrupt-1000000003-7").string(), "old copy");
+
+    // A save first, which leaves a backup for the saves below to start from.
+    ASSERT_TRUE (controller.SaveCurrent ("First", "", "", sampleValues()).isNotEmpty());
+    std::vector<std::string> broken;
+    for (int i = 0; i < 8; ++i)
+    {
+        broken.push_back ("broken " + std::to_string (i));
+        writeFile (rig.home.userFile(), broken.back());
+        controller.ReparseCurrentFiles();
+        ASSERT_TRUE (controller.SaveCurrent ("P" + juce::String (i), "", "", sampleValues()).isNotEmpty())
+            << controller.userFileProblem();
+    }
+
+    std::vector<std::string> kept;
+    for (const auto& name : filesIn (folder.string()))
+        if (fs::is_regular_file (fs::symlink_status (folder / name)) && name.rfind ("TlmUserPresets.json.corrupt-", 0) == 0
+            && readFile ((folder / name).string()) != "not ours")
+            kept.push_back (readFile ((folder / name).string()));
+    std::sort (kept.begin(), kept.end());
+    EXPECT_EQ (kept, (std::vector<std::string> (broken.end() - 3, broken.end())));
+    for (const auto& name : foreign)
+        EXPECT_EQ (readFile ((folder / name).string()), "not ours") << name;
+    EXPECT_TRUE (fs::is_directory (fs::symlink_status (folder / "TlmUserPresets.json.corrupt-1000000001")));
+    EXPECT_TRUE (fs::is_symlink (folder / "TlmUserPresets.json.corrupt-1000000002"));
 }
 
 // A link at the user file's path (to a synchronised folder, say) stays a
