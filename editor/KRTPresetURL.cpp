@@ -44,7 +44,10 @@ void readPairs (const juce::String& query, const char* pairSeparator, const char
         if (parts.isEmpty())
             continue;
         const auto id = shortIdTable().find (parts[0]);
-        if (id == shortIdTable().end())
+        // A trigger is a press, not a setting: an address never holds one
+        // down (the control releases it at once, and nothing would here). It
+        // returns to its default like a parameter the address leaves out.
+        if (id == shortIdTable().end() || QZ_Parameters[id->second].trigger == 1)
             continue;
         const auto value = KRTPresetURL::readNumber (parts.size() > 1 ? parts[1] : juce::String());
         if (! value.isValid())

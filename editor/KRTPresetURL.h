@@ -21,7 +21,8 @@ class KRTAudioProcessor;
  * characters and carries a non-empty query; a value counts only when it is a
  * plain decimal number that is finite in double precision (otherwise its key
  * is ignored), and a number outside its parameter's range is limited to the
- * range.
+ * range. The keys of the trigger parameters (Reset Meters and the Apply
+ * buttons) are ignored: a paste never leaves a trigger pressed.
  *
  * Message thread (apply); the pure functions run on any thread.
  */
@@ -46,7 +47,8 @@ public:
             query; nothing is to change. */
         bool accepted = false;
         /** Raw values of the parameters the query sets validly, limited to
-            their ranges; absent parameters return to their defaults. */
+            their ranges; absent parameters and triggers return to their
+            defaults. */
         std::array<TLMChecked<float>, QZParameterCount> values {};
     };
 
@@ -57,8 +59,8 @@ public:
     static Request parse (const juce::String& text);
 
     /** Applies `text` to `processor`'s parameters as one undo step: every
-        parameter the query sets takes its value, every other one its table
-        default, lock flags notwithstanding. Returns false, changing nothing,
+        parameter the query sets takes its value, every other one (and every
+        trigger) its table default, lock flags notwithstanding. Returns false, changing nothing,
         when parse() does not accept the text. Message thread; allocates. */
     static bool apply (KRTAudioProcessor& processor, const juce::String& text);
 

@@ -109,8 +109,11 @@ public:
 
     // Default preset and saving. Each returns false, leaving the user file
     // and the lists as they were, when the user file cannot be changed (it
-    // does not parse, has the wrong structure, would grow past the size the
-    // reader accepts, or cannot be written); userFileProblem() then says why.
+    // has the wrong structure, would grow past the size the reader accepts,
+    // or cannot be written); userFileProblem() then says why. A user file
+    // the reader cannot read at all (it does not parse, nests too deeply or
+    // is too large) does not stop them: the change starts from its backup,
+    // or from an empty file, and the file is set aside (KRTPresetFile::changeFile).
 
     /** Makes preset `index` the default by writing its uuid as "favorite" into
         the user file, re-reads both files and emits favoriteChanged. True also
@@ -154,8 +157,8 @@ public:
     // renaming and deleting). Each changes the document read and parsed
     // under the safe writer's lock, so edits of other instances in between
     // are kept; after a write both files are re-read. The result is empty on
-    // success; otherwise the file is as it was (it does not parse, lacks the
-    // preset, or could not be written) and the result says why, for the user.
+    // success; otherwise the file is as it was (it lacks the preset, or could
+    // not be written) and the result says why, for the user.
 
     /** Moves user preset `uuid` directly before preset `anchor` of the same
         section, or directly after it with `after`. */
@@ -168,7 +171,7 @@ public:
     juce::String RemoveUserPreset (const juce::String& uuid);
 
     /** Why the last change of the user file (saving, setting the default, a
-        direct edit) failed, phrased for the user ("it is not valid JSON");
+        direct edit) failed, phrased for the user ("the preset is no longer listed");
         empty after a change that succeeded. */
     const juce::String& userFileProblem() const noexcept { return lastProblem; }
 

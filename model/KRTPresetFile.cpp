@@ -396,35 +396,41 @@ juce::String makeUuid (juce::Random& random)
 tlm::os::SafeFileWriter::Result changeFile (const tlm::os::SafeFileWriter& writer,
                                             const std::function<bool (json&)>& edit)
 {
-    return writer.change ([&] (const std::optional<std::string>& current) {
+    using Writer = tlm::os::SafeFileWriter;
+    return writer.revise ([&] (const Writer::Current& current) {
         json root;
-        bool fromBackup = false;
-        if (current && ! current->empty())
+        // Why the file on disk cannot be used; empty when it can.
+        std::string unusable;
+        if (current.status == Writer::Current::TooLarge)
+            unusable = "cannot be read (larger than the " + std::to_string (maxFileBytes) + " bytes that can be read)";
+        else if (current.status == Writer::Current::Read && ! current.text.empty())
         {
             try
             {
-                root = parse (*current);
+                root = parse (current.text);
             }
-            catch (const json::exception&)
+            catch (const std::exception& e)
             {
-                // The list shows the backup's presets while the file does not
-                // parse: a change starts from them, and the file that does not
-                // parse is kept aside rather than lost.
-                auto backup = tlm::os::readBackup (writer, [] (const std::string& text) {
-                    return std::optional<json> (parse (text));
-                });
-                if (! backup)
-                    throw;
-                root = std::move (*backup);
-                fromBackup = true;
+                unusable = std::string ("cannot be read (") + e.what() + ")";
             }
         }
-        tlm::os::SafeFileWriter::Edit result;
+        if (! unusable.empty())
+        {
+            // The list shows the backup's presets, or none without one, while
+            // the file cannot be read: a change starts from them, and the
+            // file is kept aside rather than lost.
+            auto backup = tlm::os::readBackup (writer, [] (const std::string& text) {
+                return std::optional<json> (parse (text));
+            });
+            if (backup)
+                root = std::move (*backup);
+        }
+        Writer::Edit result;
         if (edit (root))
         {
-            result.kind = fromBackup ? tlm::os::SafeFileWriter::Edit::ReplaceAndSetAside
-                                     : tlm::os::SafeFileWriter::Edit::Replace;
+            result.kind = unusable.empty() ? Writer::Edit::Replace : Writer::Edit::ReplaceAndSetAside;
             result.text = serialise (root);
+            result.message = unusable;
         }
         return result;
     });

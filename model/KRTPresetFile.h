@@ -134,10 +134,12 @@ juce::String makeUuid (juce::Random& random);
  * Changes the user preset file through `writer`: under its lock, parses the
  * file as it is on disk (a missing or empty file is a null document), lets
  * `edit` change the document and writes it back when `edit` returns true. A
- * file that does not parse is changed from its backup when that parses (the
- * presets the list shows then), and is kept aside as "<file>.corrupt-<time>";
- * when neither parses, or the edit throws, the file is left untouched.
- * Never throws except std::bad_alloc.
+ * file that cannot be read (it does not parse, nests too deeply or is larger
+ * than maxFileBytes) is changed from its backup when that parses, else from a
+ * null document (the presets the list shows either way), and the write keeps
+ * it aside as "<file>.corrupt-<time>" and says so in the log. When the edit
+ * throws or returns false, the file is left untouched. Never throws except
+ * std::bad_alloc.
  */
 tlm::os::SafeFileWriter::Result changeFile (const tlm::os::SafeFileWriter& writer,
                                             const std::function<bool (nlohmann::json&)>& edit);

@@ -27,7 +27,7 @@ std::optional<nlohmann::json> readBackup (const SafeFileWriter& writer, const Pa
         return std::nullopt;
     auto document = tryParse (parse, backup.text);
     if (document)
-        std::fprintf (stderr, "Quarvel: %s does not parse; reading its backup %s\n", writer.targetPath().c_str(),
+        std::fprintf (stderr, "Quarvel: %s cannot be read; reading its backup %s\n", writer.targetPath().c_str(),
                       writer.backupPath().c_str());
     return document;
 }

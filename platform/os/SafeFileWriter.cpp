@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -16,7 +17,9 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tlm::os
@@ -118,34 +121,115 @@ bool isLeftoverOf (const std::string& name, const std::string& base)
     return end > own.size() + aside.size() && isTemporaryName (name, end);
 }
 
-// A size for messages: "512 bytes", "16 MiB", "89.2 MiB".
+// A size for messages, exact to the byte so that two sizes never read the
+// same: "512 bytes", "16777216 bytes (16 MiB)".
 std::string sizeText (std::size_t bytes)
 {
     constexpr std::size_t mebibyte = 1u << 20;
-    if (bytes < mebibyte)
-        return std::to_string (bytes) + " bytes";
-    if (bytes % mebibyte == 0)
-        return std::to_string (bytes / mebibyte) + " MiB";
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.1f MiB", (double) bytes / (double) mebibyte);
-    return text;
+    const auto exact = std::to_string (bytes) + " bytes";
+    if (bytes < mebibyte || bytes % mebibyte != 0)
+        return exact;
+    return exact + " (" + std::to_string (bytes / mebibyte) + " MiB)";
 }
 
-// A name beside `path` that no file has yet: "<path>.corrupt-<seconds>[-n]".
-std::string setAsideName (const std::string& path)
+// Reads a run of 1 to 19 digits at `at` (no overflow); std::nullopt when there is none.
+std::optional<unsigned long long> readDigits (const std::string& text, std::size_t& at)
 {
-    const auto base = path + ".corrupt-" + std::to_string ((long long) std::time (nullptr));
-    auto name = base;
+    const auto start = at;
+    unsigned long long value = 0;
+    while (at < text.size() && at - start < 19 && std::isdigit ((unsigned char) text[at]))
+        value = value * 10 + (unsigned long long) (text[at++] - '0');
+    if (at == start || (at < text.size() && std::isdigit ((unsigned char) text[at])))
+        return std::nullopt;
+    return value;
+}
+
+// Where a copy set aside stands in time: (seconds, n) for "-<n>" after the seconds, else (seconds, 0).
+using AsideOrder = std::pair<unsigned long long, unsigned long long>;
+
+// For a name of the writer's own naming of copies set aside beside `base`,
+// "<base>.corrupt-<seconds>" or "<base>.corrupt-<seconds>-<n>" and nothing
+// else: its order.
+std::optional<AsideOrder> setAsideOrder (const std::string& name, const std::string& base)
+{
+    const auto prefix = base + ".corrupt-";
+    if (name.compare (0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    auto at = prefix.size();
+    const auto seconds = readDigits (name, at);
+    if (! seconds)
+        return std::nullopt;
+    if (at == name.size())
+        return AsideOrder (*seconds, 0);
+    if (name[at++] != '-')
+        return std::nullopt;
+    const auto n = readDigits (name, at);
+    if (! n || at != name.size())
+        return std::nullopt;
+    return AsideOrder (*seconds, *n);
+}
+
+// The entries beside `target` named as copies set aside (of any kind), newest first.
+std::vector<std::pair<AsideOrder, std::string>> setAsideEntries (const std::string& target)
+{
+    std::vector<std::pair<AsideOrder, std::string>> entries;
+    const auto folder = parentFolder (target);
+    const auto base = fileName (target);
+    if (DIR* dir = ::opendir (folder.c_str()))
+    {
+        while (const auto* entry = ::readdir (dir))
+            if (const auto order = setAsideOrder (entry->d_name, base))
+                entries.emplace_back (*order, folder + "/" + entry->d_name);
+        ::closedir (dir);
+    }
+    std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+    return entries;
+}
+
+// A name beside `target` that no entry has, newer than every copy set aside
+// in the same second (removing old copies never frees a name that would
+// then sort among the oldest): "<target>.corrupt-<seconds>[-n]".
+std::string setAsideName (const std::string& target)
+{
+    const auto seconds = (unsigned long long) std::time (nullptr);
+    const auto base = target + ".corrupt-" + std::to_string (seconds);
+    std::optional<unsigned long long> last;
+    for (const auto& entry : setAsideEntries (target))
+        if (entry.first.first == seconds)
+            last = std::max (last.value_or (0), entry.first.second);
+    auto n = last ? *last + 1 : 0;
+    auto name = n == 0 ? base : base + "-" + std::to_string (n);
     struct stat info {};
-    for (int n = 1; ::lstat (name.c_str(), &info) == 0; ++n)
-        name = base + "-" + std::to_string (n);
+    while (::lstat (name.c_str(), &info) == 0)
+        name = base + "-" + std::to_string (++n);
     return name;
+}
+
+// Removes the copies set aside beside `target` but the newest `keep`, `kept`
+// among them. Only regular files of the writer's own naming are removed.
+void removeOldSetAsideCopies (const std::string& target, const std::string& kept, std::size_t keep)
+{
+    std::size_t others = 0;
+    for (const auto& entry : setAsideEntries (target))
+    {
+        struct stat info {};
+        if (entry.second == kept || ::lstat (entry.second.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
+            continue;
+        if (++others >= keep)
+            ::unlink (entry.second.c_str());
+    }
+}
+
+// The lock file of the file `target`: hidden beside it.
+std::string lockFileOf (const std::string& target)
+{
+    return parentFolder (target) + "/." + fileName (target) + ".lock";
 }
 } // namespace
 
 FileIo FileIo::system()
 {
-    return { &::write, &::fsync };
+    return { &::write, &::fsync, &::link };
 }
 
 SafeFileWriter::SafeFileWriter (std::string path, std::size_t limit, FileIo fileIo, std::chrono::milliseconds timeout)
@@ -155,12 +239,54 @@ SafeFileWriter::SafeFileWriter (std::string path, std::size_t limit, FileIo file
 
 std::string SafeFileWriter::targetPath() const
 {
+    return resolveTarget (nullptr).value_or (filePath);
+}
+
+std::optional<std::string> SafeFileWriter::resolveTarget (std::string* why) const
+{
     // Replacing a symbolic link would cut it from the file it points to (a
     // synchronised folder, say): replace the file it points to instead.
     char resolved[PATH_MAX];
     if (::realpath (filePath.c_str(), resolved) != nullptr)
-        return resolved;
-    return filePath;
+        return std::string (resolved);
+
+    // Nothing there, or a link to a file that is not there yet: follow the
+    // links to the name a write creates.
+    constexpr int maxLinks = 40;
+    std::string path = filePath;
+    int links = 0;
+    for (struct stat info {}; ::lstat (path.c_str(), &info) == 0 && S_ISLNK (info.st_mode); ++links)
+    {
+        if (links == maxLinks)
+        {
+            if (why != nullptr)
+                *why = filePath + " is a chain of links that does not end";
+            return std::nullopt;
+        }
+        std::vector<char> text ((std::size_t) PATH_MAX);
+        const auto length = ::readlink (path.c_str(), text.data(), text.size());
+        if (length <= 0 || (std::size_t) length >= text.size())
+        {
+            if (why != nullptr)
+                *why = systemError ("cannot read the link " + path, length < 0 ? errno : ENAMETOOLONG);
+            return std::nullopt;
+        }
+        const std::string next (text.data(), (std::size_t) length);
+        path = next.front() == '/' ? next : parentFolder (path) + "/" + next;
+    }
+    if (links == 0)
+        return filePath;
+
+    // The file is made where the link points only when that folder is there:
+    // a folder not mounted is not made in its place, and the link stays.
+    const auto folder = parentFolder (path);
+    struct stat info {};
+    if (::realpath (folder.c_str(), resolved) != nullptr && ::stat (resolved, &info) == 0 && S_ISDIR (info.st_mode))
+        return std::string (resolved) + "/" + fileName (path);
+    if (why != nullptr)
+        *why = filePath + " links to " + path + ", but the folder " + folder
+               + " is not there (a drive or share not mounted?); the link is left as it is";
+    return std::nullopt;
 }
 
 std::string SafeFileWriter::backupPath() const
@@ -199,11 +325,24 @@ void SafeFileWriter::removeLeftoversWhileLocked (const std::string& target) cons
 
 std::string SafeFileWriter::lockPath() const
 {
-    const auto target = targetPath();
-    return parentFolder (target) + "/." + fileName (target) + ".lock";
+    return lockFileOf (targetPath());
 }
 
 SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
+{
+    return run (
+        [&] (const Current& current) {
+            return change (current.status == Current::Read ? std::optional<std::string> (current.text) : std::nullopt);
+        },
+        false);
+}
+
+SafeFileWriter::Result SafeFileWriter::revise (const Revision& revision) const
+{
+    return run (revision, true);
+}
+
+SafeFileWriter::Result SafeFileWriter::run (const Revision& revision, bool tooLargeReachesRevision) const
 {
     Result result;
     const auto folder = parentFolder (filePath);
@@ -213,8 +352,20 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
         return result;
     }
 
-    const auto target = targetPath();
-    Descriptor lock (::open (lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    const auto resolved = resolveTarget (&result.message);
+    if (! resolved)
+        return result;
+    const auto& target = *resolved;
+    // A pipe, device or folder in the way is never replaced, and nothing is
+    // made beside it: a lock file beside a link's device would land in /dev.
+    struct stat existing {};
+    if (::stat (target.c_str(), &existing) == 0 && ! S_ISREG (existing.st_mode))
+    {
+        result.message = target + " is not a regular file";
+        return result;
+    }
+
+    Descriptor lock (::open (lockFileOf (target).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0 || ! lockExclusive (lock.get(), lockTimeout))
     {
         if (lock.get() >= 0 && errno == ETIMEDOUT)
@@ -228,26 +379,29 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
     removeLeftoversWhileLocked (target);
 
     // Read under the lock, so the change starts from what is on disk now.
-    const auto current = readTextFile (target, maxBytes);
-    if (current.status == TextFile::TooLarge)
+    auto file = readTextFile (target, maxBytes);
+    const auto tooLarge = target + " is larger than the " + sizeText (maxBytes) + " that can be read";
+    if (file.status == TextFile::TooLarge && ! tooLargeReachesRevision)
     {
         result.outcome = Result::TooLarge;
-        result.message = target + " is larger than the " + sizeText (maxBytes) + " that can be read";
+        result.message = tooLarge;
         return result;
     }
-    if (current.status != TextFile::Read && current.status != TextFile::Missing)
+    if (file.status != TextFile::Read && file.status != TextFile::Missing && file.status != TextFile::TooLarge)
     {
-        result.message = current.status == TextFile::NotRegular ? target + " is not a regular file" : "cannot read " + target;
+        result.message = file.status == TextFile::NotRegular ? target + " is not a regular file" : "cannot read " + target;
         return result;
     }
-    std::optional<std::string> currentText;
-    if (current.status == TextFile::Read)
-        currentText = current.text;
+    Current current;
+    current.status = file.status == TextFile::Read       ? Current::Read
+                     : file.status == TextFile::TooLarge ? Current::TooLarge
+                                                         : Current::Missing;
+    current.text = std::move (file.text);
 
     Edit edit;
     try
     {
-        edit = change (currentText);
+        edit = revision (current);
     }
     catch (const std::exception& e)
     {
@@ -272,20 +426,33 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
                          + sizeText (maxBytes) + " that can be read back";
         return result;
     }
+    // A file too large to read can only be set aside: as the backup it would
+    // be refused by every reader of it.
+    if (current.status == Current::TooLarge && edit.kind != Edit::ReplaceAndSetAside)
+    {
+        result.outcome = Result::TooLarge;
+        result.message = tooLarge;
+        return result;
+    }
 
     std::string error;
-    if (currentText)
+    if (current.status != Current::Missing)
     {
-        // A text that does not parse is set aside, never made the backup:
-        // the backup keeps the last version that parsed.
-        const bool setAside = edit.kind == Edit::ReplaceAndSetAside;
-        if (! writeAtomically (setAside ? setAsideName (target) : backupPath(), *currentText, error))
+        // A file its readers cannot use is set aside, never made the backup:
+        // the backup keeps the last version they could.
+        std::string aside;
+        const bool kept = edit.kind == Edit::ReplaceAndSetAside ? setAside (target, aside, error)
+                                                                : writeText (backupPath(), current.text, error);
+        if (! kept)
         {
             result.message = error;
             return result;
         }
+        if (! aside.empty())
+            std::fprintf (stderr, "Quarvel: %s %s; it is kept as %s\n", target.c_str(),
+                          edit.message.empty() ? "cannot be read" : edit.message.c_str(), aside.c_str());
     }
-    if (! writeAtomically (target, edit.text, error))
+    if (! writeText (target, edit.text, error))
     {
         result.message = error;
         return result;
@@ -294,7 +461,71 @@ SafeFileWriter::Result SafeFileWriter::change (const Change& change) const
     return result;
 }
 
-bool SafeFileWriter::writeAtomically (const std::string& target, const std::string& text, std::string& error) const
+bool SafeFileWriter::setAside (const std::string& target, std::string& aside, std::string& error) const
+{
+    aside = setAsideName (target);
+    // A second name for the file costs nothing and copies nothing, whatever
+    // its size; where the file system has no such names, a copy.
+    if (io.link (target.c_str(), aside.c_str()) == 0)
+        syncFolder (parentFolder (target));
+    else
+    {
+        Descriptor source (::open (target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        if (source.get() < 0)
+        {
+            error = systemError ("cannot read " + target, errno);
+            return false;
+        }
+        const bool copied = writeAtomically (aside, [&] (int fd, std::string& e) {
+            std::vector<char> buffer (64 * 1024);
+            for (;;)
+            {
+                const auto got = ::read (source.get(), buffer.data(), buffer.size());
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0)
+                {
+                    e = systemError ("cannot read " + target, errno);
+                    return false;
+                }
+                if (got == 0)
+                    return true;
+                if (! writeAll (fd, buffer.data(), (std::size_t) got, aside, e))
+                    return false;
+            }
+        }, error);
+        if (! copied)
+            return false;
+    }
+    removeOldSetAsideCopies (target, aside, setAsideKept);
+    return true;
+}
+
+bool SafeFileWriter::writeAll (int fd, const char* data, std::size_t size, const std::string& target, std::string& error) const
+{
+    while (size > 0)
+    {
+        const auto written = io.write (fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            error = systemError ("cannot write " + target, written < 0 ? errno : ENOSPC);
+            return false;
+        }
+        data += written;
+        size -= (std::size_t) written;
+    }
+    return true;
+}
+
+bool SafeFileWriter::writeText (const std::string& target, const std::string& text, std::string& error) const
+{
+    return writeAtomically (target, [&] (int fd, std::string& e) { return writeAll (fd, text.data(), text.size(), target, e); },
+                            error);
+}
+
+bool SafeFileWriter::writeAtomically (const std::string& target, const Fill& fill, std::string& error) const
 {
     // A pipe, device or folder in the way is never replaced.
     struct stat existing {};
@@ -317,23 +548,7 @@ bool SafeFileWriter::writeAtomically (const std::string& target, const std::stri
     struct stat info {};
     ::fchmod (temp.get(), ::stat (target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644);
 
-    bool ok = true;
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (ok && left > 0)
-    {
-        const auto written = io.write (temp.get(), data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-        {
-            error = systemError ("cannot write " + target, written < 0 ? errno : ENOSPC);
-            ok = false;
-            break;
-        }
-        data += written;
-        left -= (std::size_t) written;
-    }
+    bool ok = fill (temp.get(), error);
     if (ok && io.fsync (temp.get()) != 0)
     {
         error = systemError ("cannot flush " + target, errno);

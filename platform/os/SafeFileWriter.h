@@ -13,11 +13,12 @@
 namespace tlm::os
 {
 /** The system calls that put bytes on disk. Tests replace them to make a
-    write fail the way a full disk does. */
+    write fail the way a full disk does, or a file system without hard links. */
 struct FileIo
 {
     ssize_t (*write) (int fd, const void* data, std::size_t size);
     int (*fsync) (int fd);
+    int (*link) (const char* existing, const char* added);
 
     /** The real calls. */
     static FileIo system();
@@ -36,6 +37,13 @@ struct FileIo
  * and a failure at any step leaves the old file as it was. The writer and
  * the file's readers share one size limit: a new text larger than the limit
  * is never written, so no change can leave a file that its readers refuse.
+ * A file its readers cannot use can be set aside as "<file>.corrupt-<time>"
+ * (the log says so); only the newest few such copies are kept.
+ *
+ * A symbolic link at the path stays a link: the file it points to is
+ * replaced, or created when its folder exists; a link into a folder that does
+ * not exist (one not mounted) is refused. Nothing is created beside what is
+ * not a regular file, not even the lock file.
  *
  * Any thread (one change at a time per object); blocks on disk and on the
  * lock (at most `lockTimeout`). Allocates.
@@ -51,18 +59,38 @@ public:
             Keep,                 ///< leave the file as it is
             Replace,              ///< replace it with `text`
             ReplaceAndSetAside,   ///< keep the current file under a new name, then replace it; for
-                                  ///< a current file that does not parse, which never becomes the backup
+                                  ///< a current file its readers cannot use, which never becomes the backup
         };
 
         Kind kind = Keep;
         std::string text;
-        std::string message; ///< for Keep: why the file is left alone (empty: nothing to change)
+        /** For Keep: why the file is left alone (empty: nothing to change).
+            For ReplaceAndSetAside: why the current file cannot be used, for
+            the log, following the file's path ("does not parse"). */
+        std::string message;
     };
 
     /** Computes the edit from the current text (std::nullopt when the file
         does not exist). An exception thrown here leaves the file untouched;
         its text becomes the result's message. */
     using Change = std::function<Edit (const std::optional<std::string>& current)>;
+
+    /** The current file as revise() finds it. */
+    struct Current
+    {
+        enum Status
+        {
+            Missing,  ///< no file
+            Read,     ///< `text` holds it
+            TooLarge, ///< larger than the limit; `text` is empty
+        };
+
+        Status status = Missing;
+        std::string text;
+    };
+
+    /** Computes the edit from the current file, like Change. */
+    using Revision = std::function<Edit (const Current& current)>;
 
     /** Result of change(). */
     struct Result
@@ -96,11 +124,18 @@ public:
         std::bad_alloc. */
     Result change (const Change& change) const;
 
+    /** As change(), except that a current file larger than the limit is not
+        refused: it reaches `revision` as TooLarge, which may set it aside
+        (ReplaceAndSetAside) or keep it; a plain Replace of it is refused as
+        TooLarge. Never throws except std::bad_alloc. */
+    Result revise (const Revision& revision) const;
+
     /** The file this writer replaces, as given. */
     const std::string& path() const noexcept { return filePath; }
 
-    /** The file really replaced: path() with symbolic links resolved when it
-        exists (so a link to a file elsewhere stays a link), else path(). */
+    /** The file really replaced: path() with symbolic links resolved, also
+        a link to a file not yet there whose folder exists (so a link to a
+        file elsewhere stays a link); else path(). */
     std::string targetPath() const;
 
     /** Where the previous version is kept: "<target>.bak". */
@@ -122,9 +157,21 @@ public:
     /** The largest file, in bytes, this writer writes and its readers read. */
     std::size_t limit() const noexcept { return maxBytes; }
 
+    /** How many copies set aside beside the file are kept: the newest of the
+        writer's own naming; older ones go when another is set aside. */
+    static constexpr std::size_t setAsideKept = 3;
+
 private:
+    /** Puts bytes into a new file's descriptor; false with `error` set when it fails. */
+    using Fill = std::function<bool (int fd, std::string& error)>;
+
+    Result run (const Revision& revision, bool tooLargeReachesRevision) const;
+    std::optional<std::string> resolveTarget (std::string* why) const;
     void removeLeftoversWhileLocked (const std::string& target) const;
-    bool writeAtomically (const std::string& target, const std::string& text, std::string& error) const;
+    bool setAside (const std::string& target, std::string& aside, std::string& error) const;
+    bool writeAll (int fd, const char* data, std::size_t size, const std::string& target, std::string& error) const;
+    bool writeText (const std::string& target, const std::string& text, std::string& error) const;
+    bool writeAtomically (const std::string& target, const Fill& fill, std::string& error) const;
 
     std::string filePath;
     FileIo io;

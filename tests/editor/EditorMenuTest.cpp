@@ -228,6 +228,18 @@ TEST_F (EditorMenus, ClipboardAndLinks)
         EXPECT_EQ (values[37], paste.trimUpGlide) << paste.query;
     }
 
+    // An address never leaves a trigger pressed: the triggers it names are at
+    // their defaults after the paste, as if it had left them out.
+    juce::SystemClipboard::copyTextToClipboard (base + "?tl=-14&rstm=1&apmo=1&apst=1&aplt=1&apbst=1&apblt=1");
+    popupMenuFinishedCallback (KRTMenuId::encode (KRTMenuId::PasteURL, 0), editor.get(), {});
+    const auto pasted = processor.getParameterValues();
+    EXPECT_EQ (pasted[1], -14.0f);
+    for (unsigned i = 0; i < QZParameterCount; ++i)
+        if (QZ_Parameters[i].trigger == 1)
+        {
+            EXPECT_EQ (pasted[i], QZ_Parameters[i].defaultValue) << QZ_Parameters[i].shortIds.front();
+        }
+
     // The manual opens through the opener found first on PATH, without a shell.
     OpenerStub stub;
     ASSERT_TRUE (stub.ready);

@@ -112,8 +112,10 @@ TEST (PresetURL, EveryValueAtEitherEndAndInBetweenSurvivesTheRoundTrip)
             {
                 const float got = parsed.values[k].isValid() ? parsed.values[k].get() : QZ_Parameters[k].defaultValue;
                 // Six significant digits: the parameter's own coercion brings
-                // the value back onto the same grid point.
-                EXPECT_EQ (TLM0029CoerceValue (k, got), values[k]) << "parameter " << k << " set " << i << " to " << values[i];
+                // the value back onto the same grid point. A trigger caught
+                // pressed is not pressed again by the paste.
+                const float expected = QZ_Parameters[k].trigger == 1 ? QZ_Parameters[k].defaultValue : values[k];
+                EXPECT_EQ (TLM0029CoerceValue (k, got), expected) << "parameter " << k << " set " << i << " to " << values[i];
             }
         }
 }

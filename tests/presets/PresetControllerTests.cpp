@@ -3,6 +3,8 @@
 // to files that are old, broken or hostile.
 #include "PresetControllerSupport.h"
 
+#include "KRTPresetFile.h"
+
 using namespace PresetTest;
 
 namespace
@@ -127,8 +129,8 @@ TEST (PresetReading, BrokenAndHostileUserFilesAreSkippedAndKept)
 }
 
 // A save leaves the previous version as the backup; then the user file is
-// cut short on disk. The next reading lists the backup's presets, and a save
-// into the file that does not parse is refused, leaving both files as they are.
+// cut short on disk. The next reading lists the backup's presets, and the
+// next save starts from them.
 TEST (PresetReading, ACorruptUserFileReadsItsBackup)
 {
     PresetRig rig (fixture ("factory_two_sections.json"), fixture ("user_favorite_user.json"));
@@ -159,18 +161,62 @@ TEST (PresetReading, ACorruptUserFileReadsItsBackup)
     EXPECT_EQ (setAside, std::vector<std::string> { cut });
 }
 
-TEST (PresetReading, ACorruptUserFileWithoutABackupIsNeverOverwritten)
+// A user file the reader cannot accept (it does not parse, nests deeper than
+// the reader goes, or is larger than it reads) never blocks saving: the list
+// shows its backup's presets, or none without one; the next save starts from
+// them, sets the file aside as "<file>.corrupt-<time>" and names that copy in
+// the log; the backup is not touched, and saving goes on as usual.
+TEST (PresetReading, AnUnreadableUserFileIsSetAsideByTheNextSave)
 {
-    PresetRig rig (fixture ("factory_two_sections.json"), fixture ("user_favorite_user.json"));
-    auto& controller = rig.controller();
-    const auto cut = fixture ("user_favorite_user.json").substr (0, 100);
-    writeFile (rig.home.userFile(), cut);
-    std::filesystem::remove (rig.home.userFile() + ".bak");
-    controller.ReparseCurrentFiles();
+    const auto good = fixture ("user_favorite_user.json");
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "does not parse", good.substr (0, 100) },
+        { "nested too deeply", "{\"QV3W\": {}, \"deep\": " + std::string (65, '[') + std::string (65, ']') + "}" },
+        { "larger than the reader reads", good + std::string (KRTPresetFile::maxFileBytes, ' ') },
+    };
+    for (const auto& c : cases)
+        for (const bool withBackup : { true, false })
+        {
+            SCOPED_TRACE (std::string (c.name) + (withBackup ? ", with a backup" : ", without a backup"));
+            PresetRig rig (fixture ("factory_two_sections.json"), c.text);
+            const auto backup = rig.home.userFile() + ".bak";
+            if (withBackup)
+                writeFile (backup, good);
+            auto& controller = rig.controller();
+            controller.ReparseCurrentFiles();
+            const auto listed = rig.uuids();
+            ASSERT_EQ (listed.size(), withBackup ? 8u : 6u);
 
-    EXPECT_TRUE (controller.SaveCurrent ("Another", "", "", rig.rawValues()).isEmpty());
-    EXPECT_EQ (controller.userFileProblem(), "it is not valid JSON");
-    EXPECT_EQ (readFile (rig.home.userFile()), cut);
+            testing::internal::CaptureStderr();
+            const auto saved = controller.SaveCurrent ("Saved", "", "", rig.rawValues());
+            const auto log = testing::internal::GetCapturedStderr();
+            ASSERT_TRUE (saved.isNotEmpty()) << controller.userFileProblem();
+            auto expected = listed; // the user section lists its presets before the factory's
+            expected.insert (expected.begin() + (withBackup ? 2 : 0), saved.toStdString());
+            EXPECT_EQ (rig.uuids(), expected);
+
+            const auto aside = setAsideCopies (rig.home.userFile());
+            ASSERT_EQ (aside.size(), 1u);
+            EXPECT_TRUE (readFile (aside.front()) == c.text) << "the set-aside copy holds the old file";
+            EXPECT_NE (log.find (aside.front()), std::string::npos) << log;
+            EXPECT_EQ (fs::exists (backup), withBackup);
+            if (withBackup)
+            {
+                EXPECT_EQ (readFile (backup), good);
+            }
+
+            // The next save is an ordinary one, and the copy stays.
+            const auto again = controller.SaveCurrent ("Again", "", "", rig.rawValues());
+            ASSERT_TRUE (again.isNotEmpty()) << controller.userFileProblem();
+            expected.insert (expected.begin() + (withBackup ? 3 : 1), again.toStdString());
+            EXPECT_EQ (rig.uuids(), expected);
+            EXPECT_EQ (setAsideCopies (rig.home.userFile()), aside);
+        }
 }
 
 TEST (PresetReading, RecordedPresetIsSelectedAgain)

@@ -115,14 +115,12 @@ TEST (PresetDirectEdit, RefusedEditsLeaveTheBytesAndSaySo)
 
         const auto moveError = controller.MoveUserPreset (c.uuid, "u-d", false);
         EXPECT_NE (moveError, "");
-        if (std::string (c.name) == "does not parse")
-        {
-            EXPECT_TRUE (moveError.contains ("not valid JSON")) << moveError;
-        }
         EXPECT_NE (controller.SetUserPresetText (c.uuid, "X", "note"), "");
         EXPECT_NE (controller.RemoveUserPreset (c.uuid), "");
         EXPECT_EQ (readFile (rig.home.userFile()), c.userText);
         EXPECT_EQ (rig.uuids(), listed);
+        // An edit that changed nothing sets nothing aside.
+        EXPECT_EQ (setAsideCopies (rig.home.userFile()), std::vector<std::string>());
     }
 
     // A missing file is not created.

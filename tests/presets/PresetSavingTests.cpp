@@ -212,7 +212,6 @@ TEST (PresetSaving, FailuresLeaveTheUserFileAndTheListAsTheyWere)
     };
     const Case cases[] = {
         { "disk full", kUser, true, true },
-        { "user file does not parse", R"({"QV3W": {"sections": [}})", false, true },
         { "QV3W is not an object", R"({"QV3W": [], "0029": {}})", false, true },
         { "sections is not an array", R"({"QV3W": {"sections": {"a": {"section": "S", "presets": []}}}})", false, false },
         { "first section is not readable", R"({"QV3W": {"sections": [{"presets": []}]}})", false, false },
@@ -273,8 +272,13 @@ TEST (PresetSaving, ASaveThatWouldPassTheSizeLimitIsRefused)
     ASSERT_EQ (listed.size(), 82u);
 
     EXPECT_TRUE (controller.SaveCurrent ("One more", "", "", sampleValues()).isEmpty());
-    EXPECT_TRUE (controller.userFileProblem().contains ("more than the 16 MiB that can be read back"))
-        << controller.userFileProblem();
+    // The message gives both sizes precisely enough to tell them apart.
+    std::smatch sizes;
+    const auto problem = controller.userFileProblem().toStdString();
+    ASSERT_TRUE (std::regex_search (problem, sizes, std::regex ("would grow to ([0-9]+) bytes, more than the ([0-9]+) bytes \\(16 MiB\\)")))
+        << problem;
+    EXPECT_GT (std::stoull (sizes[1]), KRTPresetFile::maxFileBytes);
+    EXPECT_EQ (std::stoull (sizes[2]), KRTPresetFile::maxFileBytes);
     EXPECT_TRUE (readFile (rig.home.userFile()) == userText) << "the user file was changed";
     EXPECT_EQ (rig.uuids(), listed);
 
@@ -334,4 +338,103 @@ TEST (PresetSaving, ConcurrentSavesKeepBothPresets)
     KRTPresetFile::Listing listing;
     KRTPresetFile::read (KRTPresetFile::parse (readFile (home.userFile())), User, { 2, 2 }, listing);
     EXPECT_EQ (listing.presets.size(), 3u + 2u * kSavesEach);
+}
+
+// A user file that went bad again and again: each save sets it aside, and
+// only the newest few copies of the writer's own naming are kept. Whatever
+// else lies beside the file under a similar name is never removed.
+TEST (PresetSaving, SetAsideCopiesDoNotPileUp)
+{
+    PresetRig rig (kFactory, kUser);
+    auto& controller = rig.controller();
+    const auto folder = fs::path (rig.home.userFile()).parent_path();
+    const std::vector<std::string> foreign { "TlmUserPresets.json.corrupt-", "TlmUserPresets.json.corrupt-1x",
+                                             "TlmUserPresets.json.corrupt-1000000000.txt",
+                                             "TlmUserPresets.json.corrupt-1000000000-", "Other.json.corrupt-1000000000" };
+    for (const auto& name : foreign)
+        writeFile ((folder / name).string(), "not ours");
+    // Named as ours, but not regular files: never removed either.
+    fs::create_directory (folder / "TlmUserPresets.json.corrupt-1000000001");
+    fs::create_symlink (folder / "Other.json.corrupt-1000000000", folder / "TlmUserPresets.json.corrupt-1000000002");
+    // Ours, but older than every copy made here.
+    writeFile ((folder / "TlmUserPresets.json.corrupt-1000000003-7").string(), "old copy");
+
+    // A save first, which leaves a backup for the saves below to start from.
+    ASSERT_TRUE (controller.SaveCurrent ("First", "", "", sampleValues()).isNotEmpty());
+    std::vector<std::string> broken;
+    for (int i = 0; i < 8; ++i)
+    {
+        broken.push_back ("broken " + std::to_string (i));
+        writeFile (rig.home.userFile(), broken.back());
+        controller.ReparseCurrentFiles();
+        ASSERT_TRUE (controller.SaveCurrent ("P" + juce::String (i), "", "", sampleValues()).isNotEmpty())
+            << controller.userFileProblem();
+    }
+
+    std::vector<std::string> kept;
+    for (const auto& name : filesIn (folder.string()))
+        if (fs::is_regular_file (fs::symlink_status (folder / name)) && name.rfind ("TlmUserPresets.json.corrupt-", 0) == 0
+            && readFile ((folder / name).string()) != "not ours")
+            kept.push_back (readFile ((folder / name).string()));
+    std::sort (kept.begin(), kept.end());
+    EXPECT_EQ (kept, (std::vector<std::string> (broken.end() - 3, broken.end())));
+    for (const auto& name : foreign)
+        EXPECT_EQ (readFile ((folder / name).string()), "not ours") << name;
+    EXPECT_TRUE (fs::is_directory (fs::symlink_status (folder / "TlmUserPresets.json.corrupt-1000000001")));
+    EXPECT_TRUE (fs::is_symlink (folder / "TlmUserPresets.json.corrupt-1000000002"));
+}
+
+// A link at the user file's path (to a synchronised folder, say) stays a
+// link: a save writes through it, also when the file it names does not exist
+// yet, but never into a folder that is not there (a folder not mounted): that
+// save is refused with a message naming it. Nothing is created beside a link
+// target that is not a regular file, not even the lock file.
+TEST (PresetSaving, ALinkAtTheUserPathIsKept)
+{
+    struct Case
+    {
+        const char* name;
+        std::string linkTarget;  // as written into the link
+        std::string targetFile;  // where it points, from the home folder
+        bool makeFolder, makePipe, saves;
+    };
+    const Case cases[] = {
+        { "to a missing file in a folder that exists", "../Synced/Presets.json", "Music/Synced/Presets.json", true, false, true },
+        { "into a folder that does not exist", "", "Unmounted/Presets.json", false, false, false },
+        { "to a pipe", "", "Elsewhere/pipe", true, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PresetRig rig (kFactory);
+        const auto link = rig.home.userFile();
+        const auto target = rig.home.root + "/" + c.targetFile;
+        const auto targetFolder = fs::path (target).parent_path();
+        if (c.makeFolder)
+            fs::create_directories (targetFolder);
+        if (c.makePipe)
+            makePipe (target);
+        fs::create_directories (fs::path (link).parent_path());
+        fs::create_symlink (c.linkTarget.empty() ? target : c.linkTarget, link);
+        const auto before = c.makeFolder ? filesIn (targetFolder.string()) : std::vector<std::string>();
+        auto& controller = rig.controller();
+        controller.ReparseCurrentFiles();
+
+        const auto saved = controller.SaveCurrent ("P", "", "", sampleValues());
+        EXPECT_TRUE (fs::is_symlink (link));
+        EXPECT_EQ (saved.isNotEmpty(), c.saves) << controller.userFileProblem();
+        if (c.saves)
+        {
+            EXPECT_EQ (json::parse (readFile (target))["QV3W"]["sections"][0]["presets"][0]["uuid"], saved.toStdString());
+            EXPECT_EQ (rig.uuids().front(), saved.toStdString());
+            continue;
+        }
+        EXPECT_TRUE (controller.userFileProblem().contains (targetFolder.string())) << controller.userFileProblem();
+        EXPECT_EQ (fs::exists (targetFolder), c.makeFolder);
+        if (c.makeFolder)
+        {
+            EXPECT_EQ (filesIn (targetFolder.string()), before);
+        }
+        EXPECT_EQ (filesIn (fs::path (link).parent_path().string()), std::vector<std::string> { "TlmUserPresets.json" });
+    }
 }

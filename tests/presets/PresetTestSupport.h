@@ -54,6 +54,19 @@ inline std::vector<std::string> filesIn (const std::string& folder)
     return names;
 }
 
+/** The paths of the entries beside `file` whose names start with its name
+    and ".corrupt-" (copies set aside, and anything named like them), sorted. */
+inline std::vector<std::string> setAsideCopies (const std::string& file)
+{
+    const auto folder = fs::path (file).parent_path();
+    const auto prefix = fs::path (file).filename().string() + ".corrupt-";
+    std::vector<std::string> paths;
+    for (const auto& name : filesIn (folder.string()))
+        if (name.rfind (prefix, 0) == 0)
+            paths.push_back ((folder / name).string());
+    return paths;
+}
+
 /** Waits for forked children; true when every one exited with status 0. */
 inline bool allSucceeded (const std::vector<pid_t>& children)
 {

@@ -98,8 +98,8 @@ TEST (SafeFileWriter, FailedWritesLeaveTheOriginal)
         const char* name;
         tlm::os::FileIo io;
     };
-    for (const auto& c : { Case { "disk full", { &fullDiskWrite, &::fsync } },
-                           Case { "fsync fails", { &::write, &failingFsync } } })
+    for (const auto& c : { Case { "disk full", { &fullDiskWrite, &::fsync, &::link } },
+                           Case { "fsync fails", { &::write, &failingFsync, &::link } } })
     {
         SCOPED_TRACE (c.name);
         TempHome home;
@@ -236,6 +236,46 @@ TEST (SafeFileWriter, SetAsideKeepsTheCurrentTextUnderANewName)
             EXPECT_EQ (readFile (home.root + "/" + name), "{ not json");
         }
     EXPECT_EQ (asideCount, 1);
+}
+
+// A file larger than its readers read can be set aside, never made the
+// backup; with hard links (no copy, whatever the size) and on a file system
+// without them (a copy).
+TEST (SafeFileWriter, AFileTooLargeToReadCanOnlyBeSetAside)
+{
+    const auto noLinks = [] (const char*, const char*) {
+        errno = EPERM;
+        return -1;
+    };
+    for (const auto& io : { tlm::os::FileIo::system(), tlm::os::FileIo { &::write, &::fsync, noLinks } })
+    {
+        SCOPED_TRACE (io.link == &::link ? "hard links" : "no hard links");
+        TempHome home;
+        const auto path = home.root + "/file.json";
+        const std::string large (kLimit + 1, 'x');
+        writeFile (path, large);
+        const SafeFileWriter writer (path, kLimit, io);
+        const auto editOf = [] (SafeFileWriter::Edit::Kind kind) {
+            return [kind] (const SafeFileWriter::Current& current) {
+                EXPECT_EQ (current.status, SafeFileWriter::Current::TooLarge);
+                EXPECT_EQ (current.text, "");
+                return SafeFileWriter::Edit { kind, "{}", "is too large" };
+            };
+        };
+
+        EXPECT_EQ (writer.change (replaceWith ("{}")).outcome, SafeFileWriter::Result::TooLarge);
+        EXPECT_EQ (writer.revise (editOf (SafeFileWriter::Edit::Replace)).outcome, SafeFileWriter::Result::TooLarge);
+        EXPECT_TRUE (readFile (path) == large);
+
+        ASSERT_EQ (writer.revise (editOf (SafeFileWriter::Edit::ReplaceAndSetAside)).outcome, SafeFileWriter::Result::Written);
+        EXPECT_EQ (readFile (path), "{}");
+        EXPECT_FALSE (fs::exists (path + ".bak"));
+        const auto aside = setAsideCopies (path);
+        ASSERT_EQ (aside.size(), 1u);
+        EXPECT_TRUE (readFile (aside.front()) == large);
+        for (const auto& name : filesIn (home.root))
+            EXPECT_EQ (name.find (".tmp-"), std::string::npos) << name;
+    }
 }
 
 // A writer killed in the middle of a change leaves its temporary files; the
