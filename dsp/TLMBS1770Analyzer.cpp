@@ -3,6 +3,7 @@
 #include "dsp/TLMFiniteGuard.h"
 #include "vector/vTLM_DataMovement.h"
 #include "vector/vTLM_Statistics.h"
+#include "vector/vTLM_biquad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,10 +86,11 @@ Analyzer<T>::Analyzer(unsigned numChannels, unsigned maxBlockSize, double sample
       mMomentaryHops((mMomentaryLength + mHopLength - 1) / mHopLength),
       mShortTermHops((mShortTermLength + mHopLength - 1) / mHopLength),
       mWide(weightsInDouble(sampleRate)),
+      mRows(kWeighting(sampleRate)),
       mWork(numChannels, std::max(1u, maxBlockSize)),
       mKWeighting(mWide ? 0u : numChannels, 2, std::max(1u, maxBlockSize), sampleRate, false),
       mWideWork(mWide ? numChannels : 0u, std::max(1u, maxBlockSize)),
-      mWideKWeighting(mWide ? numChannels : 0u, 2, std::max(1u, maxBlockSize), sampleRate, false),
+      mWideMemory(mWide ? 8u * numChannels : 0u),
       mGate(enables(types, Integrated) || enables(types, IntegratedRelative)),
       mRange(enables(types, LoudnessRange) ? 4096u : 0u)
 {
@@ -109,15 +111,13 @@ Analyzer<T>::Analyzer(unsigned numChannels, unsigned maxBlockSize, double sample
                        mTypeEnabled[MaxMomentary];
     mShortTermPathOn = mTypeEnabled[ShortTerm] || mTypeEnabled[MaxShortTerm] || mTypeEnabled[LoudnessRange];
 
-    // Written once, to the filter in use (the other has no channels); the
-    // first block installs them with cleared filter memory.
-    const std::array<double, 10> k = kWeighting(sampleRate);
+    // Written once (the single-precision filter has no channels when mWide);
+    // the first block installs them with cleared filter memory.
+    const std::array<double, 10>& k = mRows;
     for (unsigned c = 0; c < numChannels; ++c)
     {
         mKWeighting.setStage(c, 0, k[0], k[1], k[2], k[3], k[4]);
         mKWeighting.setStage(c, 1, k[5], k[6], k[7], k[8], k[9]);
-        mWideKWeighting.setStage(c, 0, k[0], k[1], k[2], k[3], k[4]);
-        mWideKWeighting.setStage(c, 1, k[5], k[6], k[7], k[8], k[9]);
     }
 
     mHopRing = std::max(mMomentaryPathOn ? mMomentaryHops : 1, mShortTermPathOn ? mShortTermHops : 1);
@@ -134,7 +134,7 @@ template <typename T>
 void Analyzer<T>::clear() noexcept
 {
     mKWeighting.clearDelays();
-    mWideKWeighting.clearDelays();
+    std::fill(mWideMemory.data(), mWideMemory.data() + mWideMemory.size(), 0.0);
     for (auto& hops : mHops)
         std::fill(hops.data(), hops.data() + hops.size(), 0.0);
     std::fill(mHopSum.begin(), mHopSum.end(), 0.0);
@@ -191,9 +191,17 @@ void Analyzer<T>::finish(unsigned n) noexcept
 template <typename T>
 void Analyzer<T>::weighWide(unsigned n) noexcept
 {
-    for (unsigned c = 0; c < mNumChannels; ++c)
-        vTLM_vCopy(mWork.mChannels[c], mWideWork.mChannels[c], n);
-    weighChannels(mWideKWeighting, mWideWork.mChannels.data(), mNumChannels, n);
+    // Four channels at a time side by side (each channel's values do not
+    // depend on the others beside it).
+    for (unsigned c = 0; c < mNumChannels; c += 4)
+    {
+        const unsigned count = std::min(4u, mNumChannels - c);
+        double* memory[4] = {};
+        for (unsigned k = 0; k < count; ++k)
+            memory[k] = wideMemory(c + k);
+        vTLM_biquad::processTwoSections(mWork.mChannels.data() + c, mWideWork.mChannels.data() + c, memory, count,
+                                        mRows.data(), n);
+    }
 }
 
 template <typename T>
@@ -213,7 +221,8 @@ template <typename T>
 void Analyzer<T>::processTwo(Analyzer& a, const TLMAudioBuffer<double>* aInput, Analyzer& b,
                              const TLMAudioBuffer<double>* bInput, unsigned n) noexcept
 {
-    if (&a == &b || a.mNumChannels != 2 || b.mNumChannels != 2 || !a.takes(n) || !b.takes(n) || a.mWide || b.mWide)
+    if (&a == &b || a.mNumChannels != 2 || b.mNumChannels != 2 || !a.takes(n) || !b.takes(n) || a.mWide != b.mWide ||
+        a.mRows != b.mRows)
     {
         a.process(aInput, n);
         b.process(bInput, n);
@@ -221,10 +230,20 @@ void Analyzer<T>::processTwo(Analyzer& a, const TLMAudioBuffer<double>* aInput, 
     }
     a.load(aInput, n);
     b.load(bInput, n);
-    TLMBiquad<T>* const filters[4] = {a.mKWeighting.mChannels[0].get(), a.mKWeighting.mChannels[1].get(),
-                                      b.mKWeighting.mChannels[0].get(), b.mKWeighting.mChannels[1].get()};
     T* const samples[4] = {a.mWork.mChannels[0], a.mWork.mChannels[1], b.mWork.mChannels[0], b.mWork.mChannels[1]};
-    TLMBiquad<T>::processQuad(filters, samples, n);
+    if (a.mWide)
+    {
+        double* const weighted[4] = {a.mWideWork.mChannels[0], a.mWideWork.mChannels[1], b.mWideWork.mChannels[0],
+                                     b.mWideWork.mChannels[1]};
+        double* const memory[4] = {a.wideMemory(0), a.wideMemory(1), b.wideMemory(0), b.wideMemory(1)};
+        vTLM_biquad::processTwoSections(samples, weighted, memory, 4, a.mRows.data(), n);
+    }
+    else
+    {
+        TLMBiquad<T>* const filters[4] = {a.mKWeighting.mChannels[0].get(), a.mKWeighting.mChannels[1].get(),
+                                          b.mKWeighting.mChannels[0].get(), b.mKWeighting.mChannels[1].get()};
+        TLMBiquad<T>::processQuad(filters, samples, n);
+    }
     a.finish(n);
     b.finish(n);
 }
@@ -240,7 +259,8 @@ void Analyzer<T>::processLike(const Analyzer& twin, unsigned n) noexcept
         else
             std::memcpy(mWork.mChannels[c], twin.mWork.mChannels[c], sizeof(T) * n);
     mKWeighting.followMemoryOf(twin.mKWeighting);
-    mWideKWeighting.followMemoryOf(twin.mWideKWeighting);
+    if (mWide)
+        std::memcpy(mWideMemory.data(), twin.mWideMemory.data(), sizeof(double) * mWideMemory.size());
     measureWeighted(n);
 }
 

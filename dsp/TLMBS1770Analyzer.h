@@ -5,7 +5,7 @@
 // advance in hops of 100 ms and start at whole hops since the last clear.
 //
 // Each channel is K-weighted (a +4 dB high shelf and a 38 Hz high-pass, two
-// biquads in single precision up to 192 kHz, in double precision above) and
+// biquads in single precision up to 48 kHz, in double precision above) and
 // reduced to one mean square per hop as the samples arrive; a window is the
 // mean of its newest hops, so a window never covers samples that have not
 // arrived and a 3 s window costs one hop per step. At rates where 0.1 s is
@@ -116,21 +116,24 @@ public:
     static std::array<double, 10> kWeighting(double fs) noexcept;
 
     /** Whether the K-weighting at fs Hz runs in double precision: above
-        192 kHz. The high-pass's poles approach z = 1 as the rate rises; in
-        single precision their taps and filter memory cannot hold the
-        distance (a 1 kHz tone read 6 LU high at 1.3 MHz, and the filter
-        diverges at 1.536 MHz). Up to 192 kHz the single-precision filter
-        keeps its readings. */
-    static bool weightsInDouble(double fs) noexcept { return fs > 192000.0; }
+        48 kHz. The high-pass's poles approach z = 1 as the rate rises; in
+        single precision their taps and filter memory hold the distance ever
+        worse (a 20 Hz tone read 0.06 LU low at 96 kHz and 0.3 LU high at
+        192 kHz, a 1 kHz tone 6 LU high at 1.3 MHz, and the filter diverged
+        at 1.536 MHz). Up to 48 kHz the single-precision filter keeps its
+        readings. */
+    static bool weightsInDouble(double fs) noexcept { return fs > 48000.0; }
 
 private:
     /** Whether process does anything for a block of n frames. */
     bool takes(unsigned n) const noexcept;
     /** The block converted to T into mWork, non-finite samples guarded. */
     void load(const TLMAudioBuffer<double>* input, unsigned n) noexcept;
-    /** K-weights mWork in double precision (the widened block goes to
-        mWideWork, which the measurement then reads). */
+    /** K-weights mWork in double precision into mWideWork, which the
+        measurement then reads. */
     void weighWide(unsigned n) noexcept;
+    /** Channel c's eight values of mWideMemory. */
+    double* wideMemory(unsigned c) noexcept { return mWideMemory.data() + 8 * c; }
     /** After the K-weighting: restarts channels whose filters overflowed,
         then measures. */
     void finish(unsigned n) noexcept;
@@ -158,10 +161,11 @@ private:
     int32_t mShortTermHops;
 
     bool mWide;                         // K-weighting in double precision (weightsInDouble)
+    std::array<double, 10> mRows;       // the K-weighting's two rows (kWeighting)
     TLMAudioBuffer<T> mWork;            // the block converted to T, K-weighted in place unless mWide
     TLMBiquadM<T> mKWeighting;          // two stages per channel, no coefficient easing; none when mWide
-    TLMAudioBuffer<double> mWideWork;   // when mWide: the block widened, K-weighted in place
-    TLMBiquadM<double> mWideKWeighting; // when mWide: as mKWeighting, in double precision
+    TLMAudioBuffer<double> mWideWork;   // when mWide: the K-weighted block
+    TLMArray<double> mWideMemory;       // when mWide: 8 values per channel, both stages' filter memory
 
     // Per-hop mean squares of each channel: a ring of the newest mHopRing hops.
     unsigned mHopFill = 0;              // samples of the current hop seen so far

@@ -160,4 +160,3 @@ void TLMBiquad<T>::processEased(T* samples, unsigned n) noexcept
 }
 
 template class TLMBiquad<float>;
-template class TLMBiquad<double>;

@@ -1,10 +1,9 @@
 #pragma once
-// TLMBiquad<T>: the biquad cascade of one channel of TLMBiquadM, with float
-// or double samples, taps and filter memory. New coefficient rows are written
-// at any time and installed at the start of the next block; optionally the
-// change is cross-faded over 150 ms from the running cascade to a second one
-// that starts at rest. Filtering runs on the vector library's engine-backed
-// cascade (the IIR engine, in place).
+// TLMBiquad<float>: the biquad cascade of one channel of TLMBiquadM. New
+// coefficient rows are written at any time and installed at the start of
+// the next block; optionally the change is cross-faded over 150 ms from the
+// running cascade to a second one that starts at rest. Filtering runs on the
+// vector library's engine-backed cascade (the IIR engine, in place).
 //
 // Audio thread once built; construction allocates, nothing else does.
 
@@ -72,4 +71,3 @@ private:
 };
 
 extern template class TLMBiquad<float>;
-extern template class TLMBiquad<double>;

@@ -51,4 +51,3 @@ void TLMBiquadM<T>::followMemoryOf(const TLMBiquadM& other) noexcept
 }
 
 template class TLMBiquadM<float>;
-template class TLMBiquadM<double>;

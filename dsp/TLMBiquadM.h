@@ -1,8 +1,8 @@
 #pragma once
-// TLMBiquadM<T>: one biquad cascade per channel (TLMBiquad, float or double),
-// with rows written per channel and stage and installed at each channel's
-// next block, optionally cross-faded over 150 ms. The loudness analyser's
-// K-weighting uses it without cross-fading.
+// TLMBiquadM<float>: one biquad cascade per channel (TLMBiquad), with rows
+// written per channel and stage and installed at each channel's next block,
+// optionally cross-faded over 150 ms. The loudness analyser's K-weighting
+// uses it without cross-fading.
 //
 // Audio thread once built; construction allocates, nothing else does.
 
@@ -45,4 +45,3 @@ public:
 };
 
 extern template class TLMBiquadM<float>;
-extern template class TLMBiquadM<double>;

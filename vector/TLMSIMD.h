@@ -3,9 +3,9 @@
 // system runs through one process-wide object of a class derived from TLMSIMD,
 // chosen at load time from the processor's instruction-set level (see vTLM.h).
 //
-// The 147 operations, then the destructor, are declared in one fixed order,
+// The 148 operations, then the destructor, are declared in one fixed order,
 // which is the order of the virtual-table slots every kernel class fills
-// (slots 0 to 146, and 147 and 148 for the destructor's two entries); never
+// (slots 0 to 147, and 148 and 149 for the destructor's two entries); never
 // reorder them. Where an operation exists for several element types the
 // overloads follow each other as float, double (and int).
 //
@@ -310,6 +310,23 @@ public:
     virtual void minMag(const double* src, double* out, unsigned n) const noexcept = 0;
     /** vNarrow, also telling whether every dst[i] is finite. */
     virtual bool vNarrowFinite(const double* src, float* dst, unsigned n) const noexcept = 0;
+
+    /** Two biquad sections in series, in double precision, on up to four
+        channels side by side: for c < channels (1 to 4; anything else does
+        nothing) and i < n, dst[c][i] is the output for src[c][i].
+        coefficients holds b0 b1 b2 a1 a2 of the first section, then of the
+        second (a0 = 1), for every channel. memory[c] holds channel c's eight
+        values x1 x2 y1 y2 of the first section, then of the second (direct
+        form I: the last two inputs and outputs), read before the first
+        sample and written after the last. Each output is
+        y = b0 x + b1 x1 + b2 x2 + (-a2) y2 + (-a1) y1, summed in that order,
+        every product rounded before it is added (fused into the sum in the
+        sets with fused multiply-add). A channel's outputs and memory depend
+        only on its own inputs, memory and the coefficients: not on the other
+        channels, nor on how a signal is split into calls. No array may
+        overlap another. */
+    virtual void vTwoBiquads(const float* const* src, double* const* dst, double* const* memory, unsigned channels,
+                             const double* coefficients, unsigned n) const noexcept = 0;
 
     /** Destroying the object through a TLMSIMD pointer releases it. Defined
         out of line, in baseline code: an inline destructor (and the vtable it

@@ -208,4 +208,6 @@ public:
     void minMag(const float* src, float* out, unsigned n) const noexcept override;
     void minMag(const double* src, double* out, unsigned n) const noexcept override;
     bool vNarrowFinite(const double* src, float* dst, unsigned n) const noexcept override;
+    void vTwoBiquads(const float* const* src, double* const* dst, double* const* memory, unsigned channels,
+                     const double* coefficients, unsigned n) const noexcept override;
 };

@@ -1,5 +1,6 @@
 // TLMSSE41: polynomial evaluation, correlation / convolution, filtering with
-// decimation, and the sort permutation.
+// decimation, two biquad sections on channels side by side, and the sort
+// permutation.
 
 #include "vector/TLMSSE41.h"
 #include "vector/TLMSSE41Shape.h"
@@ -320,6 +321,107 @@ void TLMSSE41::vDownsample2(const double* src1, const double* src2, int factor, 
     const double* const s[2] = {src1, src2};
     double* const d[2] = {dst1, dst2};
     decimate<double, 2>(s, factor, filter, filterLength, d, n);
+}
+
+namespace
+{
+/** One biquad section of vTwoBiquads on two channels, one in each lane: its
+    taps (the feedback taps negated, so that every term is added) and its
+    direct form I memory. */
+struct BiquadPair
+{
+    __m128d b0, b1, b2, minusA1, minusA2, x1, x2, y1, y2;
+
+    /** The output for input x, which then moves into the memory; each
+        product rounded, then added from the feed-forward terms to the newest
+        output's. */
+    __m128d step(__m128d x)
+    {
+        const __m128d y = add(add(add(add(mul(b0, x), mul(b1, x1)), mul(b2, x2)), mul(minusA2, y2)), mul(minusA1, y1));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+/** vTwoBiquads on P pairs of channels (lanes 2p and 2p + 1 of pair p), the
+    pairs' recursions interleaved: two frames at a time, then the last frame.
+    A lane without a channel repeats its pair's first channel, and nothing of
+    it is stored. */
+template <unsigned P>
+void twoBiquadPairs(const float* const* src, double* const* dst, double* const* memory, unsigned channels,
+                    const double* coefficients, unsigned n)
+{
+    const float* in[2 * P];
+    const double* held[2 * P];
+    for (unsigned c = 0; c < 2 * P; ++c)
+    {
+        in[c] = src[c < channels ? c : c - 1];
+        held[c] = memory[c < channels ? c : c - 1];
+    }
+    BiquadPair first[P], second[P];
+    for (unsigned p = 0; p < P; ++p)
+    {
+        auto lanes = [&](unsigned k) { return _mm_set_pd(held[2 * p + 1][k], held[2 * p][k]); };
+        for (unsigned s = 0; s < 2; ++s)
+        {
+            const double* t = coefficients + 5 * s;
+            (s == 0 ? first : second)[p] = BiquadPair{broadcast(t[0]),   broadcast(t[1]),   broadcast(t[2]),
+                                                      broadcast(-t[3]),  broadcast(-t[4]),  lanes(4 * s),
+                                                      lanes(4 * s + 1),  lanes(4 * s + 2),  lanes(4 * s + 3)};
+        }
+    }
+    auto store2 = [&](unsigned c, unsigned i, __m128d v) {
+        if (c < channels)
+            _mm_storeu_pd(dst[c] + i, v);
+    };
+    unsigned i = 0;
+    for (; i + 2 <= n; i += 2)
+#pragma GCC unroll 2
+        for (unsigned p = 0; p < P; ++p)
+        {
+            auto two = [&](unsigned c) {
+                return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[c] + i))));
+            };
+            const __m128d a = two(2 * p), b = two(2 * p + 1);
+            const __m128d y0 = second[p].step(first[p].step(_mm_unpacklo_pd(a, b)));
+            const __m128d y1 = second[p].step(first[p].step(_mm_unpackhi_pd(a, b)));
+            store2(2 * p, i, _mm_unpacklo_pd(y0, y1));
+            store2(2 * p + 1, i, _mm_unpackhi_pd(y0, y1));
+        }
+    for (; i < n; ++i)
+        for (unsigned p = 0; p < P; ++p)
+        {
+            const __m128d y = second[p].step(first[p].step(_mm_set_pd(in[2 * p + 1][i], in[2 * p][i])));
+            _mm_storel_pd(dst[2 * p] + i, y);
+            if (2 * p + 1 < channels)
+                _mm_storeh_pd(dst[2 * p + 1] + i, y);
+        }
+
+    for (unsigned p = 0; p < P; ++p)
+        for (unsigned s = 0; s < 2; ++s)
+        {
+            const BiquadPair& section = (s == 0 ? first : second)[p];
+            const __m128d kept[4] = {section.x1, section.x2, section.y1, section.y2};
+            for (unsigned k = 0; k < 4; ++k)
+            {
+                _mm_storel_pd(memory[2 * p] + 4 * s + k, kept[k]);
+                if (2 * p + 1 < channels)
+                    _mm_storeh_pd(memory[2 * p + 1] + 4 * s + k, kept[k]);
+            }
+        }
+}
+} // namespace
+
+void TLMSSE41::vTwoBiquads(const float* const* src, double* const* dst, double* const* memory, unsigned channels,
+                           const double* coefficients, unsigned n) const noexcept
+{
+    if (channels == 1 || channels == 2)
+        twoBiquadPairs<1>(src, dst, memory, channels, coefficients, n);
+    else if (channels == 3 || channels == 4)
+        twoBiquadPairs<2>(src, dst, memory, channels, coefficients, n);
 }
 
 void TLMSSE41::vSortIndex(const float* src, int* index, unsigned n, bool ascending) const noexcept

@@ -1,6 +1,7 @@
 #include "vector/vTLM_biquad.h"
 
 #include "iir/IIREngine.h"
+#include "vector/vTLM_Internal.h"
 
 #include <cstdint>
 #include <cstring>
@@ -365,6 +366,12 @@ void processQuad(Vectorized<T>* const (&c)[4], T* const (&x)[4], unsigned count)
     }
     processPair(*c[0], x[0], *c[1], x[1], count);
     processPair(*c[2], x[2], *c[3], x[3], count);
+}
+
+void processTwoSections(const float* const* src, double* const* dst, double* const* memory, unsigned channels,
+                        const double* coefficients, unsigned n) noexcept
+{
+    vtlm_detail::kernels().vTwoBiquads(src, dst, memory, channels, coefficients, n);
 }
 
 template void processPair(Vectorized<float>&, float*, Vectorized<float>&, float*, unsigned) noexcept;

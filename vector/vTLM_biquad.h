@@ -11,6 +11,8 @@
 //   whole blocks at a time. When the engine cannot build a state (no buffer,
 //   or taps it refuses) the cascade keeps filtering with the portable
 //   recursion instead of through a half-built state.
+// - processTwoSections: two sections in double precision on float channels
+//   side by side, through the vector kernels, with memory the caller keeps.
 //
 // Coefficients come as 5 doubles per stage (b0 b1 b2 a1 a2); taps are stored
 // as 6 values of T per stage (b0 b1 b2 a0 a1 a2, a0 = 1), the engine's row
@@ -174,6 +176,17 @@ void processPair(Vectorized<T>& a, T* aSamples, Vectorized<T>& b, T* bSamples, u
     sample arrays distinct and not overlapping. */
 template <typename T>
 void processQuad(Vectorized<T>* const (&c)[4], T* const (&x)[4], unsigned count) noexcept;
+
+/** Two biquad sections in series, in double precision, on up to four
+    channels side by side (the active kernel set's vTwoBiquads): for
+    c < channels (1 to 4) and i < n, dst[c][i] is the output for src[c][i];
+    coefficients holds b0 b1 b2 a1 a2 of each section (a0 = 1), the same for
+    every channel; memory[c] holds channel c's direct form I memory, x1 x2 y1
+    y2 of each section, read first and written last. A channel's outputs do
+    not depend on the channels beside it nor on how its signal is split into
+    calls. Never allocates, locks or throws. */
+void processTwoSections(const float* const* src, double* const* dst, double* const* memory, unsigned channels,
+                        const double* coefficients, unsigned n) noexcept;
 
 extern template class Biquad<float>;
 extern template class Biquad<double>;

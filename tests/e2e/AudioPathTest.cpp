@@ -1,7 +1,8 @@
 // The plug-in's audio path through our VST2 host: loudness and true-peak
 // correction with the Apply triggers on EBU Tech 3341 signals, checked with
-// the independent reference meter of the loudness tests; channel operations
-// and bypass; and the audio thread's freedom from heap and locks.
+// the independent reference meter of the loudness tests, and on bass at
+// every session rate, checked with libebur128; channel operations and
+// bypass; and the audio thread's freedom from heap and locks.
 
 #include "common/TestCounters.h"
 #include "VstPlugin.h"
@@ -9,10 +10,13 @@
 #include "loudness/ReferenceMeter.h"
 #include "TLM0029ParameterConversions.h"
 
+#include <ebur128.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -62,18 +66,99 @@ Signal steppedSine(double freq, const std::vector<Section>& sections, double pha
     return s;
 }
 
-/** The plug-in, loaded and running at 48 kHz in blocks of 512. */
+/** Stereo pink noise low-passed at 30 Hz, seconds long at fs, the same
+    spectrum at every rate: white noise through one-pole low-passes at corners
+    from 1 Hz to 256 Hz an octave apart, each band weighted by the inverse of
+    its corner so that their sum falls 3 dB per octave in between, then a
+    fourth-order Butterworth low-pass at 30 Hz (two sections). */
+Signal lowPassedPinkNoise(double fs, double seconds)
+{
+    constexpr int kBands = 9;
+    double pole[kBands], weight[kBands];
+    for (int k = 0; k < kBands; ++k)
+    {
+        const double corner = std::ldexp(1.0, k);
+        pole[k] = 1.0 - std::exp(-2.0 * kPi * corner / fs);
+        weight[k] = std::sqrt(fs / corner);
+    }
+    struct Section
+    {
+        double b0, b1, a1, a2; // b2 = b0
+    } sections[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        const double q = k == 0 ? 0.5411961001461970 : 1.3065629648763766;
+        const double w = 2.0 * kPi * 30.0 / fs, alpha = std::sin(w) / (2.0 * q), c = std::cos(w);
+        sections[k] = {(1.0 - c) / 2.0 / (1.0 + alpha), (1.0 - c) / (1.0 + alpha), -2.0 * c / (1.0 + alpha),
+                       (1.0 - alpha) / (1.0 + alpha)};
+    }
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<double> white(-1.0, 1.0);
+    Signal s(2, std::vector<double>(static_cast<size_t>(std::llround(seconds * fs))));
+    for (auto& channel : s)
+    {
+        double bands[kBands] = {}, x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
+        for (double& out : channel)
+        {
+            double v = 0.0;
+            for (int k = 0; k < kBands; ++k)
+            {
+                bands[k] += pole[k] * (weight[k] * white(rng) - bands[k]);
+                v += bands[k];
+            }
+            for (int k = 0; k < 2; ++k)
+            {
+                const Section& f = sections[k];
+                const double y = f.b0 * (v + x2[k]) + f.b1 * x1[k] - f.a1 * y1[k] - f.a2 * y2[k];
+                x2[k] = x1[k];
+                x1[k] = v;
+                y2[k] = y1[k];
+                y1[k] = y;
+                v = y;
+            }
+            out = v;
+        }
+    }
+    return s;
+}
+
+/** Integrated loudness of a stereo signal as libebur128, an independent
+    implementation of the standard, reads it in double precision. */
+double ebur128Integrated(const Signal& s, double fs)
+{
+    ebur128_state* state = ebur128_init(2, static_cast<unsigned long>(fs), EBUR128_MODE_I);
+    bool added = state != nullptr;
+    double frames[2 * 1024];
+    for (size_t start = 0; added && start < s[0].size(); start += 1024)
+    {
+        const size_t n = std::min<size_t>(1024, s[0].size() - start);
+        for (size_t i = 0; i < n; ++i)
+        {
+            frames[2 * i] = s[0][start + i];
+            frames[2 * i + 1] = s[1][start + i];
+        }
+        added = ebur128_add_frames_double(state, frames, n) == EBUR128_SUCCESS;
+    }
+    double loudness = NAN;
+    if (!added || ebur128_loudness_global(state, &loudness) != EBUR128_SUCCESS)
+        ADD_FAILURE() << "libebur128 did not measure";
+    ebur128_destroy(&state);
+    return loudness;
+}
+
+/** The plug-in, loaded and running at fs (48 kHz unless given) in blocks
+    of 512. */
 class Session
 {
 public:
-    Session()
+    explicit Session(double fs = kRate)
     {
         std::string error;
         plugin = VstPlugin::load(TLM_PLUGIN_SO, error);
         if (plugin == nullptr)
             throw std::runtime_error(error);
         plugin->open();
-        plugin->setSampleRate(kRate);
+        plugin->setSampleRate(fs);
         plugin->setBlockSize(kBlock);
         plugin->setActive(true);
     }
@@ -177,6 +262,29 @@ TEST(AudioPath, ApplyLongTermBringsTech3341SignalsToTheTarget)
             EXPECT_NEAR(out, integrated + trim, 1e-3) << c.name;
             EXPECT_NEAR(out, -23.0, 0.1) << c.name;
         }
+    }
+}
+
+TEST(AudioPath, ApplyLongTermOffersTheExactGainOnBassAtSessionRates)
+{
+    // Pink noise low-passed at 30 Hz, brought to -30 LUFS as libebur128
+    // reads it: with a target of -23 LUFS, Apply Long Term offers +7.0 dB at
+    // every rate from 44.1 to 192 kHz (the weighting's high-pass once
+    // drifted on such bass at high rates: +6.8 dB at 192 kHz).
+    for (double fs : {44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0})
+    {
+        Signal s = lowPassedPinkNoise(fs, 5.0);
+        const double gain = std::pow(10.0, (-30.0 - ebur128Integrated(s, fs)) / 20.0);
+        for (auto& channel : s)
+            for (double& v : channel)
+                v *= gain;
+
+        Session session(fs);
+        session.set("Target LUFS", -23.0f);
+        session.set("Measurement Window", 2.0f); // Long Term
+        session.run(s);
+        session.pulse("Apply Long Term");
+        EXPECT_NEAR(session.get("Trim Gain"), 7.0f, 0.01f) << fs;
     }
 }
 

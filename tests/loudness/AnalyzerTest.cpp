@@ -304,17 +304,15 @@ TEST(Analyzer, NoChannelsMeasuresSilence)
     EXPECT_FALSE(a.getResults()[Integrated].valid);
 }
 
-TEST(Analyzer, FollowingATwinGivesTheSameValues)
+namespace
 {
-    // `follower` takes `twin`'s K-weighting block by block, `alone` filters
-    // itself; both must report the same unrounded values throughout, also
-    // after a block that restarts the filters (a sample whose weighting
-    // overflows) and after the follower goes its own way (its filter memory
-    // must be the one it would have had). Blocks of uneven lengths.
-    const Signal s = testsignals::steppedNoise(48000, 8.0, 1.0, 3);
+/** FollowingATwinGivesTheSameValues at fs. */
+void followTwin(double fs)
+{
+    const Signal s = testsignals::steppedNoise(fs, 8.0, 1.0, 3);
     const std::vector<AnalysisTypes> longTerm = {Integrated, LoudnessRange};
-    Analyzer<float> twin(2, 700, 48000, {Momentary, ShortTerm, MaxMomentary, MaxShortTerm});
-    Analyzer<float> follower(2, 700, 48000, longTerm), alone(2, 700, 48000, longTerm);
+    Analyzer<float> twin(2, 700, fs, {Momentary, ShortTerm, MaxMomentary, MaxShortTerm});
+    Analyzer<float> follower(2, 700, fs, longTerm), alone(2, 700, fs, longTerm);
     std::vector<std::vector<double>> copy(2, std::vector<double>(700));
     size_t start = 0, block = 0;
     while (start < s[0].size())
@@ -336,7 +334,7 @@ TEST(Analyzer, FollowingATwinGivesTheSameValues)
         for (AnalysisTypes type : longTerm)
         {
             const double f = follower.rawValue(type), a = alone.rawValue(type);
-            ASSERT_TRUE(f == a || (std::isnan(f) && std::isnan(a))) << "block " << block << ", type " << type;
+            ASSERT_TRUE(f == a || (std::isnan(f) && std::isnan(a))) << fs << " Hz, block " << block << ", type " << type;
         }
         start += n;
         ++block;
@@ -345,17 +343,14 @@ TEST(Analyzer, FollowingATwinGivesTheSameValues)
     EXPECT_TRUE(std::isfinite(alone.rawValue(LoudnessRange)));
 }
 
-TEST(Analyzer, TwoAnalysersFilteredSideBySideGiveTheirOwnValues)
+/** TwoAnalysersFilteredSideBySideGiveTheirOwnValues at fs. */
+void filterSideBySide(double fs)
 {
-    // processTwo must leave each analyser exactly as its own process would:
-    // a short-term and a long-term analyser on different signals (the second
-    // trimmed), blocks of uneven lengths, and a block whose weighting
-    // overflows in one channel of one analyser only.
-    const Signal s = testsignals::steppedNoise(48000, 6.0, 1.0, 5);
+    const Signal s = testsignals::steppedNoise(fs, 6.0, 1.0, 5);
     const std::vector<AnalysisTypes> shortTerm = {Momentary, ShortTerm, MaxMomentary, MaxShortTerm};
     const std::vector<AnalysisTypes> longTerm = {Integrated, LoudnessRange};
-    Analyzer<float> a(2, 700, 48000, shortTerm), b(2, 700, 48000, longTerm);
-    Analyzer<float> a1(2, 700, 48000, shortTerm), b1(2, 700, 48000, longTerm);
+    Analyzer<float> a(2, 700, fs, shortTerm), b(2, 700, fs, longTerm);
+    Analyzer<float> a1(2, 700, fs, shortTerm), b1(2, 700, fs, longTerm);
     std::vector<std::vector<double>> x(2, std::vector<double>(700)), y(2, std::vector<double>(700));
     size_t start = 0, block = 0;
     while (start < s[0].size())
@@ -379,15 +374,39 @@ TEST(Analyzer, TwoAnalysersFilteredSideBySideGiveTheirOwnValues)
         for (AnalysisTypes type : {Momentary, ShortTerm, MaxMomentary, MaxShortTerm})
         {
             const double u = a.rawValue(type), v = a1.rawValue(type);
-            ASSERT_TRUE(u == v || (std::isnan(u) && std::isnan(v))) << "block " << block << ", type " << type;
+            ASSERT_TRUE(u == v || (std::isnan(u) && std::isnan(v))) << fs << " Hz, block " << block << ", type " << type;
         }
         for (AnalysisTypes type : longTerm)
         {
             const double u = b.rawValue(type), v = b1.rawValue(type);
-            ASSERT_TRUE(u == v || (std::isnan(u) && std::isnan(v))) << "block " << block << ", type " << type;
+            ASSERT_TRUE(u == v || (std::isnan(u) && std::isnan(v))) << fs << " Hz, block " << block << ", type " << type;
         }
         start += n;
         ++block;
     }
     EXPECT_TRUE(std::isfinite(b.rawValue(Integrated)));
+}
+} // namespace
+
+TEST(Analyzer, FollowingATwinGivesTheSameValues)
+{
+    // `follower` takes `twin`'s K-weighting block by block, `alone` filters
+    // itself; both must report the same unrounded values throughout, also
+    // after a block that restarts the filters (a sample whose weighting
+    // overflows single precision) and after the follower goes its own way
+    // (its filter memory must be the one it would have had). Blocks of uneven
+    // lengths; at 48 kHz (single-precision weighting) and 192 kHz (double).
+    for (double fs : {48000.0, 192000.0})
+        followTwin(fs);
+}
+
+TEST(Analyzer, TwoAnalysersFilteredSideBySideGiveTheirOwnValues)
+{
+    // processTwo must leave each analyser exactly as its own process would:
+    // a short-term and a long-term analyser on different signals (the second
+    // trimmed), blocks of uneven lengths, and a block whose weighting
+    // overflows single precision in one channel of one analyser only; at
+    // 48 kHz (single-precision weighting) and 192 kHz (double).
+    for (double fs : {48000.0, 192000.0})
+        filterSideBySide(fs);
 }

@@ -10,9 +10,7 @@
 // coefficient off in its fourth significant digit fails. libebur128 keeps the
 // 48 kHz high-pass numerator (1, -2, 1) at every rate, so its pass band rises
 // by about 0.01 dB at 96 kHz and 0.03 dB at 192 kHz; there the loudness
-// tolerance is 0.05 LU. At 192 kHz the product's single-precision K-weighting
-// reads low tones (60 Hz) about 0.1 LU low, so the low bursts are compared up
-// to 96 kHz only.
+// tolerance is 0.05 LU.
 //
 // libebur128 takes one short-term value per second for the loudness range,
 // the product one per 100 ms hop: the two ranges agree on programmes whose
@@ -69,23 +67,21 @@ struct LoudnessSignal
 {
     const char* name;
     testsignals::Signal (*make)(double fs);
-    bool range;       ///< sections outlast the short-term window: the ranges are comparable
-    double highestFs; ///< compared up to this rate
+    bool range; ///< sections outlast the short-term window: the ranges are comparable
 };
 
 const LoudnessSignal kLoudnessSignals[] = {
     {"Tech 3341 stepped 1 kHz",
-     [](double fs) { return testsignals::steppedSine(fs, 1000, {{-36, 1.0}, {-23, 3.0}, {-36, 1.0}}); }, false,
-     192000},
+     [](double fs) { return testsignals::steppedSine(fs, 1000, {{-36, 1.0}, {-23, 3.0}, {-36, 1.0}}); }, false},
     {"Tech 3342 -20 / -30 dBFS",
-     [](double fs) { return testsignals::steppedSine(fs, 1000, {{-20, 3.5}, {-30, 3.5}}); }, true, 192000},
+     [](double fs) { return testsignals::steppedSine(fs, 1000, {{-20, 3.5}, {-30, 3.5}}); }, true},
     {"Tech 3342 -40 / -20 dBFS",
-     [](double fs) { return testsignals::steppedSine(fs, 1000, {{-40, 3.5}, {-20, 3.5}}); }, true, 192000},
-    {"noise steps", noiseSteps, false, 192000},
+     [](double fs) { return testsignals::steppedSine(fs, 1000, {{-40, 3.5}, {-20, 3.5}}); }, true},
+    {"noise steps", noiseSteps, false},
     {"997 Hz bursts", [](double fs) { return testsignals::toneBursts(fs, 4.0, 997.0, {-12, -30, -20}, 1.0, 0.4); },
-     false, 192000},
+     false},
     {"60 Hz bursts", [](double fs) { return testsignals::toneBursts(fs, 4.0, 60.0, {-10, -25, -18}, 1.0, 0.4); },
-     false, 96000},
+     false},
 };
 
 class Ebur128Agreement : public ::testing::TestWithParam<double>
@@ -100,8 +96,6 @@ TEST_P(Ebur128Agreement, Loudness)
     const double tolerance = fs <= 48000.0 ? 0.02 : 0.05;
     for (const LoudnessSignal& signal : kLoudnessSignals)
     {
-        if (fs > signal.highestFs)
-            continue;
         const testsignals::Signal s = signal.make(fs);
         Ebur128 ref = makeEbur128(fs, EBUR128_MODE_I | EBUR128_MODE_LRA);
         Analyzer<float> a(2, hop, fs, {AllTypes});

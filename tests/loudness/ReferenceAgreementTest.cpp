@@ -61,6 +61,23 @@ void compare(const NamedSignal& signal, double fs)
 }
 
 const NamedSignal kSignals[] = {{"noise", noiseSignal}, {"bursts", burstSignal}};
+
+/** Momentary and integrated loudness at fs of a 1 s tone of freq Hz at
+    -20 dBFS (noise for freq 0) against the product's own K-weighting design
+    for fs, filtered in long double: within 0.02 LU. */
+void expectDesignReading(double fs, double freq)
+{
+    const std::array<double, 10> k = Analyzer<float>::kWeighting(fs);
+    const std::vector<reference::Biquad> design{{k[0], k[1], k[2], k[3], k[4]}, {k[5], k[6], k[7], k[8], k[9]}};
+    const testsignals::Signal s = freq > 0.0 ? testsignals::steppedSine(fs, freq, {{-20.0, 1.0}}, 1)
+                                             : testsignals::noise(fs, 1.0, 0.1, 1, 7);
+    const reference::Loudness ref = reference::measure(s, fs, design);
+    const auto a = testsignals::analyse(s, fs, 4096);
+    const std::string where = (freq > 0.0 ? std::to_string(freq) + " Hz" : std::string("noise")) + " at " +
+                              std::to_string(int(fs)) + " Hz";
+    EXPECT_NEAR(a->rawValue(Momentary), ref.momentary.back(), 0.02) << where;
+    EXPECT_NEAR(a->rawValue(Integrated), ref.integrated, 0.02) << where;
+}
 } // namespace
 
 TEST(ReferenceAgreement, Loudness)
@@ -90,36 +107,24 @@ TEST(ReferenceAgreement, TruePeak)
 // Every rate the product accepts, 8 kHz to 1.536 MHz, reads what its own
 // K-weighting design for that rate gives in double precision through a
 // long-double filter: momentary and integrated loudness of a 1 kHz tone at
-// -20 dBFS and of noise within 0.02 LU (the 48 kHz tolerance against
-// libebur128), and of 40 Hz and 60 Hz tones, where a filter that cannot hold
-// its high-pass poles close to z = 1 fails first, within 0.02 LU above
-// 192 kHz. Up to 192 kHz the K-weighting runs in single precision as it
-// always has (its readings there stay bit for bit); it reads such low tones
-// up to 0.1 LU low at 192 kHz.
+// -20 dBFS, of noise, and of 40 Hz and 60 Hz tones, where a filter that
+// cannot hold its high-pass poles close to z = 1 fails first, within
+// 0.02 LU (the 48 kHz tolerance against libebur128).
 TEST(ReferenceAgreement, EveryAcceptedRateReadsItsDesignInDoublePrecision)
 {
-    struct Tone
-    {
-        const char* name;
-        double freq; // 0: noise
-        bool low;
-    };
-    const Tone tones[] = {{"1 kHz", 1000.0, false}, {"noise", 0.0, false}, {"60 Hz", 60.0, true}, {"40 Hz", 40.0, true}};
     for (double fs : {8000.0, 11025.0, 44100.0, 48000.0, 96000.0, 192000.0, 250000.0, 352800.0, 384000.0, 705600.0,
                       768000.0, 1300000.0, 1411200.0, 1536000.0})
-    {
-        const std::array<double, 10> k = Analyzer<float>::kWeighting(fs);
-        const std::vector<reference::Biquad> design{{k[0], k[1], k[2], k[3], k[4]}, {k[5], k[6], k[7], k[8], k[9]}};
-        for (const Tone& tone : tones)
-        {
-            const testsignals::Signal s = tone.freq > 0.0 ? testsignals::steppedSine(fs, tone.freq, {{-20.0, 1.0}}, 1)
-                                                          : testsignals::noise(fs, 1.0, 0.1, 1, 7);
-            const reference::Loudness ref = reference::measure(s, fs, design);
-            const auto a = testsignals::analyse(s, fs, 4096);
-            const double tolerance = tone.low && !Analyzer<float>::weightsInDouble(fs) ? 0.1 : 0.02;
-            const std::string where = std::string(tone.name) + " at " + std::to_string(int(fs)) + " Hz";
-            EXPECT_NEAR(a->rawValue(Momentary), ref.momentary.back(), tolerance) << where;
-            EXPECT_NEAR(a->rawValue(Integrated), ref.integrated, tolerance) << where;
-        }
-    }
+        for (double freq : {1000.0, 0.0, 60.0, 40.0})
+            expectDesignReading(fs, freq);
+}
+
+// The sessions' rates, 44.1 to 192 kHz: tones from 20 Hz to 20 kHz read
+// their design in double precision within 0.02 LU. In single precision the
+// high-pass drifts with the rate on the lowest tones (a 20 Hz tone read
+// 0.06 LU low at 96 kHz and 0.28 LU high at 192 kHz).
+TEST(ReferenceAgreement, TonesFrom20HzTo20kHzReadTheirDesignAtSessionRates)
+{
+    for (double fs : {44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0})
+        for (double freq : {20.0, 25.0, 31.5, 40.0, 63.0, 100.0, 1000.0, 10000.0, 20000.0})
+            expectDesignReading(fs, freq);
 }

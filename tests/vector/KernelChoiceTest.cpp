@@ -23,6 +23,7 @@
 #include <new>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -265,23 +266,24 @@ struct KernelClass
 {
     std::shared_ptr<TLMSIMD> kernels;
     unsigned alignment, floatLanes, doubleLanes;
+    bool fused; ///< the set fuses products into sums where its contracts say so
 };
 
 /** Every kernel class whose own code this processor runs (a wide set's
     queries are compiled for its instruction set). */
 std::vector<KernelClass> kernelClassesHere()
 {
-    std::vector<KernelClass> table = {{std::make_shared<TLMSSE41>(), 16, 4, 2}};
+    std::vector<KernelClass> table = {{std::make_shared<TLMSSE41>(), 16, 4, 2, false}};
     const int level = TLMCPUDetect::instrset_detect();
     const bool fma = TLMCPUDetect::hasFMA(TLMCPUDetect::processor());
     if (level >= 7)
-        table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVX()), 32, 8, 4});
+        table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVX()), 32, 8, 4, false});
     if (level >= 7 && fma)
-        table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVXFMA()), 32, 8, 4});
+        table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVXFMA()), 32, 8, 4, true});
     if (level >= 8 && fma)
-        table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVX2FMA()), 32, 8, 4});
+        table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVX2FMA()), 32, 8, 4, true});
     if (level >= 9 && fma)
-        table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVX512F()), 64, 16, 8});
+        table.push_back({std::shared_ptr<TLMSIMD>(createTLMAVX512F()), 64, 16, 8, true});
     return table;
 }
 
@@ -357,6 +359,101 @@ TEST(KernelClasses, NarrowingAndWideningConvertEachElementAsTheScalarCast)
                     << typeid(*e.kernels).name() << " " << start << " " << m;
                 EXPECT_EQ(std::memcmp(checked.data(), expectChecked.data(), checked.size() * sizeof(float)), 0)
                     << typeid(*e.kernels).name() << " " << start << " " << m;
+            }
+        }
+}
+
+namespace
+{
+/** One channel through vTwoBiquads' formula, sample by sample: each product
+    rounded before it is added, or fused into the sum. memory is x1 x2 y1 y2
+    of each section. */
+void twoBiquadsModel(const float* x, double* y, double* memory, const double* k, unsigned n, bool fused)
+{
+    for (unsigned i = 0; i < n; ++i)
+    {
+        double v = x[i];
+        for (unsigned s = 0; s < 2; ++s)
+        {
+            const double* t = k + 5 * s;
+            double* m = memory + 4 * s;
+            const double out =
+                fused ? std::fma(-t[3], m[2], std::fma(-t[4], m[3], std::fma(t[2], m[1], std::fma(t[1], m[0], t[0] * v))))
+                      : (((t[0] * v + t[1] * m[0]) + t[2] * m[1]) + -t[4] * m[3]) + -t[3] * m[2];
+            m[1] = m[0];
+            m[0] = v;
+            m[3] = m[2];
+            m[2] = out;
+            v = out;
+        }
+        y[i] = v;
+    }
+}
+} // namespace
+
+TEST(KernelClasses, TwoBiquadsFollowTheirFormulaChannelByChannel)
+{
+    // A high shelf and a 38 Hz high-pass at 192 kHz (the loudness weighting,
+    // whose high-pass poles lie close to z = 1), on four channels of noise
+    // with loud spikes, from filter memory already filled. Every channel,
+    // with 1 to 4 channels side by side and the signal cut into calls of
+    // uneven lengths (empty ones too), gives the bits of the formula run
+    // sample by sample; arrays of channels beyond the count stay untouched.
+    const double k[10] = {1.5722473395832357, -3.0471934363021176, 1.477867872326325,  -1.922109948772157,
+                          0.9250317243796002, 1.0024629475669598,  -2.0049258951339195, 1.0024629475669598,
+                          -1.9975072854104936, 0.9975088409058863};
+    constexpr unsigned kFrames = 1003;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    std::vector<std::vector<float>> x(4, std::vector<float>(kFrames));
+    std::vector<std::vector<double>> start(4, std::vector<double>(8));
+    for (unsigned c = 0; c < 4; ++c)
+    {
+        for (unsigned i = 0; i < kFrames; ++i)
+            x[c][i] = i % 97 == 13 ? 3.0e38f * dist(rng) : dist(rng);
+        for (double& m : start[c])
+            m = 0.5 * dist(rng);
+    }
+    const unsigned cuts[] = {0, 1, 0, 3, 4, 5, 2, 37, 512, kFrames};
+    for (const KernelClass& e : kernelClassesHere())
+        for (unsigned channels = 1; channels <= 4; ++channels)
+        {
+            SCOPED_TRACE(std::string(typeid(*e.kernels).name()) + ", " + std::to_string(channels) + " channels");
+            std::vector<std::vector<double>> y(4, std::vector<double>(kFrames, 7.0)), memory = start;
+            unsigned done = 0;
+            for (unsigned cut : cuts)
+            {
+                const unsigned n = std::min(cut, kFrames - done);
+                const float* src[4] = {x[0].data() + done, x[1].data() + done, x[2].data() + done, x[3].data() + done};
+                double* dst[4] = {y[0].data() + done, y[1].data() + done, y[2].data() + done, y[3].data() + done};
+                double* mem[4] = {memory[0].data(), memory[1].data(), memory[2].data(), memory[3].data()};
+                e.kernels->vTwoBiquads(src, dst, mem, channels, k, n);
+                done += n;
+            }
+            ASSERT_EQ(done, kFrames);
+            for (unsigned c = 0; c < 4; ++c)
+            {
+                std::vector<double> want(kFrames, 7.0), wantMemory = start[c];
+                if (c < channels)
+                    twoBiquadsModel(x[c].data(), want.data(), wantMemory.data(), k, kFrames, e.fused);
+                EXPECT_EQ(std::memcmp(y[c].data(), want.data(), kFrames * sizeof(double)), 0) << "channel " << c;
+                EXPECT_EQ(std::memcmp(memory[c].data(), wantMemory.data(), 8 * sizeof(double)), 0) << "channel " << c;
+            }
+        }
+
+    // Counts outside 1 to 4 do nothing.
+    for (const KernelClass& e : kernelClassesHere())
+        for (unsigned channels : {0u, 5u})
+        {
+            std::vector<std::vector<double>> y(5, std::vector<double>(8, 7.0)), memory(5, std::vector<double>(8, 0.25));
+            const float* src[5] = {x[0].data(), x[1].data(), x[2].data(), x[3].data(), x[0].data()};
+            double* dst[5] = {y[0].data(), y[1].data(), y[2].data(), y[3].data(), y[4].data()};
+            double* mem[5] = {memory[0].data(), memory[1].data(), memory[2].data(), memory[3].data(), memory[4].data()};
+            e.kernels->vTwoBiquads(src, dst, mem, channels, k, 8);
+            for (unsigned c = 0; c < 5; ++c)
+            {
+                EXPECT_EQ(y[c], std::vector<double>(8, 7.0)) << typeid(*e.kernels).name() << " " << channels;
+                EXPECT_EQ(memory[c], std::vector<double>(8, 0.25)) << typeid(*e.kernels).name() << " " << channels;
             }
         }
 }
@@ -457,6 +554,7 @@ TEST(KernelInterface, OperationsKeepTheirSlots)
     EXPECT_EQ(slotOf(static_cast<FloatMag>(&TLMSIMD::minMag)), 144);
     EXPECT_EQ(slotOf(static_cast<DoubleMag>(&TLMSIMD::minMag)), 145);
     EXPECT_EQ(slotOf(&TLMSIMD::vNarrowFinite), 146);
+    EXPECT_EQ(slotOf(&TLMSIMD::vTwoBiquads), 147);
 }
 
 /** A kernel class that reports its destruction. */
@@ -484,12 +582,12 @@ TEST(KernelInterface, TheDestructorFollowsTheLastOperation)
     int destroyed = 0;
     alignas(DestructionProbe) unsigned char storage[sizeof(DestructionProbe)];
     TLMSIMD* inPlace = new (storage) DestructionProbe(destroyed);
-    slot(inPlace, 147)(inPlace);
-    EXPECT_EQ(destroyed, 1) << "slot 147: the complete-object destructor";
+    slot(inPlace, 148)(inPlace);
+    EXPECT_EQ(destroyed, 1) << "slot 148: the complete-object destructor";
 
     TLMSIMD* onHeap = new DestructionProbe(destroyed);
-    slot(onHeap, 148)(onHeap);
-    EXPECT_EQ(destroyed, 2) << "slot 148: the deleting destructor (the leak checker sees the release)";
+    slot(onHeap, 149)(onHeap);
+    EXPECT_EQ(destroyed, 2) << "slot 149: the deleting destructor (the leak checker sees the release)";
 }
 
 class ControlWord : public ::testing::Test
