@@ -5,13 +5,6 @@
 
 namespace
 {
-/** Bounds of the piece length of the guard's buffers. Within them the piece
-    is the announced block size, the length the processor cuts long blocks
-    into; a nonsense announcement (0, negative, billions) can neither make
-    pieces of a few frames nor buffers of gigabytes. */
-constexpr VstIntPtr kMinPieceFrames = 64;
-constexpr VstIntPtr kMaxPieceFrames = 8192;
-
 /** Counts a block as running for as long as it lives. */
 class RunningBlock
 {
@@ -146,16 +139,25 @@ VstIntPtr KRTHostGuard::dispatch (int opcode, int index, VstIntPtr value, void* 
 {
     try
     {
+        // The wrapper reads the block size only at resume, where the guard
+        // gives it the size it prepares for.
         if (opcode == effSetBlockSize)
+        {
             announcedBlockSize_ = value;
+            return 0;
+        }
         if (opcode == effMainsChanged || opcode == effClose)
             quiesce();
+        if (opcode == effMainsChanged && value != 0)
+        {
+            pieceFrames_ = static_cast<int> (std::clamp (announcedBlockSize_, kMinBlockFrames, kMaxBlockFrames));
+            wrapped_.dispatcher (&wrapped_, effSetBlockSize, 0, pieceFrames_, nullptr, 0.0f);
+        }
 
         const VstIntPtr result = wrapped_.dispatcher (&wrapped_, opcode, index, value, ptr, opt);
 
         if (opcode == effMainsChanged && value != 0)
         {
-            pieceFrames_ = static_cast<int> (std::clamp (announcedBlockSize_, kMinPieceFrames, kMaxPieceFrames));
             floatLanes_.fitFrames (pieceFrames_);
             doubleLanes_.fitFrames (pieceFrames_);
             resumed_.store (true);

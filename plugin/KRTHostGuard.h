@@ -15,17 +15,22 @@
     suspend, and copies a block through temporary buffers of the announced
     block size whenever the host's output buffers are missing or shared. Hosts
     do process before the first resume and after a suspend, send blocks longer
-    than they announced, and pass null, shared and in-place buffers. The guard
+    than they announced, pass null, shared and in-place buffers, and announce
+    block sizes that mean nothing. The guard
     takes over the effect's callbacks and gives the wrapper only what is safe:
     - before the first resume and while suspended, no block reaches the
       wrapper: the audio passes through unchanged and nothing is measured;
+    - the processor is prepared for the announced block size kept within
+      [kMinBlockFrames, kMaxBlockFrames] (0, negative and larger sizes take
+      the nearer bound), so that every announcement costs what a usual one
+      does; the processor takes shorter blocks as they come and cuts longer
+      ones into pieces of that size;
     - a suspend or resume waits until a block running on another thread has
       finished, so that the wrapper never prepares or releases under a block;
     - a block whose buffers are all present, none shared, and none an input
-      of another channel goes to the wrapper as it is (the processor splits
-      long blocks itself);
+      of another channel goes to the wrapper as it is;
     - any other block runs through buffers of the guard's own, prepared at
-      resume, in pieces of at most their length: a missing input reads as
+      resume, in pieces of the prepared size: a missing input reads as
       silence, a missing output is discarded, and each present output
       receives its channel once the whole piece has been read (an output
       shared by several channels receives the last of them).
@@ -38,6 +43,13 @@
 class KRTHostGuard
 {
 public:
+    /** Bounds of the block size the processor is prepared for, frames. Below
+        the lower one the processor would cut a host's usual blocks into many
+        short pieces (a host that announces 1 and sends 512); above the upper
+        one a resume would take seconds and hundreds of megabytes, or fail. */
+    static constexpr VstIntPtr kMinBlockFrames = 512;
+    static constexpr VstIntPtr kMaxBlockFrames = 8192;
+
     /** Puts a guard in front of `effect`, the effect that the framework's
         entry point returned, and returns it; returns null when `effect` is
         null or the guard cannot be made (the effect is then closed). The
@@ -94,7 +106,8 @@ private:
     int numOutputs_;
     /** The block size the host announced last; read at resume. */
     VstIntPtr announcedBlockSize_ = 0;
-    /** The piece length of the guard's buffers, set at resume. */
+    /** The block size the processor and the guard's buffers are prepared
+        for, set at resume. */
     int pieceFrames_ = 0;
     /** Blocks reach the wrapper: between a resume and the next suspend. */
     std::atomic<bool> resumed_ { false };

@@ -32,6 +32,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -470,6 +471,50 @@ void nonsenseBlockSize(Report& report, int announced)
             expectFinite(report, *plugin, source, frames, shape);
 }
 
+/** Heap bytes in use, in the allocator's arenas and in chunks of their own. */
+std::size_t heapInUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+/** What an instance's first resume adds to the heap. */
+long resumeGrowth(VstPlugin& plugin)
+{
+    const std::size_t before = heapInUse();
+    plugin.setActive(true);
+    return static_cast<long>(heapInUse()) - static_cast<long>(before);
+}
+
+/** After announcing a block size, the instance is prepared as one that a
+    careful host announced `prepared` to: the same memory (the processor's
+    buffers grow with the size, by some 340 bytes a frame), and the same
+    output for long and short blocks, processed and measured. */
+void announcedBlockSize(Report& report, int announced, int prepared)
+{
+    // Far below what a hundred frames of the processor's buffers take, far
+    // above what the allocator's bookkeeping and the framework's messages
+    // vary by from one resume to the next.
+    constexpr long kAllowance = 32 * 1024;
+    // Resumed first, so that what the process sets up once is there before
+    // the two resumes that are compared.
+    auto first = openGained(kRate, prepared);
+    first->setActive(true);
+    auto reference = openGained(kRate, prepared);
+    auto careless = openGained(kRate, announced);
+    report.step("resume");
+    const long want = resumeGrowth(*reference);
+    const long got = resumeGrowth(*careless);
+    if (std::abs(got - want) > kAllowance)
+        report.fail("the resume after announcing a block size of " + std::to_string(announced) + " took "
+                    + std::to_string(got) + " bytes of heap, after announcing " + std::to_string(prepared) + " "
+                    + std::to_string(want));
+    Source source;
+    for (const int frames : {512, 4096, 32, 8192, 20000})
+        for (const Shape shape : {Shape::Separate, Shape::OutputsShared})
+            expectAsReference<float>(report, *careless, *reference, source, frames, shape);
+}
+
 /** Half a second of blocks at a sample rate: finite, and unchanged where the
     plug-in refuses the rate. */
 void sampleRate(Report& report, double rate, bool accepted)
@@ -584,6 +629,25 @@ std::vector<MisuseCase> allCases()
     for (const auto& [name, size] : sizes)
         cases.push_back({std::string("NonsenseBlockSize_") + name,
                          [size = size](Report& r) { nonsenseBlockSize(r, size); }});
+
+    // The announced size within [512, 8192] is what the plug-in prepares for.
+    struct Announcement
+    {
+        const char* name;
+        int announced;
+        int prepared;
+    };
+    const Announcement announcements[] = {{"Zero", 0, 512},
+                                          {"One", 1, 512},
+                                          {"MinusOne", -1, 512},
+                                          {"IntMin", INT_MIN, 512},
+                                          {"Small32", 32, 512},
+                                          {"Usual1024", 1024, 1024},
+                                          {"TwoToThe20", 1 << 20, 8192},
+                                          {"IntMax", INT_MAX, 8192}};
+    for (const Announcement& a : announcements)
+        cases.push_back({std::string("AnnouncedBlockSize_") + a.name,
+                         [a](Report& r) { announcedBlockSize(r, a.announced, a.prepared); }});
 
     // The plug-in measures from 8000 to 1536000 Hz and passes other rates through.
     struct Rate
