@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <thread>
 #include <vector>
 
 // The interface names some opcodes that FST marks as reconstructed; they are
@@ -15,9 +17,10 @@
     suspend, and copies a block through temporary buffers of the announced
     block size whenever the host's output buffers are missing or shared. Hosts
     do process before the first resume and after a suspend, send blocks longer
-    than they announced, pass null, shared and in-place buffers, and announce
-    block sizes that mean nothing. The guard
-    takes over the effect's callbacks and gives the wrapper only what is safe:
+    than they announced, pass null, shared and in-place buffers, announce
+    block sizes that mean nothing, and call back into the effect from inside
+    a block. The guard takes over the effect's callbacks and gives the
+    wrapper only what is safe:
     - before the first resume and while suspended, no block reaches the
       wrapper: the audio passes through unchanged and nothing is measured;
     - the processor is prepared for the announced block size kept within
@@ -25,8 +28,12 @@
       the nearer bound), so that every announcement costs what a usual one
       does; the processor takes shorter blocks as they come and cuts longer
       ones into pieces of that size;
-    - a suspend or resume waits until a block running on another thread has
-      finished, so that the wrapper never prepares or releases under a block;
+    - a suspend, a resume or a close waits until the blocks running on other
+      threads have finished, so that the wrapper never prepares, releases or
+      goes away under a block. Made by a thread from inside a block it is
+      running (a host's callback during processing), such a call returns at
+      once and takes effect when that thread's outermost block ends: that
+      block is processed as it began;
     - a block whose buffers are all present, none shared, and none an input
       of another channel goes to the wrapper as it is;
     - any other block runs through buffers of the guard's own, prepared at
@@ -34,7 +41,8 @@
       silence, a missing output is discarded, and each present output
       receives its channel once the whole piece has been read (an output
       shared by several channels receives the last of them).
-    Nothing on the audio thread allocates, locks or waits.
+    Nothing on the audio thread allocates, locks or waits, except the calls a
+    host made from inside a block, which run when that block ends.
 
     The effect stays the one the framework made (the host's callbacks still
     come from it); only its callbacks and its object field, which points at
@@ -75,6 +83,30 @@ private:
         std::vector<Sample> frame;                ///< one frame of input while passing through
     };
 
+    /** The calls that wait for running blocks, as a thread made them from
+        inside its own block; done in this order when the block ends. A run
+        of suspends and resumes comes down to a suspend if there was one and
+        a resume if the last call was one. */
+    struct Deferred
+    {
+        bool suspend = false;
+        bool resume = false;
+        bool close = false;
+    };
+
+    /** A thread running blocks of this effect; only that thread reads or
+        writes `depth` and `deferred` while it holds the slot. */
+    struct BlockThread
+    {
+        std::atomic<std::thread::id> thread {}; ///< the holder; no thread when free
+        int depth = 0;                          ///< its blocks, nested in one another
+        Deferred deferred;
+    };
+
+    /** Threads that can run blocks of one effect at once. Hosts use one; a
+        block on a thread beyond these passes its audio through. */
+    static constexpr size_t kBlockThreads = 8;
+
     explicit KRTHostGuard (AEffect& effect);
 
     static KRTHostGuard& of (AEffect* effect) noexcept;
@@ -86,8 +118,19 @@ private:
     static void processDoubleCallback (AEffect* effect, double** inputs, double** outputs, int frames);
 
     VstIntPtr dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt) noexcept;
+    /** effClose: closes the wrapper and deletes the guard, or, from inside a
+        block of the calling thread, leaves both to the end of that block. */
+    VstIntPtr close() noexcept;
     /** Stops letting blocks through and waits until none is running. */
     void quiesce() noexcept;
+    /** The slot of the calling thread while it runs a block; else null. */
+    BlockThread* ownBlockThread() noexcept;
+    /** Takes the calling thread's slot for a block; null when none is free. */
+    BlockThread* enterBlock() noexcept;
+    /** Ends a block of the thread that holds `self`; at its outermost block,
+        frees the slot and makes the calls the thread deferred, which may
+        delete the guard. */
+    void leaveBlock (BlockThread& self) noexcept;
     template <typename Sample>
     void process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int), Sample** inputs,
                   Sample** outputs, int frames) noexcept;
@@ -113,6 +156,7 @@ private:
     std::atomic<bool> resumed_ { false };
     /** Blocks running now, on any thread. */
     std::atomic<int> blocksRunning_ { 0 };
+    std::array<BlockThread, kBlockThreads> blockThreads_;
     Lanes<float> floatLanes_;
     Lanes<double> doubleLanes_;
 };

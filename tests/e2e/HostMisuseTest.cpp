@@ -4,7 +4,8 @@
 // suspend/resume cycles, a suspend from another thread while blocks run,
 // blocks far longer than announced, in-place, shared and missing channel
 // buffers, double-precision calls, nonsense block sizes and sample rates, the
-// accepted rates at their ends, and infinities and NaNs on silenced channels.
+// accepted rates at their ends, infinities and NaNs on silenced channels,
+// and suspends, restarts and closes from the host's callback inside a block.
 //
 // Each case runs in a child process of its own, so that a crash fails that
 // case alone and says where: the child reports every step and every failed
@@ -471,6 +472,70 @@ void nonsenseBlockSize(Report& report, int announced)
             expectFinite(report, *plugin, source, frames, shape);
 }
 
+/** What a host does from its time-info callback, which the plug-in makes
+    while it processes a block. */
+enum class FromInsideBlock
+{
+    Suspend,          ///< suspends
+    SuspendAndResume, ///< suspends and resumes, as a host restarting the plug-in
+    Close,            ///< closes the instance
+};
+
+/** The host's call from inside a block returns, the block is processed as it
+    began, and the call takes effect when the block ends: after a suspend the
+    audio passes through, after a restart the instance processes as one that
+    was restarted between blocks, after a close it is gone. */
+void callFromInsideBlock(Report& report, FromInsideBlock call)
+{
+    auto careless = openGained(kRate, 512);
+    auto reference = openGained(kRate, 512);
+    careless->setActive(true);
+    reference->setActive(true);
+    Source source;
+    for (int b = 0; b < 4; ++b)
+        expectAsReference<float>(report, *careless, *reference, source, 512, Shape::Separate);
+
+    bool called = false;
+    careless->duringGetTime = [&] {
+        if (called)
+            return;
+        called = true;
+        if (call == FromInsideBlock::Close)
+        {
+            careless->close();
+            return;
+        }
+        careless->setActive(false);
+        if (call == FromInsideBlock::SuspendAndResume)
+            careless->setActive(true);
+    };
+    report.step("the block the host calls from");
+    expectAsReference<float>(report, *careless, *reference, source, 4096, Shape::OutputsShared);
+    if (!called)
+        report.fail("the plug-in never asked for the time info");
+    careless->duringGetTime = nullptr;
+
+    switch (call)
+    {
+    case FromInsideBlock::Suspend:
+        expectPassedThrough<float>(report, *careless, source, 512, Shape::Separate);
+        reference->setActive(false);
+        expectAlikeAfterResume(report, *careless, *reference, source);
+        break;
+    case FromInsideBlock::SuspendAndResume:
+        reference->setActive(false);
+        reference->setActive(true);
+        for (const int frames : {512, 4096})
+            expectAsReference<float>(report, *careless, *reference, source, frames, Shape::Separate);
+        break;
+    case FromInsideBlock::Close:
+        // Only the library is left to unload.
+        report.step("unload");
+        careless.reset();
+        break;
+    }
+}
+
 /** Heap bytes in use, in the allocator's arenas and in chunks of their own. */
 std::size_t heapInUse()
 {
@@ -629,6 +694,13 @@ std::vector<MisuseCase> allCases()
     for (const auto& [name, size] : sizes)
         cases.push_back({std::string("NonsenseBlockSize_") + name,
                          [size = size](Report& r) { nonsenseBlockSize(r, size); }});
+
+    const std::pair<const char*, FromInsideBlock> calls[] = {{"Suspend", FromInsideBlock::Suspend},
+                                                              {"SuspendAndResume", FromInsideBlock::SuspendAndResume},
+                                                              {"Close", FromInsideBlock::Close}};
+    for (const auto& [name, call] : calls)
+        cases.push_back({std::string("FromInsideBlock_") + name,
+                         [call = call](Report& r) { callFromInsideBlock(r, call); }});
 
     // The announced size within [512, 8192] is what the plug-in prepares for.
     struct Announcement
