@@ -157,6 +157,16 @@ VstIntPtr KRTHostGuard::dispatch (int opcode, int index, VstIntPtr value, void* 
             }
             quiesce();
         }
+        // Closing the editor the way the host's effEditClose does keeps the
+        // host's thread the framework's message thread while the editor's
+        // window goes: a close with the editor open would otherwise hand the
+        // message thread back to the framework before the window is gone,
+        // and the window's repaint timer could fire under the teardown.
+        if (opcode == effClose && editorOpen_)
+        {
+            wrapped_.dispatcher (&wrapped_, effEditClose, 0, 0, nullptr, 0.0f);
+            editorOpen_ = false;
+        }
         if (opcode == effMainsChanged && value != 0)
         {
             pieceFrames_ = static_cast<int> (std::clamp (announcedBlockSize_, kMinBlockFrames, kMaxBlockFrames));
@@ -165,7 +175,11 @@ VstIntPtr KRTHostGuard::dispatch (int opcode, int index, VstIntPtr value, void* 
 
         const VstIntPtr result = wrapped_.dispatcher (&wrapped_, opcode, index, value, ptr, opt);
 
-        if (opcode == effMainsChanged && value != 0)
+        if (opcode == effEditOpen)
+            editorOpen_ = result != 0;
+        else if (opcode == effEditClose)
+            editorOpen_ = false;
+        else if (opcode == effMainsChanged && value != 0)
         {
             floatLanes_.fitFrames (pieceFrames_);
             doubleLanes_.fitFrames (pieceFrames_);

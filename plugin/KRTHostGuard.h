@@ -18,9 +18,9 @@
     block size whenever the host's output buffers are missing or shared. Hosts
     do process before the first resume and after a suspend, send blocks longer
     than they announced, pass null, shared and in-place buffers, announce
-    block sizes that mean nothing, and call back into the effect from inside
-    a block. The guard takes over the effect's callbacks and gives the
-    wrapper only what is safe:
+    block sizes that mean nothing, call back into the effect from inside a
+    block, and close the effect with its editor still open. The guard takes
+    over the effect's callbacks and gives the wrapper only what is safe:
     - before the first resume and while suspended, no block reaches the
       wrapper: the audio passes through unchanged and nothing is measured;
     - the processor is prepared for the announced block size kept within
@@ -40,7 +40,10 @@
       resume, in pieces of the prepared size: a missing input reads as
       silence, a missing output is discarded, and each present output
       receives its channel once the whole piece has been read (an output
-      shared by several channels receives the last of them).
+      shared by several channels receives the last of them);
+    - a close with the editor open closes the editor first, as the host's
+      effEditClose would, so that none of the editor's timers or repaints
+      runs while the wrapper is torn down.
     Nothing on the audio thread allocates, locks or waits, except the calls a
     host made from inside a block, which run when that block ends.
 
@@ -152,6 +155,8 @@ private:
     /** The block size the processor and the guard's buffers are prepared
         for, set at resume. */
     int pieceFrames_ = 0;
+    /** The wrapper has an editor open: opened and not closed since. */
+    bool editorOpen_ = false;
     /** Blocks reach the wrapper: between a resume and the next suspend. */
     std::atomic<bool> resumed_ { false };
     /** Blocks running now, on any thread. */

@@ -5,7 +5,8 @@
 // blocks far longer than announced, in-place, shared and missing channel
 // buffers, double-precision calls, nonsense block sizes and sample rates, the
 // accepted rates at their ends, infinities and NaNs on silenced channels,
-// and suspends, restarts and closes from the host's callback inside a block.
+// suspends, restarts and closes from the host's callback inside a block, and
+// (in the build with an X server) closes with the editor still open.
 //
 // Each case runs in a child process of its own, so that a crash fails that
 // case alone and says where: the child reports every step and every failed
@@ -29,6 +30,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -44,6 +46,16 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+// Built a second time with an X server of its own for the cases that open
+// the editor's window (the `gui` label), which are left out of the build
+// without one.
+#ifndef TLM_MISUSE_WITH_WINDOWS
+#define TLM_MISUSE_WITH_WINDOWS 0
+#endif
+#if TLM_MISUSE_WITH_WINDOWS
+#include <X11/Xlib.h>
+#endif
 
 namespace
 {
@@ -664,10 +676,69 @@ void entryPoint(Report& report, const std::string& entry)
         expectAsReference<float>(report, *careless, *reference, source, 4096, shape);
 }
 
+#if TLM_MISUSE_WITH_WINDOWS
+/** X errors are not this host's concern: the plug-in's toolkit asks for
+    window-manager atoms that a bare X server does not have. */
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+/** A host that opens the editor, idles it, then suspends, closes the
+    instance and unloads the library without closing the editor, again and
+    again. Each close comes when the timer of the window's frames is due, so
+    that the framework's message thread, which the close hands back to the
+    framework, runs it at once: under the teardown of the window, unless the
+    window has gone first. (Threads that keep the processors busy make that
+    race rarer here, not more frequent: the message thread then seldom runs
+    beside the closing thread.) */
+void closeWithEditorOpen(Report& report)
+{
+    // A teardown that races the window's timer crashes in a third to a half
+    // of the rounds: twelve leave it about one chance in a hundred.
+    constexpr int kRounds = 12;
+    constexpr int kIdles = 3;
+    // Two periods of the frame timer (60 Hz) since the last idle call.
+    constexpr auto kUntilFrameDue = std::chrono::milliseconds(40);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+    {
+        report.fail("no X display");
+        return;
+    }
+    XSetErrorHandler(ignoreXError);
+
+    Source source;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        report.step("round " + std::to_string(round) + ": open the editor");
+        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 640, 480, 0, 0, 0);
+        XMapWindow(display, window);
+        XSync(display, False);
+        auto plugin = openGained(kRate, 512);
+        plugin->setActive(true);
+        if (!plugin->editorOpen(reinterpret_cast<void*>(window)))
+            report.fail("round " + std::to_string(round) + ": the editor did not open");
+        XSetErrorHandler(ignoreXError); // the plug-in's toolkit may have put in its own
+        for (int idle = 0; idle < kIdles; ++idle)
+        {
+            Block<float> block(source.next<float>(512), Shape::Separate);
+            process(*plugin, block, 512);
+            plugin->editorIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(kUntilFrameDue);
+        report.step("round " + std::to_string(round) + ": close with the editor open");
+        plugin.reset();
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+}
+#endif
+
 struct MisuseCase
 {
     std::string name;
     std::function<void(Report&)> run;
+    bool needsWindow = false; ///< opens the editor: needs an X server
 };
 
 void PrintTo(const MisuseCase& misuse, std::ostream* out) { *out << misuse.name; }
@@ -750,6 +821,20 @@ std::vector<MisuseCase> allCases()
     for (const char* entry : {"VSTPluginMain", "main", "main_macho"})
         cases.push_back({std::string("EntryPoint_") + entry,
                          [entry = std::string(entry)](Report& r) { entryPoint(r, entry); }});
+#if TLM_MISUSE_WITH_WINDOWS
+    cases.push_back({"CloseWithEditorOpen", closeWithEditorOpen, true});
+#endif
+    return cases;
+}
+
+/** The cases of this build: those that open the editor where it has an X
+    server of its own, all others where it has none. */
+std::vector<MisuseCase> executableCases()
+{
+    std::vector<MisuseCase> cases;
+    for (MisuseCase& misuse : allCases())
+        if (misuse.needsWindow == TLM_MISUSE_WITH_WINDOWS)
+            cases.push_back(std::move(misuse));
     return cases;
 }
 
@@ -810,6 +895,6 @@ TEST_P(HostMisuse, SurvivesWithFiniteSamples)
         ADD_FAILURE() << "the host process ended with status " << status << " after: " << lastStep;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HostMisuse, ::testing::ValuesIn(allCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, HostMisuse, ::testing::ValuesIn(executableCases()),
                          [](const ::testing::TestParamInfo<MisuseCase>& info) { return info.param.name; });
 } // namespace
