@@ -504,8 +504,7 @@ void callFromInsideBlock(Report& report, FromInsideBlock call)
     careless->setActive(true);
     reference->setActive(true);
     Source source;
-    for (int b = 0; b < 4; ++b)
-        expectAsReference<float>(report, *careless, *reference, source, 512, Shape::Separate);
+    expectAsReference<float>(report, *careless, *reference, source, 2048, Shape::Separate);
 
     bool called = false;
     careless->duringGetTime = [&] {
