@@ -5,13 +5,6 @@
 
 namespace
 {
-/** Bounds of the piece length of the guard's buffers. Within them the piece
-    is the announced block size, the length the processor cuts long blocks
-    into; a nonsense announcement (0, negative, billions) can neither make
-    pieces of a few frames nor buffers of gigabytes. */
-constexpr VstIntPtr kMinPieceFrames = 64;
-constexpr VstIntPtr kMaxPieceFrames = 8192;
-
 /** Counts a block as running for as long as it lives. */
 class RunningBlock
 {
@@ -98,11 +91,7 @@ VstIntPtr KRTHostGuard::dispatchCallback (AEffect* effect, int opcode, int index
                                           float opt)
 {
     KRTHostGuard& guard = of (effect);
-    const VstIntPtr result = guard.dispatch (opcode, index, value, ptr, opt);
-    // The wrapper has deleted itself and its effect.
-    if (opcode == effClose)
-        delete &guard;
-    return result;
+    return opcode == effClose ? guard.close() : guard.dispatch (opcode, index, value, ptr, opt);
 }
 
 void KRTHostGuard::setParameterCallback (AEffect* effect, int index, float value)
@@ -146,16 +135,52 @@ VstIntPtr KRTHostGuard::dispatch (int opcode, int index, VstIntPtr value, void* 
 {
     try
     {
+        // The wrapper reads the block size only at resume, where the guard
+        // gives it the size it prepares for.
         if (opcode == effSetBlockSize)
+        {
             announcedBlockSize_ = value;
+            return 0;
+        }
         if (opcode == effMainsChanged || opcode == effClose)
+        {
+            // From inside a block of this thread (the host's callback while
+            // it processes), waiting for the running blocks would wait for
+            // that block: the call takes effect when the block ends. The
+            // answer is the wrapper's to these calls.
+            if (BlockThread* own = ownBlockThread())
+            {
+                own->deferred.suspend = own->deferred.suspend || (opcode == effMainsChanged && value == 0);
+                own->deferred.resume = opcode == effMainsChanged ? value != 0 : own->deferred.resume;
+                own->deferred.close = own->deferred.close || opcode == effClose;
+                return opcode == effClose ? 1 : 0;
+            }
             quiesce();
+        }
+        // Closing the editor the way the host's effEditClose does keeps the
+        // host's thread the framework's message thread while the editor's
+        // window goes: a close with the editor open would otherwise hand the
+        // message thread back to the framework before the window is gone,
+        // and the window's repaint timer could fire under the teardown.
+        if (opcode == effClose && editorOpen_)
+        {
+            wrapped_.dispatcher (&wrapped_, effEditClose, 0, 0, nullptr, 0.0f);
+            editorOpen_ = false;
+        }
+        if (opcode == effMainsChanged && value != 0)
+        {
+            pieceFrames_ = static_cast<int> (std::clamp (announcedBlockSize_, kMinBlockFrames, kMaxBlockFrames));
+            wrapped_.dispatcher (&wrapped_, effSetBlockSize, 0, pieceFrames_, nullptr, 0.0f);
+        }
 
         const VstIntPtr result = wrapped_.dispatcher (&wrapped_, opcode, index, value, ptr, opt);
 
-        if (opcode == effMainsChanged && value != 0)
+        if (opcode == effEditOpen)
+            editorOpen_ = result != 0;
+        else if (opcode == effEditClose)
+            editorOpen_ = false;
+        else if (opcode == effMainsChanged && value != 0)
         {
-            pieceFrames_ = static_cast<int> (std::clamp (announcedBlockSize_, kMinPieceFrames, kMaxPieceFrames));
             floatLanes_.fitFrames (pieceFrames_);
             doubleLanes_.fitFrames (pieceFrames_);
             resumed_.store (true);
@@ -170,6 +195,18 @@ VstIntPtr KRTHostGuard::dispatch (int opcode, int index, VstIntPtr value, void* 
     }
 }
 
+VstIntPtr KRTHostGuard::close() noexcept
+{
+    // From inside a block of this thread, dispatch leaves the close to the
+    // block's end.
+    if (ownBlockThread() != nullptr)
+        return dispatch (effClose, 0, 0, nullptr, 0.0f);
+    // The wrapper deletes itself and its effect.
+    const VstIntPtr result = dispatch (effClose, 0, 0, nullptr, 0.0f);
+    delete this;
+    return result;
+}
+
 void KRTHostGuard::quiesce() noexcept
 {
     // A block that starts after this store sees it and passes its audio
@@ -181,25 +218,78 @@ void KRTHostGuard::quiesce() noexcept
         std::this_thread::yield();
 }
 
+KRTHostGuard::BlockThread* KRTHostGuard::ownBlockThread() noexcept
+{
+    const std::thread::id self = std::this_thread::get_id();
+    for (BlockThread& slot : blockThreads_)
+        if (slot.thread.load() == self)
+            return &slot;
+    return nullptr;
+}
+
+KRTHostGuard::BlockThread* KRTHostGuard::enterBlock() noexcept
+{
+    if (BlockThread* own = ownBlockThread())
+    {
+        ++own->depth;
+        return own;
+    }
+    const std::thread::id self = std::this_thread::get_id();
+    for (BlockThread& slot : blockThreads_)
+    {
+        std::thread::id none;
+        if (slot.thread.compare_exchange_strong (none, self))
+        {
+            slot.depth = 1;
+            slot.deferred = Deferred();
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+void KRTHostGuard::leaveBlock (BlockThread& self) noexcept
+{
+    if (--self.depth > 0)
+        return;
+    const Deferred deferred = self.deferred;
+    self.thread.store (std::thread::id());
+    // What the host asked for from inside the block, now that it is over:
+    // its own doing, so these may wait for other threads' blocks and
+    // allocate here.
+    if (deferred.suspend)
+        dispatch (effMainsChanged, 0, 0, nullptr, 0.0f);
+    if (deferred.resume)
+        dispatch (effMainsChanged, 0, 1, nullptr, 0.0f);
+    if (deferred.close)
+        close();
+}
+
 template <typename Sample>
 void KRTHostGuard::process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int),
                             Sample** inputs, Sample** outputs, int frames) noexcept
 {
     if (frames < 0)
         return;
-    const RunningBlock running (blocksRunning_);
-    try
+    BlockThread* const self = enterBlock();
     {
-        if (! resumed_.load())
-            passThrough (lanes, inputs, outputs, frames);
-        else if (wrapperCanTake (inputs, outputs))
-            wrapped (&wrapped_, inputs, outputs, frames);
-        else
-            processInPieces (lanes, wrapped, inputs, outputs, frames);
+        const RunningBlock running (blocksRunning_);
+        try
+        {
+            if (self == nullptr || ! resumed_.load())
+                passThrough (lanes, inputs, outputs, frames);
+            else if (wrapperCanTake (inputs, outputs))
+                wrapped (&wrapped_, inputs, outputs, frames);
+            else
+                processInPieces (lanes, wrapped, inputs, outputs, frames);
+        }
+        catch (...)
+        {
+        }
     }
-    catch (...)
-    {
-    }
+    // May delete the guard: nothing of it is touched after.
+    if (self != nullptr)
+        leaveBlock (*self);
 }
 
 template <typename Sample>

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <thread>
 #include <vector>
 
 // The interface names some opcodes that FST marks as reconstructed; they are
@@ -15,21 +17,35 @@
     suspend, and copies a block through temporary buffers of the announced
     block size whenever the host's output buffers are missing or shared. Hosts
     do process before the first resume and after a suspend, send blocks longer
-    than they announced, and pass null, shared and in-place buffers. The guard
-    takes over the effect's callbacks and gives the wrapper only what is safe:
+    than they announced, pass null, shared and in-place buffers, announce
+    block sizes that mean nothing, call back into the effect from inside a
+    block, and close the effect with its editor still open. The guard takes
+    over the effect's callbacks and gives the wrapper only what is safe:
     - before the first resume and while suspended, no block reaches the
       wrapper: the audio passes through unchanged and nothing is measured;
-    - a suspend or resume waits until a block running on another thread has
-      finished, so that the wrapper never prepares or releases under a block;
+    - the processor is prepared for the announced block size kept within
+      [kMinBlockFrames, kMaxBlockFrames] (0, negative and larger sizes take
+      the nearer bound), so that every announcement costs what a usual one
+      does; the processor takes shorter blocks as they come and cuts longer
+      ones into pieces of that size;
+    - a suspend, a resume or a close waits until the blocks running on other
+      threads have finished, so that the wrapper never prepares, releases or
+      goes away under a block. Made by a thread from inside a block it is
+      running (a host's callback during processing), such a call returns at
+      once and takes effect when that thread's outermost block ends: that
+      block is processed as it began;
     - a block whose buffers are all present, none shared, and none an input
-      of another channel goes to the wrapper as it is (the processor splits
-      long blocks itself);
+      of another channel goes to the wrapper as it is;
     - any other block runs through buffers of the guard's own, prepared at
-      resume, in pieces of at most their length: a missing input reads as
+      resume, in pieces of the prepared size: a missing input reads as
       silence, a missing output is discarded, and each present output
       receives its channel once the whole piece has been read (an output
-      shared by several channels receives the last of them).
-    Nothing on the audio thread allocates, locks or waits.
+      shared by several channels receives the last of them);
+    - a close with the editor open closes the editor first, as the host's
+      effEditClose would, so that none of the editor's timers or repaints
+      runs while the wrapper is torn down.
+    Nothing on the audio thread allocates, locks or waits, except the calls a
+    host made from inside a block, which run when that block ends.
 
     The effect stays the one the framework made (the host's callbacks still
     come from it); only its callbacks and its object field, which points at
@@ -38,6 +54,13 @@
 class KRTHostGuard
 {
 public:
+    /** Bounds of the block size the processor is prepared for, frames. Below
+        the lower one the processor would cut a host's usual blocks into many
+        short pieces (a host that announces 1 and sends 512); above the upper
+        one a resume would take seconds and hundreds of megabytes, or fail. */
+    static constexpr VstIntPtr kMinBlockFrames = 512;
+    static constexpr VstIntPtr kMaxBlockFrames = 8192;
+
     /** Puts a guard in front of `effect`, the effect that the framework's
         entry point returned, and returns it; returns null when `effect` is
         null or the guard cannot be made (the effect is then closed). The
@@ -63,6 +86,30 @@ private:
         std::vector<Sample> frame;                ///< one frame of input while passing through
     };
 
+    /** The calls that wait for running blocks, as a thread made them from
+        inside its own block; done in this order when the block ends. A run
+        of suspends and resumes comes down to a suspend if there was one and
+        a resume if the last call was one. */
+    struct Deferred
+    {
+        bool suspend = false;
+        bool resume = false;
+        bool close = false;
+    };
+
+    /** A thread running blocks of this effect; only that thread reads or
+        writes `depth` and `deferred` while it holds the slot. */
+    struct BlockThread
+    {
+        std::atomic<std::thread::id> thread {}; ///< the holder; no thread when free
+        int depth = 0;                          ///< its blocks, nested in one another
+        Deferred deferred;
+    };
+
+    /** Threads that can run blocks of one effect at once. Hosts use one; a
+        block on a thread beyond these passes its audio through. */
+    static constexpr size_t kBlockThreads = 8;
+
     explicit KRTHostGuard (AEffect& effect);
 
     static KRTHostGuard& of (AEffect* effect) noexcept;
@@ -74,8 +121,19 @@ private:
     static void processDoubleCallback (AEffect* effect, double** inputs, double** outputs, int frames);
 
     VstIntPtr dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt) noexcept;
+    /** effClose: closes the wrapper and deletes the guard, or, from inside a
+        block of the calling thread, leaves both to the end of that block. */
+    VstIntPtr close() noexcept;
     /** Stops letting blocks through and waits until none is running. */
     void quiesce() noexcept;
+    /** The slot of the calling thread while it runs a block; else null. */
+    BlockThread* ownBlockThread() noexcept;
+    /** Takes the calling thread's slot for a block; null when none is free. */
+    BlockThread* enterBlock() noexcept;
+    /** Ends a block of the thread that holds `self`; at its outermost block,
+        frees the slot and makes the calls the thread deferred, which may
+        delete the guard. */
+    void leaveBlock (BlockThread& self) noexcept;
     template <typename Sample>
     void process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int), Sample** inputs,
                   Sample** outputs, int frames) noexcept;
@@ -94,12 +152,16 @@ private:
     int numOutputs_;
     /** The block size the host announced last; read at resume. */
     VstIntPtr announcedBlockSize_ = 0;
-    /** The piece length of the guard's buffers, set at resume. */
+    /** The block size the processor and the guard's buffers are prepared
+        for, set at resume. */
     int pieceFrames_ = 0;
+    /** The wrapper has an editor open: opened and not closed since. */
+    bool editorOpen_ = false;
     /** Blocks reach the wrapper: between a resume and the next suspend. */
     std::atomic<bool> resumed_ { false };
     /** Blocks running now, on any thread. */
     std::atomic<int> blocksRunning_ { 0 };
+    std::array<BlockThread, kBlockThreads> blockThreads_;
     Lanes<float> floatLanes_;
     Lanes<double> doubleLanes_;
 };

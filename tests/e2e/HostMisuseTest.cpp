@@ -4,7 +4,9 @@
 // suspend/resume cycles, a suspend from another thread while blocks run,
 // blocks far longer than announced, in-place, shared and missing channel
 // buffers, double-precision calls, nonsense block sizes and sample rates, the
-// accepted rates at their ends, and infinities and NaNs on silenced channels.
+// accepted rates at their ends, infinities and NaNs on silenced channels,
+// suspends, restarts and closes from the host's callback inside a block, and
+// (in the build with an X server) closes with the editor still open.
 //
 // Each case runs in a child process of its own, so that a crash fails that
 // case alone and says where: the child reports every step and every failed
@@ -28,10 +30,12 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -42,6 +46,16 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+// Built a second time with an X server of its own for the cases that open
+// the editor's window (the `gui` label), which are left out of the build
+// without one.
+#ifndef TLM_MISUSE_WITH_WINDOWS
+#define TLM_MISUSE_WITH_WINDOWS 0
+#endif
+#if TLM_MISUSE_WITH_WINDOWS
+#include <X11/Xlib.h>
+#endif
 
 namespace
 {
@@ -470,6 +484,113 @@ void nonsenseBlockSize(Report& report, int announced)
             expectFinite(report, *plugin, source, frames, shape);
 }
 
+/** What a host does from its time-info callback, which the plug-in makes
+    while it processes a block. */
+enum class FromInsideBlock
+{
+    Suspend,          ///< suspends
+    SuspendAndResume, ///< suspends and resumes, as a host restarting the plug-in
+    Close,            ///< closes the instance
+};
+
+/** The host's call from inside a block returns, the block is processed as it
+    began, and the call takes effect when the block ends: after a suspend the
+    audio passes through, after a restart the instance processes as one that
+    was restarted between blocks, after a close it is gone. */
+void callFromInsideBlock(Report& report, FromInsideBlock call)
+{
+    auto careless = openGained(kRate, 512);
+    auto reference = openGained(kRate, 512);
+    careless->setActive(true);
+    reference->setActive(true);
+    Source source;
+    expectAsReference<float>(report, *careless, *reference, source, 2048, Shape::Separate);
+
+    bool called = false;
+    careless->duringGetTime = [&] {
+        if (called)
+            return;
+        called = true;
+        if (call == FromInsideBlock::Close)
+        {
+            careless->close();
+            return;
+        }
+        careless->setActive(false);
+        if (call == FromInsideBlock::SuspendAndResume)
+            careless->setActive(true);
+    };
+    report.step("the block the host calls from");
+    expectAsReference<float>(report, *careless, *reference, source, 4096, Shape::OutputsShared);
+    if (!called)
+        report.fail("the plug-in never asked for the time info");
+    careless->duringGetTime = nullptr;
+
+    switch (call)
+    {
+    case FromInsideBlock::Suspend:
+        expectPassedThrough<float>(report, *careless, source, 512, Shape::Separate);
+        reference->setActive(false);
+        expectAlikeAfterResume(report, *careless, *reference, source);
+        break;
+    case FromInsideBlock::SuspendAndResume:
+        reference->setActive(false);
+        reference->setActive(true);
+        for (const int frames : {512, 4096})
+            expectAsReference<float>(report, *careless, *reference, source, frames, Shape::Separate);
+        break;
+    case FromInsideBlock::Close:
+        // Only the library is left to unload.
+        report.step("unload");
+        careless.reset();
+        break;
+    }
+}
+
+/** Heap bytes in use, in the allocator's arenas and in chunks of their own. */
+std::size_t heapInUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+/** What an instance's first resume adds to the heap. */
+long resumeGrowth(VstPlugin& plugin)
+{
+    const std::size_t before = heapInUse();
+    plugin.setActive(true);
+    return static_cast<long>(heapInUse()) - static_cast<long>(before);
+}
+
+/** After announcing a block size, the instance is prepared as one that a
+    careful host announced `prepared` to: the same memory (the processor's
+    buffers grow with the size, by some 340 bytes a frame), and the same
+    output for long and short blocks, processed and measured. */
+void announcedBlockSize(Report& report, int announced, int prepared)
+{
+    // Far below what a hundred frames of the processor's buffers take, far
+    // above what the allocator's bookkeeping and the framework's messages
+    // vary by from one resume to the next.
+    constexpr long kAllowance = 32 * 1024;
+    // Resumed first, so that what the process sets up once is there before
+    // the two resumes that are compared.
+    auto first = openGained(kRate, prepared);
+    first->setActive(true);
+    auto reference = openGained(kRate, prepared);
+    auto careless = openGained(kRate, announced);
+    report.step("resume");
+    const long want = resumeGrowth(*reference);
+    const long got = resumeGrowth(*careless);
+    if (std::abs(got - want) > kAllowance)
+        report.fail("the resume after announcing a block size of " + std::to_string(announced) + " took "
+                    + std::to_string(got) + " bytes of heap, after announcing " + std::to_string(prepared) + " "
+                    + std::to_string(want));
+    Source source;
+    for (const int frames : {512, 4096, 32, 8192, 20000})
+        for (const Shape shape : {Shape::Separate, Shape::OutputsShared})
+            expectAsReference<float>(report, *careless, *reference, source, frames, shape);
+}
+
 /** Half a second of blocks at a sample rate: finite, and unchanged where the
     plug-in refuses the rate. */
 void sampleRate(Report& report, double rate, bool accepted)
@@ -554,10 +675,69 @@ void entryPoint(Report& report, const std::string& entry)
         expectAsReference<float>(report, *careless, *reference, source, 4096, shape);
 }
 
+#if TLM_MISUSE_WITH_WINDOWS
+/** X errors are not this host's concern: the plug-in's toolkit asks for
+    window-manager atoms that a bare X server does not have. */
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+/** A host that opens the editor, idles it, then suspends, closes the
+    instance and unloads the library without closing the editor, again and
+    again. Each close comes when the timer of the window's frames is due, so
+    that the framework's message thread, which the close hands back to the
+    framework, runs it at once: under the teardown of the window, unless the
+    window has gone first. (Threads that keep the processors busy make that
+    race rarer here, not more frequent: the message thread then seldom runs
+    beside the closing thread.) */
+void closeWithEditorOpen(Report& report)
+{
+    // A teardown that races the window's timer crashes in a third to a half
+    // of the rounds: twelve leave it about one chance in a hundred.
+    constexpr int kRounds = 12;
+    constexpr int kIdles = 3;
+    // Two periods of the frame timer (60 Hz) since the last idle call.
+    constexpr auto kUntilFrameDue = std::chrono::milliseconds(40);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+    {
+        report.fail("no X display");
+        return;
+    }
+    XSetErrorHandler(ignoreXError);
+
+    Source source;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        report.step("round " + std::to_string(round) + ": open the editor");
+        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 640, 480, 0, 0, 0);
+        XMapWindow(display, window);
+        XSync(display, False);
+        auto plugin = openGained(kRate, 512);
+        plugin->setActive(true);
+        if (!plugin->editorOpen(reinterpret_cast<void*>(window)))
+            report.fail("round " + std::to_string(round) + ": the editor did not open");
+        XSetErrorHandler(ignoreXError); // the plug-in's toolkit may have put in its own
+        for (int idle = 0; idle < kIdles; ++idle)
+        {
+            Block<float> block(source.next<float>(512), Shape::Separate);
+            process(*plugin, block, 512);
+            plugin->editorIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(kUntilFrameDue);
+        report.step("round " + std::to_string(round) + ": close with the editor open");
+        plugin.reset();
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+}
+#endif
+
 struct MisuseCase
 {
     std::string name;
     std::function<void(Report&)> run;
+    bool needsWindow = false; ///< opens the editor: needs an X server
 };
 
 void PrintTo(const MisuseCase& misuse, std::ostream* out) { *out << misuse.name; }
@@ -584,6 +764,32 @@ std::vector<MisuseCase> allCases()
     for (const auto& [name, size] : sizes)
         cases.push_back({std::string("NonsenseBlockSize_") + name,
                          [size = size](Report& r) { nonsenseBlockSize(r, size); }});
+
+    const std::pair<const char*, FromInsideBlock> calls[] = {{"Suspend", FromInsideBlock::Suspend},
+                                                              {"SuspendAndResume", FromInsideBlock::SuspendAndResume},
+                                                              {"Close", FromInsideBlock::Close}};
+    for (const auto& [name, call] : calls)
+        cases.push_back({std::string("FromInsideBlock_") + name,
+                         [call = call](Report& r) { callFromInsideBlock(r, call); }});
+
+    // The announced size within [512, 8192] is what the plug-in prepares for.
+    struct Announcement
+    {
+        const char* name;
+        int announced;
+        int prepared;
+    };
+    const Announcement announcements[] = {{"Zero", 0, 512},
+                                          {"One", 1, 512},
+                                          {"MinusOne", -1, 512},
+                                          {"IntMin", INT_MIN, 512},
+                                          {"Small32", 32, 512},
+                                          {"Usual1024", 1024, 1024},
+                                          {"TwoToThe20", 1 << 20, 8192},
+                                          {"IntMax", INT_MAX, 8192}};
+    for (const Announcement& a : announcements)
+        cases.push_back({std::string("AnnouncedBlockSize_") + a.name,
+                         [a](Report& r) { announcedBlockSize(r, a.announced, a.prepared); }});
 
     // The plug-in measures from 8000 to 1536000 Hz and passes other rates through.
     struct Rate
@@ -614,6 +820,20 @@ std::vector<MisuseCase> allCases()
     for (const char* entry : {"VSTPluginMain", "main", "main_macho"})
         cases.push_back({std::string("EntryPoint_") + entry,
                          [entry = std::string(entry)](Report& r) { entryPoint(r, entry); }});
+#if TLM_MISUSE_WITH_WINDOWS
+    cases.push_back({"CloseWithEditorOpen", closeWithEditorOpen, true});
+#endif
+    return cases;
+}
+
+/** The cases of this build: those that open the editor where it has an X
+    server of its own, all others where it has none. */
+std::vector<MisuseCase> executableCases()
+{
+    std::vector<MisuseCase> cases;
+    for (MisuseCase& misuse : allCases())
+        if (misuse.needsWindow == TLM_MISUSE_WITH_WINDOWS)
+            cases.push_back(std::move(misuse));
     return cases;
 }
 
@@ -674,6 +894,6 @@ TEST_P(HostMisuse, SurvivesWithFiniteSamples)
         ADD_FAILURE() << "the host process ended with status " << status << " after: " << lastStep;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HostMisuse, ::testing::ValuesIn(allCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, HostMisuse, ::testing::ValuesIn(executableCases()),
                          [](const ::testing::TestParamInfo<MisuseCase>& info) { return info.param.name; });
 } // namespace

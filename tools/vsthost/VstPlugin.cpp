@@ -63,7 +63,7 @@ std::unique_ptr<VstPlugin> VstPlugin::load(const std::string& path, std::string&
 
 VstPlugin::~VstPlugin()
 {
-    if (effect_ != nullptr)
+    if (effect_ != nullptr && ! closed_)
     {
         if (opened_)
             dispatch(effMainsChanged, 0, 0);
@@ -126,6 +126,8 @@ VstIntPtr VstPlugin::handleHostCall(int opcode, int index, VstIntPtr value, void
     case audioMasterSizeWindow: record(HostEvent::sizeWindow, index, static_cast<float>(value)); return 1;
     case audioMasterGetTime:
     {
+        if (duringGetTime)
+            duringGetTime();
         if (! transport.valid)
             return 0;
         timeInfo_ = VstTimeInfo {};
@@ -157,6 +159,12 @@ void VstPlugin::open()
 {
     dispatch(effOpen);
     opened_ = true;
+}
+
+void VstPlugin::close()
+{
+    closed_ = true;
+    dispatch(effClose);
 }
 
 void VstPlugin::setSampleRate(double rate)

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ public:
     static std::unique_ptr<VstPlugin> load(const std::string& path, std::string& error,
                                            const std::string& entryName = {});
 
-    /** Closes the instance (effClose) and unloads the library. */
+    /** Closes the instance (effClose, after a suspend when it was opened)
+        unless close() did, and unloads the library. */
     ~VstPlugin();
 
     VstPlugin(const VstPlugin&) = delete;
@@ -63,6 +65,10 @@ public:
     VstIntPtr dispatch(int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
 
     void open();
+    /** effClose now, on the calling thread, as a host that closes the
+        instance from its callback during processing; the effect may not be
+        used after it. */
+    void close();
     void setSampleRate(double sampleRate);
     void setBlockSize(int blockSize);
     /** effMainsChanged: resume (true) starts processing, suspend stops it. */
@@ -108,6 +114,10 @@ public:
     bool editorRect(int& width, int& height);
 
     Transport transport;
+    /** Called each time the plug-in asks for the time info, before it is
+        answered, on the plug-in's calling thread (the audio thread while it
+        processes): a host that calls back into the plug-in from there. */
+    std::function<void()> duringGetTime;
     double sampleRate = 44100.0;
     int blockSize = 512;
 
@@ -127,6 +137,7 @@ private:
     void* library_ = nullptr;
     AEffect* effect_ = nullptr;
     bool opened_ = false;
+    bool closed_ = false;
     VstTimeInfo timeInfo_ {};
     static constexpr size_t eventCapacity = 1 << 16;
     std::unique_ptr<HostEvent[]> events_ { new HostEvent[eventCapacity] };
