@@ -30,6 +30,13 @@ constexpr float panelCorner = 4.0f, panelOutline = 0.5f;
 // "Target LUFS", whose track places 0 dB on the history's gain scale.
 constexpr unsigned gainScaleParameter = 1;
 
+// `area` moved by (dx, dy); its corners keep their radii.
+SkRRect moved (const SkRRect& area, float dx, float dy)
+{
+    const SkVector r = area.radii (SkRRect::kUpperLeft_Corner);
+    return SkRRect::MakeRectXY (area.rect().makeOffset (dx, dy), r.fX, r.fY);
+}
+
 // A panel's inside, in the units of a sketch drawn in it: what the sketch
 // draws leaves the panel's outline and rounded corners alone, even where its
 // rectangle reaches past them.
@@ -68,6 +75,13 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     // Both strips are wider than the panels they stand in.
     loudnessHistogram->clipArea = insidePanel (historyPanel, *loudnessHistogram->description);
     balanceHistogram->clipArea = insidePanel (balancePanel, *balanceHistogram->description);
+    // The target's tint and line stay in the history's panel and off the
+    // 0 dB unit label, where the peak meters' targets lie.
+    const auto& lineRow = *targetLine->description;
+    const auto& historyRow = QZ_Sketches.at (1);
+    targetLine->historyArea = insidePanel (historyPanel, lineRow);
+    targetLine->unitLabel = moved (TLM0029LoudnessBackground::unitCutOut (QZ_Parameters[gainScaleParameter].hitArea.getY()),
+                                   historyRow.bounds.getX() - lineRow.bounds.getX(), historyRow.bounds.getY() - lineRow.bounds.getY());
     loudnessSummary = std::make_shared<TLM0029LoudnessSummary>();
     sidebarMeter = std::make_shared<TLM0029SidebarMeter>();
 
