@@ -45,11 +45,17 @@ void TLM0029BalanceHistogram::updateShortOrLongTerm (const MeterData& record)
 
 void TLM0029BalanceHistogram::updateSkiaBackground (SkCanvas* canvas)
 {
-    const float w = description->bounds.getWidth(), h = description->bounds.getHeight();
-    drawBands (canvas, w, 0.0f);
+    const float h = description->bounds.getHeight();
+    canvas->save();
+    clipToArea (canvas);
+    // Band i counts the positions from i to i + 1 band widths: its colour
+    // stands at their middle.
+    drawBands (canvas, { 0.5f * bandWidth, 0.0f }, { ((float) bandCount - 0.5f) * bandWidth, 0.0f });
     if (markerValid)
     {
-        const float x = std::clamp (positionOf (markerValue), 2.0f, w - 2.0f);
+        const SkRect shown = visibleArea();
+        const float x = std::clamp (positionOf (markerValue), shown.left() + 2.0f, shown.right() - 2.0f);
         drawMarker (canvas, SkRect::MakeLTRB (x - 2.0f, 0.0f, x + 2.0f, h), true, 255);
     }
+    canvas->restore();
 }

@@ -125,9 +125,21 @@ void TLM0029Histogram::prepareForDrawing (float frameSeconds)
     markForRedraw();
 }
 
-void TLM0029Histogram::drawBands (SkCanvas* canvas, float endX, float endY) const
+SkRect TLM0029Histogram::visibleArea() const
 {
-    const SkPoint ends[2] = { { 0.0f, 0.0f }, { endX, endY } };
+    const SkRect all = SkRect::MakeWH (description->bounds.getWidth(), description->bounds.getHeight());
+    return clipArea.isEmpty() ? all : clipArea.rect();
+}
+
+void TLM0029Histogram::clipToArea (SkCanvas* canvas) const
+{
+    if (! clipArea.isEmpty())
+        canvas->clipRRect (clipArea, SkClipOp::kIntersect, true);
+}
+
+void TLM0029Histogram::drawBands (SkCanvas* canvas, SkPoint first, SkPoint last) const
+{
+    const SkPoint ends[2] = { first, last };
     SkPaint paint;
     paint.setAntiAlias (true);
     paint.setShader (SkGradientShader::MakeLinear (ends, bandARGB.data(), bandPositions.data(), (int) bandCount, SkTileMode::kClamp));

@@ -4,13 +4,15 @@
 
 #include "vector/TLMArray.h"
 
+#include "include/core/SkRRect.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
 
 class MeterData;
 class SkCanvas;
-struct SkRect;
+struct SkPoint;
 
 /**
  * What the loudness and the balance histogram share: a strip of bands whose
@@ -55,6 +57,10 @@ public:
     std::vector<float> bandPositions;            ///< i / (N − 1)
     float markerValue = 0.0f;
     bool markerValid = false;
+    /** When not empty, nothing of the strip shows outside it (sketch units):
+        the panel the strip stands in, which may be narrower than the
+        strip's rectangle. The marker then stays whole inside it. */
+    SkRRect clipArea;
 
 protected:
     /** The three values [counted, marked, block seconds] of a sink's record
@@ -67,9 +73,17 @@ protected:
         (`cubeRoot` false) or the cube root. Allocates. */
     TLM0029Histogram (std::int32_t sketchId, std::uint32_t bands, bool cubeRoot);
 
-    /** The bands as a gradient from (0, 0) to `end` (units, clamped ends)
-        filling the sketch's rectangle. */
-    void drawBands (SkCanvas* canvas, float endX, float endY) const;
+    /** The part of the sketch's rectangle that shows (units): the clip
+        area's bounds, or the whole rectangle without one. */
+    SkRect visibleArea() const;
+    /** Limits drawing on `canvas` to the clip area, if any (the caller saves
+        and restores the canvas). */
+    void clipToArea (SkCanvas* canvas) const;
+
+    /** The bands as a gradient filling the sketch's rectangle, each band's
+        colour at the centre of the values it counts: band 0 at `first`,
+        the last band at `last` (units), evenly between, clamped beyond. */
+    void drawBands (SkCanvas* canvas, SkPoint first, SkPoint last) const;
     /** The marker `bar` (units): a blurred shadow, opaque white, and black
         edge lines of width 0.5 at `edgeAlpha` along its two long sides
         (the left and right ones for an `upright` bar). */

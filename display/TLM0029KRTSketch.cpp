@@ -21,21 +21,30 @@ using Block = SharedMeterTypes::TLMAudioBufferMeter<float>;
 // A list of children of different types, walked as plain sketches.
 using Children = std::initializer_list<std::shared_ptr<TLMSketch>>;
 
-// The rounded panel the window's artwork draws around the loudness history
-// and its histogram (window units), and the width of its outline.
-constexpr float historyPanel[] = { 92.0f, 2.0f, 354.0f, 268.0f };
-constexpr float historyPanelCorner = 4.0f, historyPanelOutline = 0.5f;
+// Rounded panels the window's artwork draws (window units): around the
+// loudness history and its histogram, and around the balance view with its
+// histogram on the advanced pane; their corner radius and outline width.
+constexpr SkRect historyPanel = SkRect::MakeXYWH (92.0f, 2.0f, 354.0f, 268.0f);
+constexpr SkRect balancePanel = SkRect::MakeXYWH (602.0f, 72.0f, 266.0f, 244.0f);
+constexpr float panelCorner = 4.0f, panelOutline = 0.5f;
 // "Target LUFS", whose track places 0 dB on the history's gain scale.
 constexpr unsigned gainScaleParameter = 1;
 
-// The panel's inside, in the history's own units: the curves and their fill
-// leave its outline and rounded corners alone.
-SkRRect insideHistoryPanel (const QZSketch& history)
+// `area` moved by (dx, dy); its corners keep their radii.
+SkRRect moved (const SkRRect& area, float dx, float dy)
 {
-    const float inset = historyPanelOutline * 0.5f;
-    const SkRect panel = SkRect::MakeXYWH (historyPanel[0] - history.bounds.getX(), historyPanel[1] - history.bounds.getY(),
-                                           historyPanel[2], historyPanel[3]);
-    return SkRRect::MakeRectXY (panel.makeInset (inset, inset), historyPanelCorner - inset, historyPanelCorner - inset);
+    const SkVector r = area.radii (SkRRect::kUpperLeft_Corner);
+    return SkRRect::MakeRectXY (area.rect().makeOffset (dx, dy), r.fX, r.fY);
+}
+
+// A panel's inside, in the units of a sketch drawn in it: what the sketch
+// draws leaves the panel's outline and rounded corners alone, even where its
+// rectangle reaches past them.
+SkRRect insidePanel (const SkRect& panel, const QZSketch& sketch)
+{
+    const float inset = panelOutline * 0.5f;
+    const SkRect own = panel.makeOffset (-sketch.bounds.getX(), -sketch.bounds.getY());
+    return SkRRect::MakeRectXY (own.makeInset (inset, inset), panelCorner - inset, panelCorner - inset);
 }
 } // namespace
 
@@ -63,6 +72,16 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     balanceDelta = std::make_shared<TLM0029BalanceDelta> (12);
     loudnessHistogram = std::make_shared<TLM0029LoudnessHistogram> (2, currentView);
     balanceHistogram = std::make_shared<TLM0029BalanceHistogram> (10);
+    // Both strips are wider than the panels they stand in.
+    loudnessHistogram->clipArea = insidePanel (historyPanel, *loudnessHistogram->description);
+    balanceHistogram->clipArea = insidePanel (balancePanel, *balanceHistogram->description);
+    // The target's tint and line stay in the history's panel and off the
+    // 0 dB unit label, where the peak meters' targets lie.
+    const auto& lineRow = *targetLine->description;
+    const auto& historyRow = QZ_Sketches.at (1);
+    targetLine->historyArea = insidePanel (historyPanel, lineRow);
+    targetLine->unitLabel = moved (TLM0029LoudnessBackground::unitCutOut (QZ_Parameters[gainScaleParameter].hitArea.getY()),
+                                   historyRow.bounds.getX() - lineRow.bounds.getX(), historyRow.bounds.getY() - lineRow.bounds.getY());
     loudnessSummary = std::make_shared<TLM0029LoudnessSummary>();
     sidebarMeter = std::make_shared<TLM0029SidebarMeter>();
 
@@ -104,7 +123,7 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
         h->reset();
         h->fastWhenFalling = false;
         h->reserveFor (*std::max_element (timeRangeSeconds.begin(), timeRangeSeconds.end()));
-        h->clipArea = insideHistoryPanel (*h->description);
+        h->clipArea = insidePanel (historyPanel, *h->description);
         // The 0 dB unit label of the gain scale stays readable over the curves.
         h->cutOut = TLM0029LoudnessBackground::unitCutOut (QZ_Parameters[gainScaleParameter].hitArea.getY());
         addSketch (h);

@@ -19,7 +19,12 @@ constexpr unsigned meterTypeParameter = 5, targetLUFSParameter = 1;
 float scaleTop() { return QZ_Parameters[targetLUFSParameter].hitArea.getY(); }
 float scaleHeight() { return QZ_Parameters[targetLUFSParameter].hitArea.getHeight(); }
 
-std::uint32_t bandsFor (std::int32_t id) { return (std::uint32_t) std::ceil (QZ_Sketches.at (id).bounds.getHeight() / 10.0f + 1.0f); }
+// A band holds the values whose height on the gain scale rounds to it in
+// tenths: band i counts the heights within half a band of i × 10 units, and
+// is drawn there.
+constexpr float bandHeight = 10.0f;
+
+std::uint32_t bandsFor (std::int32_t id) { return (std::uint32_t) std::ceil (QZ_Sketches.at (id).bounds.getHeight() / bandHeight + 1.0f); }
 
 float snapped (const SkCanvas* canvas, float v)
 {
@@ -38,7 +43,7 @@ float TLM0029LoudnessHistogram::heightOf (float value) const noexcept
     return scaleTop() + scaleHeight() - scaleHeight() * (value + gainRange) / gainRange;
 }
 
-float TLM0029LoudnessHistogram::bandPosition (float value) const noexcept { return heightOf (value) / 10.0f; }
+float TLM0029LoudnessHistogram::bandPosition (float value) const noexcept { return heightOf (value) / bandHeight; }
 
 void TLM0029LoudnessHistogram::updateLongTerm (const MeterData& record)
 {
@@ -53,18 +58,20 @@ void TLM0029LoudnessHistogram::setTargetValue (float value, bool force)
     target = value;
     targetValid = true;
     const int meterType = (int) *parameters.at (meterTypeParameter).first;
-    const float h = description->bounds.getHeight();
     for (std::uint32_t i = 0; i < bandCount; ++i)
     {
-        const float v = -((float) i * h / (float) (bandCount - 1) - scaleTop()) * gainRange / scaleHeight();
+        // The value at the band's height on the gain scale.
+        const float v = -((float) i * bandHeight - scaleTop()) * gainRange / scaleHeight();
         bandColours[i] = TLM0029KRTSketch::getMeterColor (v, target, meterType, true, 1.0f);
     }
 }
 
 void TLM0029LoudnessHistogram::updateSkiaBackground (SkCanvas* canvas)
 {
-    const float w = description->bounds.getWidth(), h = description->bounds.getHeight();
+    const float w = description->bounds.getWidth();
     const float y0 = snapped (canvas, scaleTop());
+    canvas->save();
+    clipToArea (canvas);
     const juce::Colour tint = darkMode ? juce::Colours::white : juce::Colours::black;
     SkPaint paint;
     paint.setAntiAlias (true);
@@ -75,10 +82,14 @@ void TLM0029LoudnessHistogram::updateSkiaBackground (SkCanvas* canvas)
     paint.setColor (tint.withAlpha (0.25f).getARGB());
     canvas->drawLine (0.0f, y0, w, y0, paint);
 
-    drawBands (canvas, 0.0f, h);
+    // The last band lies below the strip: only values below the scale count
+    // into it, and it shows as little of them as the strip's end clips.
+    drawBands (canvas, { 0.0f, 0.0f }, { 0.0f, (float) (bandCount - 1) * bandHeight });
     if (markerValid)
     {
-        const float y = std::clamp (heightOf (markerValue), 2.0f, h - 2.0f);
+        const SkRect shown = visibleArea();
+        const float y = std::clamp (heightOf (markerValue), shown.top() + 2.0f, shown.bottom() - 2.0f);
         drawMarker (canvas, SkRect::MakeLTRB (0.0f, y - 2.0f, w, y + 2.0f), false, 128);
     }
+    canvas->restore();
 }

@@ -68,13 +68,18 @@ void TLM0029LoudnessTargetLine::updateSkiaBackground (SkCanvas* canvas)
 
     const float y = historyY (target, gainRange), y2 = sliderY (target);
 
-    canvas->save();
-    canvas->clipRect (SkRect::MakeWH (width, height));
     SkPaint paint;
     paint.setAntiAlias (true);
+    canvas->save();
+    canvas->clipRect (SkRect::MakeWH (width, height));
+    if (! historyArea.isEmpty())
+        canvas->clipRRect (historyArea, SkClipOp::kIntersect, true);
+    if (! unitLabel.isEmpty())
+        canvas->clipRRect (unitLabel, SkClipOp::kDifference, true);
     paint.setColor (fill.getARGB());
     canvas->drawRect (SkRect::MakeLTRB (a, y, width - histogramWidth, y + height), paint);
     canvas->restore();
+    const float end = historyArea.isEmpty() ? width : historyArea.rect().right();
 
     const bool focused = focus >= 1 && focus <= 4;
     const float half = std::floor (0.5f * a), knee = std::floor (0.88f * a), near = std::floor (0.84f * a);
@@ -86,13 +91,19 @@ void TLM0029LoudnessTargetLine::updateSkiaBackground (SkCanvas* canvas)
     path.moveTo (x0, lineY2);
     path.lineTo (kneeX, lineY2);
     path.lineTo (kneeX, lineY);
-    path.lineTo (width, lineY);
+    path.lineTo (end, lineY);
     const SkScalar dashes[] = { 2.0f, 2.0f };
     paint.setStyle (SkPaint::kStroke_Style);
     paint.setStrokeWidth (1.0f);
     paint.setColor (line.getARGB());
     paint.setPathEffect (SkDashPathEffect::Make (dashes, 2, phase));
+    canvas->save();
+    // The dashes keep a unit from the label, whose corners the rounded
+    // area cuts off.
+    if (! unitLabel.isEmpty())
+        canvas->clipRect (unitLabel.rect().makeOutset (1.0f, 1.0f), SkClipOp::kDifference, true);
     canvas->drawPath (path, paint);
+    canvas->restore();
 }
 
 bool TLM0029LoudnessTargetLine::shouldDraw (Layer) { return true; }

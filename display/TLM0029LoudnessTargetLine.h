@@ -2,6 +2,8 @@
 
 #include "TLMSketch.h"
 
+#include "include/core/SkRRect.h"
+
 /**
  * The target of the selected meter type as a dashed line: from the target
  * slider on the left (on its own 48 dB scale) across the loudness history
@@ -32,4 +34,11 @@ public:
 
     float gainRange = 0.0f;  ///< dB span of the history's scale (24 … 120)
     float target = 0.0f;     ///< target of the current meter type
+    /** When not empty (units): the tint stays inside it and the line ends
+        at its right edge; the inside of the history's panel. */
+    SkRRect historyArea;
+    /** When not empty (units): the area kept clear around the gain scale's
+        unit label, which targets near 0 dB would cross. The tint leaves it
+        out, and the line its bounds grown by a unit. */
+    SkRRect unitLabel;
 };

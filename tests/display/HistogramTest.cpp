@@ -1,19 +1,32 @@
 // The two occupancy strips: their bands, where a value is counted (clamped
 // at both ends, NaN never), how a band fills and fades, the colours, and
-// what is drawn.
+// what is drawn. In the product display, fed by the product DSP with steady
+// tones, each strip shows the tone's band where the shared scale puts the
+// tone's value, and nothing outside the panel it stands in.
+#include "DisplaySupport.h"
+#include "TLM0029BalanceBackground.h"
 #include "TLM0029BalanceHistogram.h"
 #include "TLM0029KRTSketch.h"
 #include "TLM0029LoudnessHistogram.h"
 
+#include "QZDrawingData.h"
+#include "QZDrawingJSON.h"
+
 #include "dsp/MeterData.h"
+#include "dsp/TLM0029DSP.h"
+#include "dsp/TLMPublicDSP.h"
 
 #include "skia/RasterFixture.h"
 #include "ui/PngDump.h"
 
+#include "include/core/SkRRect.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -220,7 +233,7 @@ TEST (Histogram, DrawsTheBrightestBandAtTheValueAndTheMarkerInside)
             Raster r (14, 272, scale);
             loudness.updateSkiaBackground (r.canvas);
             writePng (r, "loudness-histogram" + suffix);
-            EXPECT_NEAR ((float) brightest (r, true, 11 * scale) / (float) scale, 13 * 272.0f / 28, 3.0f) << suffix;
+            EXPECT_NEAR ((float) brightest (r, true, 11 * scale) / (float) scale, 13 * 10.0f, 1.0f) << suffix;
             const Bytes marker = r.bytes (7 * scale, 2 * scale);
             EXPECT_EQ (marker, (Bytes { 255, 255, 255, 255 })) << suffix;
 
@@ -233,8 +246,179 @@ TEST (Histogram, DrawsTheBrightestBandAtTheValueAndTheMarkerInside)
             Raster b (270, 14, scale);
             balance.updateSkiaBackground (b.canvas);
             writePng (b, "balance-histogram" + suffix);
-            EXPECT_NEAR ((float) brightest (b, false, 10 * scale) / (float) scale, 135.0f, 5.0f) << suffix;
+            EXPECT_NEAR ((float) brightest (b, false, 10 * scale) / (float) scale, 14.5f * 270.0f / 29, 1.0f) << suffix;
             EXPECT_EQ (b.bytes (2 * scale, 7 * scale), (Bytes { 255, 255, 255, 255 })) << suffix;
         }
+}
+
+// The product DSP with the product display on its meter channel, run as the
+// plug-in runs them: 512-frame blocks of a stereo 1 kHz sine at 48 kHz, and
+// a frame every 1/60 s of audio (drain, parameter views, the display's and
+// every child's preparation).
+struct TonedDisplay
+{
+    static constexpr unsigned block = 512;
+    static constexpr double rate = 48000.0;
+
+    static TLMSketch::AudioParams audio()
+    {
+        TLMSketch::AudioParams p = settings();
+        p.blockSize = p.processingBlockSize = block;
+        return p;
+    }
+
+    explicit TonedDisplay (std::array<float, 40> v) : values (v) {}
+    ~TonedDisplay() { dsp->mMeterMessaging->DisconnectAllSinks(); }
+
+    /** `seconds` of the sine with its peaks at `left` and `right` dBFS. */
+    void play (double seconds, float left, float right)
+    {
+        const double amplitude[2] = { std::pow (10.0, left / 20.0), std::pow (10.0, right / 20.0) };
+        std::vector<float> in[2] = { std::vector<float> (block), std::vector<float> (block) };
+        std::vector<float> out[2] = { std::vector<float> (block), std::vector<float> (block) };
+        const float* inputs[2] = { in[0].data(), in[1].data() };
+        float* outputs[2] = { out[0].data(), out[1].data() };
+        const double framePeriod = rate / 60.0;
+        for (double done = 0.0; done < seconds * rate; done += block)
+        {
+            for (unsigned c = 0; c < 2; ++c)
+                for (unsigned i = 0; i < block; ++i)
+                    in[c][i] = (float) (amplitude[c] * std::sin (2.0 * M_PI * 1000.0 * (sample + i) / rate));
+            sample += block;
+            holder.processBlock (inputs, 2, outputs, block);
+            for (sinceFrame += block; sinceFrame >= framePeriod; sinceFrame -= framePeriod)
+            {
+                dsp->mMeterMessaging->Drain();
+                display.updateParameterViews (values, changed);
+                changed = false;
+                display.prepareForDrawing (1.0f / 60.0f);
+                for (const auto& sketch : display.sketches)
+                    sketch->prepareForDrawing (1.0f / 60.0f);
+            }
+        }
+    }
+
+    std::shared_ptr<TLM0029DSP> dsp = std::make_shared<TLM0029DSP> (block, rate, 2u, 2u, 0u);
+    TLMPublicDSP holder { dsp, std::vector<TLMAbstractDSP::KRTChannelType> (2), TLMAbstractDSP::KRTWrapperType::VST };
+    TLM0029KRTSketch display { {}, audio(), dsp->mMeterMessaging.get() };
+    std::array<float, 40> values;
+    bool changed = true;
+    double sample = 0.0, sinceFrame = 0.0;
+};
+
+// The bright part of a strip's drawn band (where its opacity is at least
+// half the strongest): from, to and middle in sketch units, along the
+// middle column of a vertical strip or the middle row of a horizontal one.
+struct Band
+{
+    float from, to, middle;
+};
+
+Band brightBand (const Raster& r, bool vertical, int scale)
+{
+    const int length = vertical ? r.h : r.w;
+    const auto alphaAt = [&] (int i) { return vertical ? r.alpha (r.w / 2, i) : r.alpha (i, r.h / 2); };
+    const int peak = brightest (r, vertical, 0);
+    const int half = alphaAt (peak) / 2;
+    int first = peak, last = peak;
+    while (first > 0 && alphaAt (first - 1) >= half)
+        --first;
+    while (last + 1 < length && alphaAt (last + 1) >= half)
+        ++last;
+    const float unit = 1.0f / (float) scale;
+    return { (float) first * unit, (float) (last + 1) * unit, 0.5f * (float) (first + last + 1) * unit };
+}
+
+// The insides of the panels the strips stand in, within their 0.5-wide
+// outlines (window units).
+const SkRRect historyPanel = SkRRect::MakeRectXY (SkRect::MakeLTRB (92.25f, 2.25f, 445.75f, 269.75f), 3.75f, 3.75f);
+const SkRRect balancePanel = SkRRect::MakeRectXY (SkRect::MakeLTRB (602.25f, 72.25f, 867.75f, 315.75f), 3.75f, 3.75f);
+
+// A strip's band drawn alone, without the marker that stands on the same
+// value.
+std::unique_ptr<Raster> bandsOf (TLM0029Histogram& strip, int scale)
+{
+    const auto& b = strip.description->bounds;
+    auto r = std::make_unique<Raster> ((int) b.getWidth(), (int) b.getHeight(), scale);
+    strip.markerValid = false;
+    strip.updateSkiaBackground (r->canvas);
+    strip.markerValid = true;
+    return r;
+}
+
+// A strip over the window's artwork: what it changed outside its panel.
+ArtworkChanges stripOverArtwork (TLM0029Histogram& strip, const char* artwork, bool dark, int scale, const SkRRect& panel)
+{
+    const auto& b = strip.description->bounds;
+    return changesOverArtwork (artwork, dark, scale, 880, panel, b, [&] (SkCanvas* canvas) {
+        canvas->translate (b.getX(), b.getY());
+        strip.updateSkiaBackground (canvas);
+    });
+}
+
+// A steady tone's band sits on the tone's loudness as the gain scale (and
+// the long-term marker beside the strip) shows it: band i counts the heights
+// within half a band of i × 10 units and is drawn there. The strip, wider
+// than its panel, leaves the panel's outline and the gap beside it alone.
+TEST (HistogramInTheDisplay, SteadyToneShowsItsLoudnessOnTheGainScaleInsideThePanel)
+{
+    const auto& track = QZ_Parameters[1].hitArea;  // the gain scale's 0 dB at its top, −range at its bottom
+    for (const float loudness : { -23.0f, -40.0f, -46.0f })
+    {
+        TonedDisplay t (normalisedWith ({}));
+        t.play (4.0, loudness, loudness);  // a stereo 1 kHz sine at L dBFS peak reads L LUFS
+        TLM0029LoudnessHistogram& strip = *t.display.loudnessHistogram;
+        ASSERT_TRUE (strip.markerValid);
+        ASSERT_NEAR (strip.markerValue, loudness, 0.2f) << "the tone's long-term loudness";
+        const float onScale = track.getY() + track.getHeight() * -loudness / t.display.loudnessBackground->gainRange;
+        for (const bool dark : { false, true })
+            for (const int scale : { 1, 2 })
+            {
+                SCOPED_TRACE (std::to_string (loudness) + (dark ? " LUFS dark x" : " LUFS light x") + std::to_string (scale));
+                t.display.setDarkMode (dark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off);
+                const Band band = brightBand (*bandsOf (strip, scale), true, scale);
+                EXPECT_LE (band.from, onScale);
+                EXPECT_GE (band.to, onScale);
+                EXPECT_NEAR (band.middle, onScale, 5.0f) << "within half a band";
+
+                const ArtworkChanges changes = stripOverArtwork (strip, "bg", dark, scale, historyPanel);
+                EXPECT_EQ (changes.outsideX, -1) << "drawn outside the panel at " << changes.outsideX << ", " << changes.outsideY;
+                EXPECT_GT (changes.inside, 300 * scale * scale) << "the band, the tint and the marker";
+            }
+    }
+}
+
+// The balance strip under the goniometer the same way: a steady imbalance
+// of 18 dB either way, near the ends of a 24 dB scale, lies within the
+// bright part of its band, and nothing of the strip shows beyond the panel.
+TEST (HistogramInTheDisplay, SteadyImbalanceShowsOnTheBalanceScaleInsideThePanel)
+{
+    constexpr unsigned balanceRange = 29;  // raw 1: ±24 dB
+    const float scaleWidth = QZ_Sketches.at (11).bounds.getWidth();
+    for (const auto& [left, right] : { std::pair { -20.0f, -38.0f }, std::pair { -38.0f, -20.0f } })
+    {
+        TonedDisplay t (normalisedWith ({ { balanceRange, 1.0f } }));
+        t.play (4.0, left, right);
+        TLM0029BalanceHistogram& strip = *t.display.balanceHistogram;
+        ASSERT_EQ (strip.balanceRange, 24.0f);
+        ASSERT_TRUE (strip.markerValid);
+        ASSERT_NEAR (std::abs (strip.markerValue), 18.0f, 0.3f) << "the tone's balance";
+        const float onScale = TLM0029BalanceBackground::balancePosition (strip.markerValue, 24.0f, scaleWidth);
+        for (const bool dark : { false, true })
+            for (const int scale : { 1, 2 })
+            {
+                SCOPED_TRACE (std::to_string (left) + " / " + std::to_string (right) + (dark ? " dark x" : " light x")
+                              + std::to_string (scale));
+                t.display.setDarkMode (dark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off);
+                const Band band = brightBand (*bandsOf (strip, scale), false, scale);
+                EXPECT_LE (band.from, onScale);
+                EXPECT_GE (band.to, onScale);
+                EXPECT_NEAR (band.middle, onScale, 0.5f * strip.bandWidth) << "within half a band";
+
+                const ArtworkChanges changes = stripOverArtwork (strip, "bg-adv", dark, scale, balancePanel);
+                EXPECT_EQ (changes.outsideX, -1) << "drawn outside the panel at " << changes.outsideX << ", " << changes.outsideY;
+                EXPECT_GT (changes.inside, 8 * 12 * scale * scale) << "the band and the marker";
+            }
+    }
 }
 } // namespace

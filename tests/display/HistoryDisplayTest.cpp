@@ -7,9 +7,6 @@
 #include "DisplaySupport.h"
 #include "SketchRaster.h"
 
-#include "QZDrawingData.h"
-#include "QZDrawingJSON.h"
-
 #include "common/TestCounters.h"
 
 #include <gtest/gtest.h>
@@ -91,17 +88,6 @@ void drawHistories (Product& p, SkCanvas* canvas)
     }
 }
 
-// How far (x, y) lies outside `area`, a rounded rectangle with the same
-// radius at every corner; negative inside.
-float outside (const SkRRect& area, float x, float y)
-{
-    const SkRect& r = area.rect();
-    const float radius = area.radii (SkRRect::kUpperLeft_Corner).fX;
-    const float dx = std::max ({ r.left() + radius - x, x - (r.right() - radius), 0.0f });
-    const float dy = std::max ({ r.top() + radius - y, y - (r.bottom() - radius), 0.0f });
-    return std::hypot (dx, dy) - radius;
-}
-
 TEST (FrameTimer, TimeBetweenFramesFromANominalFirstOne)
 {
     TLMFrameTimer timer;
@@ -114,8 +100,8 @@ TEST (FrameTimer, TimeBetweenFramesFromANominalFirstOne)
 
 TEST (ProductHistory, StaysInsideItsPanelInTheWindowsArtwork)
 {
-    static juce::SharedResourcePointer<QZDrawingJSON> drawing;
-    const auto& artwork = QZDrawingJSON::child (*drawing->document(), "bg");
+    // The panel's inside, within its 0.5-wide outline (window units).
+    const SkRRect panel = SkRRect::MakeRectXY (SkRect::MakeLTRB (92.25f, 2.25f, 445.75f, 269.75f), 3.75f, 3.75f);
     for (const bool dark : { false, true })
         for (const int scale : { 1, 2 })
         {
@@ -125,29 +111,13 @@ TEST (ProductHistory, StaysInsideItsPanelInTheWindowsArtwork)
             // Loud enough that the filled curve covers the whole rectangle.
             p.run (60, 6, [&p] (int) { p.loudness (2.0f, 2.0f); });
 
-            Raster window (600, 372, scale);
-            QZDrawingData::getDrawableComposite (artwork, dark ? "dark" : "default").skiaDraw (window.canvas);
-            const std::vector<std::uint32_t> artworkOnly = window.pixels;
             const auto& b = p.display.history0->description->bounds;
-            window.canvas->save();
-            window.canvas->translate (b.getX(), b.getY());
-            drawHistories (p, window.canvas);
-            window.canvas->restore();
-
-            // The panel's inside, within its 0.5-wide outline (window units).
-            const SkRRect panel = SkRRect::MakeRectXY (SkRect::MakeLTRB (92.25f, 2.25f, 445.75f, 269.75f), 3.75f, 3.75f);
-            int covered = 0;
-            for (int y = 0; y < (int) b.getBottom() * scale; ++y)
-                for (int x = (int) b.getX() * scale; x < (int) b.getRight() * scale; ++x)
-                {
-                    const size_t i = (size_t) (y * window.w + x);
-                    if (outside (panel, ((float) x + 0.5f) / (float) scale, ((float) y + 0.5f) / (float) scale) > 1.0f / (float) scale)
-                    {
-                        ASSERT_EQ (window.pixels[i], artworkOnly[i]) << "outline or wash drawn over at " << x << ", " << y;
-                    }
-                    covered += window.pixels[i] != artworkOnly[i];
-                }
-            EXPECT_GT (covered, 300 * 250 * scale * scale) << "the fill covers the panel's inside";
+            const auto changes = changesOverArtwork ("bg", dark, scale, 600, panel, b, [&] (SkCanvas* canvas) {
+                canvas->translate (b.getX(), b.getY());
+                drawHistories (p, canvas);
+            });
+            EXPECT_EQ (changes.outsideX, -1) << "outline or wash drawn over at " << changes.outsideX << ", " << changes.outsideY;
+            EXPECT_GT (changes.inside, 300 * 250 * scale * scale) << "the fill covers the panel's inside";
         }
 }
 

@@ -100,6 +100,78 @@ TEST (TargetLine, FocusShortensTheLineOnTheSlider)
     EXPECT_GT (maxAlphaIn (*r, 75, 130.5f, 79, 132.0f, 1), 100u);
 }
 
+// In the product display the line passes the gain scale's unit label by a
+// pixel at the targets near 0 dB (the peak meters' usual ones), and both the
+// line and the tint stay inside the history's panel.
+TEST (TargetLine, InTheDisplayPassesTheUnitLabelAndStaysInThePanel)
+{
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<std::pair<unsigned, float>> parameters;  // meter type and its target
+    };
+    const Case cases[] = {
+        { "Peak at 0 dBFS", { { 5, 2 }, { 3, 0 } } },
+        { "True Peak at -1 dBTP", { { 5, 3 }, { 4, -1 } } },
+        { "True Peak at -0.5 dBTP", { { 5, 3 }, { 4, -0.5f } } },
+        { "LUFS at -23", { { 5, 0 }, { 1, -23 } } },
+    };
+    // Inside the history's panel, within its 0.5-wide outline (window units).
+    const SkRRect panel = SkRRect::MakeRectXY (SkRect::MakeLTRB (92.25f, 2.25f, 445.75f, 269.75f), 3.75f, 3.75f);
+    const SkRRect labelArea = TLM0029LoudnessBackground::unitCutOut (18.0f);
+    for (const Case& c : cases)
+        for (const int scale : { 1, 2 })
+        {
+            SCOPED_TRACE (std::string (c.name) + " x" + std::to_string (scale));
+            TLM0029KRTSketch d ({}, settings(), nullptr);
+            d.updateParameterViews (normalisedWith (c.parameters), true);
+            d.prepareForDrawing (1.0f / 60);
+            const auto line = paintSketch (*d.targetLine, scale);
+
+            // The label's ink, found in the scale as drawn: inside its cut-out
+            // the scale draws nothing else. Nothing of the line's shows there
+            // (the history lies 90 units right of the line's origin).
+            const auto scaleOnly = paintSketch (*d.loudnessBackground, scale);
+            const int shift = 90 * scale;
+            int left = scaleOnly->w, right = -1, top = scaleOnly->h, bottom = -1;
+            for (int y = 0; y < 30 * scale; ++y)
+                for (int x = 320 * scale; x < scaleOnly->w; ++x)
+                {
+                    const float beyond = outside (labelArea, ((float) x + 0.5f) / (float) scale, ((float) y + 0.5f) / (float) scale);
+                    if (beyond < -1.0f / (float) scale)
+                    {
+                        ASSERT_EQ (line->alpha (x + shift, y), 0) << "over the label's cut-out at " << x << ", " << y;
+                    }
+                    if (beyond < 0.0f && scaleOnly->alpha (x, y) > 0)
+                    {
+                        left = std::min (left, x);
+                        right = std::max (right, x);
+                        top = std::min (top, y);
+                        bottom = std::max (bottom, y);
+                    }
+                }
+            ASSERT_GE (right, left) << "the label's ink";
+            // No dash comes within a pixel of the ink: only the faint tint
+            // (alpha 0x26) may reach the corners of its box.
+            for (int y = top - 1; y <= bottom + 1; ++y)
+                for (int x = left - 1; x <= right + 1; ++x)
+                {
+                    ASSERT_LE (line->alpha (x + shift, y), 0x26) << "a dash at the label at " << x << ", " << y;
+                }
+            // Left of the label and over the histogram, the line is there.
+            const float y = TLM0029LoudnessTargetLine::historyY (d.targetLine->target, d.targetLine->gainRange);
+            EXPECT_GT (maxAlphaIn (*line, 300, y - 1, 304, y + 1, scale), 100u);
+            EXPECT_GT (maxAlphaIn (*line, 436, y - 1, 440, y + 1, scale), 100u);
+
+            const juce::Rectangle<float> history (92, 0, 356, 272);
+            const auto changes = changesOverArtwork ("bg", false, scale, 600, panel, history, [&] (SkCanvas* canvas) {
+                d.targetLine->updateSkiaBackground (canvas);
+            });
+            EXPECT_EQ (changes.outsideX, -1) << "drawn outside the panel at " << changes.outsideX << ", " << changes.outsideY;
+            EXPECT_GT (changes.inside, 300 * scale * scale) << "the line and the tint";
+        }
+}
+
 TEST (LoudnessBackground, ColourTable)
 {
     const auto light = TLM0029LoudnessBackground::coloursFor (false), dark = TLM0029LoudnessBackground::coloursFor (true);

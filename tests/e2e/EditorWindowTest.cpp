@@ -519,6 +519,19 @@ TEST_F(EditorWindow, RightClickOpensTheMenuAndTheChosenItemRuns)
     EXPECT_GT(find(lines, "Parameter 1 = 0.520833", shown), shown) << "the reset ran\n" << run.output;
     EXPECT_GT(find(lines, "Popup     hidden", shown), shown) << "the menu closed\n" << run.output;
     EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
+    // The only X errors are those the README names for a server without a
+    // window manager: the framework's property reads by names the server
+    // does not know, and its protocol setting by such a name for each
+    // window it makes: the plug-in's, and the menu's, made twice.
+    for (const std::string& line : lines)
+    {
+        if (line.rfind("X error", 0) == 0)
+        {
+            EXPECT_TRUE(line.rfind("X error   request 20, error 5: ", 0) == 0
+                        || line == "X error   request 18, error 5: 3 time(s)")
+                << line;
+        }
+    }
 }
 
 // The settings submenus through the mouse: hovering "Language" opens the

@@ -1,7 +1,17 @@
 // The focus ring: its record's equality, the dash fitting that puts a
 // whole number of dashes around the shape, the ring's outline per shape,
-// and what the painter draws.
+// what the painter draws, and that a focused slider's ring leaves the
+// window's texts around it clear.
 #include "KRTFocusRingParent.h"
+
+#include "KRTAudioParameter.h"
+#include "KRTAudioProcessor.h"
+#include "KRTSlider.h"
+#include "QZDrawingData.h"
+#include "QZDrawingJSON.h"
+#include "QZParameter.h"
+#include "QZProductTables.h"
+#include "TLM0029ParameterConversions.h"
 
 #include "ui/TextRaster.h"
 
@@ -12,6 +22,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 TEST (FocusRing, RecordsCompareFieldByField)
 {
@@ -204,5 +216,96 @@ TEST (FocusRing, LinesFallOnWholePixelsAtEveryScale)
         // The ring's colour at 65 %: a whole pixel of line has alpha 166.
         EXPECT_GE (brightestIn (0, (int) (12 * scale), raster.w, (int) (20 * scale)), 160) << "the side lines at scale " << scale;
         EXPECT_GE (brightestIn ((int) (16 * scale), 0, (int) (24 * scale), raster.h), 160) << "the top and bottom lines at scale " << scale;
+    }
+}
+
+namespace
+{
+/** A text of the window's artwork: what it reads and its ink (window units). */
+struct Text
+{
+    std::string what;
+    SkRect ink;
+};
+
+/** The texts of a drawing-document list (its items with a text size),
+    moved by `origin` into window units. */
+std::vector<Text> textsOf (const nlohmann::json& items, juce::Point<float> origin)
+{
+    std::vector<Text> texts;
+    for (const auto& item : items)
+        if (item.contains ("text-size"))
+        {
+            const auto drawn = QZDrawingData::getDrawableComposite (nlohmann::json::array ({ item }), "default");
+            texts.push_back ({ item.value ("tag", std::string()),
+                               drawn.items.front().path.computeTightBounds().makeOffset (origin.x, origin.y) });
+        }
+    return texts;
+}
+} // namespace
+
+TEST (FocusRing, AFocusedSlidersRingLeavesTheTextsAroundItClear)
+{
+    // A slider's thumb can stand beside each number of its scale and at
+    // either end of its track, just over the caption under it. Its dashed
+    // ring, two units around the thumb, must not run through any of them:
+    // at every value of its scale, in every phase of its dashes, at 100 %
+    // and 200 %, with every language's captions.
+    juce::ScopedJuceInitialiser_GUI gui;
+    KRTAudioProcessor processor;
+    static juce::SharedResourcePointer<QZDrawingJSON> drawing;
+    const auto& doc = *drawing->document();
+    std::vector<Text> captions;
+    for (const auto language : QZ_LanguageSupport)
+        for (const Text& caption : textsOf (QZDrawingJSON::child (QZDrawingJSON::child (doc, "clump-labels"), KRTLanguage::code (language)), {}))
+            captions.push_back ({ std::string (KRTLanguage::code (language)) + " caption " + caption.what, caption.ink });
+
+    for (const int index : { 1, 9 })  // Target LUFS (the targets share its scale) and Trim Gain
+    {
+        const QZParameter& row = QZ_Parameters[(size_t) index];
+        auto& parameter = *dynamic_cast<KRTAudioParameter*> (processor.getParameters()[index]);
+        std::vector<Text> texts = textsOf (QZDrawingJSON::child (QZDrawingJSON::child (doc, "param-bgs"), std::to_string (index)),
+                                           row.bounds.getPosition());
+        ASSERT_GE (texts.size(), 5u) << "the scale's numbers";
+        std::vector<float> values { row.minimum, row.maximum };
+        for (const Text& number : texts)
+        {
+            const juce::String digits = juce::String::fromUTF8 (number.what.c_str()).replace (juce::String::charToString (0x2212), "-");
+            values.push_back (digits.getFloatValue());
+        }
+        texts.insert (texts.end(), captions.begin(), captions.end());
+
+        for (const float value : values)
+        {
+            parameter.setValueNotifyingHost (TLM0029ParameterFloatValueToPercentage ((std::uint32_t) index, value));
+            KRTSlider slider (parameter, (unsigned) index, KRTSlider::Single, (unsigned) row.controlExtent);
+            slider.setBounds (row.bounds.toNearestInt());
+            slider.update (true);
+            KRTFocusRingParent layer;
+            layer.setRing (KRTFocusRingParent::ringFor (slider, juce::AffineTransform::translation (row.bounds.getPosition())));
+            for (const int scale : { 1, 2 })
+            {
+                SCOPED_TRACE (std::string (row.name) + " at " + std::to_string (value) + ", x" + std::to_string (scale));
+                // The layer lies a margin up and left of the window's origin.
+                TextRaster window (600 * scale, 372 * scale);
+                window.canvas->scale ((float) scale, (float) scale);
+                window.canvas->translate (-(float) KRTFocusRingParent::margin, -(float) KRTFocusRingParent::margin);
+                for (int frame = 0; frame < 90; ++frame)
+                    layer.painter->skPaint (window.canvas);
+                ASSERT_GT (window.maxAlpha(), 100) << "a ring";
+                for (const Text& text : texts)
+                {
+                    const SkIRect pixels = SkRect::MakeLTRB (text.ink.left() * (float) scale, text.ink.top() * (float) scale,
+                                                             text.ink.right() * (float) scale, text.ink.bottom() * (float) scale)
+                                               .roundOut();
+                    int ring = 0;
+                    for (int y = std::max (pixels.fTop, 0); y < std::min (pixels.fBottom, window.h); ++y)
+                        for (int x = std::max (pixels.fLeft, 0); x < std::min (pixels.fRight, window.w); ++x)
+                            ring = std::max (ring, (int) window.alpha (x, y));
+                    EXPECT_EQ (ring, 0) << "the ring runs through " << text.what << " at (" << text.ink.left() << ", " << text.ink.top()
+                                        << ") - (" << text.ink.right() << ", " << text.ink.bottom() << ")";
+                }
+            }
+        }
     }
 }

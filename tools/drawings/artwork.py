@@ -305,7 +305,9 @@ LABEL_SIGNS = {37: "\u2191", 38: "\u2193"}
 # of its label zones and where they lie along the slider, in its own
 # coordinates). The numbers stand left of the thumb's path, their marks
 # beside the track; the trim's track is the input level meter's channel, left
-# open so the meter's bar shows through.
+# open so the meter's bar shows through. The numbers end a pixel short of the
+# focus ring around a thumb beside them (two units out from the thumb), and
+# begin a unit clear of the panel's edge.
 TARGET_SCALE = [(0, 18), (-12, 77), (-24, 136), (-36, 195), (-48, 254)]
 TRIM_SCALE = [(24, 18), (12, 56.019), (0, 94.038), (-12, 132.057), (-24, 170.076), (-96, 246)]
 SLIDER_SCALES = {1: TARGET_SCALE, 2: TARGET_SCALE, 3: TARGET_SCALE, 4: TARGET_SCALE, 9: TRIM_SCALE}
@@ -480,11 +482,11 @@ def group_labels(setter, language, captions):
 
 
 # The targets' and the trim's captions stand under their sliders, where no
-# thumb reaches: the trim's at the foot of its panel, the targets' over the
-# meter type that chooses among them.
+# thumb, nor the focus ring around it, reaches: the trim's at the foot of its
+# panel, the targets' over the meter type that chooses among them.
 MAIN_CAPTIONS = [
     ("TARGET", (2, 274, 86, 12), 9, CAPTION),
-    ("TRIM", (450, 256, 86, 12), 9, CAPTION),
+    ("TRIM", (450, 258.5, 86, 12), 9, CAPTION),
     ("METER", (538, 80, 62, 14), 9, ON_THEME),
     ("LOUDNESS METER", (8, 350, 150, 22), 10, ON_THEME),
 ]
@@ -533,7 +535,7 @@ def slider_scale(setter, index):
     for value, y in marks:
         for side in (-1, 1):
             items.append(shape(x + side * (reach + 2) - 2, y - 0.5, 4, 1, 0, SCALE, "mark"))
-        items.append(text_item(setter, signed(value), "en", 9, (3, y - 6, 14.5, 12), "right", SCALE, "scale"))
+        items.append(text_item(setter, signed(value), "en", 9, (2.5, y - 6, 14, 12), "right", SCALE, "scale"))
     return items
 
 
