@@ -1,21 +1,18 @@
 #include "os/PendingPreferences.h"
 
+#include "os/SafeFileWriter.h"
 #include "os/TextFile.h"
 #include "os/UntrustedJson.h"
 #include "os/UserFolders.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 namespace tlm::os
@@ -108,70 +105,6 @@ std::string changesText (const PreferenceChanges& changes)
     return nlohmann::json ({ { "set", std::move (set) }, { "remove", std::move (removed) } }).dump (4) + "\n";
 }
 
-bool writeWhole (int fd, const std::string& text)
-{
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0)
-    {
-        const auto written = ::write (fd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-        {
-            if (written == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += written;
-        left -= (std::size_t) written;
-    }
-    return true;
-}
-
-// Puts `text` at `target` atomically. The temporary file is named the way the
-// domain file's own writer names its temporary files, so that one left by a
-// killed process is removed with theirs; such a removal can also catch a
-// live one (this write holds no lock), in which case the write starts again.
-bool writeNewFile (const std::string& file, const std::string& target, const std::string& text, std::string& error)
-{
-    const auto folder = parentFolder (file);
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        std::string temporary = folder + "/." + nameOf (file) + ".tmp-XXXXXX";
-        const int fd = ::mkostemp (temporary.data(), O_CLOEXEC);
-        if (fd < 0)
-        {
-            error = "cannot create a temporary file in " + folder + ": " + std::strerror (errno);
-            return false;
-        }
-        ::fchmod (fd, 0644);
-        bool ok = writeWhole (fd, text) && ::fsync (fd) == 0;
-        ok = ::close (fd) == 0 && ok;
-        if (! ok)
-        {
-            error = "cannot write " + target + ": " + std::strerror (errno);
-            ::unlink (temporary.c_str());
-            return false;
-        }
-        if (::rename (temporary.c_str(), target.c_str()) == 0)
-        {
-            const int dir = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dir >= 0)
-            {
-                ::fsync (dir);
-                ::close (dir);
-            }
-            return true;
-        }
-        const int renameError = errno;
-        error = "cannot create " + target + ": " + std::strerror (renameError);
-        ::unlink (temporary.c_str());
-        if (renameError != ENOENT)
-            return false;
-    }
-    return false;
-}
 } // namespace
 
 void applyChanges (nlohmann::json& values, const PreferenceChanges& changes)
@@ -229,7 +162,7 @@ std::string PendingPreferences::write (const std::string& file, const Preference
     char name[64];
     std::snprintf (name, sizeof (name), ".pending-%020llu-%ld", (unsigned long long) nextStamp (after), (long) ::getpid());
     const auto target = file + name;
-    if (! writeNewFile (file, target, text, error))
+    if (! SafeFileWriter (file, maxBytes).writeBeside (target, text, error))
         return {};
     return target;
 }

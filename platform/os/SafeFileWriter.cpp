@@ -493,7 +493,7 @@ bool SafeFileWriter::setAside (const std::string& target, std::string& aside, st
                 if (! writeAll (fd, buffer.data(), (std::size_t) got, aside, e))
                     return false;
             }
-        }, error);
+        }, error, aside);
         if (! copied)
             return false;
     }
@@ -521,11 +521,26 @@ bool SafeFileWriter::writeAll (int fd, const char* data, std::size_t size, const
 
 bool SafeFileWriter::writeText (const std::string& target, const std::string& text, std::string& error) const
 {
-    return writeAtomically (target, [&] (int fd, std::string& e) { return writeAll (fd, text.data(), text.size(), target, e); },
-                            error);
+    return writeAtomically (
+        target, [&] (int fd, std::string& e) { return writeAll (fd, text.data(), text.size(), target, e); }, error,
+        target);
 }
 
-bool SafeFileWriter::writeAtomically (const std::string& target, const Fill& fill, std::string& error) const
+bool SafeFileWriter::writeBeside (const std::string& target, const std::string& text, std::string& error) const
+{
+    const auto fill = [&] (int fd, std::string& e) { return writeAll (fd, text.data(), text.size(), target, e); };
+    // A writer holding the lock may take the live temporary file for a
+    // killed writer's leftover; the rename then finds it gone.
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (writeAtomically (target, fill, error, filePath))
+            return true;
+        else if (errno != ENOENT)
+            return false;
+    return false;
+}
+
+bool SafeFileWriter::writeAtomically (const std::string& target, const Fill& fill, std::string& error,
+                                      const std::string& temporaryOf) const
 {
     // A pipe, device or folder in the way is never replaced.
     struct stat existing {};
@@ -536,7 +551,7 @@ bool SafeFileWriter::writeAtomically (const std::string& target, const Fill& fil
     }
 
     const auto folder = parentFolder (target);
-    std::string pattern = folder + "/." + fileName (target) + ".tmp-XXXXXX";
+    std::string pattern = folder + "/." + fileName (temporaryOf) + ".tmp-XXXXXX";
     Descriptor temp (::mkostemp (pattern.data(), O_CLOEXEC));
     if (temp.get() < 0)
     {
@@ -566,7 +581,9 @@ bool SafeFileWriter::writeAtomically (const std::string& target, const Fill& fil
     }
     if (! ok)
     {
+        const int failure = errno;
         ::unlink (pattern.c_str());
+        errno = failure;
         return false;
     }
     syncFolder (folder);

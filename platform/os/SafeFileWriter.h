@@ -154,6 +154,15 @@ public:
      */
     void removeLeftovers() const;
 
+    /** Writes `text` as the new file `target`, a name beside the file that
+        only the caller writes, without taking the lock: checked writes,
+        fsync and a rename, as a change writes the file. The temporary file
+        is named as this writer's own, so that one a killed process left is
+        removed with theirs (removeLeftovers); a live one removed that way is
+        written again. False with `error` set when it cannot be written.
+        Never throws except std::bad_alloc. */
+    bool writeBeside (const std::string& target, const std::string& text, std::string& error) const;
+
     /** The largest file, in bytes, this writer writes and its readers read. */
     std::size_t limit() const noexcept { return maxBytes; }
 
@@ -171,7 +180,10 @@ private:
     bool setAside (const std::string& target, std::string& aside, std::string& error) const;
     bool writeAll (int fd, const char* data, std::size_t size, const std::string& target, std::string& error) const;
     bool writeText (const std::string& target, const std::string& text, std::string& error) const;
-    bool writeAtomically (const std::string& target, const Fill& fill, std::string& error) const;
+    /** Fills a temporary file named after `temporaryOf` and renames it to
+        `target`; on failure errno is that of the step that failed. */
+    bool writeAtomically (const std::string& target, const Fill& fill, std::string& error,
+                          const std::string& temporaryOf) const;
 
     std::string filePath;
     FileIo io;
