@@ -434,6 +434,7 @@ private:
     std::unique_ptr<KRTRenderTarget> picture;
     bool pictureTopRowFirst = false;   ///< drawn with the clip origin at the top left
     bool pictureWhole = false;         ///< the picture holds a whole frame, fit to be shown again
+    float shownScale = 0.0f;           ///< pixels per base unit of the last frame shown (0: none yet)
     KRTDrawList windowSteps;
     KRTDrawList paneSteps;
     std::shared_ptr<KRTTexture> mainLayoutTexture;

@@ -419,6 +419,17 @@ void KRTAudioProcessorEditor::renderFrame()
     const GPUData* frame = frames.readLatest();
     const TLMRGBColor background = frame != nullptr ? frame->background : GPUData().background;
 
+    // Only a description for the window's size is drawn (a pixel of slack:
+    // the context rounds its scaled size its own way), at the scale its
+    // background images were painted at, whatever the editor's scale has
+    // become since. Pixels per base unit: the context's scale times that.
+    const bool fits = frame != nullptr && std::abs (frame->pixelSize.x - viewport[2]) <= 1
+                      && std::abs (frame->pixelSize.y - viewport[3]) <= 1;
+    renderer->displayScale = (float) openGLContext.getRenderingScale();
+    if (fits)
+        renderer->interfaceScale = frame->interfaceScale;
+    const float scale = renderer->displayScale * renderer->interfaceScale;
+
     // The first frame only proves the context: it shows the theme's
     // background at once and leaves all drawing (the display with its
     // multisampled framebuffer, every texture: costly on a software
@@ -426,6 +437,8 @@ void KRTAudioProcessorEditor::renderFrame()
     if (gpuState.load() != 2)
     {
         showBackground ((GLuint) framebuffer, background);
+        if (fits)
+            shownScale = scale;
         gpuState.exchange (2);
         framesCompleted.fetch_add (1);
         return;
@@ -434,12 +447,8 @@ void KRTAudioProcessorEditor::renderFrame()
     // A description for a window of another size (the window is about to
     // be resized, or has just been and its own description is on its way)
     // is not drawn: the window keeps its last whole picture while that
-    // still fits it, and shows the theme's background alone otherwise. (A
-    // pixel of slack: the context rounds its scaled size its own way.)
-    const auto fits = [&viewport] (juce::Point<int> size) {
-        return std::abs (size.x - viewport[2]) <= 1 && std::abs (size.y - viewport[3]) <= 1;
-    };
-    if (frame == nullptr || ! fits (frame->pixelSize))
+    // still fits it, and shows the theme's background alone otherwise.
+    if (! fits)
     {
         if (pictureWhole && picture != nullptr && (int) picture->width == viewport[2] && (int) picture->height == viewport[3])
             showPicture ((GLuint) framebuffer);
@@ -449,10 +458,17 @@ void KRTAudioProcessorEditor::renderFrame()
         return;
     }
 
-    // The frame is drawn at the scale its background images were painted
-    // at, whatever the editor's scale has become since.
-    renderer->displayScale = (float) openGLContext.getRenderingScale();
-    renderer->interfaceScale = frame->interfaceScale;
+    // At a new scale every texture is drawn anew, a long frame on a software
+    // rasteriser: the window first shows the theme's background at its new
+    // size at once (rather than the old picture in a corner of it), and the
+    // drawing follows in the next frame.
+    if (scale != shownScale)
+    {
+        shownScale = scale;
+        showBackground ((GLuint) framebuffer, background);
+        glBindFramebuffer (GL_FRAMEBUFFER, (GLuint) framebuffer);
+        return;
+    }
 
     // The frame is drawn into the window's picture, which keeps its pixels:
     // what is recorded below is drawn there again where it changed, and the
@@ -509,8 +525,6 @@ void KRTAudioProcessorEditor::renderFrame()
     KRTSketchAbstract* display = drawDisplay ? sketchHost.current.get() : nullptr;
     if (display != nullptr)
     {
-        // Pixels per base unit: the context's scale times the window's.
-        const float scale = renderer->displayScale * renderer->interfaceScale;
         const Recording displaySteps (display->renderer.get(), windowSteps);
         display->drawImageUpToLayer (nullptr, INT_MIN, 0);
         display->damageOpenGLSteps (windowSteps, scale, false);
