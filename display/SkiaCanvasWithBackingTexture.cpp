@@ -93,7 +93,7 @@ void SkiaCanvasWithBackingTexture::updateSkia (TLMSketch* sketch)
     if (! isValid())
         return;
     float& cost = sketch->drawingCost;
-    if (cost >= costLimitMs)
+    if (cost >= costLimitMs && drawnOnce)
     {
         // Too dear to draw every frame: wait a frame while the mean decays.
         cost *= sketch->costSmoothing;
@@ -125,6 +125,7 @@ void SkiaCanvasWithBackingTexture::updateSkia (TLMSketch* sketch)
     const float elapsed = (float) std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - start).count() * 1e-6f;
     cost = foldCost (cost, elapsed, sketch->costSmoothing);
     sketch->needsRedraw = false;
+    drawnOnce = true;
 }
 
 juce::Rectangle<int> SkiaCanvasWithBackingTexture::takeChanges (const char* drawn)
@@ -171,6 +172,7 @@ void SkiaCanvasWithBackingTexture::releaseResources()
     surface.reset();
     shown = TLMArray<char>();
     shownValid = false;
+    drawnOnce = false;
     if (texture != nullptr)
     {
         texture->Release();

@@ -37,13 +37,15 @@ public:
     ~SkiaCanvasWithBackingTexture();
 
     /** Draws `sketch`'s background into the backing when it is valid and its
-        mean drawing cost is below 1/240 s; otherwise the cost decays and the
-        sketch stays marked for a later frame. Clears the sketch's redraw mark
-        once drawn. Only the pixels that differ from what the texture holds
-        are uploaded (their bounding box); a drawing that changed nothing
-        leaves the texture and its stamp alone. What `updateSkiaBackground`
-        throws passes through (the canvas is restored first). Render thread,
-        context current. */
+        mean drawing cost is below 1/240 s, or whatever the cost when the
+        backing holds no drawing yet (a new backing, at a new scale: the
+        window would show its place empty); otherwise the cost decays and
+        the sketch stays marked for a later frame. Clears the sketch's
+        redraw mark once drawn. Only the pixels that differ from what the
+        texture holds are uploaded (their bounding box); a drawing that
+        changed nothing leaves the texture and its stamp alone. What
+        `updateSkiaBackground` throws passes through (the canvas is restored
+        first). Render thread, context current. */
     void updateSkia (TLMSketch* sketch);
 
     /** Drops the surface and the GL texture (released), then the GPU context
@@ -81,4 +83,5 @@ private:
 
     TLMArray<char> shown;               ///< the pixels the texture holds
     bool shownValid = false;
+    bool drawnOnce = false;             ///< the texture holds a drawing of the sketch
 };

@@ -375,7 +375,14 @@ void KRTAudioProcessorEditor::tick()
     takeParameterValues();
     pageAnimation.tick();
     movePages();
+    describeFrame();
 
+    if (pageAnimation.running.load())
+        pageAnimation.advanceFrame();
+}
+
+void KRTAudioProcessorEditor::describeFrame()
+{
     sketchHost.takeFocusRing();
     updateFocusRing();
     for (auto* container : { &mainArea, &sidebar, &advancedContainer, &contentContainer })
@@ -401,9 +408,6 @@ void KRTAudioProcessorEditor::tick()
         if (steadyNow() - lastRenderStart.load() >= kWakeAfterNs && openGLContext.isAttached())
             openGLContext.triggerRepaint();
     }
-
-    if (pageAnimation.running.load())
-        pageAnimation.advanceFrame();
 }
 
 void KRTAudioProcessorEditor::takeParameterValues()
@@ -456,6 +460,9 @@ void KRTAudioProcessorEditor::paintLayoutImages()
         return image;
     };
     GPUData& frame = frames.staged;
+    frame.pixelSize = viewport;
+    frame.interfaceScale = componentScale.load() * hostScale.load();
+    frame.background = resolvedDarkMode() == KRTUserPrefs::DarkMode::On ? QZ_WashColor_Dark : QZ_WashColor;
     frame.mainLayoutImage = paintInto (mainLayout, (int) std::ceil (KRTWindowSize::closedBaseWidth * scale));
     // The pane's background is drawn only while the pane shows (opening it
     // widens the window, which paints the images again).
@@ -577,12 +584,14 @@ void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool force)
     }
     else
     {
+        // Laid out closed before the window narrows: the narrow window's
+        // first frame is described as it resizes.
         advancedPaneOpen = false;
-        applySize (scale, true);
         contentContainer.setBounds (0, 0, (int) KRTWindowSize::closedBaseWidth, height);
         // The banner stays at the narrow window's right edge.
         advancedBanner->setTopLeftPosition ((int) (QZ_AdvBanner.getX() - QZ_Adv.getWidth()), (int) QZ_AdvBanner.getY());
         advancedContainer.setVisible (false);
+        applySize (scale, true);
     }
     processor.pluginState.setAttribute ("AdvancedPaneIsOpen", open ? "1" : "0");
 
@@ -617,6 +626,12 @@ void KRTAudioProcessorEditor::resized()
         const float scale = componentScale.load() * hostScale.load();
         contentContainer.setTransform (juce::AffineTransform::scale (scale));
         imagesDirty.exchange (true);
+        // The GL context hears of the new size after this (its viewport
+        // follows the component's listeners): the frame for that size is
+        // described first, so the render thread never meets a window size
+        // it has no description for.
+        if (openGLContext.isAttached())
+            describeFrame();
     });
 }
 

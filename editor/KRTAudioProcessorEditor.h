@@ -83,6 +83,14 @@ public:
         juce::Image mainLayoutImage;
         juce::Image advancedLayoutImage;
         std::uint32_t layoutVersion = 0;
+        /** The window's size in pixels that the images were painted for:
+            the frame is drawn only into a window of that size. */
+        juce::Point<int> pixelSize;
+        /** Component scale × host scale the images were painted at. */
+        float interfaceScale = 1.0f;
+        /** The theme's background, which the window shows alone until it
+            can show a whole frame. */
+        TLMRGBColor background = QZ_WashColor;
     };
 
     /** Builds the whole window and starts the timer. Message thread. */
@@ -126,7 +134,9 @@ public:
         button is set to match. */
     void setAdvancedPaneOpen (bool open, bool force) override;
     /** Puts the window back to the size last computed (hosts set bounds of
-        their own) and scales the content by component scale × host scale. */
+        their own), scales the content by component scale × host scale and,
+        once the GL context is attached, describes the frame for the new
+        size. */
     void resized() override;
     /** Nothing: every pixel comes from the render callback. */
     void paint (juce::Graphics&) override {}
@@ -317,6 +327,10 @@ private:
     void newOpenGLContextCreated() override;
     void openGLContextClosing() override;
     void renderFrame();
+    /** Describes the window as the next frame (its components, the
+        background images for its current size and scale, the page offset)
+        and wakes the render thread. Message thread. */
+    void describeFrame();
     /** (Re)makes the display image and, where the context offers it, the
         multisampled framebuffer at `width` × `height` pixels. False when the
         display image cannot be drawn into. Render thread, context current. */
@@ -332,13 +346,18 @@ private:
         size differs. False when it cannot be drawn into. Render thread,
         context current. */
     bool makePicture (int width, int height);
-    /** Draws the frame's recorded steps into the picture where it changed
-        and copies the whole picture into `windowFramebuffer`. Render thread,
-        inside the renderer frame on the picture. */
-    void presentPicture (unsigned windowFramebuffer);
+    /** Draws the frame's recorded steps into the picture where it changed.
+        Render thread, inside the renderer frame on the picture. */
+    void finishPicture();
+    /** Copies the whole picture into `windowFramebuffer`. Render thread. */
+    void showPicture (unsigned windowFramebuffer);
+    /** Fills `windowFramebuffer` with `colour` alone, for a frame that
+        cannot be shown whole. Render thread. */
+    void showBackground (unsigned windowFramebuffer, const TLMRGBColor& colour);
     /** Draws the advanced pane's background image straight into the window's
-        picture at the page offset, for the frames whose pane pass does not
-        run. Render thread, inside the renderer frame on the picture. */
+        picture at the page offset, for the frames whose pane pass cannot run
+        (its display image is held back while the user resizes). Render
+        thread, inside the renderer frame on the picture. */
     void drawPaneBackground (const GPUData& frame);
     void releaseDisplayTargets();
     void globalFocusChanged (juce::Component* focused) override;
@@ -414,6 +433,8 @@ private:
         the multisampled framebuffer. */
     std::unique_ptr<KRTRenderTarget> picture;
     bool pictureTopRowFirst = false;   ///< drawn with the clip origin at the top left
+    bool pictureWhole = false;         ///< the picture holds a whole frame, fit to be shown again
+    float shownScale = 0.0f;           ///< pixels per base unit of the last frame shown (0: none yet)
     KRTDrawList windowSteps;
     KRTDrawList paneSteps;
     std::shared_ptr<KRTTexture> mainLayoutTexture;

@@ -13,6 +13,12 @@
 // framebuffer. A software renderer thus spends nothing on what did not move;
 // every frame then copies the whole picture to the window, whose buffers
 // keep nothing from one frame to the next.
+//
+// The window never shows a part-made picture: until the picture holds a
+// whole frame for the window's current size and scale (the background
+// images of that size, every part of the display drawn at that scale), it
+// shows the theme's background alone, or the last whole picture while the
+// window still has its size.
 
 #include "KRTAudioProcessorEditor.h"
 
@@ -31,6 +37,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace juce::gl;
@@ -261,7 +268,7 @@ bool KRTAudioProcessorEditor::makePicture (int width, int height)
     return width > 0 && height > 0 && glCheckFramebufferStatus (GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-void KRTAudioProcessorEditor::presentPicture (unsigned windowFramebuffer)
+void KRTAudioProcessorEditor::finishPicture()
 {
     windowSteps.finish();
     std::int64_t redrawn = 0;
@@ -273,12 +280,24 @@ void KRTAudioProcessorEditor::presentPicture (unsigned windowFramebuffer)
     windowSteps.replay (*renderer, pictureTopRowFirst);
     if (pictureTopRowFirst)
         glClipControl (GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+}
+
+void KRTAudioProcessorEditor::showPicture (unsigned windowFramebuffer)
+{
     const int width = (int) picture->width, height = (int) picture->height;
     glBindFramebuffer (GL_READ_FRAMEBUFFER, picture->framebufferId);
     glBindFramebuffer (GL_DRAW_FRAMEBUFFER, windowFramebuffer);
     glBlitFramebuffer (0, pictureTopRowFirst ? height : 0, width, pictureTopRowFirst ? 0 : height, 0, 0, width, height,
                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer (GL_FRAMEBUFFER, picture->framebufferId);
+}
+
+void KRTAudioProcessorEditor::showBackground (unsigned windowFramebuffer, const TLMRGBColor& colour)
+{
+    glBindFramebuffer (GL_FRAMEBUFFER, windowFramebuffer);
+    glDisable (GL_SCISSOR_TEST);
+    glClearColor (colour.red, colour.green, colour.blue, 1.0f);
+    glClear (GL_COLOR_BUFFER_BIT);
 }
 
 bool KRTAudioProcessorEditor::drawAdvancedPane (const GPUData& frame, bool drawDisplay, int viewportWidth, int viewportHeight)
@@ -396,8 +415,60 @@ void KRTAudioProcessorEditor::renderFrame()
     GLint viewport[4] = {}, framebuffer = 0;
     glGetIntegerv (GL_VIEWPORT, viewport);
     glGetIntegerv (GL_FRAMEBUFFER_BINDING, &framebuffer);
+
+    const GPUData* frame = frames.readLatest();
+    const TLMRGBColor background = frame != nullptr ? frame->background : GPUData().background;
+
+    // Only a description for the window's size is drawn (a pixel of slack:
+    // the context rounds its scaled size its own way), at the scale its
+    // background images were painted at, whatever the editor's scale has
+    // become since. Pixels per base unit: the context's scale times that.
+    const bool fits = frame != nullptr && std::abs (frame->pixelSize.x - viewport[2]) <= 1
+                      && std::abs (frame->pixelSize.y - viewport[3]) <= 1;
     renderer->displayScale = (float) openGLContext.getRenderingScale();
-    renderer->interfaceScale = componentScale.load() * hostScale.load();
+    if (fits)
+        renderer->interfaceScale = frame->interfaceScale;
+    const float scale = renderer->displayScale * renderer->interfaceScale;
+
+    // The first frame only proves the context: it shows the theme's
+    // background at once and leaves all drawing (the display with its
+    // multisampled framebuffer, every texture: costly on a software
+    // rasteriser) to the next.
+    if (gpuState.load() != 2)
+    {
+        showBackground ((GLuint) framebuffer, background);
+        if (fits)
+            shownScale = scale;
+        gpuState.exchange (2);
+        framesCompleted.fetch_add (1);
+        return;
+    }
+
+    // A description for a window of another size (the window is about to
+    // be resized, or has just been and its own description is on its way)
+    // is not drawn: the window keeps its last whole picture while that
+    // still fits it, and shows the theme's background alone otherwise.
+    if (! fits)
+    {
+        if (pictureWhole && picture != nullptr && (int) picture->width == viewport[2] && (int) picture->height == viewport[3])
+            showPicture ((GLuint) framebuffer);
+        else
+            showBackground ((GLuint) framebuffer, background);
+        glBindFramebuffer (GL_FRAMEBUFFER, (GLuint) framebuffer);
+        return;
+    }
+
+    // At a new scale every texture is drawn anew, a long frame on a software
+    // rasteriser: the window first shows the theme's background at its new
+    // size at once (rather than the old picture in a corner of it), and the
+    // drawing follows in the next frame.
+    if (scale != shownScale)
+    {
+        shownScale = scale;
+        showBackground ((GLuint) framebuffer, background);
+        glBindFramebuffer (GL_FRAMEBUFFER, (GLuint) framebuffer);
+        return;
+    }
 
     // The frame is drawn into the window's picture, which keeps its pixels:
     // what is recorded below is drawn there again where it changed, and the
@@ -411,16 +482,7 @@ void KRTAudioProcessorEditor::renderFrame()
     glEnable (GL_MULTISAMPLE);
     windowSteps.begin (picture->framebufferId, viewport[2], viewport[3]);
     const Recording steps (renderer.get(), windowSteps);
-    windowSteps.addClear ({ 0.2f, 0.2f, 0.2f, 1.0f });
-
-    const GPUData* frame = frames.readLatest();
-    if (frame == nullptr)
-    {
-        presentPicture ((GLuint) framebuffer);
-        renderer->EndFrame();
-        glBindFramebuffer (GL_FRAMEBUFFER, (GLuint) framebuffer);
-        return;
-    }
+    windowSteps.addClear ({ frame->background.red, frame->background.green, frame->background.blue, 1.0f });
 
     // Background images: new ones are taken when the window is not being resized.
     if (frame->layoutVersion != uploadedLayoutVersion && ! resizing.load())
@@ -431,14 +493,9 @@ void KRTAudioProcessorEditor::renderFrame()
         sketchHost.displayRebuilt = true; // the display's textures are checked
     }
 
-    // The first completed frame only proves the context: it shows the main
-    // background and the components and leaves the display (with the
-    // multisampled framebuffer it needs, costly to make on a software
-    // rasteriser) to the next, so the window shows as soon as it can. While
-    // a dialog shows, the display is not drawn either: the pane's pass then
+    // While a dialog shows, the display is not drawn: the pane's pass then
     // draws its background alone.
-    const bool proven = gpuState.load() == 2;
-    const bool drawDisplay = proven && ! modalViewer.showing.load();
+    const bool drawDisplay = ! modalViewer.showing.load();
     if (drawDisplay)
     {
         if (sketchHost.current != nullptr)
@@ -453,19 +510,11 @@ void KRTAudioProcessorEditor::renderFrame()
     // window: the multisampled pass, its resolve and the composite (the
     // costliest steps of a frame, and the framebuffer the largest
     // allocation) are left out.
-    if (proven && frame->advancedPaneOpen)
+    if (frame->advancedPaneOpen && ! drawAdvancedPane (*frame, drawDisplay, viewport[2], viewport[3]))
     {
-        if (! drawAdvancedPane (*frame, drawDisplay, viewport[2], viewport[3]))
-        {
-            gpuState.exchange (1);
-            renderer->EndFrame();
-            return;
-        }
-    }
-    else if (frame->advancedPaneOpen)
-    {
-        // The open pane is never left to the clear colour.
-        drawPaneBackground (*frame);
+        gpuState.exchange (1);
+        renderer->EndFrame();
+        return;
     }
 
     glEnable (GL_BLEND);
@@ -476,8 +525,6 @@ void KRTAudioProcessorEditor::renderFrame()
     KRTSketchAbstract* display = drawDisplay ? sketchHost.current.get() : nullptr;
     if (display != nullptr)
     {
-        // Pixels per base unit: the context's scale times the window's.
-        const float scale = renderer->displayScale * renderer->interfaceScale;
         const Recording displaySteps (display->renderer.get(), windowSteps);
         display->drawImageUpToLayer (nullptr, INT_MIN, 0);
         display->damageOpenGLSteps (windowSteps, scale, false);
@@ -493,11 +540,22 @@ void KRTAudioProcessorEditor::renderFrame()
     glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied textures
     KRTSkiaComponent::Scaffold::RenderDescription (frame->scaffolds, renderer.get());
 
-    presentPicture ((GLuint) framebuffer);
+    // The window shows the picture only when it holds a whole frame: the
+    // background images of this description and, unless a dialog hides it,
+    // the display (whose new textures are all drawn in their first frame),
+    // on the pane too. Otherwise it shows the theme's background alone,
+    // never a picture with parts at another scale or size, or parts missing.
+    const bool whole = uploadedLayoutVersion == frame->layoutVersion && mainLayoutTexture != nullptr
+                       && (! frame->advancedPaneOpen || (advancedLayoutTexture != nullptr && (displayTarget != nullptr || ! drawDisplay)));
+    finishPicture();
+    pictureWhole = whole;
+    if (whole)
+        showPicture ((GLuint) framebuffer);
+    else
+        showBackground ((GLuint) framebuffer, background);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     renderer->EndFrame();
     glBindFramebuffer (GL_FRAMEBUFFER, (GLuint) framebuffer);
-    gpuState.exchange (2);
     framesCompleted.fetch_add (1);
 }
 

@@ -1,8 +1,9 @@
 // Backing textures on a real OpenGL context: a marked background is drawn in
 // base units and uploaded at its pixel origin, only what a redraw changed
-// reaches the texture, a background that throws loses its sketch but not
-// the frame, the first OpenGL pass of each kind is skipped, and releasing
-// leaves no backing to draw.
+// reaches the texture, a new backing is drawn at once whatever its cost, a
+// background that throws loses its sketch but not the frame, the first
+// OpenGL pass of each kind is skipped, and releasing leaves no backing to
+// draw.
 #include "KRTSketchAbstract.h"
 #include "SkiaCanvasWithBackingTexture.h"
 
@@ -158,6 +159,25 @@ TEST_F (Backing, ARedrawUploadsOnlyWhatChanged)
         EXPECT_EQ (texel (texture, 45, 35), 0xFF00FF00u) << gpu;
         square.backing->releaseResources();
     }
+}
+
+// A new backing (a new scale, a pane shown again) holds nothing: it is drawn
+// in its first frame however dear its sketch's drawings have been, and only
+// later redraws wait while the cost decays.
+TEST_F (Backing, ANewBackingIsDrawnAtOnceWhateverItsCost)
+{
+    auto sketch = add (6, false, 2.0f);
+    sketch->drawingCost = 10.0f; // drawn at another scale, slowly
+    owner.drawImageUpToLayer (nullptr, INT_MIN, INT_MAX);
+    EXPECT_EQ (sketch->paints, 1) << "the first drawing waited";
+    EXPECT_FALSE (sketch->needsRedraw);
+    EXPECT_EQ (texel (*sketch->backing->texture, 1, 1), 0xFFFF0000u);
+
+    sketch->drawingCost = 10.0f;
+    sketch->markForRedraw();
+    owner.drawImageUpToLayer (nullptr, INT_MIN, INT_MAX);
+    EXPECT_EQ (sketch->paints, 1) << "a dear redraw did not wait";
+    EXPECT_TRUE (sketch->needsRedraw);
 }
 
 TEST_F (Backing, AThrowingBackgroundLosesItsSketchNotTheFrame)

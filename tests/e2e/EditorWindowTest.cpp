@@ -295,6 +295,117 @@ TEST_F(EditorWindow, PaneOpenDrawsThroughTheDisplayImageAndLeaksNothing)
     EXPECT_TRUE(near(image, 700, 365, kBanner));
 }
 
+namespace
+{
+// One frame of the host's frame report (--frames), in the order shown.
+struct ShownFrame
+{
+    int width = 0, height = 0;
+    bool uniform = false;   ///< one colour throughout
+    uint32_t colour = 0;    ///< that colour, 0xRRGGBB
+    double differing = 0.0; ///< percent of its pixels unlike the picture its size settled on
+};
+
+std::vector<ShownFrame> shownFrames(const std::string& output)
+{
+    std::vector<ShownFrame> frames;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+    {
+        ShownFrame frame;
+        int n = 0;
+        unsigned colour = 0;
+        if (std::sscanf(line.c_str(), "Frame     %d %dx%d one colour %x", &n, &frame.width, &frame.height, &colour) == 4)
+        {
+            frame.uniform = true;
+            frame.colour = colour;
+            frames.push_back(frame);
+        }
+        else if (std::sscanf(line.c_str(), "Frame     %d %dx%d %lf %% differ", &n, &frame.width, &frame.height, &frame.differing) == 4)
+            frames.push_back(frame);
+    }
+    return frames;
+}
+
+// The themes' backgrounds, and a shade the display draws in the history
+// below the target line.
+constexpr uint32_t kWash = 0xF7F7F7, kDarkWash = 0x1A1A1A;
+constexpr uint32_t kHistoryShade = 0xF0F0F0, kDarkHistoryShade = 0x363437;
+
+struct FramesCase
+{
+    std::string name;
+    std::string makerWide;        ///< maker-wide preferences
+    std::string product;          ///< the product's preferences
+    std::string run;              ///< the host's inputs and waits
+    uint32_t background;          ///< the theme's background
+    std::vector<std::pair<int, int>> sizes; ///< the window's sizes, in the order it takes them
+
+    friend void PrintTo(const FramesCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class WindowFrames : public EditorWindow, public ::testing::WithParamInterface<FramesCase>
+{
+};
+
+const std::string kPaneKeptOpen = "{\"AlwaysOpenAdvPane\": 1}";
+} // namespace
+
+// No frame shows a wrong layout. From the window's very first frame, each
+// one it presents (the host takes every buffer its GL context swaps) is
+// either the theme's background alone or, but for 2 % of its pixels, the
+// picture the window settles on at that size: opened at a host scale of 2
+// with the pane kept open (no artwork at scale 1, no captions of all pages
+// at once), a host scale change while open (no old picture in a corner) and
+// the pane opened by a click (no bare area where the pane comes). Each run
+// lasts until the window shows its last size's pane or history; silence
+// plays, so the settled picture holds still.
+TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
+{
+    const FramesCase& c = GetParam();
+    const std::string config = preferences(c.name, c.makerWide, c.product);
+    const std::string frames = file("frames");
+    mkdir(frames.c_str(), 0700);
+    const HostRun run = host(c.run + " --frames " + frames, "XDG_CONFIG_HOME=" + config);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto shown = shownFrames(run.output);
+    ASSERT_FALSE(shown.empty()) << run.output;
+
+    std::ostringstream wrong;
+    size_t size = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        const ShownFrame& frame = shown[i];
+        while (size < c.sizes.size() && std::make_pair(frame.width, frame.height) != c.sizes[size])
+            ++size;
+        ASSERT_LT(size, c.sizes.size()) << "frame " << i + 1 << " is " << frame.width << "x" << frame.height << "\n" << run.output;
+        if (frame.uniform ? frame.colour != c.background : frame.differing > 2.0)
+            wrong << " " << i + 1;
+    }
+    EXPECT_EQ(wrong.str(), "") << "frames neither the background nor the settled picture\n" << run.output;
+    EXPECT_EQ(size + 1, c.sizes.size()) << "the window ended at another size\n" << run.output;
+    EXPECT_FALSE(shown.back().uniform) << "the window never settled on a picture\n" << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transitions, WindowFrames,
+    ::testing::Values(
+        FramesCase { "OpenedAtScale2WithThePaneDark", "{\"DarkMode\": 1}", kPaneKeptOpen,
+                     "--seconds 0.3 --scale 2" + untilPixel(600, 400, kDarkHistoryShade) + untilPixel(1400, 400, kDarkPanel),
+                     kDarkWash, { { 1740, 744 } } },
+        FramesCase { "OpenedAtScale2WithThePaneLight", "{\"DarkMode\": 0}", kPaneKeptOpen,
+                     "--seconds 0.3 --scale 2" + untilPixel(600, 400, kHistoryShade) + untilPixel(1400, 400, kPanel), kWash,
+                     { { 1740, 744 } } },
+        FramesCase { "HostScaleChangedWhileOpen", "{\"DarkMode\": 1}", kPaneKeptOpen,
+                     "--seconds 0.3" + untilPixel(300, 200, kDarkHistoryShade) + " --scale-at 2@0" + untilPrinted("Size      window 1740x744")
+                         + untilPixel(600, 400, kDarkHistoryShade),
+                     kDarkWash, { { 870, 372 }, { 1740, 744 } } },
+        FramesCase { "PaneOpenedByAClick", "{\"DarkMode\": 0}", "{}",
+                     "--seconds 0.3" + untilPixel(300, 200, kHistoryShade) + " --click 569,248@0" + untilPrinted("Size      window 870x372")
+                         + untilPixel(700, 200, kPanel),
+                     kWash, { { 600, 372 }, { 870, 372 } } }),
+    [](const auto& info) { return info.param.name; });
+
 // Every advanced page slides in over its own background: the options page
 // shows its groups' panel left of the option rows and its switches, and the
 // page selector and the banner keep their faces, in both themes and at

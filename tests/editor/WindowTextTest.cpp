@@ -1,8 +1,8 @@
 // The real window on an X display (Xvfb with Mesa), read back as it draws:
 // every text it draws on every advanced page, in every offered language and
 // at 80 %, 100 % and 200 %, is set at least 8 pixels high at 100 % (and in
-// proportion at the other sizes); and the open advanced pane shows its own
-// background from the very first frame, before its display pass has run.
+// proportion at the other sizes); and the very first frame shows the theme's
+// background alone, not a window drawn in part.
 #include "KRTAudioProcessorEditor.h"
 #include "KRTWindowSize.h"
 
@@ -23,7 +23,7 @@ void ignoreXErrors(); // IgnoreXErrors.cpp
 namespace WindowTextTests
 {
 constexpr float kTextFloor = 8.0f;   // pixels at 100 %
-constexpr std::uint32_t kPaneBanner = 0x4F3960; // the pane's banner, light theme
+constexpr std::uint32_t kWash = 0xF7F7F7;  // the light theme's background
 
 /** The smallest text size drawn since the last reset, in device pixels. */
 std::atomic<float> smallestText { 1.0e9f };
@@ -165,10 +165,10 @@ INSTANTIATE_TEST_SUITE_P (Languages, WindowText,
                                      + std::to_string (info.param.percent);
                           });
 
-// The first frame only proves the context and leaves the display pass to
-// the next; the open pane still shows its background (here its banner)
-// rather than the bare clear colour, at 100 % and 200 %.
-TEST (WindowFirstFrame, TheOpenPaneShowsItsBackground)
+// The first frame only proves the context and leaves all drawing to the
+// next: where the open pane's banner will be it shows the theme's
+// background, at 100 % and 200 %.
+TEST (WindowFirstFrame, ShowsTheThemeBackgroundAlone)
 {
     using namespace WindowTextTests;
     juce::ScopedJuceInitialiser_GUI gui;
@@ -181,7 +181,7 @@ TEST (WindowFirstFrame, TheOpenPaneShowsItsBackground)
         const auto pixel = (std::uint32_t) window->firstFramePixel.load();
         const auto channel = [] (std::uint32_t rgb, int shift) { return (int) ((rgb >> shift) & 0xFF); };
         for (const int shift : { 16, 8, 0 })
-            EXPECT_NEAR (channel (pixel, shift), channel (kPaneBanner, shift), 4) << percent << " %: " << std::hex << pixel;
+            EXPECT_NEAR (channel (pixel, shift), channel (kWash, shift), 1) << percent << " %: " << std::hex << pixel;
         window.reset();
         dispatchPending();
     }

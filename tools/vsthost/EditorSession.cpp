@@ -1,5 +1,6 @@
 #include "EditorSession.h"
 
+#include "FrameRecorder.h"
 #include "PngFile.h"
 #include "TestSignal.h"
 
@@ -334,6 +335,75 @@ std::string describe(const EditorOptions::Input& wait)
 }
 } // namespace
 
+namespace
+{
+// `window` and every window inside it.
+std::vector<unsigned long> windowTree(Display* display, Window window)
+{
+    std::vector<unsigned long> tree { window };
+    for (size_t i = 0; i < tree.size(); ++i)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, tree[i], &root, &parent, &children, &count) == 0)
+            continue;
+        tree.insert(tree.end(), children, children + count);
+        if (children != nullptr)
+            XFree(children);
+    }
+    return tree;
+}
+
+// Prints every recorded frame of `window` against the last non-uniform frame
+// of its size, and writes the frame of each size that differs most.
+void reportFrames(Display* display, Window window, const FrameRecording& recording, const std::string& folder)
+{
+    const auto drawables = windowTree(display, window);
+    using Frame = FrameRecording::Frame;
+    using Size = std::pair<int, int>;
+    std::map<Size, int> lastOfSize;
+    int n = 0;
+    recording.forEach(drawables, [&](const Frame& frame, const PngImage&) {
+        ++n;
+        if (! frame.uniform)
+            lastOfSize[{ frame.width, frame.height }] = n;
+    });
+    std::map<Size, PngImage> settled;
+    n = 0;
+    recording.forEach(drawables, [&](const Frame& frame, const PngImage& picture) {
+        ++n;
+        if (! frame.uniform && lastOfSize[{ frame.width, frame.height }] == n)
+            settled[{ frame.width, frame.height }] = picture;
+    });
+    struct Worst
+    {
+        size_t differing = 0;
+        int frame = 0;
+        PngImage picture;
+    };
+    std::map<Size, Worst> worst;
+    n = 0;
+    recording.forEach(drawables, [&](const Frame& frame, const PngImage& picture) {
+        ++n;
+        if (frame.uniform)
+        {
+            say("Frame     %d %dx%d one colour %06X", n, frame.width, frame.height, static_cast<unsigned>(frame.colour & 0xFFFFFFu));
+            return;
+        }
+        const Size size { frame.width, frame.height };
+        const size_t differing = changedPixels(picture, settled[size]).count;
+        say("Frame     %d %dx%d %.2f %% differ", n, frame.width, frame.height,
+            100.0 * static_cast<double>(differing) / static_cast<double>(picture.pixels.size()));
+        if (differing > worst[size].differing)
+            worst[size] = { differing, n, picture };
+    });
+    say("Frames    %d presented by window 1", n);
+    for (const auto& [size, frame] : worst)
+        writePng(folder + "/frame-" + std::to_string(frame.frame) + ".png", frame.picture);
+}
+} // namespace
+
 int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions& options)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -372,6 +442,9 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
             audio.push_back(std::make_unique<AudioThread>(*plugin, signal));
         for (int opening = 0; opening < options.openings; ++opening)
         {
+            const bool last = opening + 1 == options.openings;
+            if (last && ! options.frames.empty())
+                FrameRecording::start();
             std::vector<OpenWindow> windows;
             int left = 0;
             for (VstPlugin* plugin : plugins)
@@ -396,7 +469,6 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
             }
             XSync(display, False);
 
-            const bool last = opening + 1 == options.openings;
             // The last opening lasts until its last input has gone out and its
             // last wait has held, at least. The first window is taken once
             // 0.25 s before the end and again at the end; a late idle call
@@ -535,6 +607,8 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                 }
                 if (! options.png.empty())
                     captured = ! after.pixels.empty() && writePng(options.png, after);
+                if (! options.frames.empty())
+                    reportFrames(display, first.window, FrameRecording::stop(), options.frames);
             }
             for (size_t i = 0; last && i < windows.size(); ++i)
                 std::printf("Window %zu  painted after %d idle call(s)\n", i + 1, windows[i].paintedAt);

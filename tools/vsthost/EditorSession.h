@@ -41,6 +41,11 @@ struct EditorOptions
     std::string signal;        ///< what the audio threads play ("noise", "sine"; silence when empty)
     double level = -12.0;      ///< the signal's level, dBFS (RMS for noise, peak for a sine)
     double waitLimit = 30.0;   ///< seconds a wait may last before the run fails
+    /** When set, every frame the first window presents in the last opening
+        is kept, from its first, and judged at the end (see runEditorSession);
+        the frame that differs most from its size's last picture is written
+        into this folder. */
+    std::string frames;
 };
 
 /**
@@ -63,6 +68,12 @@ struct EditorOptions
  * them and the end back by the time it took) until its state holds. One
  * that does not hold within `waitLimit` seconds is printed ("Wait      timed
  * out: ...") and ends the run, which then fails.
+ * With `frames`, each frame the first window presented in the last opening
+ * is printed in the order presented, one line each: "Frame     N WxH one
+ * colour RRGGBB" for a frame of one colour, else "Frame     N WxH P % differ"
+ * with the share of its pixels that differ from the last non-uniform frame
+ * of its size (the settled picture at that size); the frame of each size that
+ * differs most is written as frame-N.png into that folder.
  * X errors are counted and reported (by request), never fatal.
  * Returns the process exit code.
  */

@@ -16,7 +16,7 @@
 //                   [--type TEXT@s]... [--scale F] [--scale-at F@s]... [--instances n]
 //                   [--signal noise|sine] [--level dB]
 //                   [--wait-pixel X,Y=RRGGBB@s]... [--wait-printed TEXT@s]...
-//                   [--wait-file PATH@s]... [--wait-limit s]
+//                   [--wait-file PATH@s]... [--wait-limit s] [--frames FOLDER]
 //       opens the plug-in's window as a Linux host does (idle calls about 60
 //       times a second while audio runs), sends clicks and keys at the given
 //       times of the last opening (an input due before the window's first
@@ -50,7 +50,14 @@
 //       window opened. The time it waited moves the rest of the run back. A
 //       wait that does not hold within --wait-limit seconds (30 unless
 //       given) prints "Wait      timed out: ..." and the run ends with
-//       status 1.
+//       status 1. --frames keeps every frame the first window presents in
+//       the last opening, from its first (taken from the back buffer as the
+//       window's OpenGL context swaps it), and prints one line per frame in
+//       order: "Frame     N WxH one colour RRGGBB", or "Frame     N WxH P %
+//       differ", the share of its pixels that differ from the last frame of
+//       its size that is not of one colour (the window settled at that
+//       size); of each size, the frame that differs most is written into
+//       FOLDER as frame-N.png.
 #include "EditorSession.h"
 #include "TestSignal.h"
 #include "VstPlugin.h"
@@ -78,7 +85,7 @@ int usage()
                  "                       [--type TEXT@s]... [--scale F] [--scale-at F@s]...\n"
                  "                       [--instances n] [--signal noise|sine] [--level dB]\n"
                  "                       [--wait-pixel X,Y=RRGGBB@s]... [--wait-printed TEXT@s]...\n"
-                 "                       [--wait-file PATH@s]... [--wait-limit s]\n");
+                 "                       [--wait-file PATH@s]... [--wait-limit s] [--frames FOLDER]\n");
     return 2;
 }
 
@@ -379,6 +386,7 @@ int editor(VstPlugin& plugin, const char* path, int argc, char** argv)
             waitAt = latest = options.inputs.back().at;
         }
         else if (arg == "--wait-limit") options.waitLimit = std::atof(value);
+        else if (arg == "--frames") options.frames = value;
         else if (arg == "--open") options.openings = std::atoi(value);
         else if (arg == "--png") options.png = value;
         else if ((arg == "--click" || arg == "--right-click")
