@@ -627,10 +627,14 @@ void KRTAudioProcessorEditor::resized()
         contentContainer.setTransform (juce::AffineTransform::scale (scale));
         imagesDirty.exchange (true);
         // The GL context hears of the new size after this (its viewport
-        // follows the component's listeners): the frame for that size is
-        // described first, so the render thread never meets a window size
-        // it has no description for.
-        if (openGLContext.isAttached())
+        // follows the component's listeners). At an unchanged scale (the
+        // pane opened or closed) the frame for that size is described first,
+        // so the window goes from one whole picture straight to the next. At
+        // a new scale painting the background images takes long: the window
+        // takes its new size at once and shows the theme's background there
+        // until the next tick has described it.
+        const float pixels = juce::Component::getApproximateScaleFactorForComponent (this);
+        if (openGLContext.isAttached() && scale * pixels == lastRenderScale)
             describeFrame();
     });
 }
