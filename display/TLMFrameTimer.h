@@ -19,8 +19,14 @@ public:
         still, went back or is not finite. */
     float next (double nowSeconds) noexcept;
 
+    /** The same, from now on the timer's clock. */
+    float next() noexcept { return next (clock()); }
+
     /** The steady clock in seconds. */
     static double steadySeconds() noexcept;
+
+    /** The clock `next()` reads, in seconds: the steady clock, or a test's. */
+    double (*clock)() noexcept = steadySeconds;
 
 private:
     double last = 0.0;

@@ -616,7 +616,7 @@ void KRTAudioProcessorEditor::prepareDisplay()
         const vTLM_dazftzSentry denormals;
         // The meters glide by the time that passed, not by a frame count, so
         // slow frames never make them lag the audio.
-        const float frameSeconds = display.frameTimer.next (TLMFrameTimer::steadySeconds());
+        const float frameSeconds = display.frameTimer.next();
         display.prepareForDrawing (frameSeconds);
         display.refillVisibleSketches (rebuilt);
         display.makeBackings();

@@ -462,12 +462,13 @@ TEST_F(EditorWindow, NoiseMovesTheMetersSilenceAlmostStandsStill)
 }
 
 // Create New Preset over the window while noise plays: the display is not
-// drawn beneath the dialog, so not one pixel changes.
+// drawn beneath the dialog, so not one pixel changes. Each click waits for
+// what it opens: the browser, then the dialog with its dimming.
 TEST_F(EditorWindow, NoiseMovesNothingBehindADialog)
 {
-    const std::string png = ::testing::TempDir() + "tlm-editor-dialog.png";
-    std::remove(png.c_str());
-    const HostRun run = host("--seconds 3.5 --signal noise --click " + kPresetsButton + "@0.5 --click " + kSaveButton + "@1.0 --png " + png);
+    const std::string png = file("dialog.png");
+    const HostRun run = host("--seconds 1 --signal noise --click " + kPresetsButton + "@0" + kBrowserShown + " --click " + kSaveButton
+                             + "@0" + kDialogShown + untilPixel(300, 240, kDialogDim) + " --png " + png);
     ASSERT_EQ(run.status, 0) << run.output;
     PngImage image;
     ASSERT_TRUE(readPng(png, image));

@@ -25,11 +25,13 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -62,8 +64,10 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kAnnouncedSizes[] = {64, 512};
 constexpr int kBlockLengths[] = {1, 7, 4096, 65536};
-/** A case that has not finished by then hangs; the child is stopped. */
-constexpr unsigned kCaseTimeoutSeconds = 600;
+/** A case that has not finished by then hangs: its child is killed and its
+    last step reported. The slowest case takes about 6 s under the address
+    sanitizer on two loaded cores. */
+constexpr int kCaseTimeoutSeconds = 60;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -840,24 +844,25 @@ std::vector<MisuseCase> executableCases()
 // ---------------------------------------------------------------------------
 // The parent's side
 
-class HostMisuse : public ::testing::TestWithParam<MisuseCase>
-{
-};
-
-TEST_P(HostMisuse, SurvivesWithFiniteSamples)
+/** Runs `run` in a child process and returns what failed there: each failed
+    check, an exception, a signal, an exit without a reason, and a child
+    still running after `limit`, which is killed as hung. Each names the
+    last step the child reported. */
+std::vector<std::string> failuresInChild(const std::function<void(Report&)>& run, std::chrono::seconds limit)
 {
     int pipeEnds[2];
-    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return {"no pipe to the host process"};
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0)
+        return {"no host process"};
     if (child == 0)
     {
         close(pipeEnds[0]);
-        alarm(kCaseTimeoutSeconds);
         Report report(pipeEnds[1]);
         try
         {
-            GetParam().run(report);
+            run(report);
         }
         catch (const std::exception& e)
         {
@@ -867,17 +872,43 @@ TEST_P(HostMisuse, SurvivesWithFiniteSamples)
     }
     close(pipeEnds[1]);
 
+    // The child's lines until it closes the pipe (it ended), or until its
+    // time is out: then it hangs, and is killed with the one signal that it
+    // cannot catch, block or be stuck handling.
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;)
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool hung = false;
+    for (;;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd readable {pipeEnds[0], POLLIN, 0};
+        const int ready = left.count() > 0 ? poll(&readable, 1, static_cast<int>(left.count())) : 0;
+        if (ready == 0)
+        {
+            hung = true;
+            kill(child, SIGKILL);
+            break;
+        }
+        if (ready < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
         if (n > 0)
             text.append(buffer, static_cast<size_t>(n));
-        else if (errno != EINTR)
+        else if (n == 0 || errno != EINTR)
             break;
+    }
     close(pipeEnds[0]);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
 
+    std::vector<std::string> failures;
     std::string lastStep = "(before the first step)";
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
@@ -885,14 +916,47 @@ TEST_P(HostMisuse, SurvivesWithFiniteSamples)
         if (line.rfind("step ", 0) == 0)
             lastStep = line.substr(5);
         else if (line.rfind("FAIL ", 0) == 0)
-            ADD_FAILURE() << line.substr(5);
+            failures.push_back(line.substr(5));
     }
-    if (WIFSIGNALED(status))
-        ADD_FAILURE() << "the host process died of signal " << WTERMSIG(status) << " (" << strsignal(WTERMSIG(status))
-                      << ") during: " << lastStep;
+    if (hung)
+        failures.push_back("the host process hung: killed after " + std::to_string(limit.count()) + " s during: " + lastStep);
+    else if (WIFSIGNALED(status))
+        failures.push_back("the host process died of signal " + std::to_string(WTERMSIG(status)) + " ("
+                           + strsignal(WTERMSIG(status)) + ") during: " + lastStep);
     else if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && text.find("FAIL ") == std::string::npos))
-        ADD_FAILURE() << "the host process ended with status " << status << " after: " << lastStep;
+        failures.push_back("the host process ended with status " + std::to_string(status) + " after: " + lastStep);
+    return failures;
 }
+
+class HostMisuse : public ::testing::TestWithParam<MisuseCase>
+{
+};
+
+TEST_P(HostMisuse, SurvivesWithFiniteSamples)
+{
+    for (const std::string& failure : failuresInChild(GetParam().run, std::chrono::seconds(kCaseTimeoutSeconds)))
+        ADD_FAILURE() << failure;
+}
+
+#if ! TLM_MISUSE_WITH_WINDOWS
+// A case that hangs, even with every signal blocked, is killed once its
+// time is out, and the step it hung in is named (the harness is the same
+// in both programs: checked in the one without windows).
+TEST(HostMisuseChild, ThatHangsIsKilledAndItsLastStepNamed)
+{
+    const auto hang = [](Report& report) {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, nullptr);
+        report.step("waiting for ever");
+        for (;;)
+            pause();
+    };
+    const auto failures = failuresInChild(hang, std::chrono::seconds(1));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "the host process hung: killed after 1 s during: waiting for ever");
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostMisuse, ::testing::ValuesIn(executableCases()),
                          [](const ::testing::TestParamInfo<MisuseCase>& info) { return info.param.name; });

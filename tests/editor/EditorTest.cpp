@@ -16,10 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <stdexcept>
-#include <thread>
 
 namespace
 {
@@ -277,26 +275,23 @@ TEST_F (Editor, TempoReachesTheDisplayOncePerChange)
 }
 
 // The display and each child it draws hear how long the frame stood for,
-// so that the meters keep time with the audio however often frames come.
+// by the display's frame clock, so that the meters keep time with the audio
+// however often frames come.
 TEST_F (Editor, DisplayFramesCarryTheTimeThatPassed)
 {
+    static double now = 100.0;
     KRTAudioProcessorEditor editor (processor);
     auto display = std::make_shared<RecordingDisplay>();
+    display->frameTimer.clock = [] () noexcept { return now; };
     editor.getSketchHost().current = display;
-    const auto start = std::chrono::steady_clock::now();
     editor.prepareDisplay();
     EXPECT_EQ (display->frameSeconds, 1.0f / 60.0f) << "a first frame counts as one at 60 a second";
     EXPECT_EQ (display->element->frameSeconds, 1.0f / 60.0f);
 
-    // A slow frame: a tenth of a second at least passes before the next.
-    const auto first = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - first < std::chrono::milliseconds (100))
-        std::this_thread::yield();
+    now += 0.25; // a slow frame
     editor.prepareDisplay();
-    const float longest = std::chrono::duration<float> (std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE (display->frameSeconds, 0.1f);
-    EXPECT_LE (display->frameSeconds, longest);
-    EXPECT_EQ (display->element->frameSeconds, display->frameSeconds);
+    EXPECT_EQ (display->frameSeconds, 0.25f);
+    EXPECT_EQ (display->element->frameSeconds, 0.25f);
 }
 
 // The state the message thread leaves for the display arrives on its next

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 // Named, not anonymous: the test's fixture derives a class that a unity
 // build puts beside other files' code.
@@ -70,15 +73,35 @@ protected:
         return { std::move (withText), render() };
     }
 
-    /** The strongest contrast between a pixel the text changed and what
-        lies under it there; 0 when the text drew nothing. */
+    /** The text's typical contrast with what lies under it: the median over
+        its ink, the pixels it covers at least half; 0 when it drew nothing.
+        A pixel's change (its largest channel difference) against the text's
+        full change, the one a tenth of its pixels reach, tells how much of
+        it the text covers; its thin edges count for nothing, and neither
+        does a single pixel that stands out. */
     static double textContrast (const TextRaster& withText, const TextRaster& without)
     {
-        double best = 0.0;
+        const auto change = [] (SkColor a, SkColor b) {
+            const auto channel = [] (unsigned x, unsigned y) { return x > y ? x - y : y - x; };
+            return std::max ({ channel (SkColorGetR (a), SkColorGetR (b)), channel (SkColorGetG (a), SkColorGetG (b)),
+                               channel (SkColorGetB (a), SkColorGetB (b)) });
+        };
+        std::vector<unsigned> changes;
         for (std::size_t i = 0; i < withText.pixels.size(); ++i)
             if (withText.pixels[i] != without.pixels[i])
-                best = std::max (best, contrast (withText.pixels[i], without.pixels[i]));
-        return best;
+                changes.push_back (change (withText.pixels[i], without.pixels[i]));
+        if (changes.empty())
+            return 0.0;
+        const auto tenth = changes.begin() + (std::ptrdiff_t) (changes.size() * 9 / 10);
+        std::nth_element (changes.begin(), tenth, changes.end());
+        const unsigned full = *tenth;
+        std::vector<double> ink;
+        for (std::size_t i = 0; i < withText.pixels.size(); ++i)
+            if (withText.pixels[i] != without.pixels[i] && 2 * change (withText.pixels[i], without.pixels[i]) >= full)
+                ink.push_back (contrast (withText.pixels[i], without.pixels[i]));
+        const auto middle = ink.begin() + (std::ptrdiff_t) (ink.size() / 2);
+        std::nth_element (ink.begin(), middle, ink.end());
+        return *middle;
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
@@ -121,4 +144,37 @@ TEST_F (ControlContrastTest, ValueTextsStandOutInBothThemes)
             const auto [withText, without] = paint (*control, subject, dark);
             EXPECT_GE (textContrast (*withText, *without), ControlContrastTests::kLeastContrast) << subject.name << (dark ? ", dark" : ", light");
         }
+}
+
+// The measure above is the text's typical contrast: the same value text
+// drawn a third of the way from the panel to its colour (its glyphs as they
+// are, faint) falls short, also with one pixel of it at full strength, which
+// alone stands out enough.
+TEST_F (ControlContrastTest, AFaintValueTextFallsShortThoughOnePixelStandsOut)
+{
+    const Subject subject { "target", 1, -23.0f, 90, 272 };
+    host.setRaw (subject.index, subject.raw);
+    KRTSlider slider (host.parameter (subject.index), (unsigned) subject.index, KRTSlider::Single, 50u);
+    const auto [withText, without] = paint (slider, subject, 0);
+    ASSERT_GE (textContrast (*withText, *without), ControlContrastTests::kLeastContrast);
+
+    TextRaster faint (subject.width, subject.height);
+    std::size_t strongest = 0;
+    double strongestContrast = 0.0;
+    for (std::size_t i = 0; i < faint.pixels.size(); ++i)
+    {
+        const SkColor under = without->pixels[i], text = withText->pixels[i];
+        const auto third = [] (unsigned from, unsigned to) { return (unsigned) std::lround (from + ((double) to - from) / 3.0); };
+        faint.pixels[i] = SkColorSetARGB (0xFF, third (SkColorGetR (under), SkColorGetR (text)), third (SkColorGetG (under), SkColorGetG (text)),
+                                         third (SkColorGetB (under), SkColorGetB (text)));
+        if (const double c = ControlContrastTests::contrast (text, under); c > strongestContrast)
+        {
+            strongestContrast = c;
+            strongest = i;
+        }
+    }
+    EXPECT_LT (textContrast (faint, *without), ControlContrastTests::kLeastContrast);
+    faint.pixels[strongest] = withText->pixels[strongest];
+    ASSERT_GE (strongestContrast, ControlContrastTests::kLeastContrast);
+    EXPECT_LT (textContrast (faint, *without), ControlContrastTests::kLeastContrast);
 }
