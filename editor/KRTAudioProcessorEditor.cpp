@@ -14,6 +14,7 @@
 #include "display/TLM0029KRTSketch.h"
 
 #include "dsp/MeterMessaging.h"
+#include "window/WindowBackground.h"
 
 #include <algorithm>
 #include <chrono>
@@ -375,6 +376,7 @@ void KRTAudioProcessorEditor::tick()
     takeParameterValues();
     pageAnimation.tick();
     movePages();
+    followWindowBackground();
     describeFrame();
 
     if (pageAnimation.running.load())
@@ -407,6 +409,31 @@ void KRTAudioProcessorEditor::describeFrame()
         frames.performUpdate();
         if (steadyNow() - lastRenderStart.load() >= kWakeAfterNs && openGLContext.isAttached())
             openGLContext.triggerRepaint();
+    }
+}
+
+void KRTAudioProcessorEditor::followWindowBackground()
+{
+    // Whatever the X server newly shows of the window (the GL window grown to
+    // a new size, the host's window widened around it) it fills at once, long
+    // before the render thread's next frame reaches it (the first at a new
+    // size is long): with the theme's background, as the render thread
+    // itself shows until it has a whole picture, not black and not an older
+    // picture in a corner. The GL window inside the editor's own comes once
+    // the context is attached to it.
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return;
+    const auto window = (unsigned long) (std::uintptr_t) peer->getNativeHandle();
+    const TLMRGBColor background = themeBackground();
+    const auto byte = [] (float c) { return (std::uint32_t) std::lround (std::clamp (c, 0.0f, 1.0f) * 255.0f); };
+    const std::uint32_t colour = byte (background.red) << 16 | byte (background.green) << 8 | byte (background.blue);
+    if (window == backgroundWindow && colour == backgroundColour)
+        return;
+    if (TLMWindowBackground::set (window, colour) >= (openGLContext.isAttached() ? 2 : 1))
+    {
+        backgroundWindow = window;
+        backgroundColour = colour;
     }
 }
 
@@ -462,7 +489,7 @@ void KRTAudioProcessorEditor::paintLayoutImages()
     GPUData& frame = frames.staged;
     frame.pixelSize = viewport;
     frame.interfaceScale = componentScale.load() * hostScale.load();
-    frame.background = resolvedDarkMode() == KRTUserPrefs::DarkMode::On ? QZ_WashColor_Dark : QZ_WashColor;
+    frame.background = themeBackground();
     frame.mainLayoutImage = paintInto (mainLayout, (int) std::ceil (KRTWindowSize::closedBaseWidth * scale));
     // The pane's background is drawn only while the pane shows (opening it
     // widens the window, which paints the images again).
@@ -487,6 +514,11 @@ KRTUserPrefs::DarkMode KRTAudioProcessorEditor::resolvedDarkMode() const
     if (mode == KRTUserPrefs::DarkMode::Auto)
         return systemDark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off;
     return mode;
+}
+
+TLMRGBColor KRTAudioProcessorEditor::themeBackground() const
+{
+    return resolvedDarkMode() == KRTUserPrefs::DarkMode::On ? QZ_WashColor_Dark : QZ_WashColor;
 }
 
 void KRTAudioProcessorEditor::setDarkMode (KRTUserPrefs::DarkMode mode)

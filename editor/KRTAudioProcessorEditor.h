@@ -331,6 +331,10 @@ private:
         background images for its current size and scale, the page offset)
         and wakes the render thread. Message thread. */
     void describeFrame();
+    /** Has the X server show the theme's background wherever it newly shows
+        the window's native windows, once for each window and theme.
+        Message thread. */
+    void followWindowBackground();
     /** (Re)makes the display image and, where the context offers it, the
         multisampled framebuffer at `width` × `height` pixels. False when the
         display image cannot be drawn into. Render thread, context current. */
@@ -378,6 +382,9 @@ private:
     void applySize (float scale, bool keepComponentScale);
     KRTLanguage::Language interfaceLanguage() const;
     KRTUserPrefs::DarkMode resolvedDarkMode() const;
+    /** The theme's background, which the window shows alone until it has
+        a whole picture. */
+    TLMRGBColor themeBackground() const;
     bool isAAX() const;
     float baseWidth() const noexcept;
 
@@ -409,6 +416,10 @@ private:
     std::atomic<bool> imagesDirty { true };
     std::atomic<bool> resizing { false };
     float lastRenderScale = 0.0f;
+    /** The native window and colour (0xRRGGBB) the X server last took as
+        the background of the window's native windows. */
+    unsigned long backgroundWindow = 0;
+    std::uint32_t backgroundColour = 0;
     std::atomic<float> componentScale { 1.0f };
     std::atomic<float> hostScale { 1.0f };
     juce::Point<int> targetSize;

@@ -297,9 +297,12 @@ TEST_F(EditorWindow, PaneOpenDrawsThroughTheDisplayImageAndLeaksNothing)
 
 namespace
 {
-// One frame of the host's frame report (--frames), in the order shown.
+// One line of the host's frame report (--frames), in the order kept: a frame
+// the window presented, or what the screen showed of it after an idle call.
 struct ShownFrame
 {
+    bool screen = false;    ///< the host's picture of the screen, not a presented frame
+    int number = 0;         ///< counted among the frames, or among the pictures of the screen
     int width = 0, height = 0;
     bool uniform = false;   ///< one colour throughout
     uint32_t colour = 0;    ///< that colour, 0xRRGGBB
@@ -313,15 +316,18 @@ std::vector<ShownFrame> shownFrames(const std::string& output)
     for (std::string line; std::getline(in, line);)
     {
         ShownFrame frame;
-        int n = 0;
+        char label[8] = {};
         unsigned colour = 0;
-        if (std::sscanf(line.c_str(), "Frame     %d %dx%d one colour %x", &n, &frame.width, &frame.height, &colour) == 4)
+        if (std::sscanf(line.c_str(), "%7s %d %dx%d one colour %x", label, &frame.number, &frame.width, &frame.height, &colour) == 5)
         {
             frame.uniform = true;
             frame.colour = colour;
-            frames.push_back(frame);
         }
-        else if (std::sscanf(line.c_str(), "Frame     %d %dx%d %lf %% differ", &n, &frame.width, &frame.height, &frame.differing) == 4)
+        else if (std::sscanf(line.c_str(), "%7s %d %dx%d %lf %% differ", label, &frame.number, &frame.width, &frame.height, &frame.differing)
+                 != 5)
+            continue;
+        frame.screen = std::string(label) == "Screen";
+        if (frame.screen || std::string(label) == "Frame")
             frames.push_back(frame);
     }
     return frames;
@@ -351,15 +357,22 @@ class WindowFrames : public EditorWindow, public ::testing::WithParamInterface<F
 const std::string kPaneKeptOpen = "{\"AlwaysOpenAdvPane\": 1}";
 } // namespace
 
-// No frame shows a wrong layout. From the window's very first frame, each
-// one it presents (the host takes every buffer its GL context swaps) is
-// either the theme's background alone or, but for 2 % of its pixels, the
-// picture the window settles on at that size: opened at a host scale of 2
-// with the pane kept open (no artwork at scale 1, no captions of all pages
-// at once), a host scale change while open (no old picture in a corner) and
-// the pane opened by a click (no bare area where the pane comes). Each run
-// lasts until the window shows its last size's pane or history; silence
-// plays, so the settled picture holds still.
+// No frame shows a wrong layout, and neither does the screen. From the
+// window's very first frame, each one it presents (the host takes every
+// buffer its GL context swaps) is either the theme's background alone or, but
+// for 2 % of its pixels, the picture the window settles on at that size. So
+// is what the X server shows of the window after each idle call (the host
+// takes it from the screen), from the window's first frame at the size it has
+// then on: the frames may be right while the screen is not (the GL window
+// held at its old size, an area the window grew by left black). Until that
+// first frame the screen may show a frame rendered for the old size and
+// swapped after the resize (the toolkit resizes the GL window while the
+// render thread draws), at times with a black stripe beside it: that is not
+// judged. Opened at a host scale of 2 with the pane kept open (no artwork at
+// scale 1, no captions of all pages at once), a host scale change while open
+// (no old picture in a corner) and the pane opened by a click (no bare area
+// where the pane comes). Each run lasts until the window shows its last
+// size's pane or history; silence plays, so the settled picture holds still.
 TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
 {
     const FramesCase& c = GetParam();
@@ -369,22 +382,39 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
     const HostRun run = host(c.run + " --frames " + frames, "XDG_CONFIG_HOME=" + config);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto shown = shownFrames(run.output);
-    ASSERT_FALSE(shown.empty()) << run.output;
 
-    std::ostringstream wrong;
+    std::ostringstream wrong, wrongScreens;
     size_t size = 0;
-    for (size_t i = 0; i < shown.size(); ++i)
+    std::vector<const ShownFrame*> presented, screens;
+    const ShownFrame* lastPresented = nullptr;
+    for (const ShownFrame& frame : shown)
     {
-        const ShownFrame& frame = shown[i];
-        while (size < c.sizes.size() && std::make_pair(frame.width, frame.height) != c.sizes[size])
-            ++size;
-        ASSERT_LT(size, c.sizes.size()) << "frame " << i + 1 << " is " << frame.width << "x" << frame.height << "\n" << run.output;
-        if (frame.uniform ? frame.colour != c.background : frame.differing > 2.0)
-            wrong << " " << i + 1;
+        const bool whole = frame.uniform ? frame.colour == c.background : frame.differing <= 2.0;
+        if (! frame.screen)
+        {
+            lastPresented = &frame;
+            presented.push_back(&frame);
+            while (size < c.sizes.size() && std::make_pair(frame.width, frame.height) != c.sizes[size])
+                ++size;
+            ASSERT_LT(size, c.sizes.size()) << "frame " << frame.number << " is " << frame.width << "x" << frame.height << "\n"
+                                            << run.output;
+            if (! whole)
+                wrong << " " << frame.number;
+        }
+        else if (lastPresented != nullptr && lastPresented->width == frame.width && lastPresented->height == frame.height)
+        {
+            screens.push_back(&frame);
+            if (! whole)
+                wrongScreens << " " << frame.number;
+        }
     }
+    ASSERT_FALSE(presented.empty()) << run.output;
     EXPECT_EQ(wrong.str(), "") << "frames neither the background nor the settled picture\n" << run.output;
     EXPECT_EQ(size + 1, c.sizes.size()) << "the window ended at another size\n" << run.output;
-    EXPECT_FALSE(shown.back().uniform) << "the window never settled on a picture\n" << run.output;
+    EXPECT_FALSE(presented.back()->uniform) << "the window never settled on a picture\n" << run.output;
+    ASSERT_FALSE(screens.empty()) << run.output;
+    EXPECT_EQ(wrongScreens.str(), "") << "the screen showed neither the background nor the settled picture\n" << run.output;
+    EXPECT_FALSE(screens.back()->uniform) << "the screen never showed the settled picture\n" << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,12 +14,14 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -191,9 +193,19 @@ PngImage snapshot(Display* display, Window window, int width, int height, int le
     image.width = width;
     image.height = height;
     image.pixels.resize(static_cast<size_t>(width) * height);
+    // A 24-bit screen's pixels are 32-bit words in this machine's byte order,
+    // read straight from the rows: the host takes the window at every idle
+    // call while it records frames, too often for a call per pixel.
+    const bool words = shot->bits_per_pixel == 32 && shot->byte_order == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst)
+                       && shot->red_mask == 0xFF0000u && shot->green_mask == 0xFF00u && shot->blue_mask == 0xFFu;
     for (int y = 0; y < height; ++y)
+    {
+        std::uint32_t* row = image.pixels.data() + static_cast<size_t>(y) * width;
+        if (words)
+            std::memcpy(row, shot->data + static_cast<std::ptrdiff_t>(y) * shot->bytes_per_line, static_cast<size_t>(width) * 4);
         for (int x = 0; x < width; ++x)
-            image.pixels[static_cast<size_t>(y) * width + x] = 0xFF000000u | (XGetPixel(shot, x, y) & 0xFFFFFFu);
+            row[x] = 0xFF000000u | ((words ? row[x] : XGetPixel(shot, x, y)) & 0xFFFFFFu);
+    }
     XDestroyImage(shot);
     return image;
 }
@@ -356,51 +368,58 @@ std::vector<unsigned long> windowTree(Display* display, Window window)
 }
 
 // Prints every recorded frame of `window` against the last non-uniform frame
-// of its size, and writes the frame of each size that differs most.
+// of its size, and writes the frame of each size that differs most; so too
+// the host's own pictures of the window (what the screen showed there after
+// each idle call), as "Screen" lines among the frames in the order kept.
 void reportFrames(Display* display, Window window, const FrameRecording& recording, const std::string& folder)
 {
     const auto drawables = windowTree(display, window);
     using Frame = FrameRecording::Frame;
-    using Size = std::pair<int, int>;
-    std::map<Size, int> lastOfSize;
+    // Pictures are told apart by whose they are (the screen's or the
+    // plug-in's frames) and their size.
+    using Kind = std::tuple<bool, int, int>;
+    const auto kind = [window](const Frame& frame) { return Kind { frame.drawable == window, frame.width, frame.height }; };
+    std::map<Kind, int> lastOfKind;
     int n = 0;
     recording.forEach(drawables, [&](const Frame& frame, const PngImage&) {
         ++n;
         if (! frame.uniform)
-            lastOfSize[{ frame.width, frame.height }] = n;
+            lastOfKind[kind(frame)] = n;
     });
-    std::map<Size, PngImage> settled;
+    std::map<Kind, PngImage> settled;
     n = 0;
     recording.forEach(drawables, [&](const Frame& frame, const PngImage& picture) {
         ++n;
-        if (! frame.uniform && lastOfSize[{ frame.width, frame.height }] == n)
-            settled[{ frame.width, frame.height }] = picture;
+        if (! frame.uniform && lastOfKind[kind(frame)] == n)
+            settled[kind(frame)] = picture;
     });
     struct Worst
     {
         size_t differing = 0;
-        int frame = 0;
+        int number = 0;
         PngImage picture;
     };
-    std::map<Size, Worst> worst;
-    n = 0;
+    std::map<Kind, Worst> worst;
+    int frames = 0, screens = 0;
     recording.forEach(drawables, [&](const Frame& frame, const PngImage& picture) {
-        ++n;
+        const bool screen = frame.drawable == window;
+        const int number = screen ? ++screens : ++frames;
+        const char* label = screen ? "Screen   " : "Frame    ";
         if (frame.uniform)
         {
-            say("Frame     %d %dx%d one colour %06X", n, frame.width, frame.height, static_cast<unsigned>(frame.colour & 0xFFFFFFu));
+            say("%s %d %dx%d one colour %06X", label, number, frame.width, frame.height, static_cast<unsigned>(frame.colour & 0xFFFFFFu));
             return;
         }
-        const Size size { frame.width, frame.height };
-        const size_t differing = changedPixels(picture, settled[size]).count;
-        say("Frame     %d %dx%d %.2f %% differ", n, frame.width, frame.height,
+        const size_t differing = changedPixels(picture, settled[kind(frame)]).count;
+        say("%s %d %dx%d %.2f %% differ", label, number, frame.width, frame.height,
             100.0 * static_cast<double>(differing) / static_cast<double>(picture.pixels.size()));
-        if (differing > worst[size].differing)
-            worst[size] = { differing, n, picture };
+        if (differing > worst[kind(frame)].differing)
+            worst[kind(frame)] = { differing, number, picture };
     });
-    say("Frames    %d presented by window 1", n);
-    for (const auto& [size, frame] : worst)
-        writePng(folder + "/frame-" + std::to_string(frame.frame) + ".png", frame.picture);
+    say("Frames    %d presented by window 1", frames);
+    say("Screens   %d taken of window 1", screens);
+    for (const auto& [which, picture] : worst)
+        writePng(folder + (std::get<0>(which) ? "/screen-" : "/frame-") + std::to_string(picture.number) + ".png", picture.picture);
 }
 } // namespace
 
@@ -556,6 +575,12 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                     if (open.paintedAt == 0 && painted(display, open))
                         open.paintedAt = open.idles;
                 }
+                // What the screen shows of the first window after each idle
+                // call, kept among its frames (from before its first one on).
+                if (last && ! options.frames.empty() && windows.front().width > 0 && windows.front().height > 0)
+                    FrameRecording::keep(windows.front().window, [display, &open = windows.front()] {
+                        return snapshot(display, open.window, open.width, open.height);
+                    });
                 while (XPending(display) > 0)
                 {
                     XEvent event;

@@ -42,9 +42,10 @@ struct EditorOptions
     double level = -12.0;      ///< the signal's level, dBFS (RMS for noise, peak for a sine)
     double waitLimit = 30.0;   ///< seconds a wait may last before the run fails
     /** When set, every frame the first window presents in the last opening
-        is kept, from its first, and judged at the end (see runEditorSession);
-        the frame that differs most from its size's last picture is written
-        into this folder. */
+        is kept, from its first, with what the screen shows of that window
+        after each idle call, and judged at the end (see runEditorSession);
+        the frame and the screen picture that differ most from their size's
+        last picture are written into this folder. */
     std::string frames;
 };
 
@@ -73,7 +74,12 @@ struct EditorOptions
  * colour RRGGBB" for a frame of one colour, else "Frame     N WxH P % differ"
  * with the share of its pixels that differ from the last non-uniform frame
  * of its size (the settled picture at that size); the frame of each size that
- * differs most is written as frame-N.png into that folder.
+ * differs most is written as frame-N.png into that folder. So is what the
+ * screen showed of the window after each idle call of that opening (taken
+ * from the X server as the PNG is), as "Screen    N ..." lines among the
+ * frames: a frame printed before such a line was on the screen when it was
+ * taken. The screen picture of each size that differs most from the
+ * screen's last at that size is written as screen-N.png.
  * X errors are counted and reported (by request), never fatal.
  * Returns the process exit code.
  */

@@ -74,13 +74,7 @@ private:
 std::atomic<bool> recording { false };
 std::mutex keeping;
 FrameRecording kept;                 // under `keeping`
-// A frame's pixels, 0xFFRRGGBB, rows top first.
-struct Pixels
-{
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-};
-std::map<unsigned long, Pixels> lastPictures; // per drawable, under `keeping`
+std::map<unsigned long, PngImage> lastPictures; // per drawable, under `keeping`
 
 // How far the back buffer reaches along one axis from its corner, up to
 // `limit` pixels: a read is clipped to the buffer and leaves the rest of its
@@ -103,7 +97,7 @@ int reach(const GL& gl, bool across, int limit)
 // holds (a buffer made for the size before a resize is smaller or larger
 // than the window for that one frame). Opaque 0xFFRRGGBB, rows top first.
 // Leaves every GL state it touches as the plug-in had it.
-bool readBackBuffer(const GL& gl, Display* display, GLXDrawable drawable, Pixels& image)
+bool readBackBuffer(const GL& gl, Display* display, GLXDrawable drawable, PngImage& image)
 {
     unsigned int windowWidth = 0, windowHeight = 0;
     gl.queryDrawable(display, drawable, GLX_WIDTH, &windowWidth);
@@ -155,8 +149,11 @@ bool readBackBuffer(const GL& gl, Display* display, GLXDrawable drawable, Pixels
     return true;
 }
 
-void keep(GLXDrawable drawable, const Pixels& image)
+// Keeps one picture of `drawable`; the caller holds `keeping`.
+void keepPicture(unsigned long drawable, const PngImage& image)
 {
+    if (image.pixels.empty() || ! recording.load())
+        return;
     FrameRecording::Kept frame;
     frame.frame.drawable = drawable;
     frame.frame.width = image.width;
@@ -164,13 +161,9 @@ void keep(GLXDrawable drawable, const Pixels& image)
     const std::uint32_t first = image.pixels.front();
     frame.frame.uniform = std::all_of(image.pixels.begin(), image.pixels.end(), [first](std::uint32_t p) { return p == first; });
     frame.frame.colour = frame.frame.uniform ? first : 0;
-
-    const std::scoped_lock hold(keeping);
-    if (! recording.load())
-        return;
     if (! frame.frame.uniform)
     {
-        Pixels& last = lastPictures[drawable];
+        PngImage& last = lastPictures[drawable];
         const bool sameSize = last.width == image.width && last.height == image.height;
         for (std::uint32_t i = 0; i < image.pixels.size(); ++i)
             if (! sameSize || last.pixels[i] != image.pixels[i])
@@ -185,14 +178,26 @@ void keep(GLXDrawable drawable, const Pixels& image)
 extern "C" __attribute__((visibility("default"))) void glXSwapBuffers(Display* display, GLXDrawable drawable)
 {
     const GL& gl = GL::get();
-    if (recording.load() && gl.canRead())
-    {
-        thread_local Pixels image;
-        if (readBackBuffer(gl, display, drawable, image))
-            keep(drawable, image);
-    }
+    thread_local PngImage image;
+    const bool read = recording.load() && gl.canRead() && readBackBuffer(gl, display, drawable, image);
     if (gl.swapBuffers != nullptr)
         gl.swapBuffers(display, drawable);
+    // Kept once the swap has returned (the software rasteriser's swap puts
+    // the picture to the X server and waits for it): a picture the host
+    // takes of the screen after this is kept after this frame.
+    if (read)
+    {
+        const std::scoped_lock hold(keeping);
+        keepPicture(drawable, image);
+    }
+}
+
+void FrameRecording::keep(unsigned long window, const std::function<PngImage()>& take)
+{
+    if (! recording.load())
+        return;
+    const std::scoped_lock hold(keeping);
+    keepPicture(window, take());
 }
 
 void FrameRecording::start()

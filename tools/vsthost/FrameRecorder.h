@@ -15,6 +15,9 @@
  * counted by their presents and not by any clock. While nothing records,
  * the swap goes straight through.
  *
+ * The host may keep pictures of its own among them (what the screen shows
+ * over its window, see `keep`): a frame is kept once its swap has returned.
+ *
  * A frame of one colour is kept as that colour; any other as the pixels it
  * changed since the drawable's last such frame, so a still window costs
  * little to keep.
@@ -25,7 +28,7 @@ public:
     /** One presented frame. */
     struct Frame
     {
-        unsigned long drawable = 0;  ///< the X window it went to
+        unsigned long drawable = 0;  ///< the X window it went to (or the host took it of)
         int width = 0, height = 0;   ///< pixels
         bool uniform = false;        ///< every pixel holds `colour`
         std::uint32_t colour = 0;    ///< 0xFFRRGGBB when uniform
@@ -37,6 +40,13 @@ public:
     /** Stops keeping frames and hands over what was kept. Any thread; a
         frame being taken meanwhile is left out. */
     static FrameRecording stop();
+    /** Takes a picture with `take` (the host's own, of what the screen shows
+        over X window `window`) and keeps it as a frame of that window, in
+        order with the frames presented: every frame kept before it was on
+        the screen (its swap had returned) before the picture was taken.
+        Calls nothing while no recording runs. Any thread; a swap that
+        returns meanwhile waits to be kept. Allocates. */
+    static void keep(unsigned long window, const std::function<PngImage()>& take);
 
     /** Calls `visit` for every kept frame presented to one of `drawables`,
         in the order they were presented, with its picture (opaque RGB, rows

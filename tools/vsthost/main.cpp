@@ -57,7 +57,10 @@
 //       differ", the share of its pixels that differ from the last frame of
 //       its size that is not of one colour (the window settled at that
 //       size); of each size, the frame that differs most is written into
-//       FOLDER as frame-N.png.
+//       FOLDER as frame-N.png. It also takes what the screen shows of that
+//       window after each idle call and prints it the same way, as "Screen
+//       N ..." among the frames in the order they came, against the
+//       screen's last picture of its size (screen-N.png).
 #include "EditorSession.h"
 #include "TestSignal.h"
 #include "VstPlugin.h"
