@@ -139,6 +139,13 @@ function(tlm_check_sources_alone target)
     if(first EQUAL 0 OR NOT EXISTS ${path})
       continue() # first in its unit, or generated
     endif()
+    # A file that several targets share (the tests' common helpers) is
+    # checked with the first of them.
+    get_property(done GLOBAL PROPERTY TLM_SOURCES_CHECKED_ALONE)
+    if(path IN_LIST done)
+      continue()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TLM_SOURCES_CHECKED_ALONE ${path})
     file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${path})
     set(stamp ${PROJECT_BINARY_DIR}/sources_alone/${target}/${name}.checked)
     add_custom_command(OUTPUT ${stamp}
