@@ -5,7 +5,9 @@
 #include "QZParameter.h"
 #include "TLM0029ParameterConversions.h"
 
+#include "os/Log.h"
 #include "os/SafeFileReader.h"
+#include "os/TextFile.h"
 #include "os/UserFolders.h"
 
 #include <algorithm>
@@ -24,15 +26,29 @@ std::optional<nlohmann::json> parsePresetText (const std::string& text)
     return text.empty() ? nlohmann::json() : KRTPresetFile::parse (text);
 }
 
+// The document of one listed file as the list shows it. The user file is
+// read by the rule its changes follow (KRTPresetFile::chooseUserFile): from
+// its backup when it cannot be used, and without the parts that cannot be
+// read. The factory file is never written and has no backup.
+std::optional<nlohmann::json> readDocument (const PresetFile& file, const tlm::os::SafeFileWriter& writer)
+{
+    if (file.source != User)
+        return tlm::os::readParsed (writer, parsePresetText);
+    writer.removeLeftovers();
+    auto chosen = KRTPresetFile::chooseUserFile (tlm::os::readTextFile (writer.targetPath(), writer.limit()),
+                                                 tlm::os::readTextFile (writer.backupPath(), writer.limit()));
+    if (chosen.fromBackup)
+        tlm::os::logLine (writer.targetPath() + " cannot be used; reading its backup " + writer.backupPath());
+    return std::move (chosen.root);
+}
+
 // Reads one listed file into `listing`; throws on any fault of the file's
-// structure (the caller keeps what was listed before the fault). A file that
-// does not parse is read from its backup when that parses (only the user
-// file is ever written, so only it has one).
+// structure (the caller keeps what was listed before the fault).
 void readPresetFile (const PresetFile& file, const std::string& path, std::pair<unsigned, unsigned> layout,
                      const tlm::os::FileIo& io, KRTPresetFile::Listing& listing)
 {
     const tlm::os::SafeFileWriter writer (path, KRTPresetFile::maxFileBytes, io);
-    auto document = tlm::os::readParsed (writer, parsePresetText);
+    auto document = readDocument (file, writer);
     if (! document)
         return;
 

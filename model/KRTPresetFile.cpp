@@ -2,7 +2,7 @@
 
 #include "TLM0029ParameterConversions.h"
 
-#include "os/SafeFileReader.h"
+#include "os/TextFile.h"
 #include "os/UntrustedJson.h"
 
 #include <cfloat>
@@ -393,44 +393,229 @@ juce::String makeUuid (juce::Random& random)
     return text;
 }
 
+namespace
+{
+// Notes why a part of a document was left out or re-formed; the first reason
+// is the one reported.
+void noteFault (std::string& fault, const std::string& why)
+{
+    if (fault.empty())
+        fault = why;
+}
+
+// A list as reading walks it: an array as it is, an object as its member
+// values in key order (a fault: the writer only makes arrays). False for
+// anything else.
+bool asList (json& list, const std::string& what, std::string& fault)
+{
+    if (list.is_array())
+        return true;
+    if (! list.is_object())
+        return false;
+    auto elements = json::array();
+    for (auto& element : list)
+        elements.push_back (std::move (element));
+    list = std::move (elements);
+    noteFault (fault, what + " is not a list");
+    return true;
+}
+
+// Why reading refuses a preset entry; empty when it reads.
+std::string presetFault (const json& entry)
+{
+    try
+    {
+        readPreset (entry, 0, User);
+        listedInLayout (entry, { 2, 2 });
+        return {};
+    }
+    catch (const json::exception&)
+    {
+        return "a member of a preset has the wrong type";
+    }
+    catch (const std::exception& e)
+    {
+        return e.what();
+    }
+}
+
+// Keeps the elements of `list` for which `why` gives no fault.
+template <typename Why>
+void keepReadable (json& list, std::string& fault, Why&& why)
+{
+    auto kept = json::array();
+    for (auto& element : list)
+    {
+        const auto reason = why (element);
+        if (reason.empty())
+            kept.push_back (std::move (element));
+        else
+            noteFault (fault, reason);
+    }
+    list = std::move (kept);
+}
+
+// Leaves in `section` the presets that read; true when it still holds one.
+bool keepReadablePresets (json& section, std::string& fault)
+{
+    const auto presets = section.find ("presets");
+    if (presets == section.end() || presets->is_null())
+        return false;
+    if (! asList (*presets, "\"presets\"", fault))
+    {
+        noteFault (fault, "\"presets\" is not a list");
+        section.erase (presets);
+        return false;
+    }
+    keepReadable (*presets, fault, presetFault);
+    return ! presets->empty();
+}
+} // namespace
+
+Usable usablePart (json root)
+{
+    Usable usable;
+    auto& fault = usable.fault;
+    if (! root.is_null() && ! root.is_object())
+    {
+        fault = "the root is not an object";
+        return usable;
+    }
+    usable.root = std::move (root);
+    if (usable.root.is_null())
+        return usable;
+
+    auto plugin = usable.root.find (pluginKey);
+    if (plugin == usable.root.end())
+        plugin = usable.root.find (oldPluginKey);
+    if (plugin == usable.root.end() || plugin->is_null())
+        return usable;
+    if (! plugin->is_object())
+    {
+        fault = "\"" + plugin.key() + "\" is not an object";
+        usable.root.erase (plugin);
+        return usable;
+    }
+
+    const auto favorite = plugin->find ("favorite");
+    if (favorite != plugin->end() && ! isEmptyValue (*favorite) && ! favorite->is_string())
+    {
+        noteFault (fault, "the default preset is not named by a text");
+        plugin->erase (favorite);
+    }
+
+    const auto sections = plugin->find ("sections");
+    if (sections == plugin->end() || sections->is_null())
+        return usable;
+    if (! asList (*sections, "\"sections\"", fault))
+    {
+        noteFault (fault, "\"sections\" is not a list");
+        plugin->erase (sections);
+        return usable;
+    }
+    keepReadable (*sections, fault, [&] (json& section) -> std::string {
+        if (! section.is_object())
+            return "a section is not an object";
+        const auto name = section.find ("section");
+        if (name == section.end() || ! name->is_string())
+            return "a section has no name";
+        usable.holdsPresets = keepReadablePresets (section, fault) || usable.holdsPresets;
+        return {};
+    });
+    return usable;
+}
+
+namespace
+{
+// One file of the two as chooseUserFile weighs it.
+struct Weighed
+{
+    bool exists = false;   // there, with bytes that can be kept aside
+    bool parsed = false;
+    bool empty = false;    // parsed to nothing: no bytes, or `null`
+    Usable usable;
+
+    // Whether the file can be used for what it holds.
+    bool worthKeeping() const { return parsed && ! empty && (usable.fault.empty() || usable.holdsPresets); }
+};
+
+Weighed weigh (const tlm::os::TextFile& file)
+{
+    Weighed weighed;
+    using tlm::os::TextFile;
+    weighed.exists = file.status == TextFile::Read || file.status == TextFile::TooLarge;
+    if (file.status == TextFile::TooLarge)
+        weighed.usable.fault = "larger than the " + std::to_string (maxFileBytes) + " bytes that can be read";
+    if (file.status != TextFile::Read)
+        return weighed;
+    try
+    {
+        weighed.usable = usablePart (file.text.empty() ? json() : parse (file.text));
+        weighed.parsed = true;
+        weighed.empty = weighed.usable.fault.empty() && weighed.usable.root.is_null();
+    }
+    catch (const std::exception& e)
+    {
+        weighed.usable.fault = std::string (e.what()).find ("json.exception") != std::string::npos
+                                   ? "it is not valid JSON"
+                                   : std::string (e.what());
+    }
+    return weighed;
+}
+} // namespace
+
+UserFile chooseUserFile (const tlm::os::TextFile& fileText, const tlm::os::TextFile& backupText)
+{
+    UserFile chosen;
+    auto file = weigh (fileText);
+    if (file.worthKeeping())
+    {
+        chosen.root = std::move (file.usable.root);
+        if (! file.usable.fault.empty())
+            chosen.fileFault = "has parts that cannot be read (" + file.usable.fault + ")";
+        return chosen;
+    }
+    // A pipe or a file that cannot be opened reads as nothing, and no change
+    // gets past it.
+    if (fileText.status != tlm::os::TextFile::Missing && ! file.exists)
+        return chosen;
+
+    auto backup = weigh (backupText);
+    if (backup.worthKeeping())
+    {
+        chosen.root = std::move (backup.usable.root);
+        chosen.fromBackup = true;
+        chosen.setAsideBackup = ! backup.usable.fault.empty();
+    }
+    else
+        chosen.setAsideBackup = backup.exists && ! backup.empty;
+    // An empty file alone is a fresh start; next to a backup it is a file
+    // that lost what the backup still holds.
+    if (file.exists && (backup.exists || ! file.empty))
+        chosen.fileFault = file.empty               ? std::string ("is empty")
+                           : file.usable.fault.empty() ? std::string ("cannot be read")
+                                                       : "cannot be read (" + file.usable.fault + ")";
+    return chosen;
+}
+
 tlm::os::SafeFileWriter::Result changeFile (const tlm::os::SafeFileWriter& writer,
                                             const std::function<bool (json&)>& edit)
 {
     using Writer = tlm::os::SafeFileWriter;
     return writer.revise ([&] (const Writer::Current& current) {
-        json root;
-        // Why the file on disk cannot be used; empty when it can.
-        std::string unusable;
-        if (current.status == Writer::Current::TooLarge)
-            unusable = "cannot be read (larger than the " + std::to_string (maxFileBytes) + " bytes that can be read)";
-        else if (current.status == Writer::Current::Read && ! current.text.empty())
-        {
-            try
-            {
-                root = parse (current.text);
-            }
-            catch (const std::exception& e)
-            {
-                unusable = std::string ("cannot be read (") + e.what() + ")";
-            }
-        }
-        if (! unusable.empty())
-        {
-            // The list shows the backup's presets, or none without one, while
-            // the file cannot be read: a change starts from them, and the
-            // file is kept aside rather than lost.
-            auto backup = tlm::os::readBackup (writer, [] (const std::string& text) {
-                return std::optional<json> (parse (text));
-            });
-            if (backup)
-                root = std::move (*backup);
-        }
+        tlm::os::TextFile file;
+        file.status = current.status == Writer::Current::Read       ? tlm::os::TextFile::Read
+                      : current.status == Writer::Current::TooLarge ? tlm::os::TextFile::TooLarge
+                                                                    : tlm::os::TextFile::Missing;
+        file.text = current.text;
+        auto chosen = chooseUserFile (file, tlm::os::readTextFile (writer.backupPath(), maxFileBytes));
         Writer::Edit result;
-        if (edit (root))
+        if (edit (chosen.root))
         {
-            result.kind = unusable.empty() ? Writer::Edit::Replace : Writer::Edit::ReplaceAndSetAside;
-            result.text = serialise (root);
-            result.message = unusable;
+            result.kind = chosen.fileFault.empty() ? Writer::Edit::Replace : Writer::Edit::ReplaceAndSetAside;
+            result.text = serialise (chosen.root);
+            result.message = chosen.fileFault;
+            result.setAsideBackup = chosen.setAsideBackup;
         }
         return result;
     });

@@ -4,6 +4,7 @@
 #include "QZDSPParameter.h"
 
 #include "os/SafeFileWriter.h"
+#include "os/TextFile.h"
 
 #include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
@@ -130,16 +131,62 @@ void setFavorite (nlohmann::json& root, const juce::String& uuid);
     bytes of `random`. */
 juce::String makeUuid (juce::Random& random);
 
+/** What reading and changing can use of a preset document. */
+struct Usable
+{
+    /** The document with every part that reading cannot use left out (a
+        section or preset that is not an object or lacks its name, a member
+        of the wrong type, a favourite that is not a text) and lists that
+        reading walks in another form (an object of sections or presets) put
+        in the writer's form, so that every change of it succeeds. */
+    nlohmann::json root;
+    /** Why a part was left out or put in another form; empty when the
+        document was in order, which `root` then equals. */
+    std::string fault;
+    /** Whether `root` holds a preset, of any channel layout. */
+    bool holdsPresets = false;
+};
+
+/** The usable part of a parsed document (see Usable). The plug-in's member,
+    or the old one when only that is there, is examined; other members of the
+    root are kept as they are. */
+Usable usablePart (nlohmann::json root);
+
+/** The user file as the list shows it and the next change starts from. */
+struct UserFile
+{
+    /** What the list shows and a change starts from (null: nothing). */
+    nlohmann::json root;
+    /** `root` comes from the backup because the file cannot be used. */
+    bool fromBackup = false;
+    /** Why the next change keeps the file aside instead of making it the
+        backup; empty when it is replaced as usual. */
+    std::string fileFault;
+    /** The backup cannot be used either and holds something: the next change
+        keeps it aside too, before a later one would overwrite it. */
+    bool setAsideBackup = false;
+};
+
 /**
- * Changes the user preset file through `writer`: under its lock, parses the
- * file as it is on disk (a missing or empty file is a null document), lets
- * `edit` change the document and writes it back when `edit` returns true. A
- * file that cannot be read (it does not parse, nests too deeply or is larger
- * than maxFileBytes) is changed from its backup when that parses, else from a
- * null document (the presets the list shows either way), and the write keeps
- * it aside as "<file>.corrupt-<time>" and says so in the log. When the edit
- * throws or returns false, the file is left untouched. Never throws except
- * std::bad_alloc.
+ * One rule for every user file: a file in order is used as it is; one with
+ * faults that still holds presets is used for what it holds, and kept aside
+ * whole at the next change. A file that cannot be used at all (it does not
+ * parse, nests too deeply, is larger than maxFileBytes, holds no preset
+ * beside its faults, or is empty, `null` or missing next to a backup) gives
+ * way to its backup, used the same way, else to nothing; it is kept aside at
+ * the next change and never becomes the backup. An empty or `null` file
+ * without a backup is a fresh start. `file` and `backup` are the two files
+ * as read (readTextFile with maxFileBytes).
+ */
+UserFile chooseUserFile (const tlm::os::TextFile& file, const tlm::os::TextFile& backup);
+
+/**
+ * Changes the user preset file through `writer`: under its lock, reads the
+ * file and its backup as they are on disk, lets `edit` change the document
+ * chooseUserFile gives (a null document when there is none) and writes it
+ * back when `edit` returns true, keeping aside what chooseUserFile says (and
+ * saying so in the log). When the edit throws or returns false, or the write
+ * fails, the files are left untouched. Never throws except std::bad_alloc.
  */
 tlm::os::SafeFileWriter::Result changeFile (const tlm::os::SafeFileWriter& writer,
                                             const std::function<bool (nlohmann::json&)>& edit);

@@ -1,6 +1,7 @@
 #include "os/SafeFileReader.h"
 
-#include <cstdio>
+#include "os/Log.h"
+
 #include <exception>
 
 namespace tlm::os
@@ -27,8 +28,7 @@ std::optional<nlohmann::json> readBackup (const SafeFileWriter& writer, const Pa
         return std::nullopt;
     auto document = tryParse (parse, backup.text);
     if (document)
-        std::fprintf (stderr, "Quarvel: %s cannot be read; reading its backup %s\n", writer.targetPath().c_str(),
-                      writer.backupPath().c_str());
+        logLine (writer.targetPath() + " cannot be read; reading its backup " + writer.backupPath());
     return document;
 }
 

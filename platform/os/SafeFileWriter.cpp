@@ -1,5 +1,6 @@
 #include "os/SafeFileWriter.h"
 
+#include "os/Log.h"
 #include "os/UserFolders.h"
 
 #include <dirent.h>
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <exception>
 #include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -205,18 +207,45 @@ std::string setAsideName (const std::string& target)
     return name;
 }
 
-// Removes the copies set aside beside `target` but the newest `keep`, `kept`
-// among them. Only regular files of the writer's own naming are removed.
-void removeOldSetAsideCopies (const std::string& target, const std::string& kept, std::size_t keep)
+// Removes the copies set aside beside `target` but those of the newest
+// `keep` files, `kept` among them. Names of one file count once (a copy made
+// as a second name of a file already set aside frees nothing when removed),
+// and only regular files of the writer's own naming are removed.
+void removeOldSetAsideCopies (const std::string& target, const std::vector<std::string>& kept, std::size_t keep)
 {
-    std::size_t others = 0;
+    std::set<std::pair<dev_t, ino_t>> files;
     for (const auto& entry : setAsideEntries (target))
     {
         struct stat info {};
-        if (entry.second == kept || ::lstat (entry.second.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
+        if (::lstat (entry.second.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
             continue;
-        if (++others >= keep)
+        const auto file = std::make_pair (info.st_dev, info.st_ino);
+        const bool isKept = std::find (kept.begin(), kept.end(), entry.second) != kept.end();
+        if (files.count (file) != 0 || isKept || files.size() < keep)
+            files.insert (file);
+        else
             ::unlink (entry.second.c_str());
+    }
+}
+
+// Why `folder` cannot hold the file when one of its folders is a link to
+// something not there (a drive or share not mounted); empty otherwise.
+std::string missingLinkedFolder (const std::string& folder)
+{
+    for (auto path = folder;; path = parentFolder (path))
+    {
+        struct stat link {}, target {};
+        if (::lstat (path.c_str(), &link) == 0 && S_ISLNK (link.st_mode) && ::stat (path.c_str(), &target) != 0)
+        {
+            std::vector<char> text ((std::size_t) PATH_MAX);
+            const auto length = ::readlink (path.c_str(), text.data(), text.size() - 1);
+            const std::string to = length > 0 ? std::string (text.data(), (std::size_t) length) : std::string ("?");
+            return "the folder " + path + " links to " + to
+                   + ", which is not there (a drive or share not mounted?); the link is left as it is";
+        }
+        const auto parent = parentFolder (path);
+        if (parent == path || parent == ".")
+            return {};
     }
 }
 
@@ -348,7 +377,10 @@ SafeFileWriter::Result SafeFileWriter::run (const Revision& revision, bool tooLa
     const auto folder = parentFolder (filePath);
     if (! createFolders (folder))
     {
-        result.message = systemError ("cannot create " + folder, errno);
+        const int error = errno;
+        result.message = missingLinkedFolder (folder);
+        if (result.message.empty())
+            result.message = systemError ("cannot create " + folder, error);
         return result;
     }
 
@@ -436,69 +468,88 @@ SafeFileWriter::Result SafeFileWriter::run (const Revision& revision, bool tooLa
     }
 
     std::string error;
-    if (current.status != Current::Missing)
-    {
-        // A file its readers cannot use is set aside, never made the backup:
-        // the backup keeps the last version they could.
-        std::string aside;
-        const bool kept = edit.kind == Edit::ReplaceAndSetAside ? setAside (target, aside, error)
-                                                                : writeText (backupPath(), current.text, error);
-        if (! kept)
-        {
-            result.message = error;
-            return result;
-        }
-        if (! aside.empty())
-            std::fprintf (stderr, "Quarvel: %s %s; it is kept as %s\n", target.c_str(),
-                          edit.message.empty() ? "cannot be read" : edit.message.c_str(), aside.c_str());
-    }
-    if (! writeText (target, edit.text, error))
+    // A file its readers cannot use is set aside, never made the backup: the
+    // backup keeps the last version they could.
+    if (current.status != Current::Missing && edit.kind == Edit::Replace
+        && ! writeText (backupPath(), current.text, error))
     {
         result.message = error;
         return result;
+    }
+
+    // Copies are set aside only once the new text is safely on disk, and
+    // taken back when the rename fails: a failed change (a full disk) makes
+    // no name that would count against the copies already kept.
+    std::vector<std::string> asides;
+    const auto setAsides = [&] (std::string& e) {
+        if (edit.kind == Edit::ReplaceAndSetAside && current.status != Current::Missing
+            && ! setAside (target, target, asides, e))
+            return false;
+        struct stat backup {};
+        const auto backupFile = backupPath();
+        return ! edit.setAsideBackup || ::lstat (backupFile.c_str(), &backup) != 0 || ! S_ISREG (backup.st_mode)
+               || setAside (backupFile, target, asides, e);
+    };
+    const auto fill = [&] (int fd, std::string& e) { return writeAll (fd, edit.text.data(), edit.text.size(), target, e); };
+    if (! writeAtomically (target, fill, error, target, setAsides))
+    {
+        for (const auto& aside : asides)
+            ::unlink (aside.c_str());
+        result.message = error;
+        return result;
+    }
+    if (edit.whenWritten)
+        edit.whenWritten();
+    if (! asides.empty())
+    {
+        removeOldSetAsideCopies (target, asides, setAsideKept);
+        const auto why = edit.message.empty() ? std::string ("cannot be read") : edit.message;
+        logLine (target + " " + why + "; it is kept as " + asides.front()
+                 + (asides.size() > 1 ? ", and its backup, which cannot be read either, as " + asides.back() : ""));
     }
     result.outcome = Result::Written;
     return result;
 }
 
-bool SafeFileWriter::setAside (const std::string& target, std::string& aside, std::string& error) const
+bool SafeFileWriter::setAside (const std::string& source, const std::string& target, std::vector<std::string>& asides,
+                               std::string& error) const
 {
-    aside = setAsideName (target);
+    const auto aside = setAsideName (target);
     // A second name for the file costs nothing and copies nothing, whatever
     // its size; where the file system has no such names, a copy.
-    if (io.link (target.c_str(), aside.c_str()) == 0)
-        syncFolder (parentFolder (target));
-    else
+    if (io.link (source.c_str(), aside.c_str()) == 0)
     {
-        Descriptor source (::open (target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-        if (source.get() < 0)
-        {
-            error = systemError ("cannot read " + target, errno);
-            return false;
-        }
-        const bool copied = writeAtomically (aside, [&] (int fd, std::string& e) {
-            std::vector<char> buffer (64 * 1024);
-            for (;;)
-            {
-                const auto got = ::read (source.get(), buffer.data(), buffer.size());
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got < 0)
-                {
-                    e = systemError ("cannot read " + target, errno);
-                    return false;
-                }
-                if (got == 0)
-                    return true;
-                if (! writeAll (fd, buffer.data(), (std::size_t) got, aside, e))
-                    return false;
-            }
-        }, error, aside);
-        if (! copied)
-            return false;
+        asides.push_back (aside);
+        syncFolder (parentFolder (target));
+        return true;
     }
-    removeOldSetAsideCopies (target, aside, setAsideKept);
-    return true;
+    Descriptor from (::open (source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (from.get() < 0)
+    {
+        error = systemError ("cannot read " + source, errno);
+        return false;
+    }
+    const bool copied = writeAtomically (aside, [&] (int fd, std::string& e) {
+        std::vector<char> buffer (64 * 1024);
+        for (;;)
+        {
+            const auto got = ::read (from.get(), buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+            {
+                e = systemError ("cannot read " + source, errno);
+                return false;
+            }
+            if (got == 0)
+                return true;
+            if (! writeAll (fd, buffer.data(), (std::size_t) got, aside, e))
+                return false;
+        }
+    }, error, aside);
+    if (copied)
+        asides.push_back (aside);
+    return copied;
 }
 
 bool SafeFileWriter::writeAll (int fd, const char* data, std::size_t size, const std::string& target, std::string& error) const
@@ -540,7 +591,8 @@ bool SafeFileWriter::writeBeside (const std::string& target, const std::string& 
 }
 
 bool SafeFileWriter::writeAtomically (const std::string& target, const Fill& fill, std::string& error,
-                                      const std::string& temporaryOf) const
+                                      const std::string& temporaryOf,
+                                      const std::function<bool (std::string& error)>& beforeRename) const
 {
     // A pipe, device or folder in the way is never replaced.
     struct stat existing {};
@@ -574,6 +626,8 @@ bool SafeFileWriter::writeAtomically (const std::string& target, const Fill& fil
         error = systemError ("cannot close " + target, errno);
         ok = false;
     }
+    if (ok && beforeRename)
+        ok = beforeRename (error);
     if (ok && ::rename (pattern.c_str(), target.c_str()) != 0)
     {
         error = systemError ("cannot replace " + target, errno);

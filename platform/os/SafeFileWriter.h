@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tlm::os
 {
@@ -38,7 +40,9 @@ struct FileIo
  * the file's readers share one size limit: a new text larger than the limit
  * is never written, so no change can leave a file that its readers refuse.
  * A file its readers cannot use can be set aside as "<file>.corrupt-<time>"
- * (the log says so); only the newest few such copies are kept.
+ * (the log says so); only as part of a replacement that succeeds, so a failed
+ * change leaves no new name behind. Only the newest few such copies are kept,
+ * counted as files: names of one file count once.
  *
  * A symbolic link at the path stays a link: the file it points to is
  * replaced, or created when its folder exists; a link into a folder that does
@@ -62,12 +66,25 @@ public:
                                   ///< a current file its readers cannot use, which never becomes the backup
         };
 
+        Edit() = default;
+        Edit (Kind k, std::string newText, std::string why = {})
+            : kind (k), text (std::move (newText)), message (std::move (why))
+        {
+        }
+
         Kind kind = Keep;
         std::string text;
         /** For Keep: why the file is left alone (empty: nothing to change).
             For ReplaceAndSetAside: why the current file cannot be used, for
             the log, following the file's path ("does not parse"). */
         std::string message;
+        /** With a replacement: also keep the current backup under a new name,
+            for a backup its readers cannot use either (the next replacement
+            would overwrite it). */
+        bool setAsideBackup = false;
+        /** Called once the new file is in place, while the lock is still
+            held: for work that must not interleave with another writer's. */
+        std::function<void()> whenWritten;
     };
 
     /** Computes the edit from the current text (std::nullopt when the file
@@ -177,13 +194,18 @@ private:
     Result run (const Revision& revision, bool tooLargeReachesRevision) const;
     std::optional<std::string> resolveTarget (std::string* why) const;
     void removeLeftoversWhileLocked (const std::string& target) const;
-    bool setAside (const std::string& target, std::string& aside, std::string& error) const;
+    /** Keeps `source` (the file or its backup) under a new set-aside name of
+        `target`'s; the name made is added to `asides`. */
+    bool setAside (const std::string& source, const std::string& target, std::vector<std::string>& asides,
+                   std::string& error) const;
     bool writeAll (int fd, const char* data, std::size_t size, const std::string& target, std::string& error) const;
     bool writeText (const std::string& target, const std::string& text, std::string& error) const;
     /** Fills a temporary file named after `temporaryOf` and renames it to
-        `target`; on failure errno is that of the step that failed. */
+        `target`, calling `beforeRename` (when given) once the new text is
+        safely on disk; on failure errno is that of the step that failed. */
     bool writeAtomically (const std::string& target, const Fill& fill, std::string& error,
-                          const std::string& temporaryOf) const;
+                          const std::string& temporaryOf,
+                          const std::function<bool (std::string& error)>& beforeRename = {}) const;
 
     std::string filePath;
     FileIo io;

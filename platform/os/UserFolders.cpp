@@ -158,6 +158,10 @@ bool createFolders (const std::string& folder)
     const auto parent = parentFolder (folder);
     if (parent != folder && parent != "." && ! createFolders (parent))
         return false;
-    return mkdir (folder.c_str(), 0755) == 0 || errno == EEXIST;
+    if (mkdir (folder.c_str(), 0755) == 0)
+        return true;
+    // Made meanwhile by another process; a link to a folder that is not
+    // there (a share not mounted) is no folder.
+    return errno == EEXIST && stat (folder.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
 }
 } // namespace tlm::os

@@ -201,49 +201,30 @@ TEST (PresetSaving, DefaultPresetIntoAMissingUserFile)
     EXPECT_EQ (readFile (rig.home.userFile()), "{\n    \"QV3W\": {\n        \"favorite\": \"s-2\"\n    }\n}");
 }
 
+// A disk that is full: every save and default fails with a message, and the
+// user file, the list, the default and the selection stay as they were.
+// (A file of the wrong structure no longer refuses saves: see the recovery
+// tests.)
 TEST (PresetSaving, FailuresLeaveTheUserFileAndTheListAsTheyWere)
 {
-    struct Case
-    {
-        const char* name;
-        std::string userText;
-        bool failWrites;
-        bool defaultFails; // a readable file with a faulty structure still takes a default preset
-    };
-    const Case cases[] = {
-        { "disk full", kUser, true, true },
-        { "QV3W is not an object", R"({"QV3W": [], "0029": {}})", false, true },
-        { "sections is not an array", R"({"QV3W": {"sections": {"a": {"section": "S", "presets": []}}}})", false, false },
-        { "first section is not readable", R"({"QV3W": {"sections": [{"presets": []}]}})", false, false },
-        { "presets is not an array", R"({"QV3W": {"sections": [{"section": "S", "presets": 3}]}})", false, false },
-        { "a fault before the first section's end", R"({"QV3W": {"sections": [{"section": "S", "presets": [{"name": "x", "uuid": null}]}]}})", false, false },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        PresetRig rig (kFactory, c.userText);
-        auto& controller = rig.controller();
-        if (c.failWrites)
-            controller.fileIo.write = &noSpaceLeft;
-        const auto listed = rig.uuids();
-        const auto favorite = controller.favoriteIndex;
-        const auto selection = controller.currentSelection.get();
+    PresetRig rig (kFactory, kUser);
+    auto& controller = rig.controller();
+    controller.fileIo.write = &noSpaceLeft;
+    const auto listed = rig.uuids();
+    const auto favorite = controller.favoriteIndex;
+    const auto selection = controller.currentSelection.get();
 
-        EXPECT_TRUE (controller.SaveCurrent ("New", "", "", sampleValues()).isEmpty());
-        EXPECT_FALSE (controller.UpdatePresetSettings (listed.front() == "s-1" ? "nothing" : "u-a", "", sampleValues()));
-        EXPECT_EQ (readFile (rig.home.userFile()), c.userText);
-        if (c.defaultFails)
-        {
-            EXPECT_FALSE (controller.SetFavoritePreset ((unsigned) controller.presets.size() - 1));
-        }
+    EXPECT_TRUE (controller.SaveCurrent ("New", "", "", sampleValues()).isEmpty());
+    EXPECT_TRUE (controller.userFileProblem().contains ("No space left")) << controller.userFileProblem();
+    EXPECT_FALSE (controller.UpdatePresetSettings ("u-a", "", sampleValues()));
+    EXPECT_FALSE (controller.SetFavoritePreset ((unsigned) controller.presets.size() - 1));
 
-        EXPECT_EQ (readFile (rig.home.userFile()), c.userText);
-        EXPECT_EQ (rig.uuids(), listed);
-        EXPECT_EQ (controller.favoriteIndex, favorite);
-        EXPECT_EQ (controller.currentSelection.get(), selection);
-        for (const auto& entry : fs::directory_iterator (fs::path (rig.home.userFile()).parent_path()))
-            EXPECT_EQ (entry.path().filename().string().find (".tmp-"), std::string::npos);
-    }
+    EXPECT_EQ (readFile (rig.home.userFile()), kUser);
+    EXPECT_EQ (rig.uuids(), listed);
+    EXPECT_EQ (controller.favoriteIndex, favorite);
+    EXPECT_EQ (controller.currentSelection.get(), selection);
+    for (const auto& entry : fs::directory_iterator (fs::path (rig.home.userFile()).parent_path()))
+        EXPECT_EQ (entry.path().filename().string().find (".tmp-"), std::string::npos);
 }
 
 // A user file just under the size the reader accepts, in the plug-in's own

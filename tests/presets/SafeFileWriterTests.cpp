@@ -3,6 +3,7 @@
 // each other's changes.
 #include "PresetTestSupport.h"
 
+#include "os/Log.h"
 #include "os/SafeFileWriter.h"
 #include "os/UntrustedJson.h"
 
@@ -372,4 +373,58 @@ TEST (UntrustedJson, RejectsTextBeyondItsLimits)
     EXPECT_THROW (tlm::os::parseUntrustedJson ("[1]", 2, 64), std::runtime_error);
     EXPECT_THROW (tlm::os::parseUntrustedJson ("[1] // comment", 100, 64), nlohmann::json::parse_error);
     EXPECT_EQ (tlm::os::parseUntrustedJson ("[[1]]", 100, 2), nlohmann::json::parse ("[[1]]"));
+}
+
+// Killed saves can leave several names of one file set aside (each links the
+// file, then dies before the rename). Copies are counted as files: an older
+// copy of other bytes is never pushed out by names of one file.
+TEST (SafeFileWriter, SetAsideCopiesAreCountedAsFiles)
+{
+    TempHome home;
+    const auto path = home.root + "/file.json";
+    writeFile (path + ".corrupt-1000000000", "copy A");
+    writeFile (path, "broken again");
+    for (const char* name : { ".corrupt-1000000001", ".corrupt-1000000002", ".corrupt-1000000003" })
+        fs::create_hard_link (path, path + name);
+
+    const SafeFileWriter writer (path, kLimit);
+    ASSERT_EQ (writer.change ([] (const std::optional<std::string>&) {
+                         return SafeFileWriter::Edit (SafeFileWriter::Edit::ReplaceAndSetAside, "{}", "does not parse");
+                     }).outcome,
+               SafeFileWriter::Result::Written);
+    EXPECT_EQ (readFile (path + ".corrupt-1000000000"), "copy A");
+    for (const auto& copy : setAsideCopies (path))
+        EXPECT_TRUE (readFile (copy) == "copy A" || readFile (copy) == "broken again") << copy;
+}
+
+// What the log prints of a name: valid UTF-8 as it is, every other byte,
+// control characters and the backslash escaped, so no file name garbles the
+// log or forges a line of it.
+TEST (Log, PrintsOnlyValidUtf8)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "plain /tmp/a.json", "plain /tmp/a.json" },
+        { "Gr\xc3\xbc\xc3\x9f\x65 \xe2\x82\xac \xf0\x9f\x8e\xa7", "Gr\xc3\xbc\xc3\x9f\x65 \xe2\x82\xac \xf0\x9f\x8e\xa7" },
+        { "bad \xff byte", "bad \\xff byte" },
+        { "cut \xe2\x82", "cut \\xe2\\x82" },
+        { "overlong \xc0\xaf", "overlong \\xc0\\xaf" },
+        { "surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80" },
+        { "line\nQuarvel: forged", "line\\x0aQuarvel: forged" },
+        { "back\\slash", "back\\x5cslash" },
+        { std::string ("nul\0x", 5), "nul\\x00x" },
+    };
+    for (const auto& [text, printed] : cases)
+        EXPECT_EQ (tlm::os::printable (text), printed);
+
+    // A real message about a file in a folder whose name is not UTF-8.
+    TempHome home;
+    const auto path = home.root + "/Mus\xe9ique/file.json";
+    writeFile (path, "{ cut");
+    testing::internal::CaptureStderr();
+    SafeFileWriter (path, kLimit).change ([] (const std::optional<std::string>&) {
+        return SafeFileWriter::Edit (SafeFileWriter::Edit::ReplaceAndSetAside, "{}", "does not parse");
+    });
+    const auto log = testing::internal::GetCapturedStderr();
+    EXPECT_NE (log.find ("/Mus\\xe9ique/file.json does not parse; it is kept as "), std::string::npos) << log;
+    EXPECT_EQ (log.find ('\xe9'), std::string::npos);
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace tlm::os
+{
+/** `text` as it can be printed on one line of a log: valid UTF-8 is kept,
+    any other byte, control characters and the backslash are written as
+    "\xNN" escapes, so a file name can neither garble a terminal nor forge a
+    line of its own. Any thread; allocates. */
+std::string printable (const std::string& text);
+
+/** Writes "Quarvel: <text>" as one line on the standard error, escaped as
+    printable() does. Any thread; allocates; never throws except
+    std::bad_alloc. */
+void logLine (const std::string& text);
+} // namespace tlm::os
