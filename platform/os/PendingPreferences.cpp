@@ -6,6 +6,7 @@
 #include "os/UserFolders.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,38 +52,35 @@ std::optional<std::uint64_t> stampOf (const std::string& name, const std::string
     return stamp;
 }
 
-// A stamp later than `after` and than every stamp this process gave before,
-// normally the time now: pending files sort in the order they were written.
-std::uint64_t nextStamp (std::uint64_t after)
-{
-    static std::atomic<std::uint64_t> last { 0 };
-    const auto now = (std::uint64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    auto previous = last.load();
-    std::uint64_t stamp = 0;
-    do
-        stamp = std::max ({ now, after + 1, previous + 1 });
-    while (! last.compare_exchange_weak (previous, stamp));
-    return stamp;
-}
+// How many names one reading looks at to find maxFiles that read: files
+// that do not parse or are too large never hold up more than this.
+constexpr std::size_t kMaxExamined = 4 * PendingPreferences::maxFiles;
 
-std::optional<PreferenceChanges> parseChanges (const std::string& text, std::size_t maxBytes, std::size_t maxDepth)
+std::optional<PreferenceChanges> parseChanges (const std::string& text, std::size_t maxDepth, std::uint64_t stamp)
 {
     try
     {
-        const auto parsed = parseUntrustedJson (text, maxBytes, maxDepth);
+        const auto parsed = parseUntrustedJson (text, PendingPreferences::maxBytes, maxDepth);
+        if (! parsed.is_object())
+            return std::nullopt;
         const auto set = parsed.find ("set");
         const auto removed = parsed.find ("remove");
-        if (! parsed.is_object() || set == parsed.end() || ! set->is_object() || removed == parsed.end()
-            || ! removed->is_array())
+        const auto made = parsed.find ("made");
+        if (set == parsed.end() || ! set->is_object() || removed == parsed.end() || ! removed->is_array())
             return std::nullopt;
+        // A change without its own time counts as made when the file was written.
+        const auto timeOf = [&] (const std::string& key) {
+            if (made == parsed.end() || ! made->is_object())
+                return stamp;
+            const auto time = made->find (key);
+            return time != made->end() && time->is_number_unsigned() ? time->get<std::uint64_t>() : stamp;
+        };
         PreferenceChanges changes;
         for (const auto& key : *removed)
             if (key.is_string())
-                changes[key.get<std::string>()] = std::nullopt;
+                changes[key.get<std::string>()] = { std::nullopt, timeOf (key.get<std::string>()) };
         for (const auto& [key, value] : set->items())
-            changes[key] = value;
+            changes[key] = { value, timeOf (key) };
         return changes;
     }
     catch (const std::exception&)
@@ -95,31 +93,59 @@ std::string changesText (const PreferenceChanges& changes)
 {
     auto set = nlohmann::json::object();
     auto removed = nlohmann::json::array();
-    for (const auto& [key, value] : changes)
+    auto made = nlohmann::json::object();
+    for (const auto& [key, change] : changes)
     {
-        if (value)
-            set[key] = *value;
+        if (change.value)
+            set[key] = *change.value;
         else
             removed.push_back (key);
+        made[key] = change.made;
     }
-    return nlohmann::json ({ { "set", std::move (set) }, { "remove", std::move (removed) } }).dump (4) + "\n";
+    return nlohmann::json ({ { "set", std::move (set) }, { "remove", std::move (removed) }, { "made", std::move (made) } })
+               .dump (4)
+           + "\n";
 }
-
 } // namespace
+
+std::uint64_t changeTime()
+{
+    static std::atomic<std::uint64_t> last { 0 };
+    const auto now = (std::uint64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    auto previous = last.load();
+    std::uint64_t time = 0;
+    do
+        time = std::max (now, previous + 1);
+    while (! last.compare_exchange_weak (previous, time));
+    return time;
+}
 
 void applyChanges (nlohmann::json& values, const PreferenceChanges& changes)
 {
-    for (const auto& [key, value] : changes)
+    for (const auto& [key, change] : changes)
     {
-        if (value)
-            values[key] = *value;
+        if (change.value)
+            values[key] = *change.value;
         else
             values.erase (key);
     }
 }
 
-std::vector<PendingPreferences> PendingPreferences::read (const std::string& file, std::size_t maxBytes,
-                                                          std::size_t maxDepth)
+void mergeChanges (PreferenceChanges& changes, const PreferenceChanges& other)
+{
+    for (const auto& [key, change] : other)
+    {
+        const auto found = changes.find (key);
+        if (found == changes.end())
+            changes.emplace (key, change);
+        else if (change.made >= found->second.made)
+            found->second = change;
+    }
+}
+
+std::vector<PendingPreferences> PendingPreferences::read (const std::string& file, std::size_t maxDepth, Take take)
 {
     std::vector<PendingPreferences> pending;
     const auto folder = parentFolder (file);
@@ -133,25 +159,37 @@ std::vector<PendingPreferences> PendingPreferences::read (const std::string& fil
     ::closedir (dir);
 
     std::sort (pending.begin(), pending.end(), [] (const auto& a, const auto& b) { return a.path < b.path; });
+    if (take == Take::Newest)
+        std::reverse (pending.begin(), pending.end());
     std::vector<PendingPreferences> parsed;
-    for (auto& entry : pending)
+    for (std::size_t i = 0; i < pending.size() && i < kMaxExamined && parsed.size() < maxFiles; ++i)
     {
+        auto& entry = pending[i];
         const auto text = readTextFile (entry.path, maxBytes);
         if (text.status != TextFile::Read)
             continue;
         // The changes are one level deeper than in the domain file.
-        if (auto changes = parseChanges (text.text, maxBytes, maxDepth + 1))
+        if (auto changes = parseChanges (text.text, maxDepth + 1, entry.stamp))
         {
             entry.changes = std::move (*changes);
             parsed.push_back (std::move (entry));
         }
     }
+    if (take == Take::Newest)
+        std::reverse (parsed.begin(), parsed.end());
     return parsed;
 }
 
-std::string PendingPreferences::write (const std::string& file, const PreferenceChanges& changes, std::size_t maxBytes,
-                                       std::uint64_t after, std::string& error)
+std::string PendingPreferences::write (const std::string& file, const PreferenceChanges& changes, std::string& error)
 {
+    // Nothing is made beside what is not a regular file: no writer would
+    // ever merge it.
+    struct stat info {};
+    if (::stat (file.c_str(), &info) == 0 && ! S_ISREG (info.st_mode))
+    {
+        error = file + " is not a regular file";
+        return {};
+    }
     const auto text = changesText (changes);
     if (text.size() > maxBytes)
     {
@@ -160,7 +198,7 @@ std::string PendingPreferences::write (const std::string& file, const Preference
         return {};
     }
     char name[64];
-    std::snprintf (name, sizeof (name), ".pending-%020llu-%ld", (unsigned long long) nextStamp (after), (long) ::getpid());
+    std::snprintf (name, sizeof (name), ".pending-%020llu-%ld", (unsigned long long) changeTime(), (long) ::getpid());
     const auto target = file + name;
     if (! SafeFileWriter (file, maxBytes).writeBeside (target, text, error))
         return {};
@@ -171,5 +209,13 @@ void PendingPreferences::remove (const std::vector<PendingPreferences>& merged)
 {
     for (const auto& entry : merged)
         ::unlink (entry.path.c_str());
+}
+
+PreferenceChanges PendingPreferences::merged (const std::vector<PendingPreferences>& pending)
+{
+    PreferenceChanges all;
+    for (const auto& entry : pending)
+        mergeChanges (all, entry.changes);
+    return all;
 }
 } // namespace tlm::os

@@ -11,11 +11,29 @@
 
 namespace tlm::os
 {
-/** Changes of a preference domain by key; std::nullopt removes the key. */
-using PreferenceChanges = std::map<std::string, std::optional<nlohmann::json>>;
+/** One change of a preference. */
+struct PreferenceChange
+{
+    std::optional<nlohmann::json> value; ///< the new value; std::nullopt removes the key
+    std::uint64_t made = 0;              ///< when it was made, in nanoseconds since 1970
 
-/** Applies `changes` to the domain object `values`, in key order. */
+    bool operator== (const PreferenceChange& other) const { return value == other.value && made == other.made; }
+};
+
+/** Changes of a preference domain by key. */
+using PreferenceChanges = std::map<std::string, PreferenceChange>;
+
+/** Applies `changes` to the domain object `values`. */
 void applyChanges (nlohmann::json& values, const PreferenceChanges& changes);
+
+/** Adds `other` to `changes`: of two changes of one key, the one made later
+    stays (on a tie, `other`'s), whichever process made it and whenever it
+    was written down. */
+void mergeChanges (PreferenceChanges& changes, const PreferenceChanges& other);
+
+/** The time of a change made now: the system clock in nanoseconds, later
+    than every time this process gave before. Any thread. */
+std::uint64_t changeTime();
 
 /**
  * Changes of a preference domain kept beside its file, for when the file
@@ -24,33 +42,54 @@ void applyChanges (nlohmann::json& values, const PreferenceChanges& changes);
  * "<file>.pending-<time>-<process id>", written once (temporary file, fsync,
  * rename) and never changed, so that writing one needs no lock: it can never
  * spoil a file that another process is reading or merging. Its text is
- * {"set": {key: value...}, "remove": [key...]}.
+ * {"set": {key: value...}, "remove": [key...], "made": {key: time...}}: each
+ * change carries the time it was made, so changes apply in the order they
+ * were made, across processes, however late they were written down.
  *
- * Readers apply them, oldest first, over what the domain file holds; the next
- * writer that holds the file's lock merges them into the file and removes
- * exactly the ones it merged, after the file is on disk. A pending file that
- * does not read or parse is left alone.
+ * Only a writer holding the file's lock merges them into the file (or folds
+ * them into one) and removes them. A pending file larger than any change the
+ * plug-in makes (maxBytes) or that does not parse is left alone; one reading
+ * takes at most maxFiles of them, so another program's leftovers can never
+ * hold a reader or writer up.
  *
  * Any thread; blocks on disk; allocates. Never throws except std::bad_alloc.
  */
 struct PendingPreferences
 {
+    /** The largest pending file read or written: far more than the plug-in's
+        preferences take. */
+    static constexpr std::size_t maxBytes = 16 * 1024;
+    /** The most pending files one reading takes. */
+    static constexpr std::size_t maxFiles = 32;
+
+    /** Which pending files a reading takes when there are more than maxFiles. */
+    enum class Take
+    {
+        Newest, ///< for readers: what changed last; the older ones wait for the next writer
+        Oldest, ///< for writers: merging the older ones first keeps the newer ones winning
+    };
+
     std::string path;        ///< the pending file
-    std::uint64_t stamp = 0; ///< when it was written, in nanoseconds since 1970 (orders them)
+    std::uint64_t stamp = 0; ///< when it was written (orders the files)
     PreferenceChanges changes;
 
-    /** The pending files of the domain file `file` that read and parse, oldest
-        first. Files over `maxBytes` or nested deeper than `maxDepth` are skipped. */
-    static std::vector<PendingPreferences> read (const std::string& file, std::size_t maxBytes, std::size_t maxDepth);
+    /** The pending files of the domain file `file` that read and parse, at
+        most maxFiles of them, oldest first. Files over maxBytes or nested
+        deeper than `maxDepth` are skipped. */
+    static std::vector<PendingPreferences> read (const std::string& file, std::size_t maxDepth, Take take);
 
-    /** Writes `changes` into a new pending file beside the domain file `file`,
-        ordered after every stamp up to `after`. Returns its path, or an empty
-        text with the reason in `error` (the folder cannot be written, or the
-        text would be larger than `maxBytes`). */
-    static std::string write (const std::string& file, const PreferenceChanges& changes, std::size_t maxBytes,
-                              std::uint64_t after, std::string& error);
+    /** Writes `changes` into a new pending file beside the domain file `file`.
+        Returns its path, or an empty text with the reason in `error`: the
+        text would be larger than maxBytes, an entry that is not a regular
+        file (a pipe, a folder, a device) stands at `file`, or the folder
+        cannot be written. */
+    static std::string write (const std::string& file, const PreferenceChanges& changes, std::string& error);
 
-    /** Removes the pending files `merged`, whose changes are now elsewhere. */
+    /** Removes the pending files `merged`, whose changes are now elsewhere.
+        Only under the domain file's lock. */
     static void remove (const std::vector<PendingPreferences>& merged);
+
+    /** All of `pending` merged, oldest first (mergeChanges). */
+    static PreferenceChanges merged (const std::vector<PendingPreferences>& pending);
 };
 } // namespace tlm::os

@@ -1,5 +1,6 @@
 #include "os/PreferenceDomains.h"
 
+#include "os/Log.h"
 #include "os/SafeFileReader.h"
 #include "os/SafeFileWriter.h"
 #include "os/UntrustedJson.h"
@@ -8,7 +9,6 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <exception>
 #include <new>
 #include <vector>
@@ -47,20 +47,16 @@ std::optional<nlohmann::json> parseDomain (const std::string& text)
     return std::nullopt;
 }
 
-std::vector<PendingPreferences> pendingBeside (const std::string& file)
-{
-    return PendingPreferences::read (file, kMaxFileBytes, kMaxDepth);
-}
-
 // A domain file that does not parse reads as its backup when that parses,
-// else as an empty domain; the changes kept beside it apply over it.
+// else as an empty domain; the changes kept beside it apply over it, the
+// newest of them when there are more than a reading takes.
 nlohmann::json readDomain (const std::string& file)
 {
     auto values = nlohmann::json::object();
     if (auto parsed = readParsed (SafeFileWriter (file, kMaxFileBytes), parseDomain))
         values = std::move (*parsed);
-    for (const auto& pending : pendingBeside (file))
-        applyChanges (values, pending.changes);
+    applyChanges (values, PendingPreferences::merged (
+                              PendingPreferences::read (file, kMaxDepth, PendingPreferences::Take::Newest)));
     return values;
 }
 
@@ -142,14 +138,16 @@ PreferenceDomains::~PreferenceDomains()
             if (! domain.pending.empty())
                 files.push_back (file);
     }
-    // A folder removed since (a temporary home) is not made again.
     for (const auto& file : files)
     {
+        // A folder removed since (a temporary home), or a link to one not
+        // there (a share not mounted), is not made again.
         std::string reason, error;
-        if (isFolder (parentFolder (file)) && writePending (file, kUnloadLockWait, reason) != Outcome::Written
-            && ! keepBeside (file, false, reason, error))
-            std::fprintf (stderr, "Quarvel: %s, and the preference changes cannot be kept beside it (%s): they are lost\n",
-                          reason.c_str(), error.c_str());
+        if (! isFolder (parentFolder (file)))
+            logLine ("the folder " + parentFolder (file) + " of " + file
+                     + " is not there: the preference changes not yet written are lost");
+        else if (writePending (file, kUnloadLockWait, reason) != Outcome::Written && ! keepBeside (file, reason, error))
+            logLine (reason + ", and the preference changes cannot be kept beside it (" + error + "): they are lost");
     }
 }
 
@@ -182,7 +180,7 @@ void PreferenceDomains::setValue (const std::string& file, const std::string& ke
         domain.values[key] = *value;
     else
         domain.values.erase (key);
-    domain.pending[key] = std::move (value);
+    domain.pending[key] = { std::move (value), changeTime() };
 }
 
 bool PreferenceDomains::synchronise (const std::string& file)
@@ -221,43 +219,66 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
                                                              std::string& reason)
 {
     Changes written;
-    std::vector<PendingPreferences> merging;
     std::optional<nlohmann::json> merged;
+    std::string keptIn, keepError;
+    bool cannotGrow = false;
     const SafeFileWriter writer (file, kMaxFileBytes, FileIo::system(), lockWait);
-    const auto result = writer.change ([&] (const std::optional<std::string>& current) {
-        // Taken under the file's lock: a change made while waiting for it
-        // goes out with this write, and no other writer merges the changes
-        // kept beside the file meanwhile.
+    // Everything below runs under the file's lock: a change made while
+    // waiting for it goes out with this write, and the changes kept beside
+    // the file are merged and removed by one writer at a time.
+    const auto result = writer.revise ([&] (const SafeFileWriter::Current& current) {
         {
             std::lock_guard<std::mutex> guard (lock);
             written = domains[file].pending;
         }
-        merging = pendingBeside (file);
+        const auto beside = PendingPreferences::read (file, kMaxDepth, PendingPreferences::Take::Oldest);
         SafeFileWriter::Edit edit;
-        if (written.empty() && merging.empty())
+        if (written.empty() && beside.empty())
             return edit;
+        // Each key takes its latest change, whether it was kept beside the
+        // file by another process or made here.
+        auto all = PendingPreferences::merged (beside);
+        mergeChanges (all, written);
+
         edit.kind = SafeFileWriter::Edit::Replace;
         std::optional<nlohmann::json> onDisk;
-        std::optional<nlohmann::json> base;
-        if (current)
+        if (current.status == SafeFileWriter::Current::Read)
         {
-            onDisk = parseDomain (*current);
+            onDisk = parseDomain (current.text);
             // A file that does not parse is set aside; the keys merge into
             // its backup, which the domain was read from.
             if (! onDisk)
-            {
                 edit.kind = SafeFileWriter::Edit::ReplaceAndSetAside;
-                base = readBackup (writer, parseDomain);
-            }
         }
-        merged = onDisk ? *onDisk : (base ? *base : nlohmann::json::object());
-        // Kept beside the file earlier: older than this process's changes.
-        for (const auto& pending : merging)
-            applyChanges (*merged, pending.changes);
-        applyChanges (*merged, written);
-        if (onDisk && *merged == *onDisk)
+        if (current.status != SafeFileWriter::Current::TooLarge)
+        {
+            auto base = onDisk;
+            if (current.status == SafeFileWriter::Current::Read && ! onDisk)
+                base = readBackup (writer, parseDomain);
+            merged = base ? *base : nlohmann::json::object();
+            applyChanges (*merged, all);
+            if (onDisk && *merged == *onDisk)
+            {
+                PendingPreferences::remove (beside);
+                return SafeFileWriter::Edit {};
+            }
+            edit.text = merged->dump (4) + "\n";
+        }
+        // The file, or the file with the changes, is larger than its readers
+        // accept (another product's large key, say): the file stays as it
+        // is, and the changes wait beside it, where readers see them, until
+        // it is smaller; folded with the earlier ones, so they never pile up.
+        if (current.status == SafeFileWriter::Current::TooLarge || edit.text.size() > writer.limit())
+        {
+            cannotGrow = true;
+            merged.reset();
+            keptIn = PendingPreferences::write (file, all, keepError);
+            if (! keptIn.empty())
+                PendingPreferences::remove (beside);
             return SafeFileWriter::Edit {};
-        edit.text = merged->dump (4) + "\n";
+        }
+        // Only once the file holds them, and before another writer can read them.
+        edit.whenWritten = [beside] { PendingPreferences::remove (beside); };
         return edit;
     });
     if (result.outcome == SafeFileWriter::Result::Busy)
@@ -266,26 +287,21 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
         return Outcome::Busy;
     }
     reason = result.message;
-    // The file, or the file with the changes, is larger than its readers
-    // accept (another product's large key, say): the file stays as it is,
-    // and the changes wait beside it, where readers see them, until it is
-    // smaller.
-    if (result.outcome == SafeFileWriter::Result::TooLarge)
+    if (cannotGrow)
     {
-        std::string error;
-        if (keepBeside (file, true, reason, error))
-            return Outcome::Written;
-        std::fprintf (stderr, "Quarvel: %s, and the preference changes cannot be kept beside it (%s)\n", reason.c_str(),
-                      error.c_str());
+        reason = file + " is larger than the " + std::to_string (kMaxFileBytes) + " bytes that can be read";
+        if (keptIn.empty())
+        {
+            logLine (reason + ", and the preference changes cannot be kept beside it (" + keepError + ")");
+            return Outcome::Failed;
+        }
+        logLine (reason + "; the preference changes are kept in " + keptIn + " until the file can take them");
+    }
+    else if (! result.succeeded())
+    {
+        logLine ("preferences not written: " + reason);
         return Outcome::Failed;
     }
-    if (! result.succeeded())
-    {
-        std::fprintf (stderr, "Quarvel: preferences not written: %s\n", reason.c_str());
-        return Outcome::Failed;
-    }
-    // Only now that the file holds them.
-    PendingPreferences::remove (merging);
 
     std::lock_guard<std::mutex> guard (lock);
     auto& domain = domains[file];
@@ -298,8 +314,7 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
     return Outcome::Written;
 }
 
-bool PreferenceDomains::keepBeside (const std::string& file, bool replaceEarlier, const std::string& reason,
-                                    std::string& error)
+bool PreferenceDomains::keepBeside (const std::string& file, const std::string& reason, std::string& error)
 {
     Changes kept;
     {
@@ -308,25 +323,12 @@ bool PreferenceDomains::keepBeside (const std::string& file, bool replaceEarlier
     }
     if (kept.empty())
         return true;
-    // While the file cannot grow no writer merges what is beside it, so the
-    // earlier files are folded into the new one instead of piling up. Not
-    // otherwise: a writer holding the lock may be merging them right now.
-    std::vector<PendingPreferences> earlier;
-    Changes all;
-    if (replaceEarlier)
-        earlier = pendingBeside (file);
-    for (const auto& pending : earlier)
-        for (const auto& [key, value] : pending.changes)
-            all[key] = value;
-    for (const auto& [key, value] : kept)
-        all[key] = value;
-
-    const auto path = PendingPreferences::write (file, all, kMaxFileBytes, earlier.empty() ? 0 : earlier.back().stamp, error);
+    // Without the lock: only this process's own changes, in a file of their
+    // own; the earlier files are left to the next writer that holds it.
+    const auto path = PendingPreferences::write (file, kept, error);
     if (path.empty())
         return false;
-    PendingPreferences::remove (earlier);
-    std::fprintf (stderr, "Quarvel: %s; the preference changes are kept in %s until the file can take them\n",
-                  reason.c_str(), path.c_str());
+    logLine (reason + "; the preference changes are kept in " + path + " until the file can take them");
 
     std::lock_guard<std::mutex> guard (lock);
     forgetStored (domains[file].pending, kept);

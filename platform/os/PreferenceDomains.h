@@ -98,10 +98,9 @@ private:
     Domain& loaded (const std::string& file);
     // `reason`: why the changes are not in the file, when they are not.
     Outcome writePending (const std::string& file, std::chrono::milliseconds lockWait, std::string& reason);
-    // Writes the pending changes into a new file beside the domain's (folding
-    // the earlier ones into it when `replaceEarlier`); false, with `error`,
-    // when it cannot.
-    bool keepBeside (const std::string& file, bool replaceEarlier, const std::string& reason, std::string& error);
+    // Writes the pending changes into a new file beside the domain's, without
+    // the lock; false, with `error`, when it cannot.
+    bool keepBeside (const std::string& file, const std::string& reason, std::string& error);
     void retryLater (const std::string& file);
     void retryUntilWritten();
 

@@ -11,11 +11,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace PreferenceLocks
 {
@@ -46,6 +48,18 @@ public:
 
     int fd = -1;
 };
+
+/** The changes kept beside a domain file ("<file>.pending-..."), sorted. */
+inline std::vector<std::string> pendingFilesOf (const std::string& file)
+{
+    const auto prefix = std::filesystem::path (file).filename().string() + ".pending-";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator (std::filesystem::path (file).parent_path()))
+        if (entry.path().filename().string().rfind (prefix, 0) == 0)
+            names.push_back (entry.path().filename().string());
+    std::sort (names.begin(), names.end());
+    return names;
+}
 
 /** Waits until the domain file holds every member of `expected`; false after
     a minute, which no working writer comes near. */

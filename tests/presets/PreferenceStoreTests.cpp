@@ -25,17 +25,6 @@ nlohmann::json domainOnDisk (const TempHome& home, const std::string& domain)
     return nlohmann::json::parse (readFile (home.preferenceFile (domain)));
 }
 
-/** The changes kept beside a domain file ("<file>.pending-..."). */
-std::vector<std::string> pendingFilesOf (const std::string& file)
-{
-    const auto prefix = fs::path (file).filename().string() + ".pending-";
-    std::vector<std::string> names;
-    for (const auto& name : filesIn (fs::path (file).parent_path().string()))
-        if (name.rfind (prefix, 0) == 0)
-            names.push_back (name);
-    return names;
-}
-
 /** Whether every thread of this process but the calling one waits on a futex
     (a lock or a condition variable), sleeps (a sanitizer's own threads) or is
     gone: the background writer, which no longer sleeps once its change has
@@ -201,6 +190,7 @@ TEST (PreferenceStore, AWritePastTheReadersLimitIsRefused)
 }
 
 using PreferenceLocks::HeldLock;
+using PreferenceLocks::pendingFilesOf;
 using PreferenceLocks::landsOnDisk;
 
 // Another process holds the file's lock for longer than a write takes: the

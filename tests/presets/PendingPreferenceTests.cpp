@@ -1,0 +1,243 @@
+// Preference changes that wait beside their file (it is locked past unload,
+// or larger than its readers accept): none is lost or applied out of the
+// order in which it was made, across processes; nothing waits beside an
+// entry that is not a file; and no reader is held up by what lies there.
+#include "PreferenceLocks.h"
+#include "PresetTestSupport.h"
+
+#include "TLMPrefs.h"
+
+#include "os/PendingPreferences.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+
+using namespace PresetTest;
+using PreferenceLocks::HeldLock;
+using PreferenceLocks::pendingFilesOf;
+
+namespace
+{
+// A domain file over the readers' limit: another product's large key.
+void writeLargeDomain (const std::string& file)
+{
+    writeFile (file, nlohmann::json ({ { "Other", std::string (1u << 20, 'x') } }).dump());
+}
+
+// What a new process reads of `key` (an int), -1 when it is not there.
+int readInChild (const std::string& key)
+{
+    int pipeEnds[2];
+    if (::pipe (pipeEnds) != 0)
+        return -2;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        TLMPrefs store ("");
+        auto handle = store[key];
+        const int value = (int) handle;
+        const int result = handle.valid ? value : -1;
+        (void) ! ::write (pipeEnds[1], &result, sizeof (result));
+        _exit (0);
+    }
+    ::close (pipeEnds[1]);
+    int result = -2;
+    if (::read (pipeEnds[0], &result, sizeof (result)) != (ssize_t) sizeof (result))
+        result = -2;
+    ::close (pipeEnds[0]);
+    allSucceeded ({ pid });
+    return result;
+}
+
+// Children that each set one key, released together: they wait on a pipe
+// that the parent closes.
+bool setAtOnce (const std::vector<std::pair<std::string, int>>& changes)
+{
+    int gate[2];
+    if (::pipe (gate) != 0)
+        return false;
+    std::vector<pid_t> children;
+    for (const auto& [key, value] : changes)
+    {
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            ::close (gate[1]);
+            char byte;
+            (void) ! ::read (gate[0], &byte, 1);
+            {
+                TLMPrefs store ("");
+                store[key] = value;
+            }
+            std::exit (0);
+        }
+        children.push_back (pid);
+    }
+    ::close (gate[0]);
+    ::close (gate[1]);
+    return allSucceeded (children);
+}
+
+// Runs `body` in a child whose standard error goes to `log`.
+bool runLogged (const std::string& log, const std::function<void()>& body)
+{
+    return finishesInChild ([&]() -> std::string {
+        const int fd = ::open (log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2 (fd, 2);
+        body();
+        std::exit (0);
+    });
+}
+} // namespace
+
+// While the file is over the limit, two processes change two different
+// preferences at the same moment: both changes survive, and neither brings
+// back a value older than the other's.
+TEST (PendingPreferences, TwoProcessesChangingAFileOverTheLimitLoseNothing)
+{
+    for (int round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        TempHome home;
+        const auto file = home.preferenceFile ("com.tallowmere");
+        writeLargeDomain (file);
+        ASSERT_TRUE (setAtOnce ({ { "DarkMode", 1 } }));
+        ASSERT_TRUE (setAtOnce ({ { "DarkMode", 2 }, { "Tooltips", 5 } }));
+        ASSERT_EQ (readInChild ("DarkMode"), 2);
+        ASSERT_EQ (readInChild ("Tooltips"), 5);
+        EXPECT_EQ (pendingFilesOf (file).size(), 1u) << "the changes beside the file pile up";
+    }
+}
+
+// Two processes change one preference while another holds the lock past
+// their unload: the one that changed it last wins, although its change was
+// written down first.
+TEST (PendingPreferences, ChangesApplyInTheOrderTheyWereMade)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    writeFile (file, "{}");
+    HeldLock held (file);
+
+    int madeFirst[2], goOn[2];
+    ASSERT_EQ (::pipe (madeFirst), 0);
+    ASSERT_EQ (::pipe (goOn), 0);
+    const pid_t early = fork();
+    if (early == 0)
+    {
+        ::close (held.fd);
+        {
+            TLMPrefs store ("");
+            store["DarkMode"] = 1;
+        }
+        (void) ! ::write (madeFirst[1], "x", 1);
+        char byte;
+        (void) ! ::read (goOn[0], &byte, 1);
+        std::exit (0); // its change is written beside the file only now
+    }
+    char byte;
+    ASSERT_EQ (::read (madeFirst[0], &byte, 1), 1);
+    ASSERT_TRUE (finishesInChild ([&]() -> std::string {
+        ::close (held.fd);
+        {
+            TLMPrefs store ("");
+            store["DarkMode"] = 2;
+        }
+        std::exit (0);
+    }));
+    ASSERT_EQ (pendingFilesOf (file).size(), 1u);
+    ASSERT_EQ (::write (goOn[1], "x", 1), 1);
+    EXPECT_TRUE (allSucceeded ({ early }));
+    ASSERT_EQ (pendingFilesOf (file).size(), 2u);
+
+    EXPECT_EQ (readInChild ("DarkMode"), 2);
+    held.release();
+    ASSERT_TRUE (setAtOnce ({ { "Tooltips", 0 } }));
+    EXPECT_EQ (nlohmann::json::parse (readFile (file)), nlohmann::json ({ { "DarkMode", 2 }, { "Tooltips", 0 } }));
+    EXPECT_TRUE (pendingFilesOf (file).empty());
+}
+
+// A pipe, a folder or a link to a device at the preference path: the change
+// cannot be kept anywhere, nothing is made beside the entry, and the log
+// says the change is lost. So does a folder that is a link to nothing.
+TEST (PendingPreferences, NothingIsKeptBesideAnEntryThatIsNotAFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const std::string& file)> make;
+        std::string logged;
+    };
+    const Case cases[] = {
+        { "a pipe", [] (const std::string& file) { makePipe (file); }, "they are lost" },
+        { "a folder", [] (const std::string& file) { fs::create_directories (file); }, "they are lost" },
+        { "a link to a device",
+          [] (const std::string& file) {
+              fs::create_directories (fs::path (file).parent_path());
+              fs::create_symlink ("/dev/zero", file);
+          },
+          "they are lost" },
+        { "a folder that is a link to nothing",
+          [] (const std::string& file) {
+              const auto folder = fs::path (file).parent_path();
+              fs::create_directories (folder.parent_path());
+              fs::create_symlink (folder.string() + "-share/unmounted", folder);
+          },
+          "is not there" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempHome home;
+        const auto file = home.preferenceFile ("com.tallowmere");
+        c.make (file);
+        const auto folder = fs::path (file).parent_path();
+        const auto before = fs::exists (folder) ? filesIn (folder.string()) : std::vector<std::string>();
+        const auto log = home.root + "/log";
+        for (int unload = 0; unload < 2; ++unload)
+            ASSERT_TRUE (runLogged (log, [] {
+                TLMPrefs store ("");
+                store["DarkMode"] = 1;
+            }));
+        EXPECT_EQ (fs::exists (folder) ? filesIn (folder.string()) : std::vector<std::string>(), before);
+        const auto printed = readFile (log);
+        EXPECT_NE (printed.find (c.logged), std::string::npos) << printed;
+        EXPECT_NE (printed.find (folder.string()), std::string::npos) << printed;
+    }
+}
+
+// Another program's leftovers beside the file: a pending file larger than
+// any change is never applied, and a reader takes only the newest of many;
+// the older ones wait for the writers, which merge them without losing one.
+TEST (PendingPreferences, ReadersTakeABoundedShareOfWhatWaitsBeside)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    writeFile (file, "{}");
+    const auto pendingPath = [&] (int n) {
+        char name[64];
+        std::snprintf (name, sizeof (name), ".pending-%020d-1", 1000 + n);
+        return file + name;
+    };
+    const int many = 3 * (int) tlm::os::PendingPreferences::maxFiles + 4;
+    for (int n = 0; n < many; ++n)
+        writeFile (pendingPath (n), nlohmann::json ({ { "set", { { "Key" + std::to_string (n), n } } }, { "remove", nlohmann::json::array() } }).dump());
+    const auto huge = nlohmann::json ({ { "set", { { "DarkMode", 7 }, { "Pad", std::string (100000, 'x') } } },
+                                        { "remove", nlohmann::json::array() } })
+                          .dump();
+    writeFile (pendingPath (many), huge);
+
+    EXPECT_EQ (readInChild ("DarkMode"), -1) << "a pending file larger than any change was applied";
+    EXPECT_EQ (readInChild ("Key" + std::to_string (many - 1)), many - 1);
+    EXPECT_EQ (readInChild ("Key0"), -1) << "a reader took more than its share";
+
+    for (int write = 0; write < 4; ++write)
+        ASSERT_TRUE (setAtOnce ({ { "Tooltips", write } }));
+    const auto onDisk = nlohmann::json::parse (readFile (file));
+    for (int n = 0; n < many; ++n)
+        EXPECT_EQ (onDisk.value ("Key" + std::to_string (n), -1), n);
+    EXPECT_FALSE (onDisk.contains ("DarkMode"));
+    EXPECT_EQ (pendingFilesOf (file).size(), 1u) << "only the oversized file is left";
+    EXPECT_TRUE (readFile (pendingPath (many)) == huge);
+}
