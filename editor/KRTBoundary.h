@@ -1,8 +1,25 @@
 #pragma once
 
+#include "os/Log.h"
+
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <string>
+
+/** Writes "Quarvel window: <where> failed[: <what>]" to stderr, `what`
+    escaped as the log escapes names. Never throws. */
+inline void KRTLogBoundaryFailure (const char* where, const char* what) noexcept
+{
+    try
+    {
+        const auto detail = what != nullptr ? ": " + tlm::os::printable (what) : std::string();
+        std::fprintf (stderr, "Quarvel window: %s failed%s\n", where, detail.c_str());
+    }
+    catch (...)
+    {
+    }
+}
 
 /**
  * Runs `body` as a callback of the host or the framework: an exception must
@@ -21,12 +38,12 @@ bool KRTAtBoundary (std::atomic<bool>& logged, const char* where, Body&& body) n
     catch (const std::exception& e)
     {
         if (! logged.exchange (true))
-            std::fprintf (stderr, "Quarvel window: %s failed: %s\n", where, e.what());
+            KRTLogBoundaryFailure (where, e.what());
     }
     catch (...)
     {
         if (! logged.exchange (true))
-            std::fprintf (stderr, "Quarvel window: %s failed\n", where);
+            KRTLogBoundaryFailure (where, nullptr);
     }
     return false;
 }

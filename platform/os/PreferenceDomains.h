@@ -29,15 +29,18 @@ namespace tlm::os
  * attempt of bounded length; what that cannot write into the file is kept
  * in a file of pending changes beside it (PendingPreferences), as are the
  * changes to a file larger than its readers accept, which is never touched.
- * Readers apply the pending changes over the file; the next writer of the
- * file merges them into it.
+ * Every change carries the time it was made, and of two changes of one key
+ * the later one wins, across processes. Readers apply the pending changes
+ * over the file; only a writer holding the file's lock merges them into it
+ * (or, while the file cannot grow, folds them into one) and removes them.
  *
  * A file that does not parse reads as its backup when that parses, else as
  * an empty domain; at the next write it is set aside and the keys merge into
  * the backup's. Files over 1 MiB or nested deeper than 32 levels count as not
  * parsing, and no write makes a file larger than that. A change that cannot
- * be kept anywhere (a full disk, a folder that cannot be written, a change
- * larger than 1 MiB) is lost at unload, with a message on the standard error.
+ * be kept anywhere (a full disk, a folder that cannot be written or is not
+ * there, an entry at the path that is not a regular file, a change too large
+ * to wait beside the file) is lost at unload, with a message in the log.
  *
  * Thread-safe: one internal lock, never held while waiting for a file's lock.
  * Blocks on disk; allocates.
