@@ -431,7 +431,7 @@ std::string presetFault (const json& entry)
     }
     catch (const json::exception&)
     {
-        return "a member of a preset has the wrong type";
+        return "a preset has no name or a member of the wrong type";
     }
     catch (const std::exception& e)
     {

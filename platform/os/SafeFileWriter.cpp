@@ -481,14 +481,23 @@ SafeFileWriter::Result SafeFileWriter::run (const Revision& revision, bool tooLa
     // taken back when the rename fails: a failed change (a full disk) makes
     // no name that would count against the copies already kept.
     std::vector<std::string> asides;
+    std::string why; // for the log: what was kept aside and why
     const auto setAsides = [&] (std::string& e) {
-        if (edit.kind == Edit::ReplaceAndSetAside && current.status != Current::Missing
-            && ! setAside (target, target, asides, e))
-            return false;
+        if (edit.kind == Edit::ReplaceAndSetAside && current.status != Current::Missing)
+        {
+            if (! setAside (target, target, asides, e))
+                return false;
+            why = target + " " + (edit.message.empty() ? std::string ("cannot be read") : edit.message)
+                  + "; it is kept as " + asides.back();
+        }
         struct stat backup {};
         const auto backupFile = backupPath();
-        return ! edit.setAsideBackup || ::lstat (backupFile.c_str(), &backup) != 0 || ! S_ISREG (backup.st_mode)
-               || setAside (backupFile, target, asides, e);
+        if (! edit.setAsideBackup || ::lstat (backupFile.c_str(), &backup) != 0 || ! S_ISREG (backup.st_mode))
+            return true;
+        if (! setAside (backupFile, target, asides, e))
+            return false;
+        why += (why.empty() ? "" : "; ") + backupFile + " cannot be used either; it is kept as " + asides.back();
+        return true;
     };
     const auto fill = [&] (int fd, std::string& e) { return writeAll (fd, edit.text.data(), edit.text.size(), target, e); };
     if (! writeAtomically (target, fill, error, target, setAsides))
@@ -503,9 +512,7 @@ SafeFileWriter::Result SafeFileWriter::run (const Revision& revision, bool tooLa
     if (! asides.empty())
     {
         removeOldSetAsideCopies (target, asides, setAsideKept);
-        const auto why = edit.message.empty() ? std::string ("cannot be read") : edit.message;
-        logLine (target + " " + why + "; it is kept as " + asides.front()
-                 + (asides.size() > 1 ? ", and its backup, which cannot be read either, as " + asides.back() : ""));
+        logLine (why);
     }
     result.outcome = Result::Written;
     return result;
