@@ -329,10 +329,13 @@ Band brightBand (const Raster& r, bool vertical, int scale)
     return { (float) first * unit, (float) (last + 1) * unit, 0.5f * (float) (first + last + 1) * unit };
 }
 
-// The insides of the panels the strips stand in, within their 0.5-wide
-// outlines (window units).
-const SkRRect historyPanel = SkRRect::MakeRectXY (SkRect::MakeLTRB (92.25f, 2.25f, 445.75f, 269.75f), 3.75f, 3.75f);
-const SkRRect balancePanel = SkRRect::MakeRectXY (SkRect::MakeLTRB (602.25f, 72.25f, 867.75f, 315.75f), 3.75f, 3.75f);
+// The inside of the border line of the panel a strip stands in, as the
+// window's artwork `key` draws it (window units).
+SkRRect panelOf (const TLM0029Histogram& strip, const char* artwork)
+{
+    const auto centre = strip.description->bounds.getCentre();
+    return panelInside (artwork, { centre.x, centre.y });
+}
 
 // A strip's band drawn alone, without the marker that stands on the same
 // value.
@@ -347,13 +350,17 @@ std::unique_ptr<Raster> bandsOf (TLM0029Histogram& strip, int scale)
 }
 
 // A strip over the window's artwork: what it changed outside its panel.
-ArtworkChanges stripOverArtwork (TLM0029Histogram& strip, const char* artwork, bool dark, int scale, const SkRRect& panel)
+ArtworkChanges stripOverArtwork (TLM0029Histogram& strip, const char* artwork, bool dark, int scale, const SkRRect& panel,
+                                 const std::string& picture = {})
 {
     const auto& b = strip.description->bounds;
-    return changesOverArtwork (artwork, dark, scale, 880, panel, b, [&] (SkCanvas* canvas) {
-        canvas->translate (b.getX(), b.getY());
-        strip.updateSkiaBackground (canvas);
-    });
+    return changesOverArtwork (
+        artwork, dark, scale, 880, panel, b,
+        [&] (SkCanvas* canvas) {
+            canvas->translate (b.getX(), b.getY());
+            strip.updateSkiaBackground (canvas);
+        },
+        picture.empty() ? picture : picture + (dark ? "-dark-x" : "-light-x") + std::to_string (scale));
 }
 
 // A steady tone's band sits on the tone's loudness as the gain scale (and
@@ -381,7 +388,7 @@ TEST (HistogramInTheDisplay, SteadyToneShowsItsLoudnessOnTheGainScaleInsideThePa
                 EXPECT_GE (band.to, onScale);
                 EXPECT_NEAR (band.middle, onScale, 5.0f) << "within half a band";
 
-                const ArtworkChanges changes = stripOverArtwork (strip, "bg", dark, scale, historyPanel);
+                const ArtworkChanges changes = stripOverArtwork (strip, "bg", dark, scale, panelOf (strip, "bg"));
                 EXPECT_EQ (changes.outsideX, -1) << "drawn outside the panel at " << changes.outsideX << ", " << changes.outsideY;
                 EXPECT_GT (changes.inside, 300 * scale * scale) << "the band, the tint and the marker";
             }
@@ -415,7 +422,7 @@ TEST (HistogramInTheDisplay, SteadyImbalanceShowsOnTheBalanceScaleInsideThePanel
                 EXPECT_GE (band.to, onScale);
                 EXPECT_NEAR (band.middle, onScale, 0.5f * strip.bandWidth) << "within half a band";
 
-                const ArtworkChanges changes = stripOverArtwork (strip, "bg-adv", dark, scale, balancePanel);
+                const ArtworkChanges changes = stripOverArtwork (strip, "bg-adv", dark, scale, panelOf (strip, "bg-adv"));
                 EXPECT_EQ (changes.outsideX, -1) << "drawn outside the panel at " << changes.outsideX << ", " << changes.outsideY;
                 EXPECT_GT (changes.inside, 8 * 12 * scale * scale) << "the band and the marker";
             }
