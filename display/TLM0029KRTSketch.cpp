@@ -23,10 +23,12 @@ using Children = std::initializer_list<std::shared_ptr<TLMSketch>>;
 
 // Rounded panels the window's artwork draws (window units): around the
 // loudness history and its histogram, and around the balance view with its
-// histogram on the advanced pane; their corner radius and outline width.
+// histogram on the advanced pane. Their border line is 1 unit wide and runs
+// half a unit inside the panel's edge, round corners of radius 4, so it
+// covers the panel's outermost unit.
 constexpr SkRect historyPanel = SkRect::MakeXYWH (92.0f, 2.0f, 354.0f, 268.0f);
 constexpr SkRect balancePanel = SkRect::MakeXYWH (602.0f, 72.0f, 266.0f, 244.0f);
-constexpr float panelCorner = 4.0f, panelOutline = 0.5f;
+constexpr float borderCorner = 4.0f, borderInset = 0.5f, borderWidth = 1.0f;
 // "Target LUFS", whose track places 0 dB on the history's gain scale.
 constexpr unsigned gainScaleParameter = 1;
 
@@ -37,14 +39,14 @@ SkRRect moved (const SkRRect& area, float dx, float dy)
     return SkRRect::MakeRectXY (area.rect().makeOffset (dx, dy), r.fX, r.fY);
 }
 
-// A panel's inside, in the units of a sketch drawn in it: what the sketch
-// draws leaves the panel's outline and rounded corners alone, even where its
-// rectangle reaches past them.
+// A panel's inside, within the inner edge of its border line, in the units
+// of a sketch drawn in it: what the sketch draws leaves the border line and
+// its rounded corners alone, even where its rectangle reaches past them.
 SkRRect insidePanel (const SkRect& panel, const QZSketch& sketch)
 {
-    const float inset = panelOutline * 0.5f;
+    const float inset = borderInset + 0.5f * borderWidth, corner = borderCorner - 0.5f * borderWidth;
     const SkRect own = panel.makeOffset (-sketch.bounds.getX(), -sketch.bounds.getY());
-    return SkRRect::MakeRectXY (own.makeInset (inset, inset), panelCorner - inset, panelCorner - inset);
+    return SkRRect::MakeRectXY (own.makeInset (inset, inset), corner, corner);
 }
 } // namespace
 

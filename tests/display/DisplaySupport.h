@@ -1,8 +1,8 @@
 #pragma once
 // What the product display's tests share: audio settings, parameter values,
 // one frame as the render callback runs it, where a history's curve lies,
-// and what a drawing over the window's artwork changes inside and outside a
-// panel of it.
+// the panels of the window's artwork, and what a drawing over the artwork
+// changes inside a panel and over its border line.
 
 #include "TLM0029KRTSketch.h"
 
@@ -14,6 +14,7 @@
 #include "dsp/MeterMessaging.h"
 
 #include "skia/RasterFixture.h"
+#include "ui/PngDump.h"
 
 #include "include/core/SkRRect.h"
 
@@ -24,6 +25,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -80,20 +82,102 @@ inline float outside (const SkRRect& area, float x, float y)
     return std::hypot (dx, dy) - radius;
 }
 
+/** The inside of the border line of the panel that encloses `at` in the
+    window's artwork `key` ("bg", or "bg-adv" for the advanced pane), both
+    in window units, as the document draws it: the smallest outlined item
+    around `at`, its outline's path taken inward by half the line's width,
+    with the radius its straight top edge leaves at the corners. Empty when
+    the artwork has no such outline. */
+inline SkRRect panelInside (const char* key, SkPoint at)
+{
+    static juce::SharedResourcePointer<QZDrawingJSON> drawing;
+    const KRTDrawableComposite artwork = QZDrawingData::getDrawableComposite (QZDrawingJSON::child (*drawing->document(), key), "default");
+    const KRTDrawablePath* edge = nullptr;
+    for (const KRTDrawablePath& item : artwork.items)
+        if (item.skStroke.has_value() && item.path.contains (at.fX, at.fY)
+            && (edge == nullptr || item.path.getBounds().width() < edge->path.getBounds().width()))
+            edge = &item;
+    if (edge == nullptr)
+        return {};
+    const SkRect line = edge->path.getBounds();
+    float radius = -1.0f;
+    SkPoint last {};
+    size_t point = 0;
+    for (const SkPathVerb verb : edge->path.verbs())
+    {
+        const size_t used = verb == SkPathVerb::kMove || verb == SkPathVerb::kLine ? 1
+                            : verb == SkPathVerb::kCubic                           ? 3
+                            : verb == SkPathVerb::kClose                           ? 0
+                                                                                   : 2;
+        if (used == 0)
+            continue;
+        const SkPoint end = edge->path.points()[point + used - 1];
+        if (verb == SkPathVerb::kLine && last.fY == line.top() && end.fY == line.top())
+            radius = std::min (last.fX, end.fX) - line.left();
+        last = end;
+        point += used;
+    }
+    if (radius < 0.0f)
+        return {};
+    const float half = 0.5f * edge->skStroke->width;
+    return SkRRect::MakeRectXY (line.makeInset (half, half), radius - half, radius - half);
+}
+
+/** Whether the device pixel (x, y) at `scale` reaches into `area` (window
+    units), a rounded rectangle with the same radius at every corner: only
+    such a pixel may change when a drawing is clipped to `area`. */
+inline bool reachesInto (const SkRRect& area, int x, int y, int scale)
+{
+    const float pixel = 1.0f / (float) scale;
+    const float radius = area.radii (SkRRect::kUpperLeft_Corner).fX;
+    const SkRect core = area.rect().makeInset (radius, radius);
+    const float left = (float) x * pixel, top = (float) y * pixel;
+    const float dx = std::max ({ core.left() - (left + pixel), left - core.right(), 0.0f });
+    const float dy = std::max ({ core.top() - (top + pixel), top - core.bottom(), 0.0f });
+    return std::hypot (dx, dy) < radius;
+}
+
 /** What a drawing changed over the window's artwork. */
 struct ArtworkChanges
 {
-    int inside = 0;                  ///< device pixels changed within the panel
-    int outsideX = -1, outsideY = -1; ///< the first changed one more than a pixel outside it; −1 for none
+    int inside = 0;                   ///< device pixels changed that reach into the panel's inside
+    int outsideX = -1, outsideY = -1; ///< the first changed one that does not; −1 for none
+    /** Bounds (device pixels) of every changed pixel and of those that do
+        not reach into the panel's inside; empty for none. */
+    SkIRect changed = none(), over = none();
+
+    static constexpr SkIRect none()
+    {
+        return SkIRect::MakeLTRB (std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 0, 0);
+    }
+    static void add (SkIRect& bounds, int x, int y)
+    {
+        bounds = SkIRect::MakeLTRB (std::min (bounds.fLeft, x), std::min (bounds.fTop, y), std::max (bounds.fRight, x + 1),
+                                    std::max (bounds.fBottom, y + 1));
+    }
 };
+
+/** The device pixels that reach into `area` at `scale`, as `ArtworkChanges`
+    bounds them. */
+inline SkIRect devicePixels (const SkRRect& area, int scale)
+{
+    const SkRect& r = area.rect();
+    const auto s = (float) scale;
+    return SkIRect::MakeLTRB ((int) std::floor (r.left() * s), (int) std::floor (r.top() * s), (int) std::ceil (r.right() * s),
+                              (int) std::ceil (r.bottom() * s));
+}
 
 /** Draws the window's artwork `key` ("bg", or "bg-adv" for the advanced
     pane) in its light or dark style on a raster of `width` × 372 window
     units at `scale`, then `draw` on it (window units), and compares the
     device pixels of `area` (window units) with the artwork alone, against
-    `panel`, the inside of one of the artwork's panels within its outline. */
+    `panel`, the inside of the border line of one of the artwork's panels
+    (`panelInside`): a changed pixel that does not reach into it has been
+    drawn over the border line or beyond. With a `picture` name, the
+    drawing over the artwork is written out to be looked at (`writePng`). */
 inline ArtworkChanges changesOverArtwork (const char* key, bool dark, int scale, int width, const SkRRect& panel,
-                                          const juce::Rectangle<float>& area, const std::function<void (SkCanvas*)>& draw)
+                                          const juce::Rectangle<float>& area, const std::function<void (SkCanvas*)>& draw,
+                                          const std::string& picture = {})
 {
     static juce::SharedResourcePointer<QZDrawingJSON> drawing;
     Raster window (width, 372, scale);
@@ -103,21 +187,27 @@ inline ArtworkChanges changesOverArtwork (const char* key, bool dark, int scale,
     window.canvas->save();
     draw (window.canvas);
     window.canvas->restore();
+    if (! picture.empty())
+        writePng (window, picture);
 
     ArtworkChanges changes;
-    const float pixel = 1.0f / (float) scale;
     for (int y = (int) area.getY() * scale; y < (int) area.getBottom() * scale; ++y)
         for (int x = (int) area.getX() * scale; x < (int) area.getRight() * scale; ++x)
         {
             const size_t i = (size_t) (y * window.w + x);
             if (window.pixels[i] == artworkOnly[i])
                 continue;
-            if (outside (panel, ((float) x + 0.5f) * pixel, ((float) y + 0.5f) * pixel) <= pixel)
+            ArtworkChanges::add (changes.changed, x, y);
+            if (reachesInto (panel, x, y, scale))
                 ++changes.inside;
-            else if (changes.outsideX < 0)
+            else
             {
-                changes.outsideX = x;
-                changes.outsideY = y;
+                ArtworkChanges::add (changes.over, x, y);
+                if (changes.outsideX < 0)
+                {
+                    changes.outsideX = x;
+                    changes.outsideY = y;
+                }
             }
         }
     return changes;

@@ -329,10 +329,13 @@ Band brightBand (const Raster& r, bool vertical, int scale)
     return { (float) first * unit, (float) (last + 1) * unit, 0.5f * (float) (first + last + 1) * unit };
 }
 
-// The insides of the panels the strips stand in, within their 0.5-wide
-// outlines (window units).
-const SkRRect historyPanel = SkRRect::MakeRectXY (SkRect::MakeLTRB (92.25f, 2.25f, 445.75f, 269.75f), 3.75f, 3.75f);
-const SkRRect balancePanel = SkRRect::MakeRectXY (SkRect::MakeLTRB (602.25f, 72.25f, 867.75f, 315.75f), 3.75f, 3.75f);
+// The inside of the border line of the panel a strip stands in, as the
+// window's artwork `key` draws it (window units).
+SkRRect panelOf (const TLM0029Histogram& strip, const char* artwork)
+{
+    const auto centre = strip.description->bounds.getCentre();
+    return panelInside (artwork, { centre.x, centre.y });
+}
 
 // A strip's band drawn alone, without the marker that stands on the same
 // value.
@@ -347,13 +350,17 @@ std::unique_ptr<Raster> bandsOf (TLM0029Histogram& strip, int scale)
 }
 
 // A strip over the window's artwork: what it changed outside its panel.
-ArtworkChanges stripOverArtwork (TLM0029Histogram& strip, const char* artwork, bool dark, int scale, const SkRRect& panel)
+ArtworkChanges stripOverArtwork (TLM0029Histogram& strip, const char* artwork, bool dark, int scale, const SkRRect& panel,
+                                 const std::string& picture = {})
 {
     const auto& b = strip.description->bounds;
-    return changesOverArtwork (artwork, dark, scale, 880, panel, b, [&] (SkCanvas* canvas) {
-        canvas->translate (b.getX(), b.getY());
-        strip.updateSkiaBackground (canvas);
-    });
+    return changesOverArtwork (
+        artwork, dark, scale, 880, panel, b,
+        [&] (SkCanvas* canvas) {
+            canvas->translate (b.getX(), b.getY());
+            strip.updateSkiaBackground (canvas);
+        },
+        picture.empty() ? picture : picture + (dark ? "-dark-x" : "-light-x") + std::to_string (scale));
 }
 
 // A steady tone's band sits on the tone's loudness as the gain scale (and
@@ -381,7 +388,7 @@ TEST (HistogramInTheDisplay, SteadyToneShowsItsLoudnessOnTheGainScaleInsideThePa
                 EXPECT_GE (band.to, onScale);
                 EXPECT_NEAR (band.middle, onScale, 5.0f) << "within half a band";
 
-                const ArtworkChanges changes = stripOverArtwork (strip, "bg", dark, scale, historyPanel);
+                const ArtworkChanges changes = stripOverArtwork (strip, "bg", dark, scale, panelOf (strip, "bg"));
                 EXPECT_EQ (changes.outsideX, -1) << "drawn outside the panel at " << changes.outsideX << ", " << changes.outsideY;
                 EXPECT_GT (changes.inside, 300 * scale * scale) << "the band, the tint and the marker";
             }
@@ -415,9 +422,96 @@ TEST (HistogramInTheDisplay, SteadyImbalanceShowsOnTheBalanceScaleInsideThePanel
                 EXPECT_GE (band.to, onScale);
                 EXPECT_NEAR (band.middle, onScale, 0.5f * strip.bandWidth) << "within half a band";
 
-                const ArtworkChanges changes = stripOverArtwork (strip, "bg-adv", dark, scale, balancePanel);
+                const ArtworkChanges changes = stripOverArtwork (strip, "bg-adv", dark, scale, panelOf (strip, "bg-adv"));
                 EXPECT_EQ (changes.outsideX, -1) << "drawn outside the panel at " << changes.outsideX << ", " << changes.outsideY;
                 EXPECT_GT (changes.inside, 8 * 12 * scale * scale) << "the band and the marker";
+            }
+    }
+}
+} // namespace
+
+namespace
+{
+// Where the strip's changes over the artwork end against the inside of its
+// panel's border line: at which of the inside's device edges they stop.
+struct Reach
+{
+    bool left, top, right;
+};
+
+Reach reachOf (const ArtworkChanges& changes, const SkRRect& panel, int scale)
+{
+    const SkIRect inside = devicePixels (panel, scale);
+    const SkIRect& changed = changes.changed;
+    return { changed.fLeft == inside.fLeft, changed.fTop == inside.fTop, changed.fRight == inside.fRight };
+}
+
+// Loud material, above the top of the gain scale, fills the loudness strip's
+// top band and puts the long-term marker at its top: both run up to the
+// border line of the history's panel, along its top and round its corner,
+// and leave the line itself alone.
+TEST (HistogramInTheDisplay, LoudMaterialKeepsTheTopBandInsideThePanelsBorderLine)
+{
+    TonedDisplay t (normalisedWith ({}));
+    t.play (4.0, 6.0f, 6.0f);
+    TLM0029LoudnessHistogram& strip = *t.display.loudnessHistogram;
+    ASSERT_EQ (strip.pendingBin, 0u) << "the top band";
+    ASSERT_TRUE (strip.markerValid);
+    ASSERT_GT (strip.markerValue, 0.0f) << "the marker above the scale, at the strip's top";
+    const SkRRect panel = panelOf (strip, "bg");
+    ASSERT_FALSE (panel.isEmpty());
+    for (const bool dark : { false, true })
+        for (const int scale : { 1, 2 })
+        {
+            SCOPED_TRACE ((dark ? "dark x" : "light x") + std::to_string (scale));
+            t.display.setDarkMode (dark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off);
+            const ArtworkChanges changes = stripOverArtwork (strip, "bg", dark, scale, panel, "loud-histogram-in-panel");
+            EXPECT_EQ (changes.outsideX, -1) << "drawn over the border line at " << changes.outsideX << ", " << changes.outsideY;
+            const Reach reach = reachOf (changes, panel, scale);
+            EXPECT_TRUE (reach.top && reach.right) << "the band up to the top and the right of the border line";
+        }
+}
+
+// A muted channel puts the balance at its end of the scale: the balance
+// strip's marker stands at that end, against the side of the goniometer's
+// panel, inside its border line.
+TEST (HistogramInTheDisplay, MutedChannelKeepsTheBalanceMarkerInsideThePanelsBorderLine)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned mute;  // "Left Mute" or "Right Mute"
+        bool rightEnd;
+    };
+    for (const Case& c : { Case { "left muted", 19, true }, Case { "right muted", 23, false } })
+    {
+        SCOPED_TRACE (c.name);
+        TonedDisplay t (normalisedWith ({ { c.mute, 1.0f } }));
+        t.holder.setParameter (c.mute, 1.0f);
+        t.play (4.0, -20.0f, -20.0f);
+        TLM0029BalanceHistogram& strip = *t.display.balanceHistogram;
+        ASSERT_TRUE (strip.markerValid);
+        ASSERT_EQ (strip.markerValue, c.rightEnd ? endless : -endless) << "the balance at its end";
+        const SkRRect panel = panelOf (strip, "bg-adv");
+        ASSERT_FALSE (panel.isEmpty());
+        const auto& b = strip.description->bounds;
+        for (const bool dark : { false, true })
+            for (const int scale : { 1, 2 })
+            {
+                SCOPED_TRACE ((dark ? "dark x" : "light x") + std::to_string (scale));
+                t.display.setDarkMode (dark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off);
+                Raster alone ((int) b.getWidth(), (int) b.getHeight(), scale);
+                strip.updateSkiaBackground (alone.canvas);
+                const float within = c.rightEnd ? panel.rect().right() - 2.5f : panel.rect().left() + 2.5f;
+                EXPECT_EQ (alone.bytes ((int) ((within - b.getX()) * (float) scale), (int) (b.getHeight() * 0.5f) * scale),
+                           (Bytes { 255, 255, 255, 255 }))
+                    << "the marker at the end";
+
+                const std::string picture = std::string ("balance-marker-in-panel-") + (c.rightEnd ? "right" : "left");
+                const ArtworkChanges changes = stripOverArtwork (strip, "bg-adv", dark, scale, panel, picture);
+                EXPECT_EQ (changes.outsideX, -1) << "drawn over the border line at " << changes.outsideX << ", " << changes.outsideY;
+                const Reach reach = reachOf (changes, panel, scale);
+                EXPECT_TRUE (c.rightEnd ? reach.right : reach.left) << "the marker up to the border line";
             }
     }
 }

@@ -100,8 +100,10 @@ TEST (FrameTimer, TimeBetweenFramesFromANominalFirstOne)
 
 TEST (ProductHistory, StaysInsideItsPanelInTheWindowsArtwork)
 {
-    // The panel's inside, within its 0.5-wide outline (window units).
-    const SkRRect panel = SkRRect::MakeRectXY (SkRect::MakeLTRB (92.25f, 2.25f, 445.75f, 269.75f), 3.75f, 3.75f);
+    // The inside of the panel's border line, as the window's artwork draws it.
+    const auto& b = QZ_Sketches.at (1).bounds;  // the history's rectangle
+    const SkRRect panel = panelInside ("bg", { b.getCentreX(), b.getCentreY() });
+    ASSERT_FALSE (panel.isEmpty());
     for (const bool dark : { false, true })
         for (const int scale : { 1, 2 })
         {
@@ -109,15 +111,18 @@ TEST (ProductHistory, StaysInsideItsPanelInTheWindowsArtwork)
             Product p (normalisedWith ({}));
             p.display.setDarkMode (dark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off);
             // Loud enough that the filled curve covers the whole rectangle.
-            p.run (60, 6, [&p] (int) { p.loudness (2.0f, 2.0f); });
+            p.run (60, 6, [&p] (int) { p.loudness (6.0f, 6.0f); });
 
-            const auto& b = p.display.history0->description->bounds;
             const auto changes = changesOverArtwork ("bg", dark, scale, 600, panel, b, [&] (SkCanvas* canvas) {
                 canvas->translate (b.getX(), b.getY());
                 drawHistories (p, canvas);
             });
             EXPECT_EQ (changes.outsideX, -1) << "outline or wash drawn over at " << changes.outsideX << ", " << changes.outsideY;
             EXPECT_GT (changes.inside, 300 * 250 * scale * scale) << "the fill covers the panel's inside";
+            const SkIRect inside = devicePixels (panel, scale);
+            EXPECT_EQ (changes.changed.fLeft, inside.fLeft) << "the fill up to the border line";
+            EXPECT_EQ (changes.changed.fTop, inside.fTop);
+            EXPECT_EQ (changes.changed.fBottom, inside.fBottom);
         }
 }
 

@@ -102,7 +102,9 @@ TEST (TargetLine, FocusShortensTheLineOnTheSlider)
 
 // In the product display the line passes the gain scale's unit label by a
 // pixel at the targets near 0 dB (the peak meters' usual ones), and both the
-// line and the tint stay inside the history's panel.
+// line and the tint stay inside the border line of the history's panel: the
+// line crosses it only where it comes in from the slider, and ends at it on
+// the right.
 TEST (TargetLine, InTheDisplayPassesTheUnitLabelAndStaysInThePanel)
 {
     struct Case
@@ -116,8 +118,11 @@ TEST (TargetLine, InTheDisplayPassesTheUnitLabelAndStaysInThePanel)
         { "True Peak at -0.5 dBTP", { { 5, 3 }, { 4, -0.5f } } },
         { "LUFS at -23", { { 5, 0 }, { 1, -23 } } },
     };
-    // Inside the history's panel, within its 0.5-wide outline (window units).
-    const SkRRect panel = SkRRect::MakeRectXY (SkRect::MakeLTRB (92.25f, 2.25f, 445.75f, 269.75f), 3.75f, 3.75f);
+    // Inside the border line of the history's panel, as the window's artwork
+    // draws it (window units).
+    const auto& history = QZ_Sketches.at (1).bounds;
+    const SkRRect panel = panelInside ("bg", { history.getCentreX(), history.getCentreY() });
+    ASSERT_FALSE (panel.isEmpty());
     const SkRRect labelArea = TLM0029LoudnessBackground::unitCutOut (18.0f);
     for (const Case& c : cases)
         for (const int scale : { 1, 2 })
@@ -163,12 +168,18 @@ TEST (TargetLine, InTheDisplayPassesTheUnitLabelAndStaysInThePanel)
             EXPECT_GT (maxAlphaIn (*line, 300, y - 1, 304, y + 1, scale), 100u);
             EXPECT_GT (maxAlphaIn (*line, 436, y - 1, 440, y + 1, scale), 100u);
 
-            const juce::Rectangle<float> history (92, 0, 356, 272);
-            const auto changes = changesOverArtwork ("bg", false, scale, 600, panel, history, [&] (SkCanvas* canvas) {
+            const auto changes = changesOverArtwork ("bg", false, scale, 600, panel, { 92, 0, 356, 272 }, [&] (SkCanvas* canvas) {
                 d.targetLine->updateSkiaBackground (canvas);
             });
-            EXPECT_EQ (changes.outsideX, -1) << "drawn outside the panel at " << changes.outsideX << ", " << changes.outsideY;
+            const SkIRect inside = devicePixels (panel, scale);
+            const auto s = (float) scale;
+            const SkIRect& over = changes.over;
+            EXPECT_TRUE (over.isEmpty()
+                         || (over.fRight <= inside.fLeft && over.fTop >= (int) std::floor ((y - 1.0f) * s)
+                             && over.fBottom <= (int) std::ceil ((y + 1.0f) * s)))
+                << "drawn over the border line beyond the line's way in, first at " << changes.outsideX << ", " << changes.outsideY;
             EXPECT_GT (changes.inside, 300 * scale * scale) << "the line and the tint";
+            EXPECT_EQ (changes.changed.fRight, inside.fRight) << "the line up to the border line";
         }
 }
 
