@@ -1,23 +1,13 @@
 #include "KRTHostGuard.h"
 
 #include <algorithm>
+#include <array>
+#include <exception>
+#include <stdexcept>
 #include <thread>
 
 namespace
 {
-/** Counts a block as running for as long as it lives. */
-class RunningBlock
-{
-public:
-    explicit RunningBlock (std::atomic<int>& count) noexcept : count_ (count) { count_.fetch_add (1); }
-    ~RunningBlock() { count_.fetch_sub (1); }
-    RunningBlock (const RunningBlock&) = delete;
-    RunningBlock& operator= (const RunningBlock&) = delete;
-
-private:
-    std::atomic<int>& count_;
-};
-
 /** Channel c of a host's channel table; a missing table has no channels. */
 template <typename Sample>
 Sample* channel (Sample* const* table, int c) noexcept
@@ -32,7 +22,6 @@ void KRTHostGuard::Lanes<Sample>::fitChannels (int numInputs, int numOutputs)
     outputs.resize (static_cast<size_t> (numOutputs));
     inputPointers.resize (static_cast<size_t> (numInputs));
     outputPointers.resize (static_cast<size_t> (numOutputs));
-    frame.resize (static_cast<size_t> (numInputs));
 }
 
 template <typename Sample>
@@ -51,6 +40,8 @@ void KRTHostGuard::Lanes<Sample>::fitFrames (int frames)
 KRTHostGuard::KRTHostGuard (AEffect& effect)
     : wrapped_ (effect), numInputs_ (std::max (0, effect.numInputs)), numOutputs_ (std::max (0, effect.numOutputs))
 {
+    if (std::min (numInputs_, numOutputs_) > kMaxPassedChannels)
+        throw std::length_error ("more channels than the guard passes through");
     floatLanes_.fitChannels (numInputs_, numOutputs_);
     doubleLanes_.fitChannels (numInputs_, numOutputs_);
 }
@@ -156,6 +147,12 @@ VstIntPtr KRTHostGuard::dispatch (int opcode, int index, VstIntPtr value, void* 
                 return opcode == effClose ? 1 : 0;
             }
             quiesce();
+            // A close waits for the calls that other threads made from
+            // inside their blocks too: they reach the wrapper first, and the
+            // guard they run in is deleted after.
+            if (opcode == effClose)
+                while (blockEndsRunning_.load() != 0)
+                    std::this_thread::yield();
         }
         // Closing the editor the way the host's effEditClose does keeps the
         // host's thread the framework's message thread while the editor's
@@ -248,48 +245,72 @@ KRTHostGuard::BlockThread* KRTHostGuard::enterBlock() noexcept
     return nullptr;
 }
 
-void KRTHostGuard::leaveBlock (BlockThread& self) noexcept
+void KRTHostGuard::leaveBlock (BlockThread* self) noexcept
 {
-    if (--self.depth > 0)
+    // The count goes last: once it is gone, a close on another thread may
+    // delete the guard.
+    if (self == nullptr || --self->depth > 0)
+    {
+        blocksRunning_.fetch_sub (1);
         return;
-    const Deferred deferred = self.deferred;
-    self.thread.store (std::thread::id());
+    }
+    const Deferred deferred = self->deferred;
+    self->thread.store (std::thread::id());
+    if (! deferred.suspend && ! deferred.resume && ! deferred.close)
+    {
+        blocksRunning_.fetch_sub (1);
+        return;
+    }
     // What the host asked for from inside the block, now that it is over:
     // its own doing, so these may wait for other threads' blocks and
-    // allocate here.
+    // allocate here. They wait for blocks, so this one stops counting as
+    // one first; a close on another thread waits for them as well, and can
+    // see them once it sees this block's count gone.
+    blockEndsRunning_.fetch_add (1);
+    blocksRunning_.fetch_sub (1);
     if (deferred.suspend)
         dispatch (effMainsChanged, 0, 0, nullptr, 0.0f);
     if (deferred.resume)
         dispatch (effMainsChanged, 0, 1, nullptr, 0.0f);
+    blockEndsRunning_.fetch_sub (1);
     if (deferred.close)
         close();
 }
 
 template <typename Sample>
 void KRTHostGuard::process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int),
-                            Sample** inputs, Sample** outputs, int frames) noexcept
+                            Sample** inputs, Sample** outputs, int frames)
 {
     if (frames < 0)
         return;
+    // Counted from before the guard is first touched until after it is last
+    // touched: a close waits for the count.
+    blocksRunning_.fetch_add (1);
     BlockThread* const self = enterBlock();
+    try
     {
-        const RunningBlock running (blocksRunning_);
-        try
+        if (self == nullptr || ! resumed_.load())
+            passThrough (inputs, outputs, frames);
+        else if (wrapperCanTake (inputs, outputs))
+            wrapped (&wrapped_, inputs, outputs, frames);
+        else
+            processInPieces (lanes, wrapped, inputs, outputs, frames);
+    }
+    catch (...)
+    {
+        // The host's callback ended its thread (pthread_exit, a
+        // cancellation): the unwinding carries no exception of C++'s (the
+        // reference that abi::__forced_unwind would bind is null). The block
+        // ends as any other, so that suspends and closes still find it over,
+        // and the unwinding goes on, as it must.
+        if (! std::current_exception())
         {
-            if (self == nullptr || ! resumed_.load())
-                passThrough (lanes, inputs, outputs, frames);
-            else if (wrapperCanTake (inputs, outputs))
-                wrapped (&wrapped_, inputs, outputs, frames);
-            else
-                processInPieces (lanes, wrapped, inputs, outputs, frames);
-        }
-        catch (...)
-        {
+            leaveBlock (self);
+            throw;
         }
     }
     // May delete the guard: nothing of it is touched after.
-    if (self != nullptr)
-        leaveBlock (*self);
+    leaveBlock (self);
 }
 
 template <typename Sample>
@@ -339,20 +360,23 @@ void KRTHostGuard::processInPieces (Lanes<Sample>& lanes, void (*wrapped) (AEffe
 }
 
 template <typename Sample>
-void KRTHostGuard::passThrough (Lanes<Sample>& lanes, Sample* const* inputs, Sample* const* outputs,
-                                int frames) noexcept
+void KRTHostGuard::passThrough (Sample* const* inputs, Sample* const* outputs, int frames) const noexcept
 {
-    // Frame by frame, every input read before any output is written: any
-    // sharing between the host's buffers passes each channel through intact.
+    // Frame by frame, every input that reaches an output read before any
+    // output is written: any sharing between the host's buffers passes each
+    // channel through intact. The frame lives on the calling thread's stack,
+    // as threads pass audio through at once.
+    const int passed = std::min (numInputs_, numOutputs_);
+    std::array<Sample, kMaxPassedChannels> frame;
     for (int f = 0; f < frames; ++f)
     {
-        for (int i = 0; i < numInputs_; ++i)
+        for (int c = 0; c < passed; ++c)
         {
-            const Sample* in = channel (inputs, i);
-            lanes.frame[static_cast<size_t> (i)] = in != nullptr ? in[f] : Sample (0);
+            const Sample* in = channel (inputs, c);
+            frame[static_cast<size_t> (c)] = in != nullptr ? in[f] : Sample (0);
         }
         for (int o = 0; o < numOutputs_; ++o)
             if (Sample* out = channel (outputs, o))
-                out[f] = o < numInputs_ ? lanes.frame[static_cast<size_t> (o)] : Sample (0);
+                out[f] = o < passed ? frame[static_cast<size_t> (o)] : Sample (0);
     }
 }

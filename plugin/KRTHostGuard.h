@@ -33,7 +33,14 @@
       goes away under a block. Made by a thread from inside a block it is
       running (a host's callback during processing), such a call returns at
       once and takes effect when that thread's outermost block ends: that
-      block is processed as it began;
+      block is processed as it began. A close also waits for the calls that
+      other threads' blocks left to their ends, and the guard goes only once
+      no block touches it;
+    - a host thread that ends inside a block (pthread_exit or a cancellation
+      from the host's callback) ends that block as any block ends, and goes
+      on ending;
+    - blocks on more threads at once than kBlockThreads: those beyond pass
+      their audio through, each thread in buffers of its own;
     - a block whose buffers are all present, none shared, and none an input
       of another channel goes to the wrapper as it is;
     - any other block runs through buffers of the guard's own, prepared at
@@ -61,10 +68,15 @@ public:
     static constexpr VstIntPtr kMinBlockFrames = 512;
     static constexpr VstIntPtr kMaxBlockFrames = 8192;
 
+    /** Channels the guard passes through, at most: one frame of them lives
+        on the stack of a thread that passes its audio through. */
+    static constexpr int kMaxPassedChannels = 64;
+
     /** Puts a guard in front of `effect`, the effect that the framework's
         entry point returned, and returns it; returns null when `effect` is
-        null or the guard cannot be made (the effect is then closed). The
-        host's loading thread; allocates; never throws. */
+        null or the guard cannot be made, as for an effect with more than
+        kMaxPassedChannels inputs and outputs (the effect is then closed).
+        The host's loading thread; allocates; never throws. */
     static AEffect* wrap (AEffect* effect) noexcept;
 
     KRTHostGuard (const KRTHostGuard&) = delete;
@@ -83,7 +95,6 @@ private:
         std::vector<Sample> silence;              ///< read in place of a missing input
         std::vector<Sample*> inputPointers;       ///< the piece's inputs for the wrapper
         std::vector<Sample*> outputPointers;      ///< the piece's outputs for the wrapper
-        std::vector<Sample> frame;                ///< one frame of input while passing through
     };
 
     /** The calls that wait for running blocks, as a thread made them from
@@ -107,7 +118,8 @@ private:
     };
 
     /** Threads that can run blocks of one effect at once. Hosts use one; a
-        block on a thread beyond these passes its audio through. */
+        block on a thread beyond these passes its audio through, touching
+        nothing of the guard's but its count. */
     static constexpr size_t kBlockThreads = 8;
 
     explicit KRTHostGuard (AEffect& effect);
@@ -130,20 +142,23 @@ private:
     BlockThread* ownBlockThread() noexcept;
     /** Takes the calling thread's slot for a block; null when none is free. */
     BlockThread* enterBlock() noexcept;
-    /** Ends a block of the thread that holds `self`; at its outermost block,
-        frees the slot and makes the calls the thread deferred, which may
-        delete the guard. */
-    void leaveBlock (BlockThread& self) noexcept;
+    /** Ends a block of the calling thread, which holds `self` (null: no
+        slot), and stops counting it; at its outermost block, frees the slot
+        first and makes the calls the thread deferred after, which may delete
+        the guard. */
+    void leaveBlock (BlockThread* self) noexcept;
+    /** One block of the host's. Throws only the forced unwind of a host
+        thread that ends inside the block. */
     template <typename Sample>
     void process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int), Sample** inputs,
-                  Sample** outputs, int frames) noexcept;
+                  Sample** outputs, int frames);
     template <typename Sample>
     bool wrapperCanTake (Sample* const* inputs, Sample* const* outputs) const noexcept;
     template <typename Sample>
     void processInPieces (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int),
                           Sample* const* inputs, Sample* const* outputs, int frames);
     template <typename Sample>
-    void passThrough (Lanes<Sample>& lanes, Sample* const* inputs, Sample* const* outputs, int frames) noexcept;
+    void passThrough (Sample* const* inputs, Sample* const* outputs, int frames) const noexcept;
 
     /** A copy of the effect as the framework made it: the wrapper's own
         callbacks, called with this copy, whose object field is the wrapper. */
@@ -161,6 +176,8 @@ private:
     std::atomic<bool> resumed_ { false };
     /** Blocks running now, on any thread. */
     std::atomic<int> blocksRunning_ { 0 };
+    /** Threads making the calls they deferred, their blocks over. */
+    std::atomic<int> blockEndsRunning_ { 0 };
     std::array<BlockThread, kBlockThreads> blockThreads_;
     Lanes<float> floatLanes_;
     Lanes<double> doubleLanes_;

@@ -5,8 +5,11 @@
 // blocks far longer than announced, in-place, shared and missing channel
 // buffers, double-precision calls, nonsense block sizes and sample rates, the
 // accepted rates at their ends, infinities and NaNs on silenced channels,
-// suspends, restarts and closes from the host's callback inside a block, and
-// (in the build with an X server) closes with the editor still open.
+// suspends, restarts and closes from the host's callback inside a block, a
+// close from the main thread during the audio thread's last block, a host
+// thread that ends inside a block, more threads processing at once than the
+// plug-in runs blocks on, and (in the build with an X server) closes with
+// the editor still open.
 //
 // Each case runs in a child process of its own, so that a crash fails that
 // case alone and says where: the child reports every step and every failed
@@ -20,12 +23,15 @@
 #include "VstPlugin.h"
 
 #include "TLM0029ParameterConversions.h"
+#include "common/HostThreadEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,13 +41,16 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -551,6 +560,206 @@ void callFromInsideBlock(Report& report, FromInsideBlock call)
     }
 }
 
+/** A host that closes the instance from its main thread while its audio
+    thread is in its last block, in which the host's callback first resumed
+    or suspended as `fromInside` says (in that order). The close waits for
+    the block and for those calls, and the block comes out finite. In rounds:
+    a close that frees the instance under the audio thread's calls crashes in
+    some of them. */
+void closeDuringLastBlock(Report& report, const std::vector<bool>& fromInside)
+{
+    constexpr int kRounds = 20;
+    // A resume made from inside the block reaches the framework's wrapper
+    // when the block ends, and the wrapper asks the host for the process
+    // level there. The host takes this long to answer: time enough for a
+    // close that does not wait for that resume to return meanwhile. A close
+    // that waits returns after the answer, however long it takes.
+    constexpr auto kAnswerTime = std::chrono::milliseconds(50);
+    Source source;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const std::string at = "round " + std::to_string(round);
+        report.step(at + ": open");
+        auto plugin = openGained(kRate, 512);
+        plugin->setActive(true);
+        std::atomic<bool> inLastBlock {false};
+        std::atomic<bool> closing {false};
+        std::atomic<bool> closed {false};
+        std::atomic<bool> askedAfterClose {false};
+        plugin->duringGetTime = [&] {
+            for (const bool active : fromInside)
+                plugin->setActive(active);
+            inLastBlock.store(true);
+            while (!closing.load())
+                std::this_thread::yield();
+        };
+        plugin->duringGetProcessLevel = [&] {
+            if (!closing.load())
+                return; // the resumes and the first block before the close
+            std::this_thread::sleep_for(kAnswerTime);
+            if (closed.load())
+                askedAfterClose.store(true);
+        };
+        Block<float> block(source.next<float>(512), Shape::Separate);
+        std::thread audio([&] { process(*plugin, block, 512); });
+        while (!inLastBlock.load())
+            std::this_thread::yield();
+        report.step(at + ": close during the block");
+        closing.store(true);
+        plugin->close();
+        closed.store(true);
+        audio.join();
+        if (askedAfterClose.load())
+            report.fail(at + ": the close returned while the plug-in still resumed on the audio thread");
+        if (!allFinite(block.outputs[0], 512) || !allFinite(block.outputs[1], 512))
+            report.fail(at + ": the last block came out with samples that are not finite");
+        report.step(at + ": unload");
+        plugin.reset();
+    }
+}
+
+/** Set on the host thread whose block the host's callback ends. */
+thread_local bool endsInsideItsBlock = false;
+
+/** A host whose callback ends its thread inside a block, by pthread_exit or
+    a cancellation: the thread ends and the host lives on; its main thread
+    then suspends, resumes and processes as a careful host's would. */
+void threadEndsInsideBlock(Report& report, bool cancelled)
+{
+    auto careless = openGained(kRate, 512);
+    careless->setActive(true);
+    Source source;
+    careless->duringGetTime = [cancelled] {
+        if (endsInsideItsBlock)
+            endCallingThread(cancelled);
+    };
+    report.step("the block whose thread ends");
+    struct Ending
+    {
+        VstPlugin* plugin;
+        Block<float> block;
+    };
+    Ending ending {careless.get(), Block<float>(source.next<float>(512), Shape::Separate)};
+    pthread_t thread;
+    const auto runEndingBlock = [](void* argument) -> void* {
+        Ending& ending = *static_cast<Ending*>(argument);
+        endsInsideItsBlock = true;
+        process(*ending.plugin, ending.block, 512);
+        return argument; // not reached: the block ends the thread
+    };
+    if (pthread_create(&thread, nullptr, runEndingBlock, &ending) != 0)
+    {
+        report.fail("no thread for the block");
+        return;
+    }
+    void* result = nullptr;
+    pthread_join(thread, &result);
+    if (result != (cancelled ? PTHREAD_CANCELED : nullptr))
+        report.fail("the thread did not end inside its block");
+    careless->duringGetTime = nullptr;
+
+    report.step("suspend");
+    careless->setActive(false);
+    auto reference = openGained(kRate, 512);
+    expectAlikeAfterResume(report, *careless, *reference, source);
+}
+
+/** Threads whose blocks the plug-in runs at once: more go through unprocessed. */
+constexpr int kProcessingThreads = 8;
+
+/** Whether thread `tid` of this process waits in the kernel on a futex, as
+    a thread does that waits for a lock another thread holds. */
+bool waitsOnAFutex(pid_t tid)
+{
+    std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    return static_cast<bool>(syscall >> number) && number == SYS_futex;
+}
+
+/** Two threads that pass their audio through at once, beside `heldBlocks`
+    blocks of other threads that the host holds inside the plug-in (the
+    host's callback keeps one; the framework's lock keeps the others waiting
+    for it), or while suspended. Each thread's outputs are each other's
+    input, so its audio comes through intact only if the plug-in reads both
+    inputs of a frame before it writes either output, in memory of that
+    thread's own. */
+void threadsPassingThrough(Report& report, int heldBlocks, bool resumed)
+{
+    constexpr int kPassingThreads = 2;
+    constexpr int kBlocks = 32;
+    constexpr int kFrames = 65536;
+    auto plugin = openGained(kRate, 512);
+    plugin->setActive(true);
+    Source source;
+    expectFinite(report, *plugin, source, 512, Shape::Separate);
+    if (!resumed)
+        plugin->setActive(false);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int inCallback = 0;
+    bool released = false;
+    plugin->duringGetTime = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++inCallback;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    };
+    report.step("hold " + std::to_string(heldBlocks) + " blocks");
+    std::vector<Block<float>> heldAudio;
+    for (int h = 0; h < heldBlocks; ++h)
+        heldAudio.emplace_back(source.next<float>(512), Shape::Separate);
+    std::vector<pid_t> holderIds(static_cast<size_t>(heldBlocks));
+    std::atomic<int> holdersStarted {0};
+    std::vector<std::thread> holders;
+    for (size_t h = 0; h < heldAudio.size(); ++h)
+        holders.emplace_back([&, h] {
+            holderIds[h] = gettid();
+            holdersStarted.fetch_add(1);
+            process(*plugin, heldAudio[h], 512);
+        });
+    while (holdersStarted.load() != heldBlocks)
+        std::this_thread::yield();
+    if (heldBlocks > 0)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return inCallback == 1; });
+    }
+    for (const pid_t tid : holderIds)
+        while (!waitsOnAFutex(tid))
+            std::this_thread::yield();
+
+    report.step("pass through on " + std::to_string(kPassingThreads) + " more threads");
+    std::vector<Audio<float>> passingAudio;
+    for (int p = 0; p < kPassingThreads; ++p)
+        passingAudio.push_back(source.next<float>(kFrames));
+    // The threads start together, so that their blocks overlap.
+    std::atomic<int> ready {0};
+    std::vector<std::thread> passing;
+    for (size_t p = 0; p < passingAudio.size(); ++p)
+        passing.emplace_back([&, p, own = report]() mutable {
+            ready.fetch_add(1);
+            while (ready.load() != kPassingThreads)
+                std::this_thread::yield();
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                Block<float> block(passingAudio[p], Shape::OutputsOnSwappedInputs);
+                process(*plugin, block, kFrames);
+                expectOutputs(own, "thread " + std::to_string(p) + ", block " + std::to_string(b), block, block.heard);
+            }
+        });
+    for (std::thread& thread : passing)
+        thread.join();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    for (std::thread& thread : holders)
+        thread.join();
+    plugin->duringGetTime = nullptr;
+}
+
 /** Heap bytes in use, in the allocator's arenas and in chunks of their own. */
 std::size_t heapInUse()
 {
@@ -775,6 +984,17 @@ std::vector<MisuseCase> allCases()
     for (const auto& [name, call] : calls)
         cases.push_back({std::string("FromInsideBlock_") + name,
                          [call = call](Report& r) { callFromInsideBlock(r, call); }});
+
+    const std::pair<const char*, std::vector<bool>> lastBlocks[] = {
+        {"NothingFromInside", {}}, {"SuspendFromInside", {false}}, {"RestartFromInside", {false, true}}};
+    for (const auto& [name, fromInside] : lastBlocks)
+        cases.push_back({std::string("CloseFromAnotherThreadDuringTheLastBlock_") + name,
+                         [fromInside = fromInside](Report& r) { closeDuringLastBlock(r, fromInside); }});
+    cases.push_back({"ThreadEndsInsideABlock_PthreadExit", [](Report& r) { threadEndsInsideBlock(r, false); }});
+    cases.push_back({"ThreadEndsInsideABlock_Cancellation", [](Report& r) { threadEndsInsideBlock(r, true); }});
+    cases.push_back({"ThreadsPassingThrough_NinthAndTenthBesideEightBlocks",
+                     [](Report& r) { threadsPassingThrough(r, kProcessingThreads, true); }});
+    cases.push_back({"ThreadsPassingThrough_TwoWhileSuspended", [](Report& r) { threadsPassingThrough(r, 0, false); }});
 
     // The announced size within [512, 8192] is what the plug-in prepares for.
     struct Announcement

@@ -108,7 +108,10 @@ VstIntPtr VstPlugin::handleHostCall(int opcode, int index, VstIntPtr value, void
     case audioMasterEndEdit: record(HostEvent::endEdit, index, 0.0f); return 0;
     case audioMasterGetSampleRate: return static_cast<VstIntPtr>(sampleRate);
     case audioMasterGetBlockSize: return blockSize;
-    case audioMasterGetCurrentProcessLevel: return 0;
+    case audioMasterGetCurrentProcessLevel:
+        if (duringGetProcessLevel)
+            duringGetProcessLevel();
+        return 0;
     case audioMasterGetVendorVersion: return 1;
     case audioMasterGetVendorString:
         std::strncpy(static_cast<char*>(ptr), "Tallowmere", vendorSize - 1);

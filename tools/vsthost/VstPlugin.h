@@ -118,6 +118,11 @@ public:
         answered, on the plug-in's calling thread (the audio thread while it
         processes): a host that calls back into the plug-in from there. */
     std::function<void()> duringGetTime;
+    /** Called each time the plug-in asks for the process level, before it is
+        answered, on the plug-in's calling thread (the framework's wrapper
+        asks as it resumes, and in the first block after): a host that takes
+        its time to answer. */
+    std::function<void()> duringGetProcessLevel;
     double sampleRate = 44100.0;
     int blockSize = 512;
 

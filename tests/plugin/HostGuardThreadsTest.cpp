@@ -1,0 +1,426 @@
+// The guard in front of a stand-in for the framework's wrapper, under hosts
+// that run blocks on several threads: a close from another thread while the
+// audio thread is in its last block, a host thread that ends inside a block,
+// and more threads passing audio through at once than the guard holds. Run
+// under the thread sanitizer, which reports any touch of the guard that a
+// close could free under it, and any memory two threads write at once.
+
+#include "KRTHostGuard.h"
+#include "common/HostThreadEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int kChannels = 2;
+
+/** The calls that change the stand-in's state. */
+enum class Call
+{
+    Resume,
+    Suspend,
+    Close,
+};
+
+std::ostream& operator<< (std::ostream& out, Call call)
+{
+    return out << (call == Call::Resume ? "resume" : call == Call::Suspend ? "suspend" : "close");
+}
+
+/** The calls the stand-in saw, in order, kept by the test so that they
+    outlive the stand-in's close. Relaxed atomics: the stand-in must not
+    order the threads that call it, or the sanitizer would miss the races it
+    is here to show. Read once the threads are joined. */
+class Seen
+{
+public:
+    void add (Call call)
+    {
+        const int n = count_.fetch_add (1, std::memory_order_relaxed);
+        if (n < kCapacity)
+            calls_[static_cast<size_t> (n)].store (call, std::memory_order_relaxed);
+    }
+
+    std::vector<Call> calls() const
+    {
+        std::vector<Call> calls;
+        for (int n = 0; n < std::min (count_.load(), kCapacity); ++n)
+            calls.push_back (calls_[static_cast<size_t> (n)].load());
+        return calls;
+    }
+
+private:
+    static constexpr int kCapacity = 16;
+    std::array<std::atomic<Call>, kCapacity> calls_ {};
+    std::atomic<int> count_ { 0 };
+};
+
+/** Stands in for the framework's wrapper: two inputs, two outputs, blocks
+    that double their input, a call of `duringBlock` with the host's effect
+    at the start of each block (as the wrapper calls the host back while it
+    processes), and effClose deleting it with its effect. */
+class StandInWrapper
+{
+public:
+    using DuringBlock = std::function<void (AEffect& host)>;
+
+    /** The guarded effect, as the plug-in's entry point returns it. */
+    static AEffect* load (Seen& seen, DuringBlock duringBlock)
+    {
+        auto* standIn = new StandInWrapper (seen, std::move (duringBlock));
+        return KRTHostGuard::wrap (&standIn->effect_);
+    }
+
+private:
+    StandInWrapper (Seen& seen, DuringBlock duringBlock) : seen_ (seen), duringBlock_ (std::move (duringBlock))
+    {
+        effect_.magic = kEffectMagic;
+        effect_.object = this;
+        effect_.dispatcher = &dispatch;
+        effect_.processReplacing = &process;
+        effect_.numInputs = kChannels;
+        effect_.numOutputs = kChannels;
+    }
+
+    static StandInWrapper& of (AEffect* effect) { return *static_cast<StandInWrapper*> (effect->object); }
+
+    static VstIntPtr dispatch (AEffect* effect, int opcode, int, VstIntPtr value, void*, float)
+    {
+        StandInWrapper& self = of (effect);
+        if (opcode == effMainsChanged)
+            self.seen_.add (value != 0 ? Call::Resume : Call::Suspend);
+        if (opcode == effClose)
+        {
+            self.seen_.add (Call::Close);
+            delete &self;
+        }
+        return 0;
+    }
+
+    static void process (AEffect* effect, float** inputs, float** outputs, int frames)
+    {
+        StandInWrapper& self = of (effect);
+        if (self.duringBlock_)
+            self.duringBlock_ (self.effect_);
+        for (int c = 0; c < kChannels; ++c)
+            for (int i = 0; i < frames; ++i)
+                outputs[c][i] = 2.0f * inputs[c][i];
+    }
+
+    AEffect effect_ {};
+    Seen& seen_;
+    DuringBlock duringBlock_;
+};
+
+/** A count that threads wait for: the test's own synchronisation, kept
+    apart from what the guard does. */
+class Count
+{
+public:
+    void add()
+    {
+        const std::lock_guard<std::mutex> lock (mutex_);
+        ++value_;
+        changed_.notify_all();
+    }
+
+    void waitFor (int value)
+    {
+        std::unique_lock<std::mutex> lock (mutex_);
+        changed_.wait (lock, [&] { return value_ >= value; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int value_ = 0;
+};
+
+void setActive (AEffect* effect, bool active)
+{
+    effect->dispatcher (effect, effMainsChanged, 0, active ? 1 : 0, nullptr, 0.0f);
+}
+
+void close (AEffect* effect)
+{
+    effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
+}
+
+/** Two channels of a block, each sample different from the others and from
+    those of blocks made with another `seed`. */
+struct Audio
+{
+    Audio (int frames, int seed)
+    {
+        for (size_t c = 0; c < kChannels; ++c)
+            for (int i = 0; i < frames; ++i)
+                channels[c].push_back (static_cast<float> (seed * 100000 + i) * (c == 0 ? 1.0f : -1.0f));
+    }
+
+    std::array<std::vector<float>, kChannels> channels;
+};
+
+/** One block with separate outputs; returns what came out. */
+Audio processSeparately (AEffect* effect, const Audio& in)
+{
+    Audio input = in;
+    Audio output = in;
+    float* inputs[kChannels] = { input.channels[0].data(), input.channels[1].data() };
+    float* outputs[kChannels] = { output.channels[0].data(), output.channels[1].data() };
+    effect->processReplacing (effect, inputs, outputs, static_cast<int> (in.channels[0].size()));
+    return output;
+}
+
+Audio doubled (Audio audio)
+{
+    for (auto& channel : audio.channels)
+        for (float& sample : channel)
+            sample *= 2.0f;
+    return audio;
+}
+
+// ---------------------------------------------------------------------------
+
+/** What the host calls from inside the block its audio thread is in when
+    another thread closes the effect. */
+struct LastBlock
+{
+    const char* name;
+    std::vector<Call> fromInside;
+};
+
+void PrintTo (const LastBlock& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+class CloseDuringTheLastBlock : public ::testing::TestWithParam<LastBlock>
+{
+};
+
+// The close waits for the block and for the calls made from inside it, which
+// reach the wrapper before the close does; the guard is freed only once the
+// audio thread no longer touches it. The sanitizer reports a touch after the
+// close in every round; without it, a round fails only when the audio thread
+// is preempted there.
+TEST_P (CloseDuringTheLastBlock, WaitsForTheBlockAndTheCallsMadeInside)
+{
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        Seen seen;
+        Count inBlock;
+        Count closing;
+        AEffect* effect = StandInWrapper::load (seen, [&] (AEffect& host) {
+            for (const Call call : GetParam().fromInside)
+                host.dispatcher (&host, effMainsChanged, 0, call == Call::Resume ? 1 : 0, nullptr, 0.0f);
+            inBlock.add();
+            closing.waitFor (1);
+        });
+        ASSERT_NE (effect, nullptr);
+        setActive (effect, true);
+        std::thread audio ([&] { processSeparately (effect, Audio (512, 1)); });
+        inBlock.waitFor (1);
+        closing.add();
+        close (effect);
+        audio.join();
+
+        std::vector<Call> expected { Call::Resume };
+        expected.insert (expected.end(), GetParam().fromInside.begin(), GetParam().fromInside.end());
+        expected.push_back (Call::Close);
+        EXPECT_EQ (seen.calls(), expected) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HostGuard, CloseDuringTheLastBlock,
+                          ::testing::Values (LastBlock { "NothingFromInside", {} },
+                                             LastBlock { "SuspendFromInside", { Call::Suspend } },
+                                             LastBlock { "RestartFromInside", { Call::Suspend, Call::Resume } }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// ---------------------------------------------------------------------------
+
+/** How the host's callback ends its thread inside a block. */
+struct ThreadEnd
+{
+    const char* name;
+    bool suspendsFirst; ///< suspends from inside the block before the thread ends
+    bool cancelled;     ///< by a cancellation; else by pthread_exit
+};
+
+void PrintTo (const ThreadEnd& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+class ThreadEndingInsideABlock : public ::testing::TestWithParam<ThreadEnd>
+{
+};
+
+/** Set on the threads whose blocks the host's callback ends. */
+thread_local bool endsInsideItsBlock = false;
+
+/** Counts, as a thread ends, that its unwinding has passed the guard. */
+struct EndOfThread
+{
+    Count* ended = nullptr;
+    ~EndOfThread()
+    {
+        if (ended != nullptr)
+            ended->add();
+    }
+};
+thread_local EndOfThread endOfThread;
+
+// The end passes through the guard (swallowing a forced unwind aborts the
+// process), and the block ends as any other: its slot and its count are
+// released, and a suspend made from inside takes effect. Suspends and the
+// close then return, and the blocks of other threads reach the wrapper. The
+// ended threads are joined at the end only, so that none of them leaves its
+// identity to a later one; with more rounds than the guard has slots, a slot
+// kept by each ended thread would leave the main thread's blocks none.
+TEST_P (ThreadEndingInsideABlock, LeavesTheEffectUsable)
+{
+    constexpr int kRounds = 12;
+    const ThreadEnd end = GetParam();
+    Seen seen;
+    AEffect* effect = StandInWrapper::load (seen, [end] (AEffect& host) {
+        if (! endsInsideItsBlock)
+            return;
+        if (end.suspendsFirst)
+            host.dispatcher (&host, effMainsChanged, 0, 0, nullptr, 0.0f);
+        endCallingThread (end.cancelled);
+    });
+    ASSERT_NE (effect, nullptr);
+
+    struct Ending
+    {
+        AEffect* effect;
+        Count* ended;
+    };
+    const auto runEndingBlock = [] (void* argument) -> void* {
+        const Ending& ending = *static_cast<Ending*> (argument);
+        endOfThread.ended = ending.ended;
+        endsInsideItsBlock = true;
+        processSeparately (ending.effect, Audio (256, 2));
+        return argument; // not reached: the block ends the thread
+    };
+    Count ended;
+    Ending ending { effect, &ended };
+    std::vector<pthread_t> threads;
+    const Audio audio (256, 1);
+    for (int round = 0; round < kRounds; ++round)
+    {
+        setActive (effect, true);
+        pthread_t thread;
+        ASSERT_EQ (pthread_create (&thread, nullptr, runEndingBlock, &ending), 0);
+        threads.push_back (thread);
+        ended.waitFor (round + 1);
+
+        const Audio want = end.suspendsFirst ? audio : doubled (audio);
+        EXPECT_EQ (processSeparately (effect, audio).channels, want.channels) << "round " << round;
+        setActive (effect, false);
+    }
+    close (effect);
+    for (const pthread_t thread : threads)
+    {
+        void* result = &ending;
+        EXPECT_EQ (pthread_join (thread, &result), 0);
+        EXPECT_EQ (result, end.cancelled ? PTHREAD_CANCELED : nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HostGuard, ThreadEndingInsideABlock,
+                          ::testing::Values (ThreadEnd { "PthreadExit", false, false },
+                                             ThreadEnd { "Cancellation", false, true },
+                                             ThreadEnd { "SuspendThenPthreadExit", true, false }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+// ---------------------------------------------------------------------------
+
+/** Threads passing their audio through the guard at the same time. */
+struct Crowd
+{
+    const char* name;
+    int heldBlocks; ///< blocks of other threads that the wrapper holds meanwhile
+    bool resumed;
+};
+
+void PrintTo (const Crowd& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+class ThreadsPassingThrough : public ::testing::TestWithParam<Crowd>
+{
+};
+
+// Each thread hands over outputs that are each other's input (the left
+// output is the right input and the right output the left input), so a
+// channel comes through intact only if both inputs of a frame are read
+// before either output is written. Beside eight blocks in the wrapper (as
+// many threads as the guard holds), the ninth and tenth threads have no slot;
+// while suspended, every thread passes through.
+TEST_P (ThreadsPassingThrough, KeepEachThreadsAudioApart)
+{
+    constexpr int kPassingThreads = 2;
+    constexpr int kBlocks = 8;
+    constexpr int kFrames = 4096;
+    const Crowd crowd = GetParam();
+    Seen seen;
+    Count held;
+    Count released;
+    AEffect* effect = StandInWrapper::load (seen, [&] (AEffect&) {
+        held.add();
+        released.waitFor (1);
+    });
+    ASSERT_NE (effect, nullptr);
+    setActive (effect, crowd.resumed);
+
+    std::vector<std::thread> holders;
+    for (int h = 0; h < crowd.heldBlocks; ++h)
+        holders.emplace_back ([&] { processSeparately (effect, Audio (64, 0)); });
+    held.waitFor (crowd.heldBlocks);
+
+    std::array<long, kPassingThreads> wrong {};
+    std::vector<std::thread> passing;
+    for (int p = 0; p < kPassingThreads; ++p)
+        passing.emplace_back ([&, p] {
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                const Audio in (kFrames, 1 + p * kBlocks + b);
+                Audio buffers = in;
+                float* inputs[kChannels] = { buffers.channels[0].data(), buffers.channels[1].data() };
+                float* outputs[kChannels] = { inputs[1], inputs[0] };
+                effect->processReplacing (effect, inputs, outputs, kFrames);
+                for (size_t c = 0; c < kChannels; ++c)
+                    for (int i = 0; i < kFrames; ++i)
+                        wrong[static_cast<size_t> (p)] += outputs[c][i] != in.channels[c][static_cast<size_t> (i)];
+            }
+        });
+    for (std::thread& thread : passing)
+        thread.join();
+    released.add();
+    for (std::thread& thread : holders)
+        thread.join();
+    close (effect);
+
+    for (int p = 0; p < kPassingThreads; ++p)
+        EXPECT_EQ (wrong[static_cast<size_t> (p)], 0) << "samples that thread " << p << " got wrong";
+}
+
+INSTANTIATE_TEST_SUITE_P (HostGuard, ThreadsPassingThrough,
+                          ::testing::Values (Crowd { "NinthAndTenthBesideEightBlocks", 8, true },
+                                             Crowd { "TwoWhileSuspended", 0, false }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+} // namespace
