@@ -75,8 +75,8 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     loudnessHistogram = std::make_shared<TLM0029LoudnessHistogram> (2, currentView);
     balanceHistogram = std::make_shared<TLM0029BalanceHistogram> (10);
     // Both strips are wider than the panels they stand in.
-    loudnessHistogram->clipArea = insidePanel (historyPanel, *loudnessHistogram->description);
-    balanceHistogram->clipArea = insidePanel (balancePanel, *balanceHistogram->description);
+    loudnessHistogram->setClipArea (insidePanel (historyPanel, *loudnessHistogram->description));
+    balanceHistogram->setClipArea (insidePanel (balancePanel, *balanceHistogram->description));
     // The target's tint and line stay in the history's panel and off the
     // 0 dB unit label, where the peak meters' targets lie.
     const auto& lineRow = *targetLine->description;
@@ -125,7 +125,7 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
         h->reset();
         h->fastWhenFalling = false;
         h->reserveFor (*std::max_element (timeRangeSeconds.begin(), timeRangeSeconds.end()));
-        h->clipArea = insidePanel (historyPanel, *h->description);
+        h->setClipArea (insidePanel (historyPanel, *h->description));
         // The 0 dB unit label of the gain scale stays readable over the curves.
         h->cutOut = TLM0029LoudnessBackground::unitCutOut (QZ_Parameters[gainScaleParameter].hitArea.getY());
         addSketch (h);
