@@ -83,6 +83,8 @@ void TLM0029BalanceBackground::updateSkiaBackground (SkCanvas* canvas)
 
     const float w = description->bounds.getWidth();
     const bool rebuild = ticks.isEmpty();
+    canvas->save();
+    clipToArea (canvas);
     drawnLabels.clear();
     KRTDrawMonospaceText (canvas, SkRect::MakeLTRB (w / 2 - 6, 0, w / 2 + 6, 12), decibelSymbol, 15.0f, labelColour, KRTAlignCentre);
     drawnLabels.push_back ({ juce::String (juce::CharPointer_UTF8 (decibelSymbol)), w / 2 });
@@ -131,5 +133,6 @@ void TLM0029BalanceBackground::updateSkiaBackground (SkCanvas* canvas)
     paint.setStrokeWidth (1.0f);
     paint.setColor (tickColour.getARGB());
     canvas->drawPath (ticks, paint);
+    canvas->restore();
     animation.advanceFrame();
 }

@@ -12,6 +12,7 @@
 #include "include/core/SkCanvas.h"
 #include "include/core/SkMaskFilter.h"
 #include "include/core/SkPaint.h"
+#include "include/core/SkRRect.h"
 #include "include/effects/SkGradientShader.h"
 #include "src/core/SkBlurMask.h"
 
@@ -128,13 +129,8 @@ void TLM0029Histogram::prepareForDrawing (float frameSeconds)
 SkRect TLM0029Histogram::visibleArea() const
 {
     const SkRect all = SkRect::MakeWH (description->bounds.getWidth(), description->bounds.getHeight());
-    return clipArea.isEmpty() ? all : clipArea.rect();
-}
-
-void TLM0029Histogram::clipToArea (SkCanvas* canvas) const
-{
-    if (! clipArea.isEmpty())
-        canvas->clipRRect (clipArea, SkClipOp::kIntersect, true);
+    const SkRRect area = clipArea();
+    return area.isEmpty() ? all : area.rect();
 }
 
 void TLM0029Histogram::drawBands (SkCanvas* canvas, SkPoint first, SkPoint last) const

@@ -4,7 +4,7 @@
 
 #include "vector/TLMArray.h"
 
-#include "include/core/SkRRect.h"
+#include "include/core/SkRect.h"
 
 #include <array>
 #include <cstdint>
@@ -57,10 +57,6 @@ public:
     std::vector<float> bandPositions;            ///< i / (N − 1)
     float markerValue = 0.0f;
     bool markerValid = false;
-    /** When not empty, nothing of the strip shows outside it (sketch units):
-        the panel the strip stands in, which may be narrower than the
-        strip's rectangle. The marker then stays whole inside it. */
-    SkRRect clipArea;
 
 protected:
     /** The three values [counted, marked, block seconds] of a sink's record
@@ -74,11 +70,9 @@ protected:
     TLM0029Histogram (std::int32_t sketchId, std::uint32_t bands, bool cubeRoot);
 
     /** The part of the sketch's rectangle that shows (units): the clip
-        area's bounds, or the whole rectangle without one. */
+        area's bounds, or the whole rectangle without one. The marker stays
+        whole inside it. */
     SkRect visibleArea() const;
-    /** Limits drawing on `canvas` to the clip area, if any (the caller saves
-        and restores the canvas). */
-    void clipToArea (SkCanvas* canvas) const;
 
     /** The bands as a gradient filling the sketch's rectangle, each band's
         colour at the centre of the values it counts: band 0 at `first`,

@@ -74,9 +74,13 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
     balanceDelta = std::make_shared<TLM0029BalanceDelta> (12);
     loudnessHistogram = std::make_shared<TLM0029LoudnessHistogram> (2, currentView);
     balanceHistogram = std::make_shared<TLM0029BalanceHistogram> (10);
-    // Both strips are wider than the panels they stand in.
-    loudnessHistogram->clipArea = insidePanel (historyPanel, *loudnessHistogram->description);
-    balanceHistogram->clipArea = insidePanel (balancePanel, *balanceHistogram->description);
+    // The strips, the scales and the goniometer have rectangles that reach
+    // over the border lines of the panels they stand in, or past them: each
+    // shows only inside its panel.
+    for (TLMSketch* sketch : std::initializer_list<TLMSketch*> { loudnessHistogram.get(), loudnessBackground.get() })
+        sketch->setClipArea (insidePanel (historyPanel, *sketch->description));
+    for (TLMSketch* sketch : std::initializer_list<TLMSketch*> { balanceHistogram.get(), balanceBackground.get(), goniometer.get() })
+        sketch->setClipArea (insidePanel (balancePanel, *sketch->description));
     // The target's tint and line stay in the history's panel and off the
     // 0 dB unit label, where the peak meters' targets lie.
     const auto& lineRow = *targetLine->description;
@@ -125,7 +129,7 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
         h->reset();
         h->fastWhenFalling = false;
         h->reserveFor (*std::max_element (timeRangeSeconds.begin(), timeRangeSeconds.end()));
-        h->clipArea = insidePanel (historyPanel, *h->description);
+        h->setClipArea (insidePanel (historyPanel, *h->description));
         // The 0 dB unit label of the gain scale stays readable over the curves.
         h->cutOut = TLM0029LoudnessBackground::unitCutOut (QZ_Parameters[gainScaleParameter].hitArea.getY());
         addSketch (h);

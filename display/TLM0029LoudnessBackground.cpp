@@ -134,6 +134,8 @@ void TLM0029LoudnessBackground::updateSkiaBackground (SkCanvas* canvas)
     const float w = description->bounds.getWidth(), h = description->bounds.getHeight();
     const auto& track = QZ_Parameters[scaleParameter].hitArea;
     const float top = track.getY(), height = track.getHeight();
+    canvas->save();
+    clipToArea (canvas);
 
     // Gain scale: 13 positions from 0 dB down to −range, labelled every other.
     gainHighlight = gainAnimation.ease (gainHighlight, hoverGainScale ? 1.0f : 0.0f);
@@ -211,6 +213,7 @@ void TLM0029LoudnessBackground::updateSkiaBackground (SkCanvas* canvas)
         }
     }
     canvas->drawPath (timeTicks, stroke (1.0f, mix (colours.ticks, colours.highlight, timeHighlight)));
+    canvas->restore();
 
     gainAnimation.advanceFrame();
     timeAnimation.advanceFrame();

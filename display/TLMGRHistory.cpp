@@ -200,8 +200,7 @@ void TLMGRHistory::updateSkiaBackground (SkCanvas* canvas)
     drawCurve (layer);
 
     canvas->save();
-    if (! clipArea.isEmpty())
-        canvas->clipRRect (clipArea, SkClipOp::kIntersect, true);
+    clipToArea (canvas);
     if (! cutOut.isEmpty())
         canvas->clipRRect (cutOut, SkClipOp::kDifference, true);
     canvas->resetMatrix();

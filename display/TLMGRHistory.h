@@ -119,7 +119,6 @@ public:
     float lineWidth = 2.0f;         ///< 0 draws no line
     float lowerBound, upperBound;   ///< values at the bottom and top edges
     float floorValue = 0.0f;        ///< where the curve sinks without values, and after `reset`
-    SkRRect clipArea;               ///< when not empty, nothing shows outside it (sketch units)
     SkRRect cutOut;                 ///< when not empty, nothing shows inside it (sketch units)
 
     // State.

@@ -231,6 +231,8 @@ void TLMGoniometer::drawGrid (SkCanvas* canvas) const
 
 void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
 {
+    canvas->save();
+    clipToArea (canvas);
     if (fillColour.getAlpha() != 0)
         drawGrid (canvas);
 
@@ -256,7 +258,10 @@ void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
 
     SkSurface* traceSurface = traceLayer.surfaceFor (canvas, backing.get());
     if (traceSurface == nullptr)
+    {
+        canvas->restore();
         return;
+    }
     SkCanvas* traceCanvas = traceSurface->getCanvas();
     traceCanvas->clear (SK_ColorTRANSPARENT);
     traceCanvas->save();
@@ -279,6 +284,7 @@ void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
     canvas->resetMatrix();
     canvas->drawImage (previousImage, 0.0f, 0.0f);
     traceCanvas->restore();
+    canvas->restore();
 }
 
 void TLMGoniometer::releaseResources()

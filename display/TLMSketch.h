@@ -10,6 +10,7 @@
 #include <vector>
 
 class SkCanvas;
+class SkRRect;
 class SkiaCanvasWithBackingTexture;
 struct QZSketch;
 
@@ -112,6 +113,17 @@ public:
 
     /** The background must be drawn again before the next composite. */
     void markForRedraw() noexcept { needsRedraw = hasSkiaBackground; }
+    /** Nothing of the background shows outside `area` from now on (sketch
+        units; the radius of its upper-left corner rounds every corner): the
+        inside of the border line of the window's panel that the sketch
+        stands in, where the sketch's rectangle reaches over that line or
+        past the panel. An empty area lifts the limit. */
+    void setClipArea (const SkRRect& area);
+    /** The area set last; empty for none. */
+    SkRRect clipArea() const;
+    /** Limits drawing on `canvas` (sketch units) to the clip area, if any;
+        the caller saves and restores the canvas. */
+    void clipToArea (SkCanvas* canvas) const;
 
     const std::int32_t sketchId;
     const QZSketch* const description;  ///< its row; constant for the program's life
@@ -128,4 +140,10 @@ public:
     std::shared_ptr<SkiaCanvasWithBackingTexture> backing;  ///< made by the render callback
     float drawingCost = 0.0f;           ///< running mean of the background's drawing time, ms
     bool refreshDue = false;            ///< a readout may repaint its text at the next draw
+
+private:
+    // The clip area apart from the Skia type, which the plug-in model (a user
+    // of the audio settings above) does not see.
+    juce::Rectangle<float> clipBounds;  ///< empty: no limit
+    float clipRadius = 0.0f;
 };

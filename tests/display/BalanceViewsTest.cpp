@@ -1,7 +1,9 @@
 // The balance scale (positions, labels, tick marks, colours, hover
 // highlight) and the two balance delta readouts.
+#include "DisplaySupport.h"
 #include "TLM0029BalanceBackground.h"
 #include "TLM0029BalanceDelta.h"
+#include "TLM0029KRTSketch.h"
 
 #include "dsp/MeterData.h"
 
@@ -92,6 +94,31 @@ TEST (BalanceScale, LabelsAndTicksOfEachRange)
             b.updateSkiaBackground (r.canvas);
             EXPECT_EQ (b.ticks.points().size(), marks);
             EXPECT_EQ (b.drawnLabels.size(), 2 * s.labels.size() + 1);
+        }
+}
+
+// On a scale without limit the outermost marks stand three units in from
+// the ends of the goniometer's rectangle, where the window's artwork draws
+// the border line of the balance panel: they run up to the line and leave
+// it alone.
+TEST (BalanceScale, InTheDisplayKeepsTheOutermostMarksInsideThePanelsBorderLine)
+{
+    TLM0029KRTSketch d ({}, settings(), nullptr);
+    d.updateParameterViews (normalisedWith ({ { 29, 0.0f } }), true);  // "Balance Range" ±Inf dB
+    d.prepareForDrawing (1.0f / 60);
+    TLM0029BalanceBackground& marks = *d.balanceBackground;
+    ASSERT_EQ (marks.balanceRange, infinite);
+    const SkRRect panel = panelOf (marks, "bg-adv");
+    ASSERT_FALSE (panel.isEmpty());
+    for (const bool dark : { false, true })
+        for (const int scale : { 1, 2 })
+        {
+            SCOPED_TRACE ((dark ? "dark x" : "light x") + std::to_string (scale));
+            d.setDarkMode (dark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off);
+            const ArtworkChanges changes = sketchOverArtwork (marks, "bg-adv", dark, scale, panel, "balance-scale-in-panel");
+            EXPECT_EQ (changes.outsideX, -1) << "drawn over the border line at " << changes.outsideX << ", " << changes.outsideY;
+            const Reach reach = reachOf (changes, panel, scale);
+            EXPECT_TRUE (reach.left && reach.right) << "the outermost marks up to the border line";
         }
 }
 

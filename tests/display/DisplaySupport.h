@@ -2,7 +2,8 @@
 // What the product display's tests share: audio settings, parameter values,
 // one frame as the render callback runs it, where a history's curve lies,
 // the panels of the window's artwork, and what a drawing over the artwork
-// changes inside a panel and over its border line.
+// (a sketch's background at its place, say) changes inside a panel and over
+// its border line.
 
 #include "TLM0029KRTSketch.h"
 
@@ -211,4 +212,46 @@ inline ArtworkChanges changesOverArtwork (const char* key, bool dark, int scale,
             }
         }
     return changes;
+}
+
+/** Where changes over the artwork end against `panel`, the inside of a
+    border line: at which of its device edges they stop, that is where the
+    drawing runs up to the line. */
+struct Reach
+{
+    bool left, top, right, bottom;
+};
+
+inline Reach reachOf (const ArtworkChanges& changes, const SkRRect& panel, int scale)
+{
+    const SkIRect inside = devicePixels (panel, scale);
+    const SkIRect& changed = changes.changed;
+    return { changed.fLeft == inside.fLeft, changed.fTop == inside.fTop, changed.fRight == inside.fRight,
+             changed.fBottom == inside.fBottom };
+}
+
+/** The inside of the border line of the panel that `sketch` stands in, in
+    the window's artwork `key` (`panelInside` at the sketch's centre). */
+inline SkRRect panelOf (const TLMSketch& sketch, const char* key)
+{
+    const auto centre = sketch.description->bounds.getCentre();
+    return panelInside (key, { centre.x, centre.y });
+}
+
+/** `sketch`'s background drawn at its place over the window's artwork `key`
+    and kept to its rectangle, as its backing keeps it: what it changed
+    against `panel` (`changesOverArtwork`). A `picture` name gets the theme
+    and the scale appended. */
+inline ArtworkChanges sketchOverArtwork (TLMSketch& sketch, const char* key, bool dark, int scale, const SkRRect& panel,
+                                         const std::string& picture = {})
+{
+    const auto& b = sketch.description->bounds;
+    return changesOverArtwork (
+        key, dark, scale, 880, panel, b,
+        [&] (SkCanvas* canvas) {
+            canvas->translate (b.getX(), b.getY());
+            canvas->clipRect (SkRect::MakeWH (b.getWidth(), b.getHeight()));
+            sketch.updateSkiaBackground (canvas);
+        },
+        picture.empty() ? picture : picture + (dark ? "-dark-x" : "-light-x") + std::to_string (scale));
 }

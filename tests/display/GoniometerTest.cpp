@@ -2,6 +2,7 @@
 // shape are drawn (pixels of the trace), the automatic gain's time
 // constants, the balance pointer and the trail at any frame rate, records
 // longer than the window, and samples a DSP must never send.
+#include "DisplaySupport.h"
 #include "SketchRaster.h"
 #include "TLMGoniometer.h"
 
@@ -369,6 +370,34 @@ TEST (Goniometer, MarkOffsetZoomsTheTraceAndTheMarksFollow)
     EXPECT_NEAR (g->points.data()[2 * last], 135.0f - mid * 135.0f / a, 1e-3f);
     EXPECT_NEAR (g->points.data()[2 * last + 1], 135.0f - mid * 135.0f, 1e-3f);
 }
+// In the window the goniometer stands in the balance panel, whose border
+// line runs inside the goniometer's sides and bottom: the shading outside
+// the disc runs up to the line on both sides and the trace down to it where
+// it gathers at the bottom centre, and nothing covers the line or the
+// background around the panel.
+TEST (Goniometer, InTheDisplayStaysInsideThePanelsBorderLine)
+{
+    for (const bool dark : { false, true })
+        for (const int scale : { 1, 2 })
+        {
+            SCOPED_TRACE ((dark ? "dark x" : "light x") + std::to_string (scale));
+            TLM0029KRTSketch d ({}, settings(), nullptr);
+            d.setDarkMode (dark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off);
+            TLMGoniometer& g = *d.goniometer;
+            for (int frame = 0; frame < 4; ++frame)
+            {
+                feed (g, 1024, [] (unsigned i) { return sine (i, 1.0f, 0.6f); }, (unsigned) frame * 1024);
+                g.prepareForDrawing (1.0f / 60.0f);
+            }
+            const SkRRect panel = panelOf (g, "bg-adv");
+            ASSERT_FALSE (panel.isEmpty());
+            const ArtworkChanges changes = sketchOverArtwork (g, "bg-adv", dark, scale, panel, "goniometer-in-panel");
+            EXPECT_EQ (changes.outsideX, -1) << "drawn over the border line at " << changes.outsideX << ", " << changes.outsideY;
+            const Reach reach = reachOf (changes, panel, scale);
+            EXPECT_TRUE (reach.left && reach.right && reach.bottom) << "the shading and the trace up to the border line";
+        }
+}
+
 // The balance page of the advanced pane as its sketches lie in it (each
 // drawn into a backing of its own, composited in draw order), both themes,
 // scales 1 and 2: a picture to look at, and the pieces where they belong.

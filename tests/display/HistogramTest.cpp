@@ -329,14 +329,6 @@ Band brightBand (const Raster& r, bool vertical, int scale)
     return { (float) first * unit, (float) (last + 1) * unit, 0.5f * (float) (first + last + 1) * unit };
 }
 
-// The inside of the border line of the panel a strip stands in, as the
-// window's artwork `key` draws it (window units).
-SkRRect panelOf (const TLM0029Histogram& strip, const char* artwork)
-{
-    const auto centre = strip.description->bounds.getCentre();
-    return panelInside (artwork, { centre.x, centre.y });
-}
-
 // A strip's band drawn alone, without the marker that stands on the same
 // value.
 std::unique_ptr<Raster> bandsOf (TLM0029Histogram& strip, int scale)
@@ -347,20 +339,6 @@ std::unique_ptr<Raster> bandsOf (TLM0029Histogram& strip, int scale)
     strip.updateSkiaBackground (r->canvas);
     strip.markerValid = true;
     return r;
-}
-
-// A strip over the window's artwork: what it changed outside its panel.
-ArtworkChanges stripOverArtwork (TLM0029Histogram& strip, const char* artwork, bool dark, int scale, const SkRRect& panel,
-                                 const std::string& picture = {})
-{
-    const auto& b = strip.description->bounds;
-    return changesOverArtwork (
-        artwork, dark, scale, 880, panel, b,
-        [&] (SkCanvas* canvas) {
-            canvas->translate (b.getX(), b.getY());
-            strip.updateSkiaBackground (canvas);
-        },
-        picture.empty() ? picture : picture + (dark ? "-dark-x" : "-light-x") + std::to_string (scale));
 }
 
 // A steady tone's band sits on the tone's loudness as the gain scale (and
@@ -388,7 +366,7 @@ TEST (HistogramInTheDisplay, SteadyToneShowsItsLoudnessOnTheGainScaleInsideThePa
                 EXPECT_GE (band.to, onScale);
                 EXPECT_NEAR (band.middle, onScale, 5.0f) << "within half a band";
 
-                const ArtworkChanges changes = stripOverArtwork (strip, "bg", dark, scale, panelOf (strip, "bg"));
+                const ArtworkChanges changes = sketchOverArtwork (strip, "bg", dark, scale, panelOf (strip, "bg"));
                 EXPECT_EQ (changes.outsideX, -1) << "drawn outside the panel at " << changes.outsideX << ", " << changes.outsideY;
                 EXPECT_GT (changes.inside, 300 * scale * scale) << "the band, the tint and the marker";
             }
@@ -422,7 +400,7 @@ TEST (HistogramInTheDisplay, SteadyImbalanceShowsOnTheBalanceScaleInsideThePanel
                 EXPECT_GE (band.to, onScale);
                 EXPECT_NEAR (band.middle, onScale, 0.5f * strip.bandWidth) << "within half a band";
 
-                const ArtworkChanges changes = stripOverArtwork (strip, "bg-adv", dark, scale, panelOf (strip, "bg-adv"));
+                const ArtworkChanges changes = sketchOverArtwork (strip, "bg-adv", dark, scale, panelOf (strip, "bg-adv"));
                 EXPECT_EQ (changes.outsideX, -1) << "drawn outside the panel at " << changes.outsideX << ", " << changes.outsideY;
                 EXPECT_GT (changes.inside, 8 * 12 * scale * scale) << "the band and the marker";
             }
@@ -432,20 +410,6 @@ TEST (HistogramInTheDisplay, SteadyImbalanceShowsOnTheBalanceScaleInsideThePanel
 
 namespace
 {
-// Where the strip's changes over the artwork end against the inside of its
-// panel's border line: at which of the inside's device edges they stop.
-struct Reach
-{
-    bool left, top, right;
-};
-
-Reach reachOf (const ArtworkChanges& changes, const SkRRect& panel, int scale)
-{
-    const SkIRect inside = devicePixels (panel, scale);
-    const SkIRect& changed = changes.changed;
-    return { changed.fLeft == inside.fLeft, changed.fTop == inside.fTop, changed.fRight == inside.fRight };
-}
-
 // Loud material, above the top of the gain scale, fills the loudness strip's
 // top band and puts the long-term marker at its top: both run up to the
 // border line of the history's panel, along its top and round its corner,
@@ -465,7 +429,7 @@ TEST (HistogramInTheDisplay, LoudMaterialKeepsTheTopBandInsideThePanelsBorderLin
         {
             SCOPED_TRACE ((dark ? "dark x" : "light x") + std::to_string (scale));
             t.display.setDarkMode (dark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off);
-            const ArtworkChanges changes = stripOverArtwork (strip, "bg", dark, scale, panel, "loud-histogram-in-panel");
+            const ArtworkChanges changes = sketchOverArtwork (strip, "bg", dark, scale, panel, "loud-histogram-in-panel");
             EXPECT_EQ (changes.outsideX, -1) << "drawn over the border line at " << changes.outsideX << ", " << changes.outsideY;
             const Reach reach = reachOf (changes, panel, scale);
             EXPECT_TRUE (reach.top && reach.right) << "the band up to the top and the right of the border line";
@@ -508,7 +472,7 @@ TEST (HistogramInTheDisplay, MutedChannelKeepsTheBalanceMarkerInsideThePanelsBor
                     << "the marker at the end";
 
                 const std::string picture = std::string ("balance-marker-in-panel-") + (c.rightEnd ? "right" : "left");
-                const ArtworkChanges changes = stripOverArtwork (strip, "bg-adv", dark, scale, panel, picture);
+                const ArtworkChanges changes = sketchOverArtwork (strip, "bg-adv", dark, scale, panel, picture);
                 EXPECT_EQ (changes.outsideX, -1) << "drawn over the border line at " << changes.outsideX << ", " << changes.outsideY;
                 const Reach reach = reachOf (changes, panel, scale);
                 EXPECT_TRUE (c.rightEnd ? reach.right : reach.left) << "the marker up to the border line";

@@ -183,6 +183,32 @@ TEST (TargetLine, InTheDisplayPassesTheUnitLabelAndStaysInThePanel)
         }
 }
 
+// In the window the scales stand in the history's panel, which begins two
+// units inside their rectangle on the left, the top and the bottom: the
+// hatch above 0 dB, the grid, the left marks and the time axis's marks run
+// up to the panel's border line and leave the line, its rounded corners and
+// the background around the panel alone.
+TEST (LoudnessBackground, InTheDisplayStaysInsideThePanelsBorderLine)
+{
+    TLM0029KRTSketch d ({}, settings(), nullptr);
+    d.updateParameterViews (normalisedWith ({}), true);
+    d.prepareForDrawing (1.0f / 60);
+    TLM0029LoudnessBackground& scales = *d.loudnessBackground;
+    ASSERT_GT (scales.timeRange, 0.0f) << "the time axis has marks";
+    const SkRRect panel = panelOf (scales, "bg");
+    ASSERT_FALSE (panel.isEmpty());
+    for (const bool dark : { false, true })
+        for (const int scale : { 1, 2 })
+        {
+            SCOPED_TRACE ((dark ? "dark x" : "light x") + std::to_string (scale));
+            d.setDarkMode (dark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off);
+            const ArtworkChanges changes = sketchOverArtwork (scales, "bg", dark, scale, panel, "loudness-scales-in-panel");
+            EXPECT_EQ (changes.outsideX, -1) << "drawn over the border line at " << changes.outsideX << ", " << changes.outsideY;
+            const Reach reach = reachOf (changes, panel, scale);
+            EXPECT_TRUE (reach.left && reach.top && reach.bottom) << "the marks, the grid and the hatch up to the border line";
+        }
+}
+
 TEST (LoudnessBackground, ColourTable)
 {
     const auto light = TLM0029LoudnessBackground::coloursFor (false), dark = TLM0029LoudnessBackground::coloursFor (true);
