@@ -9,6 +9,7 @@
 #include "KRTControlPainter.h"
 #include "KRTMainToolbar.h"
 #include "KRTTaskButtons.h"
+#include "KRTToolkitDisplay.h"
 #include "QZProductTables.h"
 #include "TLM0029ParameterConversions.h"
 #include "display/TLM0029KRTSketch.h"
@@ -420,9 +421,12 @@ void KRTAudioProcessorEditor::followWindowBackground()
     // size is long): with the theme's background, as the render thread
     // itself shows until it has a whole picture, not black and not an older
     // picture in a corner. The GL window inside the editor's own comes once
-    // the context is attached to it.
+    // the context is attached to it. The X display is the one the toolkit
+    // put the window on, which DISPLAY need not name (the toolkit falls back
+    // to one of its own choosing).
     auto* peer = getPeer();
-    if (peer == nullptr)
+    void* const display = KRTToolkitDisplay();
+    if (peer == nullptr || display == nullptr)
         return;
     const auto window = (unsigned long) (std::uintptr_t) peer->getNativeHandle();
     const TLMRGBColor background = themeBackground();
@@ -430,7 +434,7 @@ void KRTAudioProcessorEditor::followWindowBackground()
     const std::uint32_t colour = byte (background.red) << 16 | byte (background.green) << 8 | byte (background.blue);
     if (window == backgroundWindow && colour == backgroundColour)
         return;
-    if (TLMWindowBackground::set (window, colour) >= (openGLContext.isAttached() ? 2 : 1))
+    if (TLMWindowBackground::set (display, window, colour) >= (openGLContext.isAttached() ? 2 : 1))
     {
         backgroundWindow = window;
         backgroundColour = colour;

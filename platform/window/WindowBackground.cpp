@@ -38,14 +38,15 @@ unsigned long pixelFor (Display* display, Window window, std::uint32_t rgb)
 }
 } // namespace
 
-int TLMWindowBackground::set (unsigned long window, std::uint32_t rgb)
+int TLMWindowBackground::set (void* toolkitDisplay, unsigned long window, std::uint32_t rgb)
 {
-    if (window == 0)
+    if (window == 0 || toolkitDisplay == nullptr)
         return 0;
-    // A connection for this call alone: the toolkit's own is not ours to
-    // use, and one kept open would outlive an unloaded plug-in. An error (a
-    // window gone meanwhile) goes to the handler the toolkit installed.
-    Display* const display = XOpenDisplay (nullptr);
+    // A connection for this call alone, to the display the toolkit's is
+    // on: the toolkit's own is not ours to use, and one kept open would
+    // outlive an unloaded plug-in. An error (a window gone meanwhile) goes
+    // to the handler the toolkit installed.
+    Display* const display = XOpenDisplay (XDisplayString (static_cast<Display*> (toolkitDisplay)));
     if (display == nullptr)
         return 0;
     std::vector<Window> tree { window };
