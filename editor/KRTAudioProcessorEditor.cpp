@@ -420,10 +420,12 @@ void KRTAudioProcessorEditor::followWindowBackground()
     // before the render thread's next frame reaches it (the first at a new
     // size is long): with the theme's background, as the render thread
     // itself shows until it has a whole picture, not black and not an older
-    // picture in a corner. The GL window inside the editor's own comes once
-    // the context is attached to it. The X display is the one the toolkit
-    // put the window on, which DISPLAY need not name (the toolkit falls back
-    // to one of its own choosing).
+    // picture in a corner. What the window showed stays through a resize at
+    // the same scale (the pane opened or closed: the picture stays put while
+    // the window grows around it), and goes at a new scale. The GL window
+    // inside the editor's own comes once the context is attached to it. The
+    // X display is the one the toolkit put the window on, which DISPLAY
+    // need not name (the toolkit falls back to one of its own choosing).
     auto* peer = getPeer();
     void* const display = KRTToolkitDisplay();
     if (peer == nullptr || display == nullptr)
@@ -432,12 +434,14 @@ void KRTAudioProcessorEditor::followWindowBackground()
     const TLMRGBColor background = themeBackground();
     const auto byte = [] (float c) { return (std::uint32_t) std::lround (std::clamp (c, 0.0f, 1.0f) * 255.0f); };
     const std::uint32_t colour = byte (background.red) << 16 | byte (background.green) << 8 | byte (background.blue);
-    if (window == backgroundWindow && colour == backgroundColour)
+    if (window == backgroundWindow && colour == backgroundColour && keepPictureOnResize == backgroundKeepsPicture)
         return;
-    if (TLMWindowBackground::set (display, window, colour) >= (openGLContext.isAttached() ? 2 : 1))
+    const auto onResize = keepPictureOnResize ? TLMWindowBackground::OnResize::keep : TLMWindowBackground::OnResize::clear;
+    if (TLMWindowBackground::set (display, window, colour, onResize) >= (openGLContext.isAttached() ? 2 : 1))
     {
         backgroundWindow = window;
         backgroundColour = colour;
+        backgroundKeepsPicture = keepPictureOnResize;
     }
 }
 
@@ -573,6 +577,10 @@ void KRTAudioProcessorEditor::applySize (float scale, bool keepComponentScale)
     const KRTWindowSize size = KRTWindowSize::compute (scale, baseWidth(), hostScale.load(), isAAX());
     if (! keepComponentScale)
         componentScale.exchange (size.componentScale);
+    // The X server takes what to do with the window's picture before the
+    // window is resized.
+    keepPictureOnResize = keepComponentScale;
+    followWindowBackground();
     targetSize = { size.width, size.height };
     setBounds (getX(), getY(), size.width, size.height);
 }

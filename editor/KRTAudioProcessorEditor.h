@@ -332,8 +332,9 @@ private:
         and wakes the render thread. Message thread. */
     void describeFrame();
     /** Has the X server show the theme's background wherever it newly shows
-        the window's native windows, once for each window and theme.
-        Message thread. */
+        the window's native windows and keep their picture through a resize
+        while `keepPictureOnResize` (else clear it), once for each window,
+        theme and choice. Message thread. */
     void followWindowBackground();
     /** (Re)makes the display image and, where the context offers it, the
         multisampled framebuffer at `width` × `height` pixels. False when the
@@ -420,6 +421,10 @@ private:
         the background of the window's native windows. */
     unsigned long backgroundWindow = 0;
     std::uint32_t backgroundColour = 0;
+    bool backgroundKeepsPicture = false;
+    /** The next resize keeps the scale (the pane opened or closed): the X
+        server keeps the window's picture through it. */
+    bool keepPictureOnResize = false;
     std::atomic<float> componentScale { 1.0f };
     std::atomic<float> hostScale { 1.0f };
     juce::Point<int> targetSize;

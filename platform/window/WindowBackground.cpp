@@ -38,7 +38,7 @@ unsigned long pixelFor (Display* display, Window window, std::uint32_t rgb)
 }
 } // namespace
 
-int TLMWindowBackground::set (void* toolkitDisplay, unsigned long window, std::uint32_t rgb)
+int TLMWindowBackground::set (void* toolkitDisplay, unsigned long window, std::uint32_t rgb, OnResize onResize)
 {
     if (window == 0 || toolkitDisplay == nullptr)
         return 0;
@@ -66,7 +66,8 @@ int TLMWindowBackground::set (void* toolkitDisplay, unsigned long window, std::u
     {
         XSetWindowAttributes attributes {};
         attributes.background_pixel = pixelFor (display, w, rgb);
-        XChangeWindowAttributes (display, w, CWBackPixel, &attributes);
+        attributes.bit_gravity = onResize == OnResize::keep ? NorthWestGravity : ForgetGravity;
+        XChangeWindowAttributes (display, w, CWBackPixel | CWBitGravity, &attributes);
         ++set;
     }
     XCloseDisplay (display); // waits until the server has taken every change
