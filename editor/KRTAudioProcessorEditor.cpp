@@ -20,12 +20,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
 constexpr int kTimerIntervalMs = 16;
 constexpr int kTooltipDelayMs = 700;
 constexpr std::int64_t kWakeAfterNs = 4'000'000;
+// The longest a change of scale waits for a picture on its way to the
+// screen: far beyond the slowest frame of a software renderer.
+constexpr std::int64_t kPictureWaitNs = 500'000'000;
 
 KRTAudioProcessor& withDrawingData (KRTAudioProcessor& processor)
 {
@@ -576,13 +580,34 @@ void KRTAudioProcessorEditor::applySize (float scale, bool keepComponentScale)
 {
     const KRTWindowSize size = KRTWindowSize::compute (scale, baseWidth(), hostScale.load(), isAAX());
     if (! keepComponentScale)
+    {
         componentScale.exchange (size.componentScale);
+        awaitPictureOnItsWay();
+    }
     // The X server takes what to do with the window's picture before the
     // window is resized.
     keepPictureOnResize = keepComponentScale;
     followWindowBackground();
     targetSize = { size.width, size.height };
     setBounds (getX(), getY(), size.width, size.height);
+}
+
+void KRTAudioProcessorEditor::awaitPictureOnItsWay()
+{
+    // A frame that showed its picture before it could see the new scale is
+    // swapped into the window at whatever size the window has by then: made
+    // smaller first, it would show the old picture's top left corner. The
+    // render thread clears the mark as its next frame begins; the bound only
+    // covers a render thread that stopped meanwhile. At the scale the
+    // window's pictures are painted at there is nothing to wait for.
+    const float pixels = juce::Component::getApproximateScaleFactorForComponent (this);
+    if (! pictureOnItsWay.load() || ! openGLContext.isAttached()
+        || componentScale.load() * hostScale.load() * pixels == lastRenderScale)
+        return;
+    openGLContext.triggerRepaint();
+    const std::int64_t end = steadyNow() + kPictureWaitNs;
+    while (pictureOnItsWay.load() && steadyNow() < end)
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
 }
 
 void KRTAudioProcessorEditor::setScaleFactor (float newScale)

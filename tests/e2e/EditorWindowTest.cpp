@@ -405,10 +405,14 @@ constexpr uint32_t kClosedPaneButton = 0x5E4573, kDarkClosedPaneButton = 0x382A4
 // judged. Opened at a host scale of 2 with the pane kept open (no artwork at
 // scale 1, no captions of all pages at once), a host scale change while open
 // (no old picture in a corner) and the pane opened by a click (no bare area
-// where the pane comes). The pane opened and closed by clicks at 100 % and
+// where the pane comes). A host scale lowered right after the window's
+// first whole picture at 2, with the pane closed and open: no frame drawn
+// for the old scale reaches the window once that is smaller (its top left
+// corner would show). The pane opened and closed by clicks at 100 % and
 // 200 %: the picture stays on the screen while the window grows or narrows
-// around it, never the background alone (the X server cleared the whole
-// window). A fault that shows in some runs only is tried in several rounds.
+// around it, never the background alone (as when the X server cleared the
+// resized window). A fault that shows in some runs only is tried in several
+// rounds.
 // Each run lasts until the window shows its last size's pane or history;
 // silence plays, so the settled picture holds still.
 TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
@@ -473,6 +477,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "--seconds 0.3" + untilPixel(300, 200, kDarkHistoryShade) + " --scale-at 2@0" + untilPrinted("Size      window 1740x744")
                          + untilPixel(600, 400, kDarkHistoryShade),
                      kDarkWash, { { 870, 372 }, { 1740, 744 } } },
+        FramesCase { "HostScaleLoweredRightAfterItsFirstPicture", "{\"DarkMode\": 0}", "{}",
+                     "--seconds 0.3 --scale 2" + untilPixel(80, 400, kPanel)
+                         + rounds(" --scale-at 1@0" + untilPrinted("Size      window 600x372") + untilPixel(40, 200, kPanel),
+                                  " --scale-at 2@0" + untilPrinted("Size      window 1200x744") + untilPixel(80, 400, kPanel)),
+                     kWash, sizesOfRounds({ 1200, 744 }, { 600, 372 }) },
+        FramesCase { "HostScaleLoweredWithThePaneOpen", "{\"DarkMode\": 1}", kPaneKeptOpen,
+                     "--seconds 0.3 --scale 2" + untilPixel(1400, 400, kDarkPanel)
+                         + rounds(" --scale-at 1.5@0" + untilPrinted("Size      window 1305x558") + untilPixel(1050, 300, kDarkPanel),
+                                  " --scale-at 2@0" + untilPrinted("Size      window 1740x744") + untilPixel(1400, 400, kDarkPanel)),
+                     kDarkWash, sizesOfRounds({ 1740, 744 }, { 1305, 558 }) },
         FramesCase { "PaneOpenedByAClick", "{\"DarkMode\": 0}", "{}",
                      "--seconds 0.3" + untilPixel(300, 200, kHistoryShade)
                          + rounds(" --click " + kPaneButton + "@0" + untilPrinted("Size      window 870x372") + untilPixel(700, 200, kPanel),
