@@ -9,6 +9,7 @@
 #include "KRTControlPainter.h"
 #include "KRTMainToolbar.h"
 #include "KRTTaskButtons.h"
+#include "KRTToolkitDisplay.h"
 #include "QZProductTables.h"
 #include "TLM0029ParameterConversions.h"
 #include "display/TLM0029KRTSketch.h"
@@ -19,12 +20,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
 constexpr int kTimerIntervalMs = 16;
 constexpr int kTooltipDelayMs = 700;
 constexpr std::int64_t kWakeAfterNs = 4'000'000;
+// The longest a change of scale waits for a picture on its way to the
+// screen: far beyond the slowest frame of a software renderer.
+constexpr std::int64_t kPictureWaitNs = 500'000'000;
 
 KRTAudioProcessor& withDrawingData (KRTAudioProcessor& processor)
 {
@@ -419,21 +424,28 @@ void KRTAudioProcessorEditor::followWindowBackground()
     // before the render thread's next frame reaches it (the first at a new
     // size is long): with the theme's background, as the render thread
     // itself shows until it has a whole picture, not black and not an older
-    // picture in a corner. The GL window inside the editor's own comes once
-    // the context is attached to it.
+    // picture in a corner. What the window showed stays through a resize at
+    // the same scale (the pane opened or closed: the picture stays put while
+    // the window grows around it), and goes at a new scale. The GL window
+    // inside the editor's own comes once the context is attached to it. The
+    // X display is the one the toolkit put the window on, which DISPLAY
+    // need not name (the toolkit falls back to one of its own choosing).
     auto* peer = getPeer();
-    if (peer == nullptr)
+    void* const display = KRTToolkitDisplay();
+    if (peer == nullptr || display == nullptr)
         return;
     const auto window = (unsigned long) (std::uintptr_t) peer->getNativeHandle();
     const TLMRGBColor background = themeBackground();
     const auto byte = [] (float c) { return (std::uint32_t) std::lround (std::clamp (c, 0.0f, 1.0f) * 255.0f); };
     const std::uint32_t colour = byte (background.red) << 16 | byte (background.green) << 8 | byte (background.blue);
-    if (window == backgroundWindow && colour == backgroundColour)
+    if (window == backgroundWindow && colour == backgroundColour && keepPictureOnResize == backgroundKeepsPicture)
         return;
-    if (TLMWindowBackground::set (window, colour) >= (openGLContext.isAttached() ? 2 : 1))
+    const auto onResize = keepPictureOnResize ? TLMWindowBackground::OnResize::keep : TLMWindowBackground::OnResize::clear;
+    if (TLMWindowBackground::set (display, window, colour, onResize) >= (openGLContext.isAttached() ? 2 : 1))
     {
         backgroundWindow = window;
         backgroundColour = colour;
+        backgroundKeepsPicture = keepPictureOnResize;
     }
 }
 
@@ -568,9 +580,34 @@ void KRTAudioProcessorEditor::applySize (float scale, bool keepComponentScale)
 {
     const KRTWindowSize size = KRTWindowSize::compute (scale, baseWidth(), hostScale.load(), isAAX());
     if (! keepComponentScale)
+    {
         componentScale.exchange (size.componentScale);
+        awaitPictureOnItsWay();
+    }
+    // The X server takes what to do with the window's picture before the
+    // window is resized.
+    keepPictureOnResize = keepComponentScale;
+    followWindowBackground();
     targetSize = { size.width, size.height };
     setBounds (getX(), getY(), size.width, size.height);
+}
+
+void KRTAudioProcessorEditor::awaitPictureOnItsWay()
+{
+    // A frame that showed its picture before it could see the new scale is
+    // swapped into the window at whatever size the window has by then: made
+    // smaller first, it would show the old picture's top left corner. The
+    // render thread clears the mark as its next frame begins; the bound only
+    // covers a render thread that stopped meanwhile. At the scale the
+    // window's pictures are painted at there is nothing to wait for.
+    const float pixels = juce::Component::getApproximateScaleFactorForComponent (this);
+    if (! pictureOnItsWay.load() || ! openGLContext.isAttached()
+        || componentScale.load() * hostScale.load() * pixels == lastRenderScale)
+        return;
+    openGLContext.triggerRepaint();
+    const std::int64_t end = steadyNow() + kPictureWaitNs;
+    while (pictureOnItsWay.load() && steadyNow() < end)
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
 }
 
 void KRTAudioProcessorEditor::setScaleFactor (float newScale)

@@ -51,7 +51,8 @@ class KRTTexture;
  * whole window as one frame (`GPUData`), handed to the render thread through
  * a lock-free triple buffer. The OpenGL render callback (the framework's
  * render thread, woken by the timer) runs the processor's messages for the
- * display and composites the frame. Neither thread waits for the other.
+ * display and composites the frame. Neither thread waits for the other,
+ * but for one frame at a change of scale (`awaitPictureOnItsWay`).
  * No exception leaves a callback of the host or the framework: each one
  * catches at its boundary and logs the first failure.
  */
@@ -332,8 +333,9 @@ private:
         and wakes the render thread. Message thread. */
     void describeFrame();
     /** Has the X server show the theme's background wherever it newly shows
-        the window's native windows, once for each window and theme.
-        Message thread. */
+        the window's native windows and keep their picture through a resize
+        while `keepPictureOnResize` (else clear it), once for each window,
+        theme and choice. Message thread. */
     void followWindowBackground();
     /** (Re)makes the display image and, where the context offers it, the
         multisampled framebuffer at `width` × `height` pixels. False when the
@@ -355,6 +357,15 @@ private:
     void finishPicture();
     /** Copies the whole picture into `windowFramebuffer`. Render thread. */
     void showPicture (unsigned windowFramebuffer);
+    /** Copies the picture, painted at `interfaceScale` (component scale ×
+        host scale), into `windowFramebuffer` while that is still the
+        window's scale, and marks it on its way to the screen; shows
+        `background` alone otherwise. Render thread. */
+    void showPictureAt (float interfaceScale, unsigned windowFramebuffer, const TLMRGBColor& background);
+    /** Before the window is resized for a new scale (already stored): lets
+        a picture on its way to the screen arrive first (the render thread's
+        next frame begins, woken here). Message thread. */
+    void awaitPictureOnItsWay();
     /** Fills `windowFramebuffer` with `colour` alone, for a frame that
         cannot be shown whole. Render thread. */
     void showBackground (unsigned windowFramebuffer, const TLMRGBColor& colour);
@@ -420,6 +431,10 @@ private:
         the background of the window's native windows. */
     unsigned long backgroundWindow = 0;
     std::uint32_t backgroundColour = 0;
+    bool backgroundKeepsPicture = false;
+    /** The next resize keeps the scale (the pane opened or closed): the X
+        server keeps the window's picture through it. */
+    bool keepPictureOnResize = false;
     std::atomic<float> componentScale { 1.0f };
     std::atomic<float> hostScale { 1.0f };
     juce::Point<int> targetSize;
@@ -446,6 +461,9 @@ private:
     bool pictureTopRowFirst = false;   ///< drawn with the clip origin at the top left
     bool pictureWhole = false;         ///< the picture holds a whole frame, fit to be shown again
     float shownScale = 0.0f;           ///< pixels per base unit of the last frame shown (0: none yet)
+    /** A frame copied its picture to the window and its swap may not have
+        returned yet (set and cleared by the render thread). */
+    std::atomic<bool> pictureOnItsWay { false };
     KRTDrawList windowSteps;
     KRTDrawList paneSteps;
     std::shared_ptr<KRTTexture> mainLayoutTexture;

@@ -148,6 +148,7 @@ void KRTAudioProcessorEditor::newOpenGLContextCreated()
 void KRTAudioProcessorEditor::openGLContextClosing()
 {
     KRTAtBoundary (failureLogged, "context closing", [this] {
+        pictureOnItsWay.store (false); // no frame comes after this
         releaseOpenGL();
         if (! functionsLoaded())
             return;
@@ -292,6 +293,24 @@ void KRTAudioProcessorEditor::showPicture (unsigned windowFramebuffer)
     glBindFramebuffer (GL_FRAMEBUFFER, picture->framebufferId);
 }
 
+void KRTAudioProcessorEditor::showPictureAt (float interfaceScale, unsigned windowFramebuffer, const TLMRGBColor& background)
+{
+    // The swap puts the picture into the window at whatever size the window
+    // has by then: one made smaller for a new scale meanwhile would show the
+    // old picture's top left corner. The mark goes up before the scale is
+    // read, so a change of scale on the message thread either is seen here
+    // (the background is shown) or sees the mark and waits until this frame
+    // is on the screen before it resizes the window.
+    pictureOnItsWay.store (true);
+    if (componentScale.load() * hostScale.load() == interfaceScale)
+    {
+        showPicture (windowFramebuffer);
+        return;
+    }
+    pictureOnItsWay.store (false);
+    showBackground (windowFramebuffer, background);
+}
+
 void KRTAudioProcessorEditor::showBackground (unsigned windowFramebuffer, const TLMRGBColor& colour)
 {
     glBindFramebuffer (GL_FRAMEBUFFER, windowFramebuffer);
@@ -395,6 +414,8 @@ void KRTAudioProcessorEditor::renderOpenGL()
 
 void KRTAudioProcessorEditor::renderFrame()
 {
+    // The last frame's swap has returned: its picture is on the screen.
+    pictureOnItsWay.store (false);
     lastRenderStart.exchange (renderClockNow());
     drainRenderQueue();
     if (sketchHost.meterChannel != nullptr)
@@ -451,7 +472,7 @@ void KRTAudioProcessorEditor::renderFrame()
     if (! fits)
     {
         if (pictureWhole && picture != nullptr && (int) picture->width == viewport[2] && (int) picture->height == viewport[3])
-            showPicture ((GLuint) framebuffer);
+            showPictureAt (renderer->interfaceScale, (GLuint) framebuffer, background);
         else
             showBackground ((GLuint) framebuffer, background);
         glBindFramebuffer (GL_FRAMEBUFFER, (GLuint) framebuffer);
@@ -550,7 +571,7 @@ void KRTAudioProcessorEditor::renderFrame()
     finishPicture();
     pictureWhole = whole;
     if (whole)
-        showPicture ((GLuint) framebuffer);
+        showPictureAt (frame->interfaceScale, (GLuint) framebuffer, background);
     else
         showBackground ((GLuint) framebuffer, background);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -38,14 +38,15 @@ unsigned long pixelFor (Display* display, Window window, std::uint32_t rgb)
 }
 } // namespace
 
-int TLMWindowBackground::set (unsigned long window, std::uint32_t rgb)
+int TLMWindowBackground::set (void* toolkitDisplay, unsigned long window, std::uint32_t rgb, OnResize onResize)
 {
-    if (window == 0)
+    if (window == 0 || toolkitDisplay == nullptr)
         return 0;
-    // A connection for this call alone: the toolkit's own is not ours to
-    // use, and one kept open would outlive an unloaded plug-in. An error (a
-    // window gone meanwhile) goes to the handler the toolkit installed.
-    Display* const display = XOpenDisplay (nullptr);
+    // A connection for this call alone, to the display the toolkit's is
+    // on: the toolkit's own is not ours to use, and one kept open would
+    // outlive an unloaded plug-in. An error (a window gone meanwhile) goes
+    // to the handler the toolkit installed.
+    Display* const display = XOpenDisplay (XDisplayString (static_cast<Display*> (toolkitDisplay)));
     if (display == nullptr)
         return 0;
     std::vector<Window> tree { window };
@@ -65,7 +66,8 @@ int TLMWindowBackground::set (unsigned long window, std::uint32_t rgb)
     {
         XSetWindowAttributes attributes {};
         attributes.background_pixel = pixelFor (display, w, rgb);
-        XChangeWindowAttributes (display, w, CWBackPixel, &attributes);
+        attributes.bit_gravity = onResize == OnResize::keep ? NorthWestGravity : ForgetGravity;
+        XChangeWindowAttributes (display, w, CWBackPixel | CWBitGravity, &attributes);
         ++set;
     }
     XCloseDisplay (display); // waits until the server has taken every change

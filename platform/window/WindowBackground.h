@@ -4,13 +4,31 @@
 
 namespace TLMWindowBackground
 {
+/** What the X server shows of a native window right after a resize, until
+    the window's next frame arrives. */
+enum class OnResize
+{
+    /** Its background over the whole window: what it showed was painted
+        for another scale. */
+    clear,
+    /** What it showed, where that still lies inside the window, and its
+        background where the window grew: the picture stays put while the
+        window widens around it. */
+    keep
+};
+
 /** Has the X server fill whatever it newly shows of a native window and of
     every window inside it (the window grown, or uncovered by the host
     widening its own) with `rgb` (0xRRGGBB), instead of leaving it as the
     screen was (black, or an older picture in a corner) until the window's
-    next frame arrives. `window` is the X window id; 0 does nothing.
-    Returns how many windows took the colour (0 without an X display).
-    Message thread; opens a connection to the X server for the call and
-    waits until the server has taken the colour. */
-int set (unsigned long window, std::uint32_t rgb);
+    next frame arrives, and treat what they showed at a resize as
+    `onResize` says. `window` is the X window id; 0 does nothing.
+    `toolkitDisplay` is the toolkit's connection to the X server the window
+    is on (an Xlib `Display*`): only its name is read, so the window is
+    found on its own display whatever DISPLAY names (the toolkit may have
+    chosen one itself); null does nothing.
+    Returns how many windows took the change (0 when the display cannot be
+    reached). Message thread; opens a connection to that display for the
+    call and waits until the server has taken the change. */
+int set (void* toolkitDisplay, unsigned long window, std::uint32_t rgb, OnResize onResize);
 } // namespace TLMWindowBackground

@@ -346,6 +346,9 @@ struct FramesCase
     std::string run;              ///< the host's inputs and waits
     uint32_t background;          ///< the theme's background
     std::vector<std::pair<int, int>> sizes; ///< the window's sizes, in the order it takes them
+    /** The window only changes size at its scale: once it showed a
+        picture, neither a frame nor the screen is the background alone. */
+    bool keepsPicture = false;
 
     friend void PrintTo(const FramesCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -355,6 +358,37 @@ class WindowFrames : public EditorWindow, public ::testing::WithParamInterface<F
 };
 
 const std::string kPaneKeptOpen = "{\"AlwaysOpenAdvPane\": 1}";
+
+// A fault that shows in some runs only is tried this many times in a run:
+// a change of size there and back, each from the whole picture it left.
+constexpr int kRounds = 8;
+
+// The host's inputs for `kRounds` changes: `there` (with its waits), then,
+// but after the last, `back`.
+std::string rounds(const std::string& there, const std::string& back)
+{
+    std::string run;
+    for (int round = 1; round <= kRounds; ++round)
+        run += there + (round < kRounds ? back : "");
+    return run;
+}
+
+// The sizes the window takes in those rounds, from `from`.
+std::vector<std::pair<int, int>> sizesOfRounds(std::pair<int, int> from, std::pair<int, int> to)
+{
+    std::vector<std::pair<int, int>> sizes;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        sizes.push_back(from);
+        sizes.push_back(to);
+    }
+    return sizes;
+}
+
+// The sidebar's pane button, and its face while the pointer rests on it with
+// the pane closed (light, dark).
+const std::string kPaneButton = "569,248", kPaneButtonAt200 = "1138,496";
+constexpr uint32_t kClosedPaneButton = 0x5E4573, kDarkClosedPaneButton = 0x382A43;
 } // namespace
 
 // No frame shows a wrong layout, and neither does the screen. From the
@@ -371,8 +405,16 @@ const std::string kPaneKeptOpen = "{\"AlwaysOpenAdvPane\": 1}";
 // judged. Opened at a host scale of 2 with the pane kept open (no artwork at
 // scale 1, no captions of all pages at once), a host scale change while open
 // (no old picture in a corner) and the pane opened by a click (no bare area
-// where the pane comes). Each run lasts until the window shows its last
-// size's pane or history; silence plays, so the settled picture holds still.
+// where the pane comes). A host scale lowered right after the window's
+// first whole picture at 2, with the pane closed and open: no frame drawn
+// for the old scale reaches the window once that is smaller (its top left
+// corner would show). The pane opened and closed by clicks at 100 % and
+// 200 %: the picture stays on the screen while the window grows or narrows
+// around it, never the background alone (as when the X server cleared the
+// resized window). A fault that shows in some runs only is tried in several
+// rounds.
+// Each run lasts until the window shows its last size's pane or history;
+// silence plays, so the settled picture holds still.
 TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
 {
     const FramesCase& c = GetParam();
@@ -383,13 +425,17 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
     ASSERT_EQ(run.status, 0) << run.output;
     const auto shown = shownFrames(run.output);
 
-    std::ostringstream wrong, wrongScreens;
+    std::ostringstream wrong, wrongScreens, blank;
     size_t size = 0;
     std::vector<const ShownFrame*> presented, screens;
     const ShownFrame* lastPresented = nullptr;
+    bool pictureShown = false;
     for (const ShownFrame& frame : shown)
     {
         const bool whole = frame.uniform ? frame.colour == c.background : frame.differing <= 2.0;
+        if (c.keepsPicture && pictureShown && frame.uniform)
+            blank << " " << (frame.screen ? "screen " : "frame ") << frame.number;
+        pictureShown = pictureShown || ! frame.uniform;
         if (! frame.screen)
         {
             lastPresented = &frame;
@@ -415,6 +461,7 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
     ASSERT_FALSE(screens.empty()) << run.output;
     EXPECT_EQ(wrongScreens.str(), "") << "the screen showed neither the background nor the settled picture\n" << run.output;
     EXPECT_FALSE(screens.back()->uniform) << "the screen never showed the settled picture\n" << run.output;
+    EXPECT_EQ(blank.str(), "") << "the picture went, the background alone showed\n" << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -430,10 +477,29 @@ INSTANTIATE_TEST_SUITE_P(
                      "--seconds 0.3" + untilPixel(300, 200, kDarkHistoryShade) + " --scale-at 2@0" + untilPrinted("Size      window 1740x744")
                          + untilPixel(600, 400, kDarkHistoryShade),
                      kDarkWash, { { 870, 372 }, { 1740, 744 } } },
+        FramesCase { "HostScaleLoweredRightAfterItsFirstPicture", "{\"DarkMode\": 0}", "{}",
+                     "--seconds 0.3 --scale 2" + untilPixel(80, 400, kPanel)
+                         + rounds(" --scale-at 1@0" + untilPrinted("Size      window 600x372") + untilPixel(40, 200, kPanel),
+                                  " --scale-at 2@0" + untilPrinted("Size      window 1200x744") + untilPixel(80, 400, kPanel)),
+                     kWash, sizesOfRounds({ 1200, 744 }, { 600, 372 }) },
+        FramesCase { "HostScaleLoweredWithThePaneOpen", "{\"DarkMode\": 1}", kPaneKeptOpen,
+                     "--seconds 0.3 --scale 2" + untilPixel(1400, 400, kDarkPanel)
+                         + rounds(" --scale-at 1.5@0" + untilPrinted("Size      window 1305x558") + untilPixel(1050, 300, kDarkPanel),
+                                  " --scale-at 2@0" + untilPrinted("Size      window 1740x744") + untilPixel(1400, 400, kDarkPanel)),
+                     kDarkWash, sizesOfRounds({ 1740, 744 }, { 1305, 558 }) },
         FramesCase { "PaneOpenedByAClick", "{\"DarkMode\": 0}", "{}",
-                     "--seconds 0.3" + untilPixel(300, 200, kHistoryShade) + " --click 569,248@0" + untilPrinted("Size      window 870x372")
-                         + untilPixel(700, 200, kPanel),
-                     kWash, { { 600, 372 }, { 870, 372 } } }),
+                     "--seconds 0.3" + untilPixel(300, 200, kHistoryShade)
+                         + rounds(" --click " + kPaneButton + "@0" + untilPrinted("Size      window 870x372") + untilPixel(700, 200, kPanel),
+                                  " --click " + kPaneButton + "@0" + untilPrinted("Size      window 600x372")
+                                      + untilPixel(560, 240, kClosedPaneButton)),
+                     kWash, sizesOfRounds({ 600, 372 }, { 870, 372 }), true },
+        FramesCase { "PaneOpenedByAClickAt200Dark", "{\"DarkMode\": 1}", "{}",
+                     "--seconds 0.3 --scale 2" + untilPixel(600, 400, kDarkHistoryShade)
+                         + rounds(" --click " + kPaneButtonAt200 + "@0" + untilPrinted("Size      window 1740x744")
+                                      + untilPixel(1400, 400, kDarkPanel),
+                                  " --click " + kPaneButtonAt200 + "@0" + untilPrinted("Size      window 1200x744")
+                                      + untilPixel(1120, 480, kDarkClosedPaneButton)),
+                     kDarkWash, sizesOfRounds({ 1200, 744 }, { 1740, 744 }), true }),
     [](const auto& info) { return info.param.name; });
 
 // Every advanced page slides in over its own background: the options page

@@ -368,30 +368,46 @@ std::vector<unsigned long> windowTree(Display* display, Window window)
 }
 
 // Prints every recorded frame of `window` against the last non-uniform frame
-// of its size, and writes the frame of each size that differs most; so too
-// the host's own pictures of the window (what the screen showed there after
-// each idle call), as "Screen" lines among the frames in the order kept.
+// of its size in that stay at the size, and writes the frame of each size
+// that differs most; so too the host's own pictures of the window (what the
+// screen showed there after each idle call), as "Screen" lines among the
+// frames in the order kept.
 void reportFrames(Display* display, Window window, const FrameRecording& recording, const std::string& folder)
 {
     const auto drawables = windowTree(display, window);
     using Frame = FrameRecording::Frame;
     // Pictures are told apart by whose they are (the screen's or the
-    // plug-in's frames) and their size.
+    // plug-in's frames) and their size; a window that comes back to a size
+    // settles there anew, so each stay at a size (the pictures of one kind
+    // in a row at that size) is compared with its own last picture.
     using Kind = std::tuple<bool, int, int>;
+    using Stay = std::tuple<bool, int, int, int>;
     const auto kind = [window](const Frame& frame) { return Kind { frame.drawable == window, frame.width, frame.height }; };
-    std::map<Kind, int> lastOfKind;
+    std::map<bool, std::pair<Kind, int>> stays; // of each kind's owner: its size now, and how many stays it began
+    const auto stay = [&](const Frame& frame) {
+        const Kind k = kind(frame);
+        auto& [size, count] = stays[std::get<0>(k)];
+        if (count == 0 || size != k)
+            size = k, ++count;
+        return Stay { std::get<0>(k), std::get<1>(k), std::get<2>(k), count };
+    };
+    std::map<Stay, int> lastOfStay;
     int n = 0;
     recording.forEach(drawables, [&](const Frame& frame, const PngImage&) {
         ++n;
+        const Stay at = stay(frame);
         if (! frame.uniform)
-            lastOfKind[kind(frame)] = n;
+            lastOfStay[at] = n;
     });
-    std::map<Kind, PngImage> settled;
+    std::map<Stay, PngImage> settled;
+    std::vector<Stay> stayOf; // of each picture, in order
+    stays.clear();
     n = 0;
     recording.forEach(drawables, [&](const Frame& frame, const PngImage& picture) {
         ++n;
-        if (! frame.uniform && lastOfKind[kind(frame)] == n)
-            settled[kind(frame)] = picture;
+        stayOf.push_back(stay(frame));
+        if (! frame.uniform && lastOfStay[stayOf.back()] == n)
+            settled[stayOf.back()] = picture;
     });
     struct Worst
     {
@@ -401,7 +417,9 @@ void reportFrames(Display* display, Window window, const FrameRecording& recordi
     };
     std::map<Kind, Worst> worst;
     int frames = 0, screens = 0;
+    n = 0;
     recording.forEach(drawables, [&](const Frame& frame, const PngImage& picture) {
+        const Stay& at = stayOf[static_cast<size_t>(n++)];
         const bool screen = frame.drawable == window;
         const int number = screen ? ++screens : ++frames;
         const char* label = screen ? "Screen   " : "Frame    ";
@@ -410,7 +428,7 @@ void reportFrames(Display* display, Window window, const FrameRecording& recordi
             say("%s %d %dx%d one colour %06X", label, number, frame.width, frame.height, static_cast<unsigned>(frame.colour & 0xFFFFFFu));
             return;
         }
-        const size_t differing = changedPixels(picture, settled[kind(frame)]).count;
+        const size_t differing = changedPixels(picture, settled[at]).count;
         say("%s %d %dx%d %.2f %% differ", label, number, frame.width, frame.height,
             100.0 * static_cast<double>(differing) / static_cast<double>(picture.pixels.size()));
         if (differing > worst[kind(frame)].differing)

@@ -73,13 +73,14 @@ struct EditorOptions
  * is printed in the order presented, one line each: "Frame     N WxH one
  * colour RRGGBB" for a frame of one colour, else "Frame     N WxH P % differ"
  * with the share of its pixels that differ from the last non-uniform frame
- * of its size (the settled picture at that size); the frame of each size that
- * differs most is written as frame-N.png into that folder. So is what the
- * screen showed of the window after each idle call of that opening (taken
- * from the X server as the PNG is), as "Screen    N ..." lines among the
- * frames: a frame printed before such a line was on the screen when it was
- * taken. The screen picture of each size that differs most from the
- * screen's last at that size is written as screen-N.png.
+ * of its size before the window took another (the picture it settled on at
+ * that size, that time: a window may come back to a size); the frame of each
+ * size that differs most is written as frame-N.png into that folder. So is
+ * what the screen showed of the window after each idle call of that opening
+ * (taken from the X server as the PNG is), as "Screen    N ..." lines among
+ * the frames: a frame printed before such a line was on the screen when it
+ * was taken. The screen picture of each size that differs most from the
+ * screen's last at that size, that time, is written as screen-N.png.
  * X errors are counted and reported (by request), never fatal.
  * Returns the process exit code.
  */
