@@ -178,6 +178,22 @@ TEST_F(EditorWindow, OpensAtItsRectangleFollowsTheHostScaleAndRunsTwice)
     EXPECT_TRUE(near(image, 1194, 738, kBanner));
 }
 
+// A window larger than the screen (a large host scale on a small display):
+// the host sees its first frame, pictures what the screen shows of it and
+// ends, instead of waiting for ever for a picture X cannot give whole.
+TEST_F(EditorWindow, LargerThanTheScreenIsPicturedWhereItShows)
+{
+    const std::string png = file("large.png");
+    const HostRun run = host("--scale 4 --seconds 0.5" + untilPixel(160, 800, kPanel) + " --png " + png);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Editor    rectangle 2400x1488"), std::string::npos) << run.output;
+    EXPECT_GT(paintedAfter(run.output, 1), 0) << run.output;
+    PngImage image;
+    ASSERT_TRUE(readPng(png, image));
+    EXPECT_EQ(image.width, 2400);
+    EXPECT_TRUE(near(image, 160, 800, kPanel));
+}
+
 TEST_F(EditorWindow, FollowsTheDarkPreference)
 {
     const std::string config = preferences("dark", "{\"DarkMode\": 1}", "{}");

@@ -187,24 +187,32 @@ PngImage snapshot(Display* display, Window window, int width, int height, int le
     Window child = 0;
     const Window root = DefaultRootWindow(display);
     XTranslateCoordinates(display, window, root, left, top, &x, &y, &child);
-    XImage* shot = XGetImage(display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (shot == nullptr)
-        return image;
+    // Only what lies on the screen can be read (X refuses the whole request
+    // otherwise); the rest of a window larger than the screen reads black.
+    XWindowAttributes screen {};
+    XGetWindowAttributes(display, root, &screen);
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + width, screen.width), y1 = std::min(y + height, screen.height);
     image.width = width;
     image.height = height;
-    image.pixels.resize(static_cast<size_t>(width) * height);
+    image.pixels.assign(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)), 0xFF000000u);
+    if (x1 <= x0 || y1 <= y0)
+        return image;
+    XImage* shot = XGetImage(display, root, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
+    if (shot == nullptr)
+        return image;
     // A 24-bit screen's pixels are 32-bit words in this machine's byte order,
     // read straight from the rows: the host takes the window at every idle
     // call while it records frames, too often for a call per pixel.
     const bool words = shot->bits_per_pixel == 32 && shot->byte_order == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst)
                        && shot->red_mask == 0xFF0000u && shot->green_mask == 0xFF00u && shot->blue_mask == 0xFFu;
-    for (int y = 0; y < height; ++y)
+    for (int row = 0; row < y1 - y0; ++row)
     {
-        std::uint32_t* row = image.pixels.data() + static_cast<size_t>(y) * width;
+        std::uint32_t* out = image.pixels.data() + static_cast<size_t>(row + y0 - y) * width + (x0 - x);
         if (words)
-            std::memcpy(row, shot->data + static_cast<std::ptrdiff_t>(y) * shot->bytes_per_line, static_cast<size_t>(width) * 4);
-        for (int x = 0; x < width; ++x)
-            row[x] = 0xFF000000u | ((words ? row[x] : XGetPixel(shot, x, y)) & 0xFFFFFFu);
+            std::memcpy(out, shot->data + static_cast<std::ptrdiff_t>(row) * shot->bytes_per_line, static_cast<size_t>(x1 - x0) * 4);
+        for (int column = 0; column < x1 - x0; ++column)
+            out[column] = 0xFF000000u | ((words ? out[column] : XGetPixel(shot, column, row)) & 0xFFFFFFu);
     }
     XDestroyImage(shot);
     return image;
