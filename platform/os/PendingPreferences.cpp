@@ -1,5 +1,6 @@
 #include "os/PendingPreferences.h"
 
+#include "os/Log.h"
 #include "os/SafeFileWriter.h"
 #include "os/TextFile.h"
 #include "os/UntrustedJson.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 
@@ -33,7 +35,8 @@ std::string pendingPrefix (const std::string& file)
     return nameOf (file) + ".pending-";
 }
 
-// The stamp of a pending file's name: "<prefix><20 digits>-<digits>".
+// The stamp of a pending file's name: "<prefix><20 digits>-<digits>", the
+// digits a time that fits 64 bits.
 std::optional<std::uint64_t> stampOf (const std::string& name, const std::string& prefix)
 {
     if (name.size() < prefix.size() + kStampDigits + 2 || name.compare (0, prefix.size(), prefix) != 0
@@ -47,9 +50,27 @@ std::optional<std::uint64_t> stampOf (const std::string& name, const std::string
         if (! std::isdigit ((unsigned char) name[i]))
             return std::nullopt;
         if (i < prefix.size() + kStampDigits)
-            stamp = stamp * 10 + (std::uint64_t) (name[i] - '0');
+        {
+            const auto digit = (std::uint64_t) (name[i] - '0');
+            if (stamp > (UINT64_MAX - digit) / 10)
+                return std::nullopt;
+            stamp = stamp * 10 + digit;
+        }
     }
     return stamp;
+}
+
+// The system clock now, in nanoseconds since 1970.
+std::uint64_t clockNow()
+{
+    return (std::uint64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string changeTimesPath (const std::string& file)
+{
+    return parentFolder (file) + "/." + nameOf (file) + ".made";
 }
 
 // How many names one reading looks at to find maxFiles that read: files
@@ -68,12 +89,14 @@ std::optional<PreferenceChanges> parseChanges (const std::string& text, std::siz
         const auto made = parsed.find ("made");
         if (set == parsed.end() || ! set->is_object() || removed == parsed.end() || ! removed->is_array())
             return std::nullopt;
-        // A change without its own time counts as made when the file was written.
+        // A change without its own time counts as made when the file was
+        // written, and none as made later.
         const auto timeOf = [&] (const std::string& key) {
             if (made == parsed.end() || ! made->is_object())
                 return stamp;
             const auto time = made->find (key);
-            return time != made->end() && time->is_number_unsigned() ? time->get<std::uint64_t>() : stamp;
+            return time != made->end() && time->is_number_unsigned() ? std::min (time->get<std::uint64_t>(), stamp)
+                                                                      : stamp;
         };
         PreferenceChanges changes;
         for (const auto& key : *removed)
@@ -111,9 +134,7 @@ std::string changesText (const PreferenceChanges& changes)
 std::uint64_t changeTime()
 {
     static std::atomic<std::uint64_t> last { 0 };
-    const auto now = (std::uint64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now = clockNow();
     auto previous = last.load();
     std::uint64_t time = 0;
     do
@@ -145,7 +166,58 @@ void mergeChanges (PreferenceChanges& changes, const PreferenceChanges& other)
     }
 }
 
-std::vector<PendingPreferences> PendingPreferences::read (const std::string& file, std::size_t maxDepth, Take take)
+ChangeTimes readChangeTimes (const std::string& file)
+{
+    ChangeTimes times;
+    const auto text = readTextFile (changeTimesPath (file), PendingPreferences::maxTimesBytes);
+    if (text.status != TextFile::Read)
+        return times;
+    try
+    {
+        const auto now = clockNow();
+        const auto parsed = parseUntrustedJson (text.text, PendingPreferences::maxTimesBytes, 1);
+        if (parsed.is_object())
+            for (const auto& [key, time] : parsed.items())
+                if (time.is_number_unsigned())
+                    times[key] = std::min (time.get<std::uint64_t>(), now);
+    }
+    catch (const std::exception&)
+    {
+    }
+    return times;
+}
+
+bool writeChangeTimes (const std::string& file, const ChangeTimes& times, std::string& error)
+{
+    const auto text = nlohmann::json (times).dump() + "\n";
+    if (text.size() > PendingPreferences::maxTimesBytes)
+    {
+        error = "the change times would take " + std::to_string (text.size()) + " bytes";
+        return false;
+    }
+    return SafeFileWriter (file, PendingPreferences::maxTimesBytes).writeBeside (changeTimesPath (file), text, error);
+}
+
+void dropOlderThan (PreferenceChanges& changes, const ChangeTimes& times)
+{
+    for (auto change = changes.begin(); change != changes.end();)
+    {
+        const auto time = times.find (change->first);
+        if (time != times.end() && change->second.made <= time->second)
+            change = changes.erase (change);
+        else
+            ++change;
+    }
+}
+
+void recordTimes (ChangeTimes& times, const PreferenceChanges& changes)
+{
+    for (const auto& [key, change] : changes)
+        times[key] = change.made;
+}
+
+std::vector<PendingPreferences> PendingPreferences::read (const std::string& file, std::size_t maxDepth, Take take,
+                                                          std::vector<std::string>* unusable)
 {
     std::vector<PendingPreferences> pending;
     const auto folder = parentFolder (file);
@@ -162,18 +234,24 @@ std::vector<PendingPreferences> PendingPreferences::read (const std::string& fil
     if (take == Take::Newest)
         std::reverse (pending.begin(), pending.end());
     std::vector<PendingPreferences> parsed;
+    const auto now = clockNow();
     for (std::size_t i = 0; i < pending.size() && i < kMaxExamined && parsed.size() < maxFiles; ++i)
     {
         auto& entry = pending[i];
         const auto text = readTextFile (entry.path, maxBytes);
-        if (text.status != TextFile::Read)
-            continue;
         // The changes are one level deeper than in the domain file.
-        if (auto changes = parseChanges (text.text, maxDepth + 1, entry.stamp))
+        // A file written "later than now" (a clock set back since, or a
+        // hostile name) cannot be trusted to be newer than anything.
+        auto changes = text.status == TextFile::Read
+                           ? parseChanges (text.text, maxDepth + 1, entry.stamp <= now ? entry.stamp : 0)
+                           : std::nullopt;
+        if (changes)
         {
             entry.changes = std::move (*changes);
             parsed.push_back (std::move (entry));
         }
+        else if (unusable != nullptr && (text.status == TextFile::Read || text.status == TextFile::TooLarge))
+            unusable->push_back (entry.path);
     }
     if (take == Take::Newest)
         std::reverse (parsed.begin(), parsed.end());
@@ -209,6 +287,16 @@ void PendingPreferences::remove (const std::vector<PendingPreferences>& merged)
 {
     for (const auto& entry : merged)
         ::unlink (entry.path.c_str());
+}
+
+void PendingPreferences::removeUnusable (const std::vector<std::string>& paths)
+{
+    std::size_t removed = 0;
+    for (const auto& path : paths)
+        removed += ::unlink (path.c_str()) == 0 ? 1 : 0;
+    if (removed > 0)
+        logLine (std::to_string (removed) + " file(s) named as pending preference changes, such as " + paths.front()
+                 + ", cannot be read as them (too large, or not in their form); they are removed");
 }
 
 PreferenceChanges PendingPreferences::merged (const std::vector<PendingPreferences>& pending)

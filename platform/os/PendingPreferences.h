@@ -35,6 +35,30 @@ void mergeChanges (PreferenceChanges& changes, const PreferenceChanges& other);
     than every time this process gave before. Any thread. */
 std::uint64_t changeTime();
 
+/** When each key of a domain file was last changed by a writer of the file. */
+using ChangeTimes = std::map<std::string, std::uint64_t>;
+
+/**
+ * The change times of the domain file `file`, kept beside it in the hidden
+ * file ".<name>.made" by every writer that changes it: the file itself holds
+ * values only, and a change made before the value the file holds (one that
+ * waited long for the lock, or beside the file) must not bring an older value
+ * back. Times later than now (a clock set back) count as now. Empty when the
+ * file is missing or cannot be read: then every change is newer.
+ */
+ChangeTimes readChangeTimes (const std::string& file);
+
+/** Writes the change times of `file` (temporary file, fsync, rename); only
+    under the domain file's lock. False with `error` set when it cannot. */
+bool writeChangeTimes (const std::string& file, const ChangeTimes& times, std::string& error);
+
+/** Leaves in `changes` only those made after the time `times` has for their
+    key. */
+void dropOlderThan (PreferenceChanges& changes, const ChangeTimes& times);
+
+/** Records in `times` the times of `changes`, now in the file. */
+void recordTimes (ChangeTimes& times, const PreferenceChanges& changes);
+
 /**
  * Changes of a preference domain kept beside its file, for when the file
  * cannot take them: another process holds its lock as the plug-in goes away,
@@ -48,9 +72,12 @@ std::uint64_t changeTime();
  *
  * Only a writer holding the file's lock merges them into the file (or folds
  * them into one) and removes them. A pending file larger than any change the
- * plug-in makes (maxBytes) or that does not parse is left alone; one reading
- * takes at most maxFiles of them, so another program's leftovers can never
- * hold a reader or writer up.
+ * plug-in makes (maxBytes) or that does not parse is never applied, and the
+ * writer removes it; one reading takes at most maxFiles of them, so another
+ * program's leftovers can never hold a reader or writer up. A change's time
+ * counts as no later than its file was written, and the changes of a file
+ * written later than now (a clock set back, a hostile name) as older than
+ * any other: none can win for ever.
  *
  * Any thread; blocks on disk; allocates. Never throws except std::bad_alloc.
  */
@@ -61,6 +88,8 @@ struct PendingPreferences
     static constexpr std::size_t maxBytes = 16 * 1024;
     /** The most pending files one reading takes. */
     static constexpr std::size_t maxFiles = 32;
+    /** The largest file of change times read or written. */
+    static constexpr std::size_t maxTimesBytes = 1u << 20;
 
     /** Which pending files a reading takes when there are more than maxFiles. */
     enum class Take
@@ -75,8 +104,10 @@ struct PendingPreferences
 
     /** The pending files of the domain file `file` that read and parse, at
         most maxFiles of them, oldest first. Files over maxBytes or nested
-        deeper than `maxDepth` are skipped. */
-    static std::vector<PendingPreferences> read (const std::string& file, std::size_t maxDepth, Take take);
+        deeper than `maxDepth` are skipped, and added to `unusable` when
+        given (for a writer to remove). */
+    static std::vector<PendingPreferences> read (const std::string& file, std::size_t maxDepth, Take take,
+                                                 std::vector<std::string>* unusable = nullptr);
 
     /** Writes `changes` into a new pending file beside the domain file `file`.
         Returns its path, or an empty text with the reason in `error`: the
@@ -88,6 +119,9 @@ struct PendingPreferences
     /** Removes the pending files `merged`, whose changes are now elsewhere.
         Only under the domain file's lock. */
     static void remove (const std::vector<PendingPreferences>& merged);
+    /** Removes pending files that can never be applied (read's `unusable`),
+        saying so in the log. Only under the domain file's lock. */
+    static void removeUnusable (const std::vector<std::string>& paths);
 
     /** All of `pending` merged, oldest first (mergeChanges). */
     static PreferenceChanges merged (const std::vector<PendingPreferences>& pending);

@@ -49,14 +49,16 @@ std::optional<nlohmann::json> parseDomain (const std::string& text)
 
 // A domain file that does not parse reads as its backup when that parses,
 // else as an empty domain; the changes kept beside it apply over it, the
-// newest of them when there are more than a reading takes.
+// newest of them when there are more than a reading takes, and of those only
+// the ones made after what the file holds for their keys.
 nlohmann::json readDomain (const std::string& file)
 {
     auto values = nlohmann::json::object();
     if (auto parsed = readParsed (SafeFileWriter (file, kMaxFileBytes), parseDomain))
         values = std::move (*parsed);
-    applyChanges (values, PendingPreferences::merged (
-                              PendingPreferences::read (file, kMaxDepth, PendingPreferences::Take::Newest)));
+    auto pending = PendingPreferences::merged (PendingPreferences::read (file, kMaxDepth, PendingPreferences::Take::Newest));
+    dropOlderThan (pending, readChangeTimes (file));
+    applyChanges (values, pending);
     return values;
 }
 
@@ -231,14 +233,28 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
             std::lock_guard<std::mutex> guard (lock);
             written = domains[file].pending;
         }
-        const auto beside = PendingPreferences::read (file, kMaxDepth, PendingPreferences::Take::Oldest);
+        std::vector<std::string> unusable;
+        const auto beside = PendingPreferences::read (file, kMaxDepth, PendingPreferences::Take::Oldest, &unusable);
+        PendingPreferences::removeUnusable (unusable);
         SafeFileWriter::Edit edit;
         if (written.empty() && beside.empty())
             return edit;
         // Each key takes its latest change, whether it was kept beside the
-        // file by another process or made here.
+        // file by another process or made here, and only when it was made
+        // after the value the file holds.
         auto all = PendingPreferences::merged (beside);
         mergeChanges (all, written);
+        auto times = readChangeTimes (file);
+        dropOlderThan (all, times);
+        recordTimes (times, all);
+        // With the file on disk: what it holds is now as new as these
+        // changes, and the files they came from are merged.
+        const auto settle = [file, times, beside] {
+            std::string error;
+            if (! writeChangeTimes (file, times, error))
+                logLine ("the change times of " + file + " cannot be kept (" + error + ")");
+            PendingPreferences::remove (beside);
+        };
 
         edit.kind = SafeFileWriter::Edit::Replace;
         std::optional<nlohmann::json> onDisk;
@@ -259,7 +275,7 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
             applyChanges (*merged, all);
             if (onDisk && *merged == *onDisk)
             {
-                PendingPreferences::remove (beside);
+                settle();
                 return SafeFileWriter::Edit {};
             }
             edit.text = merged->dump (4) + "\n";
@@ -272,13 +288,14 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
         {
             cannotGrow = true;
             merged.reset();
-            keptIn = PendingPreferences::write (file, all, keepError);
-            if (! keptIn.empty())
+            if (! all.empty())
+                keptIn = PendingPreferences::write (file, all, keepError);
+            if (all.empty() || ! keptIn.empty())
                 PendingPreferences::remove (beside);
             return SafeFileWriter::Edit {};
         }
         // Only once the file holds them, and before another writer can read them.
-        edit.whenWritten = [beside] { PendingPreferences::remove (beside); };
+        edit.whenWritten = settle;
         return edit;
     });
     if (result.outcome == SafeFileWriter::Result::Busy)
@@ -290,12 +307,13 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
     if (cannotGrow)
     {
         reason = file + " is larger than the " + std::to_string (kMaxFileBytes) + " bytes that can be read";
-        if (keptIn.empty())
+        if (! keepError.empty())
         {
             logLine (reason + ", and the preference changes cannot be kept beside it (" + keepError + ")");
             return Outcome::Failed;
         }
-        logLine (reason + "; the preference changes are kept in " + keptIn + " until the file can take them");
+        if (! keptIn.empty())
+            logLine (reason + "; the preference changes are kept in " + keptIn + " until the file can take them");
     }
     else if (! result.succeeded())
     {

@@ -13,6 +13,10 @@
 
 #include <fcntl.h>
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
 using namespace PresetTest;
 using PreferenceLocks::HeldLock;
 using PreferenceLocks::pendingFilesOf;
@@ -208,8 +212,10 @@ TEST (PendingPreferences, NothingIsKeptBesideAnEntryThatIsNotAFile)
 }
 
 // Another program's leftovers beside the file: a pending file larger than
-// any change is never applied, and a reader takes only the newest of many;
-// the older ones wait for the writers, which merge them without losing one.
+// any change, or one that does not parse, is never applied, and the writers
+// remove them however many lie before the real ones; a reader takes only the
+// newest of many. The older ones wait for the writers, which merge them
+// without losing one.
 TEST (PendingPreferences, ReadersTakeABoundedShareOfWhatWaitsBeside)
 {
     TempHome home;
@@ -220,24 +226,110 @@ TEST (PendingPreferences, ReadersTakeABoundedShareOfWhatWaitsBeside)
         std::snprintf (name, sizeof (name), ".pending-%020d-1", 1000 + n);
         return file + name;
     };
+    const int junk = 5 * (int) tlm::os::PendingPreferences::maxFiles;
+    for (int n = 0; n < junk; ++n)
+        writeFile (pendingPath (n), "not json");
     const int many = 3 * (int) tlm::os::PendingPreferences::maxFiles + 4;
-    for (int n = 0; n < many; ++n)
+    for (int n = junk; n < junk + many; ++n)
         writeFile (pendingPath (n), nlohmann::json ({ { "set", { { "Key" + std::to_string (n), n } } }, { "remove", nlohmann::json::array() } }).dump());
     const auto huge = nlohmann::json ({ { "set", { { "DarkMode", 7 }, { "Pad", std::string (100000, 'x') } } },
                                         { "remove", nlohmann::json::array() } })
                           .dump();
-    writeFile (pendingPath (many), huge);
+    writeFile (pendingPath (junk + many), huge);
 
     EXPECT_EQ (readInChild ("DarkMode"), -1) << "a pending file larger than any change was applied";
-    EXPECT_EQ (readInChild ("Key" + std::to_string (many - 1)), many - 1);
-    EXPECT_EQ (readInChild ("Key0"), -1) << "a reader took more than its share";
+    EXPECT_EQ (readInChild ("Key" + std::to_string (junk + many - 1)), junk + many - 1);
+    EXPECT_EQ (readInChild ("Key" + std::to_string (junk)), -1) << "a reader took more than its share";
 
-    for (int write = 0; write < 4; ++write)
+    for (int write = 0; write < 12 && ! pendingFilesOf (file).empty(); ++write)
         ASSERT_TRUE (setAtOnce ({ { "Tooltips", write } }));
+    EXPECT_TRUE (pendingFilesOf (file).empty()) << pendingFilesOf (file).size() << " pending files are left";
     const auto onDisk = nlohmann::json::parse (readFile (file));
-    for (int n = 0; n < many; ++n)
+    for (int n = junk; n < junk + many; ++n)
         EXPECT_EQ (onDisk.value ("Key" + std::to_string (n), -1), n);
     EXPECT_FALSE (onDisk.contains ("DarkMode"));
-    EXPECT_EQ (pendingFilesOf (file).size(), 1u) << "only the oversized file is left";
-    EXPECT_TRUE (readFile (pendingPath (many)) == huge);
+}
+
+// Two processes change one preference while a third holds the lock; both
+// keep trying in the background, and whichever gets the lock last, the
+// change made last is the one that stays.
+TEST (PendingPreferences, TheChangeMadeLastWinsWhicheverWritesLast)
+{
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        TempHome home;
+        const auto file = home.preferenceFile ("com.tallowmere");
+        writeFile (file, "{}");
+        auto held = std::make_unique<HeldLock> (file);
+        std::vector<pid_t> children;
+        int made[2], release[2];
+        ASSERT_EQ (::pipe (made), 0);
+        ASSERT_EQ (::pipe (release), 0);
+        for (const int value : { 1, 2 })
+        {
+            const pid_t pid = fork();
+            if (pid == 0)
+            {
+                ::close (held->fd);
+                ::close (release[1]);
+                {
+                    // The lock is held: the background writer takes the change over.
+                    TLMPrefs store ("");
+                    store["DarkMode"] = value;
+                }
+                (void) ! ::write (made[1], "x", 1);
+                char byte;
+                (void) ! ::read (release[0], &byte, 1);
+                std::exit (0);
+            }
+            children.push_back (pid);
+            char byte;
+            ASSERT_EQ (::read (made[0], &byte, 1), 1); // the second change is made after the first
+        }
+        held.reset();
+        ASSERT_TRUE (PreferenceLocks::landsOnDisk (file, { { "DarkMode", 2 } }));
+        ::close (release[1]);
+        EXPECT_TRUE (allSucceeded (children));
+        EXPECT_EQ (nlohmann::json::parse (readFile (file)).value ("DarkMode", -1), 2);
+        EXPECT_EQ (readInChild ("DarkMode"), 2);
+    }
+}
+
+// A pending file that claims a time later than its own or than now (a
+// clock set back since, or a hostile file) does not win over a change made
+// now.
+TEST (PendingPreferences, ATimeFromTheFutureDoesNotWin)
+{
+    const auto now = (unsigned long long) std::chrono::duration_cast<std::chrono::nanoseconds> (
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    const auto hour = 3600ull * 1000000000ull;
+    struct Case
+    {
+        const char* name;
+        unsigned long long stamp, made;
+    };
+    const Case cases[] = {
+        { "a change made after its file was written", now - 1000000000ull, now + hour },
+        { "a change made at the end of time", now - 1000000000ull, UINT64_MAX },
+        { "a file written in the future", now + hour, now + hour },
+        { "a file written at the end of the 64-bit clock", 18446744073709551615ull, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempHome home;
+        const auto file = home.preferenceFile ("com.tallowmere");
+        writeFile (file, R"({"DarkMode": 0})");
+        char name[64];
+        std::snprintf (name, sizeof (name), ".pending-%020llu-1", c.stamp);
+        writeFile (file + name, nlohmann::json ({ { "set", { { "DarkMode", 1 } } },
+                                                  { "remove", nlohmann::json::array() },
+                                                  { "made", { { "DarkMode", c.made } } } })
+                                    .dump());
+        ASSERT_TRUE (setAtOnce ({ { "DarkMode", 5 } }));
+        EXPECT_EQ (nlohmann::json::parse (readFile (file)).value ("DarkMode", -1), 5);
+        EXPECT_EQ (readInChild ("DarkMode"), 5);
+    }
 }
