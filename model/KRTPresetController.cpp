@@ -11,6 +11,7 @@
 #include "os/UserFolders.h"
 
 #include <algorithm>
+#include <random>
 #include <stdexcept>
 
 namespace
@@ -26,20 +27,38 @@ std::optional<nlohmann::json> parsePresetText (const std::string& text)
     return text.empty() ? nlohmann::json() : KRTPresetFile::parse (text);
 }
 
-// The document of one listed file as the list shows it. The user file is
-// read by the rule its changes follow (KRTPresetFile::chooseUserFile): from
-// its backup when it cannot be used, and without the parts that cannot be
-// read. The factory file is never written and has no backup.
-std::optional<nlohmann::json> readDocument (const PresetFile& file, const tlm::os::SafeFileWriter& writer)
+// Random numbers for new uuids, seeded from the system's entropy: the
+// framework's own seed comes from a clock and an address, which processes
+// forked at one moment share, and would give them the same uuids.
+juce::Random uuidRandom()
+{
+    std::random_device entropy;
+    return juce::Random ((juce::int64) (((std::uint64_t) entropy() << 32) ^ (std::uint64_t) entropy()));
+}
+
+// The document of one listed file as the list shows it, and whether it is
+// the file itself in order, which a reading may write back (the old key
+// carried over). The user file is read by the rule its changes follow
+// (KRTPresetFile::chooseUserFile): from its backup when it cannot be used,
+// and without the parts that cannot be read; only a change sets such a file
+// aside, never a reading. The factory file is never written and has no
+// backup.
+struct Document
+{
+    std::optional<nlohmann::json> root;
+    bool writable = false;
+};
+
+Document readDocument (const PresetFile& file, const tlm::os::SafeFileWriter& writer)
 {
     if (file.source != User)
-        return tlm::os::readParsed (writer, parsePresetText);
+        return { tlm::os::readParsed (writer, parsePresetText), false };
     writer.removeLeftovers();
     auto chosen = KRTPresetFile::chooseUserFile (tlm::os::readTextFile (writer.targetPath(), writer.limit()),
                                                  tlm::os::readTextFile (writer.backupPath(), writer.limit()));
     if (chosen.fromBackup)
         tlm::os::logLine (writer.targetPath() + " cannot be used; reading its backup " + writer.backupPath());
-    return std::move (chosen.root);
+    return { std::move (chosen.root), ! chosen.fromBackup && chosen.fileFault.empty() && chosen.backupFault.empty() };
 }
 
 // Reads one listed file into `listing`; throws on any fault of the file's
@@ -49,14 +68,14 @@ void readPresetFile (const PresetFile& file, const std::string& path, std::pair<
 {
     const tlm::os::SafeFileWriter writer (path, KRTPresetFile::maxFileBytes, io);
     auto document = readDocument (file, writer);
-    if (! document)
+    if (! document.root)
         return;
 
-    auto& root = *document;
+    auto& root = *document.root;
     // The old key is carried over in memory in any case; only the user's own
-    // file is written back (the factory file in the bundle never is), so a
-    // failed write still lists the user's presets.
-    if (KRTPresetFile::migrateOldKey (root) && file.source == User)
+    // file in order is written back (the factory file in the bundle never
+    // is), so a failed write still lists the user's presets.
+    if (KRTPresetFile::migrateOldKey (root) && document.writable)
         KRTPresetFile::changeFile (writer, [] (nlohmann::json& onDisk) { return KRTPresetFile::migrateOldKey (onDisk); });
     KRTPresetFile::read (root, file.source, layout, listing);
 }
@@ -363,8 +382,7 @@ juce::String KRTPresetController::saveIntoUserFile (const juce::String& name, co
 {
     const auto layout = mainBusLayout();
     const auto preset = KRTPresetFile::makePreset (name, note, url, uuid, rawValues);
-    juce::Random random;
-    random.setSeedRandomly();
+    auto random = uuidRandom();
     juce::String written;
     const auto result = KRTPresetFile::changeFile (
         userFileWriter (resolvePath ({ User, userPresetPath })), [&] (nlohmann::json& root) {
@@ -403,8 +421,7 @@ juce::String KRTPresetController::saveIntoUserFile (const juce::String& name, co
 juce::String KRTPresetController::SaveCurrent (juce::String name, juce::String note, juce::String url,
                                                std::array<float, QZParameterCount> rawValues)
 {
-    juce::Random random;
-    random.setSeedRandomly();
+    auto random = uuidRandom();
     return saveIntoUserFile (name, note, url, KRTPresetFile::makeUuid (random), rawValues);
 }
 

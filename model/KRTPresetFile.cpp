@@ -266,13 +266,16 @@ std::string putPreset (json& root, json preset, juce::Random& random, std::optio
         if (target == nullptr && hasMember (entry, "name", preset["name"]) && (! layout || listedInLayout (entry, *layout)))
             target = &entry;
 
-    bool duplicate = false;
+    // No uuid is written twice: one another entry keeps is replaced, and so
+    // is any new one that happens to be taken too.
+    const auto taken = [&] (const json& id) {
+        bool found = false;
+        forEachEntry (sections, [&] (json& entry) { found = found || (&entry != target && hasMember (entry, "uuid", id)); });
+        return found;
+    };
     if (! uuid.empty())
-        forEachEntry (sections, [&] (json& entry) {
-            duplicate = duplicate || (&entry != target && hasMember (entry, "uuid", uuid));
-        });
-    if (duplicate)
-        preset["uuid"] = toStd (makeUuid (random));
+        while (taken (preset["uuid"]))
+            preset["uuid"] = toStd (makeUuid (random));
     auto written = preset["uuid"].get<std::string>();
 
     if (target != nullptr)
@@ -527,16 +530,37 @@ Usable usablePart (json root)
 
 namespace
 {
+// Whether the usable document has a list of sections, even an empty one: a
+// file the writer made, or the user emptied in the preset browser.
+bool holdsSections (const json& root)
+{
+    if (! root.is_object())
+        return false;
+    auto plugin = root.find (pluginKey);
+    if (plugin == root.end())
+        plugin = root.find (oldPluginKey);
+    return plugin != root.end() && plugin->is_object() && plugin->contains ("sections")
+           && (*plugin)["sections"].is_array();
+}
+
 // One file of the two as chooseUserFile weighs it.
 struct Weighed
 {
     bool exists = false;   // there, with bytes that can be kept aside
     bool parsed = false;
-    bool empty = false;    // parsed to nothing: no bytes, or `null`
+    bool empty = false;    // parsed, in order, and holding no list of sections
     Usable usable;
 
     // Whether the file can be used for what it holds.
     bool worthKeeping() const { return parsed && ! empty && (usable.fault.empty() || usable.holdsPresets); }
+
+    // Why it is kept aside rather than used.
+    std::string whyUnusable() const
+    {
+        if (empty)
+            return "holds no presets";
+        return usable.fault.empty() ? std::string ("cannot be read") : "cannot be read (" + usable.fault + ")";
+    }
 };
 
 Weighed weigh (const tlm::os::TextFile& file)
@@ -552,7 +576,7 @@ Weighed weigh (const tlm::os::TextFile& file)
     {
         weighed.usable = usablePart (file.text.empty() ? json() : parse (file.text));
         weighed.parsed = true;
-        weighed.empty = weighed.usable.fault.empty() && weighed.usable.root.is_null();
+        weighed.empty = weighed.usable.fault.empty() && ! holdsSections (weighed.usable.root);
     }
     catch (const std::exception& e)
     {
@@ -575,9 +599,9 @@ UserFile chooseUserFile (const tlm::os::TextFile& fileText, const tlm::os::TextF
             chosen.fileFault = "has parts that cannot be read (" + file.usable.fault + ")";
         return chosen;
     }
-    // A pipe or a file that cannot be opened reads as nothing, and no change
-    // gets past it.
-    if (fileText.status != tlm::os::TextFile::Missing && ! file.exists)
+    // A file that cannot be opened (no permission) reads as nothing, and no
+    // change gets past it.
+    if (fileText.status == tlm::os::TextFile::Unreadable)
         return chosen;
 
     auto backup = weigh (backupText);
@@ -585,16 +609,21 @@ UserFile chooseUserFile (const tlm::os::TextFile& fileText, const tlm::os::TextF
     {
         chosen.root = std::move (backup.usable.root);
         chosen.fromBackup = true;
-        chosen.setAsideBackup = ! backup.usable.fault.empty();
+        if (! backup.usable.fault.empty())
+            chosen.backupFault = "has parts that cannot be read (" + backup.usable.fault + ")";
+        if (file.exists)
+            chosen.fileFault = file.whyUnusable();
+        return chosen;
     }
-    else
-        chosen.setAsideBackup = backup.exists && ! backup.empty;
-    // An empty file alone is a fresh start; next to a backup it is a file
-    // that lost what the backup still holds.
-    if (file.exists && (backup.exists || ! file.empty))
-        chosen.fileFault = file.empty               ? std::string ("is empty")
-                           : file.usable.fault.empty() ? std::string ("cannot be read")
-                                                       : "cannot be read (" + file.usable.fault + ")";
+    if (backup.exists && ! backup.empty)
+        chosen.backupFault = backup.usable.fault.empty() ? std::string ("cannot be used either")
+                                                         : "cannot be used either (" + backup.usable.fault + ")";
+    // Nothing with presets to start from: a file in order that holds nothing
+    // is a fresh start as it is; any other starts from nothing.
+    if (file.parsed && file.usable.fault.empty())
+        chosen.root = std::move (file.usable.root);
+    else if (file.exists)
+        chosen.fileFault = file.whyUnusable();
     return chosen;
 }
 
@@ -615,7 +644,7 @@ tlm::os::SafeFileWriter::Result changeFile (const tlm::os::SafeFileWriter& write
             result.kind = chosen.fileFault.empty() ? Writer::Edit::Replace : Writer::Edit::ReplaceAndSetAside;
             result.text = serialise (chosen.root);
             result.message = chosen.fileFault;
-            result.setAsideBackup = chosen.setAsideBackup;
+            result.backupMessage = chosen.backupFault;
         }
         return result;
     });

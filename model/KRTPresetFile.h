@@ -162,21 +162,25 @@ struct UserFile
     /** Why the next change keeps the file aside instead of making it the
         backup; empty when it is replaced as usual. */
     std::string fileFault;
-    /** The backup cannot be used either and holds something: the next change
-        keeps it aside too, before a later one would overwrite it. */
-    bool setAsideBackup = false;
+    /** Why the next change keeps the backup aside too, before a later change
+        would overwrite it: it has parts that cannot be read, or cannot be
+        used at all and holds something. Empty when it does not. */
+    std::string backupFault;
 };
 
 /**
  * One rule for every user file: a file in order is used as it is; one with
  * faults that still holds presets is used for what it holds, and kept aside
- * whole at the next change. A file that cannot be used at all (it does not
- * parse, nests too deeply, is larger than maxFileBytes, holds no preset
- * beside its faults, or is empty, `null` or missing next to a backup) gives
- * way to its backup, used the same way, else to nothing; it is kept aside at
- * the next change and never becomes the backup. An empty or `null` file
- * without a backup is a fresh start. `file` and `backup` are the two files
- * as read (readTextFile with maxFileBytes).
+ * whole at the next change. A file that cannot be used (it does not parse,
+ * nests too deeply, is larger than maxFileBytes, holds no preset beside its
+ * faults, holds no list of sections at all, as an empty file, `null` or `{}`
+ * do, or is missing or not a regular file) gives way to its backup when that
+ * holds presets, used the same way; the file is then kept aside at the next
+ * change and never becomes the backup. Without such a backup, a file in
+ * order that merely holds nothing (an empty file, a default preset alone) is
+ * used as it is, a fresh start, and any other starts from nothing and is
+ * kept aside. `file` and `backup` are the two files as read (readTextFile
+ * with maxFileBytes); a file that cannot be opened reads as nothing.
  */
 UserFile chooseUserFile (const tlm::os::TextFile& file, const tlm::os::TextFile& backup);
 

@@ -1,5 +1,6 @@
 #include "os/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tlm::os
@@ -42,6 +43,23 @@ std::size_t sequenceLength (const std::string& text, std::size_t at)
             return 0;
     return length;
 }
+// The code point of the well-formed sequence of `length` bytes at `at`.
+unsigned codePoint (const std::string& text, std::size_t at, std::size_t length)
+{
+    static const unsigned leadMask[] = { 0, 0x7f, 0x1f, 0x0f, 0x07 };
+    unsigned point = (unsigned char) text[at] & leadMask[length];
+    for (std::size_t i = 1; i < length; ++i)
+        point = (point << 6) | ((unsigned char) text[at + i] & 0x3f);
+    return point;
+}
+
+// Characters that change how a terminal shows what follows them: C1
+// controls, line and paragraph separators, and bidirectional overrides.
+bool isControl (unsigned point)
+{
+    return (point >= 0x80 && point <= 0x9f) || point == 0x61c || point == 0x200e || point == 0x200f
+           || (point >= 0x2028 && point <= 0x202e) || (point >= 0x2066 && point <= 0x2069);
+}
 } // namespace
 
 std::string printable (const std::string& text)
@@ -53,16 +71,22 @@ std::string printable (const std::string& text)
     {
         const auto c = (unsigned char) text[at];
         const auto length = sequenceLength (text, at);
-        if (length > 1 || (length == 1 && c >= 0x20 && c != 0x7f && c != '\\'))
+        if ((length > 1 && ! isControl (codePoint (text, at, length))) || (length == 1 && c >= 0x20 && c != 0x7f && c != '\\'))
         {
             out.append (text, at, length);
             at += length;
             continue;
         }
-        out += "\\x";
-        out += digits[c >> 4];
-        out += digits[c & 0x0f];
-        ++at;
+        // Each byte of a character that is escaped, or the lone byte that
+        // is not one.
+        for (std::size_t i = 0; i < std::max<std::size_t> (length, 1); ++i)
+        {
+            const auto byte = (unsigned char) text[at + i];
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 0x0f];
+        }
+        at += std::max<std::size_t> (length, 1);
     }
     return out;
 }

@@ -207,22 +207,82 @@ std::string setAsideName (const std::string& target)
     return name;
 }
 
-// Removes the copies set aside beside `target` but those of the newest
-// `keep` files, `kept` among them. Names of one file count once (a copy made
-// as a second name of a file already set aside frees nothing when removed),
-// and only regular files of the writer's own naming are removed.
+// Whether the regular files `a` and `b` hold the same bytes.
+bool sameBytes (const std::string& a, const std::string& b)
+{
+    Descriptor first (::open (a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    Descriptor second (::open (b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat one {}, two {};
+    if (first.get() < 0 || second.get() < 0 || ::fstat (first.get(), &one) != 0 || ::fstat (second.get(), &two) != 0
+        || ! S_ISREG (one.st_mode) || ! S_ISREG (two.st_mode) || one.st_size != two.st_size)
+        return false;
+    std::vector<char> left (64 * 1024), right (64 * 1024);
+    for (;;)
+    {
+        const auto got = ::read (first.get(), left.data(), left.size());
+        if (got <= 0)
+            return got == 0;
+        for (ssize_t at = 0; at < got;)
+        {
+            const auto other = ::read (second.get(), right.data() + at, (std::size_t) (got - at));
+            if (other <= 0)
+                return false;
+            at += other;
+        }
+        if (std::memcmp (left.data(), right.data(), (std::size_t) got) != 0)
+            return false;
+    }
+}
+
+// A copy set aside beside `target` that is `source` itself (a second name)
+// or holds its bytes.
+std::optional<std::string> keptAlready (const std::string& source, const std::string& target)
+{
+    struct stat file {};
+    if (::stat (source.c_str(), &file) != 0)
+        return std::nullopt;
+    for (const auto& entry : setAsideEntries (target))
+    {
+        struct stat copy {};
+        if (::lstat (entry.second.c_str(), &copy) != 0 || ! S_ISREG (copy.st_mode))
+            continue;
+        if ((copy.st_dev == file.st_dev && copy.st_ino == file.st_ino)
+            || (copy.st_size == file.st_size && sameBytes (source, entry.second)))
+            return entry.second;
+    }
+    return std::nullopt;
+}
+
+// Removes the copies set aside beside `target` but the newest `keep`
+// different ones, `kept` among them. Copies of one file or of the same bytes
+// count as one (removing a second name frees nothing, and a second copy of
+// the same bytes keeps nothing more), and only regular files of the writer's
+// own naming are removed.
 void removeOldSetAsideCopies (const std::string& target, const std::vector<std::string>& kept, std::size_t keep)
 {
-    std::set<std::pair<dev_t, ino_t>> files;
+    struct Copy
+    {
+        std::string path;
+        struct stat info;
+    };
+    std::vector<Copy> different;
+    const auto sameAs = [] (const Copy& copy, const std::string& path, const struct stat& info) {
+        return (copy.info.st_dev == info.st_dev && copy.info.st_ino == info.st_ino)
+               || (copy.info.st_size == info.st_size && sameBytes (copy.path, path));
+    };
     for (const auto& entry : setAsideEntries (target))
     {
         struct stat info {};
         if (::lstat (entry.second.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
             continue;
-        const auto file = std::make_pair (info.st_dev, info.st_ino);
         const bool isKept = std::find (kept.begin(), kept.end(), entry.second) != kept.end();
-        if (files.count (file) != 0 || isKept || files.size() < keep)
-            files.insert (file);
+        const bool seen = std::any_of (different.begin(), different.end(),
+                                       [&] (const Copy& copy) { return sameAs (copy, entry.second, info); });
+        if (seen || isKept || different.size() < keep)
+        {
+            if (! seen)
+                different.push_back ({ entry.second, info });
+        }
         else
             ::unlink (entry.second.c_str());
     }
@@ -467,66 +527,80 @@ SafeFileWriter::Result SafeFileWriter::run (const Revision& revision, bool tooLa
         return result;
     }
 
-    std::string error;
-    // A file its readers cannot use is set aside, never made the backup: the
-    // backup keeps the last version they could.
-    if (current.status != Current::Missing && edit.kind == Edit::Replace
-        && ! writeText (backupPath(), current.text, error))
-    {
-        result.message = error;
-        return result;
-    }
-
-    // Copies are set aside only once the new text is safely on disk, and
-    // taken back when the rename fails: a failed change (a full disk) makes
-    // no name that would count against the copies already kept.
-    std::vector<std::string> asides;
+    // Once the new text is safely on disk, and before it takes the file's
+    // place: copies are set aside and the backup is replaced only then, so a
+    // failed change (a full disk) touches neither, and a name made for a
+    // change that fails at its rename is taken back. A file its readers
+    // cannot use is set aside, never made the backup: the backup keeps the
+    // last version they could.
+    std::vector<std::string> made, kept;
     std::string why; // for the log: what was kept aside and why
-    const auto setAsides = [&] (std::string& e) {
+    const auto backupFile = backupPath();
+    const auto beforeRename = [&] (std::string& e) {
+        std::string aside;
         if (edit.kind == Edit::ReplaceAndSetAside && current.status != Current::Missing)
         {
-            if (! setAside (target, target, asides, e))
+            if (! setAside (target, target, aside, made, e))
                 return false;
+            kept.push_back (aside);
             why = target + " " + (edit.message.empty() ? std::string ("cannot be read") : edit.message)
-                  + "; it is kept as " + asides.back();
+                  + "; it is kept as " + aside;
         }
         struct stat backup {};
-        const auto backupFile = backupPath();
-        if (! edit.setAsideBackup || ::lstat (backupFile.c_str(), &backup) != 0 || ! S_ISREG (backup.st_mode))
+        const bool backupThere = ::lstat (backupFile.c_str(), &backup) == 0;
+        if (! edit.backupMessage.empty() && backupThere && S_ISREG (backup.st_mode))
+        {
+            if (! setAside (backupFile, target, aside, made, e))
+                return false;
+            kept.push_back (aside);
+            why += (why.empty() ? "" : "; ") + backupFile + " " + edit.backupMessage + "; it is kept as " + aside;
+        }
+        if (edit.kind != Edit::Replace || current.status == Current::Missing)
             return true;
-        if (! setAside (backupFile, target, asides, e))
-            return false;
-        why += (why.empty() ? "" : "; ") + backupFile + " cannot be used either; it is kept as " + asides.back();
-        return true;
+        // A pipe or folder in the backup's place is never replaced: the
+        // change goes on without a backup rather than not at all.
+        if (backupThere && ! S_ISREG (backup.st_mode) && ! S_ISLNK (backup.st_mode))
+        {
+            logLine (backupFile + " is not a regular file: " + target + " is replaced without a backup");
+            return true;
+        }
+        return writeText (backupFile, current.text, e);
     };
+    std::string error;
     const auto fill = [&] (int fd, std::string& e) { return writeAll (fd, edit.text.data(), edit.text.size(), target, e); };
-    if (! writeAtomically (target, fill, error, target, setAsides))
+    if (! writeAtomically (target, fill, error, target, beforeRename))
     {
-        for (const auto& aside : asides)
-            ::unlink (aside.c_str());
+        for (const auto& name : made)
+            ::unlink (name.c_str());
         result.message = error;
         return result;
     }
     if (edit.whenWritten)
         edit.whenWritten();
-    if (! asides.empty())
+    if (! kept.empty())
     {
-        removeOldSetAsideCopies (target, asides, setAsideKept);
+        removeOldSetAsideCopies (target, kept, setAsideKept);
         logLine (why);
     }
     result.outcome = Result::Written;
     return result;
 }
 
-bool SafeFileWriter::setAside (const std::string& source, const std::string& target, std::vector<std::string>& asides,
-                               std::string& error) const
+bool SafeFileWriter::setAside (const std::string& source, const std::string& target, std::string& kept,
+                               std::vector<std::string>& made, std::string& error) const
 {
+    if (const auto earlier = keptAlready (source, target))
+    {
+        kept = *earlier;
+        return true;
+    }
     const auto aside = setAsideName (target);
     // A second name for the file costs nothing and copies nothing, whatever
     // its size; where the file system has no such names, a copy.
     if (io.link (source.c_str(), aside.c_str()) == 0)
     {
-        asides.push_back (aside);
+        made.push_back (aside);
+        kept = aside;
         syncFolder (parentFolder (target));
         return true;
     }
@@ -555,7 +629,10 @@ bool SafeFileWriter::setAside (const std::string& source, const std::string& tar
         }
     }, error, aside);
     if (copied)
-        asides.push_back (aside);
+    {
+        made.push_back (aside);
+        kept = aside;
+    }
     return copied;
 }
 

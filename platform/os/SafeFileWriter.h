@@ -41,8 +41,9 @@ struct FileIo
  * is never written, so no change can leave a file that its readers refuse.
  * A file its readers cannot use can be set aside as "<file>.corrupt-<time>"
  * (the log says so); only as part of a replacement that succeeds, so a failed
- * change leaves no new name behind. Only the newest few such copies are kept,
- * counted as files: names of one file count once.
+ * change leaves no new name behind, and never twice (a copy of the same file
+ * or bytes kept already is kept on). Only the newest few such copies are
+ * kept, counted as files: names of one file count once.
  *
  * A symbolic link at the path stays a link: the file it points to is
  * replaced, or created when its folder exists; a link into a folder that does
@@ -78,10 +79,11 @@ public:
             For ReplaceAndSetAside: why the current file cannot be used, for
             the log, following the file's path ("does not parse"). */
         std::string message;
-        /** With a replacement: also keep the current backup under a new name,
-            for a backup its readers cannot use either (the next replacement
-            would overwrite it). */
-        bool setAsideBackup = false;
+        /** With a replacement: why the current backup is kept under a new
+            name too, for the log ("cannot be used either"): a backup its
+            readers cannot use (the next replacement would overwrite it).
+            Empty: it is not. */
+        std::string backupMessage;
         /** Called once the new file is in place, while the lock is still
             held: for work that must not interleave with another writer's. */
         std::function<void()> whenWritten;
@@ -194,10 +196,12 @@ private:
     Result run (const Revision& revision, bool tooLargeReachesRevision) const;
     std::optional<std::string> resolveTarget (std::string* why) const;
     void removeLeftoversWhileLocked (const std::string& target) const;
-    /** Keeps `source` (the file or its backup) under a new set-aside name of
-        `target`'s; the name made is added to `asides`. */
-    bool setAside (const std::string& source, const std::string& target, std::vector<std::string>& asides,
-                   std::string& error) const;
+    /** Keeps `source` (the file or its backup) under a set-aside name of
+        `target`'s, `kept`: a new name, added to `made`, unless a copy of the
+        same file or of the same bytes is kept already (a save killed before
+        its rename left it), whose name `kept` then is. */
+    bool setAside (const std::string& source, const std::string& target, std::string& kept,
+                   std::vector<std::string>& made, std::string& error) const;
     bool writeAll (int fd, const char* data, std::size_t size, const std::string& target, std::string& error) const;
     bool writeText (const std::string& target, const std::string& text, std::string& error) const;
     /** Fills a temporary file named after `temporaryOf` and renames it to

@@ -299,6 +299,24 @@ TEST (PresetFile, PutPresetMakesAReadableFileOrRefuses)
     }
 }
 
+// A new uuid that happens to be taken too (random numbers seeded alike) is
+// replaced again: no two entries ever share one.
+TEST (PresetFile, PutPresetNeverWritesAUuidTwice)
+{
+    juce::Random probe (42);
+    const auto next = KRTPresetFile::makeUuid (probe).toStdString();
+    auto root = json::parse (R"({"QV3W": {"sections": [{"section": "S", "presets": [{"name": "A", "uuid": "u"}]}]}})");
+    root["QV3W"]["sections"][0]["presets"].push_back ({ { "name", "B" }, { "uuid", next } });
+    juce::Random random (42);
+    const std::array<float, QZParameterCount> zeros {};
+    const auto written = KRTPresetFile::putPreset (root, KRTPresetFile::makePreset ("C", "", "", "u", zeros), random);
+    std::set<std::string> uuids;
+    for (const auto& preset : root["QV3W"]["sections"][0]["presets"])
+        uuids.insert (preset["uuid"].get<std::string>());
+    EXPECT_EQ (uuids.size(), 3u);
+    EXPECT_EQ (uuids.count (written), 1u);
+}
+
 TEST (PresetFile, NewUuidsAreVersionFour)
 {
     juce::Random random (12345);

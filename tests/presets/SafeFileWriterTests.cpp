@@ -186,7 +186,10 @@ TEST (SafeFileWriter, NeverWritesWhatItsReadersWouldRefuse)
 }
 
 // A pipe, a device or a folder at a data path reads as absent at once and is
-// never replaced; opening a pipe for reading used to wait for a writer.
+// never replaced; opening a pipe for reading used to wait for a writer. One
+// where the backup goes is not replaced either, and does not stop the change:
+// the file is replaced without a backup (the log says so), rather than never
+// again.
 TEST (SafeFileWriter, NonRegularFilesReadAsAbsentAndAreNeverReplaced)
 {
     TempHome home;
@@ -202,14 +205,13 @@ TEST (SafeFileWriter, NonRegularFilesReadAsAbsentAndAreNeverReplaced)
                 return path + " did not read as not regular";
         if (SafeFileWriter (pipe, kLimit).change (replaceWith ("new")).outcome != SafeFileWriter::Result::Failed)
             return "the pipe was replaced";
-        // A pipe where the backup goes is not replaced either, and nothing is.
-        if (SafeFileWriter (mainFile, kLimit).change (replaceWith ("new")).outcome != SafeFileWriter::Result::Failed)
-            return "the backup pipe was replaced";
+        if (SafeFileWriter (mainFile, kLimit).change (replaceWith ("new")).outcome != SafeFileWriter::Result::Written)
+            return "a pipe where the backup goes stopped the change";
         return {};
     }));
     EXPECT_TRUE (isPipe (pipe));
     EXPECT_TRUE (isPipe (mainFile + ".bak"));
-    EXPECT_EQ (readFile (mainFile), "original");
+    EXPECT_EQ (readFile (mainFile), "new");
 }
 
 // A text set aside as not parsing never becomes the backup: the backup keeps
@@ -375,26 +377,40 @@ TEST (UntrustedJson, RejectsTextBeyondItsLimits)
     EXPECT_EQ (tlm::os::parseUntrustedJson ("[[1]]", 100, 2), nlohmann::json::parse ("[[1]]"));
 }
 
-// Killed saves can leave several names of one file set aside (each links the
-// file, then dies before the rename). Copies are counted as files: an older
-// copy of other bytes is never pushed out by names of one file.
+// A save killed after setting the file aside and before its rename leaves
+// the copy: a second name of the file, or a copy of its bytes where the file
+// system has no second names. The next save keeps that copy on instead of
+// making another, and copies are counted as files: an older copy of other
+// bytes is never pushed out by names of one file.
 TEST (SafeFileWriter, SetAsideCopiesAreCountedAsFiles)
 {
-    TempHome home;
-    const auto path = home.root + "/file.json";
-    writeFile (path + ".corrupt-1000000000", "copy A");
-    writeFile (path, "broken again");
-    for (const char* name : { ".corrupt-1000000001", ".corrupt-1000000002", ".corrupt-1000000003" })
-        fs::create_hard_link (path, path + name);
+    const auto noLinks = [] (const char*, const char*) {
+        errno = EPERM;
+        return -1;
+    };
+    for (const bool links : { true, false })
+    {
+        SCOPED_TRACE (links ? "hard links" : "no hard links");
+        TempHome home;
+        const auto path = home.root + "/file.json";
+        writeFile (path + ".corrupt-1000000000", "copy A");
+        writeFile (path + ".corrupt-1000000001", "copy B");
+        writeFile (path, "broken again");
+        for (const char* name : { ".corrupt-1000000002", ".corrupt-1000000003" })
+            if (links)
+                fs::create_hard_link (path, path + name);
+            else
+                writeFile (path + name, "broken again");
 
-    const SafeFileWriter writer (path, kLimit);
-    ASSERT_EQ (writer.change ([] (const std::optional<std::string>&) {
-                         return SafeFileWriter::Edit (SafeFileWriter::Edit::ReplaceAndSetAside, "{}", "does not parse");
-                     }).outcome,
-               SafeFileWriter::Result::Written);
-    EXPECT_EQ (readFile (path + ".corrupt-1000000000"), "copy A");
-    for (const auto& copy : setAsideCopies (path))
-        EXPECT_TRUE (readFile (copy) == "copy A" || readFile (copy) == "broken again") << copy;
+        const SafeFileWriter writer (path, kLimit, links ? tlm::os::FileIo::system() : tlm::os::FileIo { &::write, &::fsync, noLinks });
+        ASSERT_EQ (writer.change ([] (const std::optional<std::string>&) {
+                             return SafeFileWriter::Edit (SafeFileWriter::Edit::ReplaceAndSetAside, "{}", "does not parse");
+                         }).outcome,
+                   SafeFileWriter::Result::Written);
+        EXPECT_EQ (readFile (path + ".corrupt-1000000000"), "copy A");
+        EXPECT_EQ (readFile (path + ".corrupt-1000000001"), "copy B");
+        EXPECT_EQ (setAsideCopies (path).size(), 4u) << "a copy was made again";
+    }
 }
 
 // What the log prints of a name: valid UTF-8 as it is, every other byte,
@@ -412,6 +428,10 @@ TEST (Log, PrintsOnlyValidUtf8)
         { "line\nQuarvel: forged", "line\\x0aQuarvel: forged" },
         { "back\\slash", "back\\x5cslash" },
         { std::string ("nul\0x", 5), "nul\\x00x" },
+        { "csi \xc2\x9b" "31m", "csi \\xc2\\x9b" "31m" },
+        { "next line \xc2\x85", "next line \\xc2\\x85" },
+        { "right to left \xe2\x80\xae", "right to left \\xe2\\x80\\xae" },
+        { "isolate \xe2\x81\xa6", "isolate \\xe2\\x81\\xa6" },
     };
     for (const auto& [text, printed] : cases)
         EXPECT_EQ (tlm::os::printable (text), printed);

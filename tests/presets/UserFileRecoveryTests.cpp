@@ -60,13 +60,15 @@ std::vector<std::string> setAsideTexts (const std::string& file)
 }
 } // namespace
 
-// Three presets saved; then the file is emptied or holds only `null` (a sync
-// tool, another program). The list shows the backup's presets; a save or a
-// default chosen starts from them, keeps the emptied file aside and leaves
-// the backup as it was: every preset the backup holds is still in the file.
-TEST (UserFileRecovery, AnEmptyOrNullFileGivesWayToItsBackup)
+// Three presets saved; then the file is emptied, or holds only `null` or an
+// object without presets (a sync tool, another program). The list shows the
+// backup's presets; a save or a default chosen starts from them, keeps the
+// emptied file aside and leaves the backup as it was: every preset the
+// backup holds is still in the file.
+TEST (UserFileRecovery, AFileThatHoldsNothingGivesWayToItsBackup)
 {
-    for (const std::string& emptied : { std::string (""), std::string ("null"), std::string ("\n null \n") })
+    for (const std::string& emptied : { std::string (""), std::string ("null"), std::string ("\n null \n"), std::string ("{}"),
+                                        std::string ("{\"QV3W\": null}"), std::string ("{\"QV3W\": {}}") })
         for (const bool save : { true, false })
         {
             SCOPED_TRACE ("\"" + emptied + "\", then " + (save ? "a save" : "a default chosen"));
@@ -221,6 +223,73 @@ TEST (UserFileRecovery, AnUnusableBackupNeverBlocksASave)
         auto both = std::vector<std::string> { file, backup };
         std::sort (both.begin(), both.end());
         EXPECT_EQ (setAsideTexts (rig.home.userFile()), both);
+    }
+}
+
+// No user file, and a backup that cannot be used: the save starts from
+// nothing, keeps the backup aside, and the log says it is the backup's copy.
+TEST (UserFileRecovery, TheLogNamesTheBackupItKeptAside)
+{
+    PresetRig rig (kTwoFactoryPresets);
+    const auto backup = rig.home.userFile() + ".bak";
+    writeFile (backup, "[]");
+    auto& controller = rig.controller();
+    controller.ReparseCurrentFiles();
+    testing::internal::CaptureStderr();
+    ASSERT_FALSE (controller.SaveCurrent ("New", "", "", recoveryValues()).isEmpty()) << controller.userFileProblem();
+    const auto log = testing::internal::GetCapturedStderr();
+    const auto aside = setAsideCopies (rig.home.userFile());
+    ASSERT_EQ (aside.size(), 1u);
+    EXPECT_EQ (readFile (aside.front()), "[]");
+    EXPECT_NE (log.find (backup + " cannot be used either"), std::string::npos) << log;
+    EXPECT_NE (log.find ("it is kept as " + aside.front()), std::string::npos) << log;
+    EXPECT_EQ (log.find (rig.home.userFile() + " cannot be read"), std::string::npos) << log;
+}
+
+// Opening the window only reads: a file that cannot be used, or one in the
+// old form that is partly readable, is neither rewritten nor set aside until
+// the user changes something.
+TEST (UserFileRecovery, AReadingNeverSetsAFileAside)
+{
+    const std::string oldForm = R"({"0029": {"sections": [{"section": "User", "presets": [{"name": "O", "uuid": "o-1"}, 5]}]}})";
+    const std::pair<std::string, std::string> cases[] = {
+        { "{ cut", oldForm },
+        { oldForm, kGoodBackup },
+    };
+    for (const auto& [file, backup] : cases)
+    {
+        SCOPED_TRACE (file);
+        PresetRig rig (kTwoFactoryPresets, file);
+        writeFile (rig.home.userFile() + ".bak", backup);
+        rig.controller().ReparseCurrentFiles();
+        EXPECT_EQ (rig.uuids().front(), "o-1");
+        EXPECT_EQ (readFile (rig.home.userFile()), file);
+        EXPECT_EQ (readFile (rig.home.userFile() + ".bak"), backup);
+        EXPECT_TRUE (setAsideCopies (rig.home.userFile()).empty());
+    }
+}
+
+// A pipe or a folder at the user path reads as absent: the list shows the
+// backup's presets, and a save is refused with a message, the entry left
+// as it is.
+TEST (UserFileRecovery, AnEntryThatIsNotAFileShowsItsBackup)
+{
+    for (const bool pipe : { true, false })
+    {
+        SCOPED_TRACE (pipe ? "a pipe" : "a folder");
+        PresetRig rig (kTwoFactoryPresets);
+        if (pipe)
+            makePipe (rig.home.userFile());
+        else
+            fs::create_directories (rig.home.userFile());
+        writeFile (rig.home.userFile() + ".bak", kGoodBackup);
+        auto& controller = rig.controller();
+        controller.ReparseCurrentFiles();
+        EXPECT_EQ (rig.uuids(), thenFactory ({ "b-1", "b-2" }));
+        EXPECT_TRUE (controller.SaveCurrent ("New", "", "", recoveryValues()).isEmpty());
+        EXPECT_TRUE (controller.userFileProblem().contains ("not a regular file")) << controller.userFileProblem();
+        EXPECT_EQ (readFile (rig.home.userFile() + ".bak"), kGoodBackup);
+        EXPECT_EQ (pipe ? isPipe (rig.home.userFile()) : fs::is_directory (rig.home.userFile()), true);
     }
 }
 
