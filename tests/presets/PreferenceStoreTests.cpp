@@ -429,9 +429,17 @@ TEST (PreferenceStore, ProcessesSharingADomainKeepEachOthersKeys)
         children.push_back (pid);
     }
     EXPECT_TRUE (allSucceeded (children));
+    // On a loaded machine a change may still wait beside the file (its
+    // process's last attempt met another's lock for a whole second): the
+    // next writer merges it.
+    EXPECT_TRUE (finishesInChild ([]() -> std::string {
+        TLMPrefs store ("");
+        store["Last"] = 1;
+        return {};
+    }));
 
     const auto domain = domainOnDisk (home, "com.tallowmere");
-    EXPECT_EQ (domain.size(), 31u);
+    EXPECT_EQ (domain.size(), 32u);
     EXPECT_EQ (domain.at ("Existing"), 1);
     EXPECT_EQ (domain.at ("Key2-9"), 9);
 }
