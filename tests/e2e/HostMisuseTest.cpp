@@ -67,6 +67,10 @@
 #if TLM_MISUSE_WITH_WINDOWS
 #include <X11/Xlib.h>
 #endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator interface (GCC installs no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace
 {
@@ -412,6 +416,21 @@ void processAfterSuspend(Report& report)
     expectAlikeAfterResume(report, *careless, *reference, source);
 }
 
+/** Heap bytes the process has allocated and not freed. Under a sanitizer
+    its own allocator serves every allocation, and the C library's arenas,
+    which mallinfo2 reads, stay as they were: there the sanitizer's count is
+    read instead, so the memory checks below check something in every
+    build. */
+std::size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+#endif
+}
+
 void suspendResumeCycles(Report& report)
 {
     constexpr int kCycles = 20000;
@@ -428,12 +447,12 @@ void suspendResumeCycles(Report& report)
         if (cycle % 1000 == 0)
             report.step("cycle " + std::to_string(cycle));
         if (cycle == kSettled)
-            settledBytes = mallinfo2().uordblks;
+            settledBytes = heapInUse();
         plugin->setActive(true);
         process(*plugin, block, 64);
         plugin->setActive(false);
     }
-    const std::size_t heapBytes = mallinfo2().uordblks;
+    const std::size_t heapBytes = heapInUse();
     const std::size_t grownBy = heapBytes > settledBytes ? heapBytes - settledBytes : 0;
     if (grownBy > kGrowthAllowance)
         report.fail("the heap grew by " + std::to_string(grownBy) + " bytes over "
@@ -758,13 +777,6 @@ void threadsPassingThrough(Report& report, int heldBlocks, bool resumed)
     for (std::thread& thread : holders)
         thread.join();
     plugin->duringGetTime = nullptr;
-}
-
-/** Heap bytes in use, in the allocator's arenas and in chunks of their own. */
-std::size_t heapInUse()
-{
-    const struct mallinfo2 heap = mallinfo2();
-    return heap.uordblks + heap.hblkhd;
 }
 
 /** What an instance's first resume adds to the heap. */

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -22,10 +23,35 @@
 
 namespace
 {
-/** How much longer than with no lock held opening the window, or a change
-    in it, may take while the locks are held: a wait for a lock shows past
-    this, however long opening takes on a loaded machine. */
-constexpr double kStallSeconds = 2.0;
+/** The longest the window's thread waits for another process's lock on one
+    preference file, by design (kCallerLockWait in
+    platform/os/PreferenceDomains.cpp); the background writer takes the
+    change over after that. */
+constexpr double kCallerLockWait = 0.1;
+
+/** The preference files opening the window writes: the maker's and the
+    product's, each waited for once at most. */
+constexpr int kFilesWritten = 2;
+
+/** What the measurements themselves may add to the design: 0.1 s and half
+    the unhindered time (the noise grows with what is measured, as in the
+    sanitizer builds). The best of several trials against the best of as
+    many unhindered ones, each pair run back to back, leaves little of a
+    loaded machine's noise; locks waited for twice as long as designed show
+    past it. */
+double slackSeconds (double unhindered)
+{
+    return 0.1 + 0.5 * unhindered;
+}
+
+constexpr int kTrials = 3;
+
+/** The shortest of several times. */
+struct ShortestTime
+{
+    double seconds = 1.0e9;
+    void take (double t) { seconds = std::min (seconds, t); }
+};
 
 /** Seconds `action` takes. */
 template <typename Action>
@@ -104,34 +130,50 @@ private:
 TEST (EditorPreferences, OpensAndLosesNothingWhileAnotherProcessHoldsTheLocks)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    // What opening a new instance's window takes with no lock held, over a
-    // folder of its own, once the process has opened one before (the first
-    // takes longer).
-    double unhindered = 0.0;
     {
-        ConfigFolder unlocked;
-        for (int opening = 0; opening < 2; ++opening)
+        // The first window of a process takes longer: not measured.
+        ConfigFolder warmUp;
+        KRTAudioProcessor processor;
+        KRTAudioProcessorEditor editor (processor);
+    }
+
+    // Each trial opens a window and changes a preference over a folder of
+    // its own with no lock held, then over another while a process holds
+    // both locks: the baseline of each measurement is taken in the same
+    // run, on the same machine's load. Each window is a new instance's,
+    // which has not written its files yet.
+    ShortestTime openUnhindered, openLocked, changeUnhindered, changeLocked;
+    for (int trial = 0; trial < kTrials; ++trial)
+    {
         {
+            ConfigFolder unlocked;
             KRTAudioProcessor processor;
-            unhindered = secondsOf ([&] { KRTAudioProcessorEditor editor (processor); });
+            std::unique_ptr<KRTAudioProcessorEditor> editor;
+            openUnhindered.take (secondsOf ([&] { editor = std::make_unique<KRTAudioProcessorEditor> (processor); }));
+            changeUnhindered.take (secondsOf ([&] { editor->setDarkMode (KRTUserPrefs::DarkMode::On); }));
         }
-    }
 
-    ConfigFolder config;
-    LockHolder holder (config);
-    KRTAudioProcessor processor;
-    {
-        std::unique_ptr<KRTAudioProcessorEditor> editor;
-        const double opening = secondsOf ([&] { editor = std::make_unique<KRTAudioProcessorEditor> (processor); });
-        EXPECT_LT (opening, unhindered + kStallSeconds) << "the window waited for the locks (" << unhindered << " s with none held)";
-        EXPECT_LT (secondsOf ([&] { editor->setDarkMode (KRTUserPrefs::DarkMode::On); }), kStallSeconds) << "a change waited for the lock";
+        ConfigFolder config;
+        LockHolder holder (config);
+        KRTAudioProcessor processor;
+        {
+            std::unique_ptr<KRTAudioProcessorEditor> editor;
+            openLocked.take (secondsOf ([&] { editor = std::make_unique<KRTAudioProcessorEditor> (processor); }));
+            changeLocked.take (secondsOf ([&] { editor->setDarkMode (KRTUserPrefs::DarkMode::On); }));
+            EXPECT_TRUE (holder.holding());
+            EXPECT_EQ (editor->getPrefs().darkMode.value, KRTUserPrefs::DarkMode::On);
+        }
         EXPECT_TRUE (holder.holding());
-        EXPECT_EQ (editor->getPrefs().darkMode.value, KRTUserPrefs::DarkMode::On);
-    }
-    EXPECT_TRUE (holder.holding());
 
-    holder.release();
-    EXPECT_TRUE (PreferenceLocks::landsOnDisk (config.makerFile(), { { "DarkMode", 1 }, { "Metering", 1 }, { "Language", "English" } }));
-    EXPECT_TRUE (PreferenceLocks::landsOnDisk (config.root + "/Tallowmere/com.tallowmere.0029.json",
-                                               { { "UIScale", 100 }, { "AlwaysOpenAdvPane", 0 } }));
+        holder.release();
+        EXPECT_TRUE (PreferenceLocks::landsOnDisk (config.makerFile(), { { "DarkMode", 1 }, { "Metering", 1 }, { "Language", "English" } }));
+        EXPECT_TRUE (PreferenceLocks::landsOnDisk (config.root + "/Tallowmere/com.tallowmere.0029.json",
+                                                   { { "UIScale", 100 }, { "AlwaysOpenAdvPane", 0 } }));
+    }
+
+    // Opening waits at most once per file, a change at most once.
+    EXPECT_LT (openLocked.seconds, openUnhindered.seconds + kFilesWritten * kCallerLockWait + slackSeconds (openUnhindered.seconds))
+        << "the window waited for the locks longer than designed (" << openUnhindered.seconds << " s with none held)";
+    EXPECT_LT (changeLocked.seconds, changeUnhindered.seconds + kCallerLockWait + slackSeconds (changeUnhindered.seconds))
+        << "a change waited for the lock longer than designed (" << changeUnhindered.seconds << " s with none held)";
 }

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <vector>
 
 void ignoreXErrors(); // IgnoreXErrors.cpp
 
@@ -36,13 +38,22 @@ void recordTextSize (float devicePixels)
     }
 }
 
-/** The real window, counting the frames it completes and reading one pixel
-    of its first completed frame before that frame is shown. */
+/** What the first completed frame held, read back before it was shown. */
+struct FirstFrame
+{
+    int width = 0, height = 0;          ///< pixels
+    long offPixels = 0;                 ///< pixels more than 1 off the theme's background in any channel
+    int firstOffX = -1, firstOffY = -1; ///< the first such pixel, from the top left
+    std::uint32_t firstOff = 0;         ///< its colour, 0xRRGGBB
+};
+
+/** The real window, counting the frames it completes and, when asked,
+    reading its whole first completed frame before that frame is shown. */
 class ProbedWindow : public KRTAudioProcessorEditor
 {
 public:
-    ProbedWindow (KRTAudioProcessor& processor, juce::Point<float> firstFramePoint)
-        : KRTAudioProcessorEditor (processor), probePoint (firstFramePoint)
+    ProbedWindow (KRTAudioProcessor& processor, bool readFirstFrame)
+        : KRTAudioProcessorEditor (processor), readFirst (readFirstFrame)
     {
     }
 
@@ -54,40 +65,63 @@ public:
     }
 
     std::atomic<int> frames { 0 };
-    std::atomic<std::int64_t> firstFramePixel { -1 }; ///< 0xRRGGBB, or -1 before the first frame
+    std::atomic<bool> firstFrameRead { false };
+    FirstFrame firstFrame; ///< written by the render thread before firstFrameRead
 
 protected:
     void renderOpenGL() override
     {
         const bool first = getGPUState() != 2;
         KRTAudioProcessorEditor::renderOpenGL();
-        if (first && getGPUState() == 2)
+        if (readFirst && first && getGPUState() == 2)
         {
             using namespace juce::gl;
             GLint viewport[4] = {};
             glGetIntegerv (GL_VIEWPORT, viewport);
-            const float scale = (float) viewport[2] / KRTWindowSize::openBaseWidth;
-            std::uint8_t rgba[4] = {};
-            glReadPixels ((GLint) (probePoint.x * scale), viewport[3] - 1 - (GLint) (probePoint.y * scale), 1, 1, GL_RGBA,
-                          GL_UNSIGNED_BYTE, rgba);
-            firstFramePixel.store ((std::int64_t) ((rgba[0] << 16) | (rgba[1] << 8) | rgba[2]));
+            FirstFrame f;
+            f.width = viewport[2];
+            f.height = viewport[3];
+            std::vector<std::uint8_t> rgba ((size_t) f.width * (size_t) f.height * 4);
+            glPixelStorei (GL_PACK_ALIGNMENT, 1);
+            glReadPixels (viewport[0], viewport[1], f.width, f.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            for (int row = 0; row < f.height; ++row)
+                for (int x = 0; x < f.width; ++x)
+                {
+                    // Rows come bottom up.
+                    const std::uint8_t* p = &rgba[((size_t) row * (size_t) f.width + (size_t) x) * 4];
+                    const std::uint32_t rgb = (std::uint32_t) ((p[0] << 16) | (p[1] << 8) | p[2]);
+                    bool off = false;
+                    for (const int shift : { 16, 8, 0 })
+                        off = off || std::abs ((int) ((rgb >> shift) & 0xFF) - (int) ((kWash >> shift) & 0xFF)) > 1;
+                    if (! off)
+                        continue;
+                    const int y = f.height - 1 - row;
+                    if (f.offPixels++ == 0 || y < f.firstOffY || (y == f.firstOffY && x < f.firstOffX))
+                    {
+                        f.firstOffX = x;
+                        f.firstOffY = y;
+                        f.firstOff = rgb;
+                    }
+                }
+            firstFrame = f;
+            firstFrameRead.store (true);
         }
         ++frames;
     }
 
 private:
-    const juce::Point<float> probePoint; ///< in the window's base units
+    const bool readFirst;
 };
 
 std::unique_ptr<ProbedWindow> openWindow (KRTAudioProcessor& processor, KRTLanguage::Language language, int percent,
-                                          juce::Point<float> firstFramePoint = {})
+                                          bool readFirstFrame = false)
 {
     KRTUserPrefs prefs;
     prefs.setUIScale (percent);
     prefs.language.set (language);
     prefs.darkMode.set (KRTUserPrefs::DarkMode::Off);
     prefs.alwaysOpenAdvPane.set (KRTUserPrefs::AlwaysOpenAdvPane::On);
-    auto window = std::make_unique<ProbedWindow> (processor, firstFramePoint);
+    auto window = std::make_unique<ProbedWindow> (processor, readFirstFrame);
     ignoreXErrors();
     window->addToDesktop (0);
     window->setVisible (true);
@@ -166,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P (Languages, WindowText,
                           });
 
 // The first frame only proves the context and leaves all drawing to the
-// next: where the open pane's banner will be it shows the theme's
+// next: every pixel of it, at the window's whole size, is the theme's
 // background, at 100 % and 200 %.
 TEST (WindowFirstFrame, ShowsTheThemeBackgroundAlone)
 {
@@ -176,12 +210,15 @@ TEST (WindowFirstFrame, ShowsTheThemeBackgroundAlone)
     KRTAudioProcessor processor;
     for (const int percent : { 100, 200 })
     {
-        auto window = openWindow (processor, KRTLanguage::English, percent, { 700.0f, 365.0f });
-        ASSERT_TRUE (pumpUntil ([&] { return window->firstFramePixel.load() >= 0; })) << "the window never drew";
-        const auto pixel = (std::uint32_t) window->firstFramePixel.load();
-        const auto channel = [] (std::uint32_t rgb, int shift) { return (int) ((rgb >> shift) & 0xFF); };
-        for (const int shift : { 16, 8, 0 })
-            EXPECT_NEAR (channel (pixel, shift), channel (kWash, shift), 1) << percent << " %: " << std::hex << pixel;
+        auto window = openWindow (processor, KRTLanguage::English, percent, true);
+        ASSERT_TRUE (pumpUntil ([&] { return window->firstFrameRead.load(); })) << "the window never drew";
+        const FirstFrame& f = window->firstFrame;
+        const KRTWindowSize size = KRTWindowSize::compute (KRTWindowSize::scaleForPercent (1.0f, percent),
+                                                           KRTWindowSize::openBaseWidth, 1.0f, false);
+        EXPECT_NEAR (f.width, size.width, 1) << percent << " %";
+        EXPECT_NEAR (f.height, size.height, 1) << percent << " %";
+        EXPECT_EQ (f.offPixels, 0) << percent << " %: " << f.offPixels << " pixels are not the background, the first at "
+                                   << f.firstOffX << "," << f.firstOffY << ": " << std::hex << f.firstOff;
         window.reset();
         dispatchPending();
     }

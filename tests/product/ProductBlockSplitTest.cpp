@@ -2,7 +2,10 @@
 // to target and the balance correction the Apply triggers use) is the same
 // whatever block sizes the host chooses: one block, 64-frame blocks,
 // 2048-frame blocks (longer than the 25 ms hop at 44.1 kHz) and random
-// splits, at 44.1 and 48 kHz.
+// splits give equal values (no tolerance: the loudness values are rounded
+// to 0.1 LU, and the others do not depend on the split at all), at 44.1
+// and 48 kHz and at 96 and 192 kHz, where the loudness weighting runs in
+// double precision with its own filter memory.
 
 #include "ProductRig.h"
 
@@ -81,9 +84,10 @@ Published publish(double fs, const Signal& in, unsigned prepared, const std::fun
     return p;
 }
 
+/** Equal, or both NaN: no tolerance. */
 bool same(float a, float b)
 {
-    return a == b || (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= 1e-4f * std::max(1.0f, std::fabs(a));
+    return a == b || (std::isnan(a) && std::isnan(b));
 }
 
 void expectSame(const Published& a, const Published& b, const std::string& where)
@@ -138,7 +142,7 @@ TEST_P(ProductBlockSplit, PublishedValuesDoNotDependOnTheHostBlockSize)
     expectSame(reference, publish(fs, in, 4096, [&] { return size(rng); }), where.str() + "random blocks");
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, ProductBlockSplit, ::testing::Values(44100.0, 48000.0),
+INSTANTIATE_TEST_SUITE_P(Rates, ProductBlockSplit, ::testing::Values(44100.0, 48000.0, 96000.0, 192000.0),
                          [](const ::testing::TestParamInfo<double>& info) {
                              return std::to_string(static_cast<int>(info.param));
                          });
