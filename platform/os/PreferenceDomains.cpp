@@ -249,9 +249,9 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
         recordTimes (times, all);
         // With the file on disk: what it holds is now as new as these
         // changes, and the files they came from are merged.
-        const auto settle = [file, times, beside] {
+        const auto settle = [file, times, beside, changed = ! all.empty()] {
             std::string error;
-            if (! writeChangeTimes (file, times, error))
+            if (changed && ! writeChangeTimes (file, times, error))
                 logLine ("the change times of " + file + " cannot be kept (" + error + ")");
             PendingPreferences::remove (beside);
         };
