@@ -76,7 +76,7 @@ void readPresetFile (const PresetFile& file, const std::string& path, std::pair<
     // file in order is written back (the factory file in the bundle never
     // is), so a failed write still lists the user's presets.
     if (KRTPresetFile::migrateOldKey (root) && document.writable)
-        KRTPresetFile::changeFile (writer, [] (nlohmann::json& onDisk) { return KRTPresetFile::migrateOldKey (onDisk); });
+        KRTPresetFile::changeFile (writer, [] (nlohmann::json&) { return false; });
     KRTPresetFile::read (root, file.source, layout, listing);
 }
 } // namespace

@@ -607,7 +607,20 @@ UserFile chooseUserFile (const tlm::os::TextFile& fileText, const tlm::os::TextF
     auto backup = weigh (backupText);
     if (backup.worthKeeping())
     {
-        chosen.root = std::move (backup.usable.root);
+        // Only this product's part gives way: what other products keep in a
+        // file that still reads stays as the file has it.
+        if (! file.usable.root.is_object())
+            chosen.root = std::move (backup.usable.root);
+        else
+        {
+            chosen.root = std::move (file.usable.root);
+            for (const char* key : { pluginKey, oldPluginKey })
+            {
+                chosen.root.erase (key);
+                if (backup.usable.root.contains (key))
+                    chosen.root[key] = std::move (backup.usable.root[key]);
+            }
+        }
         chosen.fromBackup = true;
         if (! backup.usable.fault.empty())
             chosen.backupFault = "has parts that cannot be read (" + backup.usable.fault + ")";
@@ -638,8 +651,12 @@ tlm::os::SafeFileWriter::Result changeFile (const tlm::os::SafeFileWriter& write
                                                                     : tlm::os::TextFile::Missing;
         file.text = current.text;
         auto chosen = chooseUserFile (file, tlm::os::readTextFile (writer.backupPath(), maxFileBytes));
+        // Presets still under the old key (the file's or the backup's) are
+        // carried over first, as every reading lists them: the edit finds
+        // them, and writing the carried-over document is a change of its own.
+        const bool carried = migrateOldKey (chosen.root);
         Writer::Edit result;
-        if (edit (chosen.root))
+        if (edit (chosen.root) || carried)
         {
             result.kind = chosen.fileFault.empty() ? Writer::Edit::Replace : Writer::Edit::ReplaceAndSetAside;
             result.text = serialise (chosen.root);

@@ -175,8 +175,9 @@ struct UserFile
  * nests too deeply, is larger than maxFileBytes, holds no preset beside its
  * faults, holds no list of sections at all, as an empty file, `null` or `{}`
  * do, or is missing or not a regular file) gives way to its backup when that
- * holds presets, used the same way; the file is then kept aside at the next
- * change and never becomes the backup. Without such a backup, a file in
+ * holds presets, used the same way (other products' members of a file that
+ * still reads stay as the file has them); the file is then kept aside at the
+ * next change and never becomes the backup. Without such a backup, a file in
  * order that merely holds nothing (an empty file, a default preset alone) is
  * used as it is, a fresh start, and any other starts from nothing and is
  * kept aside. `file` and `backup` are the two files as read (readTextFile
@@ -186,10 +187,12 @@ UserFile chooseUserFile (const tlm::os::TextFile& file, const tlm::os::TextFile&
 
 /**
  * Changes the user preset file through `writer`: under its lock, reads the
- * file and its backup as they are on disk, lets `edit` change the document
- * chooseUserFile gives (a null document when there is none) and writes it
- * back when `edit` returns true, keeping aside what chooseUserFile says (and
- * saying so in the log). When the edit throws or returns false, or the write
+ * file and its backup as they are on disk, carries a document still in the
+ * old form over to the new key (migrateOldKey), lets `edit` change the
+ * document chooseUserFile gives (a null document when there is none) and
+ * writes it back when `edit` returns true or the old key was carried over,
+ * keeping aside what chooseUserFile says (and saying so in the log). When
+ * the edit throws, or returns false with nothing carried over, or the write
  * fails, the files are left untouched. Never throws except std::bad_alloc.
  */
 tlm::os::SafeFileWriter::Result changeFile (const tlm::os::SafeFileWriter& writer,

@@ -174,12 +174,14 @@ ChangeTimes readChangeTimes (const std::string& file)
         return times;
     try
     {
+        // A time later than now (a clock set back since, or a hostile file)
+        // says nothing of what is newer: the key has no time.
         const auto now = clockNow();
         const auto parsed = parseUntrustedJson (text.text, PendingPreferences::maxTimesBytes, 1);
         if (parsed.is_object())
             for (const auto& [key, time] : parsed.items())
-                if (time.is_number_unsigned())
-                    times[key] = std::min (time.get<std::uint64_t>(), now);
+                if (time.is_number_unsigned() && time.get<std::uint64_t>() <= now)
+                    times[key] = time.get<std::uint64_t>();
     }
     catch (const std::exception&)
     {
@@ -203,7 +205,7 @@ void dropOlderThan (PreferenceChanges& changes, const ChangeTimes& times)
     for (auto change = changes.begin(); change != changes.end();)
     {
         const auto time = times.find (change->first);
-        if (time != times.end() && change->second.made <= time->second)
+        if (time != times.end() && change->second.made < time->second)
             change = changes.erase (change);
         else
             ++change;
@@ -225,9 +227,16 @@ std::vector<PendingPreferences> PendingPreferences::read (const std::string& fil
     DIR* dir = ::opendir (folder.c_str());
     if (dir == nullptr)
         return pending;
+    // Only regular files count: folders, pipes and links named like ours
+    // are never ours, and would take the places of real ones.
     while (const auto* entry = ::readdir (dir))
         if (const auto stamp = stampOf (entry->d_name, prefix))
-            pending.push_back ({ folder + "/" + entry->d_name, *stamp, {} });
+        {
+            const auto path = folder + "/" + entry->d_name;
+            struct stat info {};
+            if (entry->d_type == DT_REG || (entry->d_type == DT_UNKNOWN && ::lstat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode)))
+                pending.push_back ({ path, *stamp, {} });
+        }
     ::closedir (dir);
 
     std::sort (pending.begin(), pending.end(), [] (const auto& a, const auto& b) { return a.path < b.path; });
@@ -240,17 +249,17 @@ std::vector<PendingPreferences> PendingPreferences::read (const std::string& fil
         auto& entry = pending[i];
         const auto text = readTextFile (entry.path, maxBytes);
         // The changes are one level deeper than in the domain file.
-        // A file written "later than now" (a clock set back since, or a
-        // hostile name) cannot be trusted to be newer than anything.
-        auto changes = text.status == TextFile::Read
-                           ? parseChanges (text.text, maxDepth + 1, entry.stamp <= now ? entry.stamp : 0)
-                           : std::nullopt;
+        // A file written "later than now" (a clock set back since) counts as
+        // written now: its changes are not lost, and win at most once, as the
+        // writer that merges it removes it.
+        auto changes = text.status == TextFile::Read ? parseChanges (text.text, maxDepth + 1, std::min (entry.stamp, now))
+                                                     : std::nullopt;
         if (changes)
         {
             entry.changes = std::move (*changes);
             parsed.push_back (std::move (entry));
         }
-        else if (unusable != nullptr && (text.status == TextFile::Read || text.status == TextFile::TooLarge))
+        else if (unusable != nullptr && text.status != TextFile::Missing)
             unusable->push_back (entry.path);
     }
     if (take == Take::Newest)

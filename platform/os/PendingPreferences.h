@@ -43,8 +43,9 @@ using ChangeTimes = std::map<std::string, std::uint64_t>;
  * file ".<name>.made" by every writer that changes it: the file itself holds
  * values only, and a change made before the value the file holds (one that
  * waited long for the lock, or beside the file) must not bring an older value
- * back. Times later than now (a clock set back) count as now. Empty when the
- * file is missing or cannot be read: then every change is newer.
+ * back. A time later than now (a clock set back, a hostile file) counts as
+ * no time. Empty when the file is missing or cannot be read: then every
+ * change is newer.
  */
 ChangeTimes readChangeTimes (const std::string& file);
 
@@ -52,8 +53,9 @@ ChangeTimes readChangeTimes (const std::string& file);
     under the domain file's lock. False with `error` set when it cannot. */
 bool writeChangeTimes (const std::string& file, const ChangeTimes& times, std::string& error);
 
-/** Leaves in `changes` only those made after the time `times` has for their
-    key. */
+/** Leaves in `changes` only those made no earlier than the time `times` has
+    for their key (one of that very time is the one the file holds, or one
+    whose write failed after its time was kept). */
 void dropOlderThan (PreferenceChanges& changes, const ChangeTimes& times);
 
 /** Records in `times` the times of `changes`, now in the file. */
@@ -74,10 +76,10 @@ void recordTimes (ChangeTimes& times, const PreferenceChanges& changes);
  * them into one) and removes them. A pending file larger than any change the
  * plug-in makes (maxBytes) or that does not parse is never applied, and the
  * writer removes it; one reading takes at most maxFiles of them, so another
- * program's leftovers can never hold a reader or writer up. A change's time
- * counts as no later than its file was written, and the changes of a file
- * written later than now (a clock set back, a hostile name) as older than
- * any other: none can win for ever.
+ * program's leftovers can never hold a reader or writer up; entries that
+ * are not regular files are not counted. A change's time counts as no later
+ * than its file was written, and that as no later than now: a change from
+ * before a clock was set back is kept, and wins at most once.
  *
  * Any thread; blocks on disk; allocates. Never throws except std::bad_alloc.
  */

@@ -247,14 +247,17 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
         auto times = readChangeTimes (file);
         dropOlderThan (all, times);
         recordTimes (times, all);
-        // With the file on disk: what it holds is now as new as these
-        // changes, and the files they came from are merged.
-        const auto settle = [file, times, beside, changed = ! all.empty()] {
+        // The times go to disk before the file shows the changes, so that a
+        // writer killed in between never leaves an older change beside the
+        // file to win over them; the files the changes came from are removed
+        // once the file holds them.
+        const auto keepTimes = [file, times, changed = ! all.empty()] {
             std::string error;
             if (changed && ! writeChangeTimes (file, times, error))
-                logLine ("the change times of " + file + " cannot be kept (" + error + ")");
-            PendingPreferences::remove (beside);
+                logLine ("the change times of " + file + " cannot be kept (" + error
+                         + "): an older change kept beside the file may win over these");
         };
+        const auto removeMerged = [beside] { PendingPreferences::remove (beside); };
 
         edit.kind = SafeFileWriter::Edit::Replace;
         std::optional<nlohmann::json> onDisk;
@@ -275,7 +278,8 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
             applyChanges (*merged, all);
             if (onDisk && *merged == *onDisk)
             {
-                settle();
+                keepTimes();
+                removeMerged();
                 return SafeFileWriter::Edit {};
             }
             edit.text = merged->dump (4) + "\n";
@@ -294,8 +298,8 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
                 PendingPreferences::remove (beside);
             return SafeFileWriter::Edit {};
         }
-        // Only once the file holds them, and before another writer can read them.
-        edit.whenWritten = settle;
+        edit.beforeReplacing = keepTimes;
+        edit.whenWritten = removeMerged;
         return edit;
     });
     if (result.outcome == SafeFileWriter::Result::Busy)

@@ -51,10 +51,6 @@ public:
     /** Pending changes by key; std::nullopt removes the key. */
     using Changes = PreferenceChanges;
 
-    /** Registers fork handlers: a child process has none of the parent's
-        threads and leaves the parent's pending changes to the parent. */
-    PreferenceDomains();
-
     /** Stops the background writer and gives what is still pending one last
         attempt, waiting at most a second per domain for its lock; what it
         cannot write into the file is kept beside it. */
@@ -80,6 +76,12 @@ public:
     static PreferenceDomains& instance();
 
 private:
+    /** Registers fork handlers: a child process has none of the parent's
+        threads and leaves the parent's pending changes to the parent. Only
+        instance() makes one: the handlers act on it, and a second object
+        would take its lock twice at every fork. */
+    PreferenceDomains();
+
     struct Domain
     {
         bool loaded = false;

@@ -555,16 +555,18 @@ SafeFileWriter::Result SafeFileWriter::run (const Revision& revision, bool tooLa
             kept.push_back (aside);
             why += (why.empty() ? "" : "; ") + backupFile + " " + edit.backupMessage + "; it is kept as " + aside;
         }
-        if (edit.kind != Edit::Replace || current.status == Current::Missing)
-            return true;
-        // A pipe or folder in the backup's place is never replaced: the
-        // change goes on without a backup rather than not at all.
-        if (backupThere && ! S_ISREG (backup.st_mode) && ! S_ISLNK (backup.st_mode))
+        if (edit.kind == Edit::Replace && current.status != Current::Missing)
         {
-            logLine (backupFile + " is not a regular file: " + target + " is replaced without a backup");
-            return true;
+            // A pipe or folder in the backup's place is never replaced: the
+            // change goes on without a backup rather than not at all.
+            if (backupThere && ! S_ISREG (backup.st_mode) && ! S_ISLNK (backup.st_mode))
+                logLine (backupFile + " is not a regular file: " + target + " is replaced without a backup");
+            else if (! writeText (backupFile, current.text, e))
+                return false;
         }
-        return writeText (backupFile, current.text, e);
+        if (edit.beforeReplacing)
+            edit.beforeReplacing();
+        return true;
     };
     std::string error;
     const auto fill = [&] (int fd, std::string& e) { return writeAll (fd, edit.text.data(), edit.text.size(), target, e); };
@@ -591,7 +593,10 @@ bool SafeFileWriter::setAside (const std::string& source, const std::string& tar
 {
     if (const auto earlier = keptAlready (source, target))
     {
-        kept = *earlier;
+        // Kept on under a new name, as the newest copy it now is.
+        kept = setAsideName (target);
+        if (::rename (earlier->c_str(), kept.c_str()) != 0)
+            kept = *earlier;
         return true;
     }
     const auto aside = setAsideName (target);

@@ -84,6 +84,10 @@ public:
             readers cannot use (the next replacement would overwrite it).
             Empty: it is not. */
         std::string backupMessage;
+        /** Called once the new text is safely on disk, just before it takes
+            the file's place, while the lock is held: for what must be on
+            disk before any reader sees the change. */
+        std::function<void()> beforeReplacing;
         /** Called once the new file is in place, while the lock is still
             held: for work that must not interleave with another writer's. */
         std::function<void()> whenWritten;

@@ -229,6 +229,10 @@ TEST (PendingPreferences, ReadersTakeABoundedShareOfWhatWaitsBeside)
     const int junk = 5 * (int) tlm::os::PendingPreferences::maxFiles;
     for (int n = 0; n < junk; ++n)
         writeFile (pendingPath (n), "not json");
+    // Folders named like ours, older and newer than everything: never ours.
+    const int folders = 2 * (4 * (int) tlm::os::PendingPreferences::maxFiles + 2);
+    for (int n = 0; n < folders; ++n)
+        fs::create_directories (pendingPath (n % 2 == 0 ? -1 - n : 100000 + n));
     const int many = 3 * (int) tlm::os::PendingPreferences::maxFiles + 4;
     for (int n = junk; n < junk + many; ++n)
         writeFile (pendingPath (n), nlohmann::json ({ { "set", { { "Key" + std::to_string (n), n } } }, { "remove", nlohmann::json::array() } }).dump());
@@ -241,9 +245,9 @@ TEST (PendingPreferences, ReadersTakeABoundedShareOfWhatWaitsBeside)
     EXPECT_EQ (readInChild ("Key" + std::to_string (junk + many - 1)), junk + many - 1);
     EXPECT_EQ (readInChild ("Key" + std::to_string (junk)), -1) << "a reader took more than its share";
 
-    for (int write = 0; write < 12 && ! pendingFilesOf (file).empty(); ++write)
+    for (int write = 0; write < 12 && pendingFilesOf (file).size() > (std::size_t) folders; ++write)
         ASSERT_TRUE (setAtOnce ({ { "Tooltips", write } }));
-    EXPECT_TRUE (pendingFilesOf (file).empty()) << pendingFilesOf (file).size() << " pending files are left";
+    EXPECT_EQ (pendingFilesOf (file).size(), (std::size_t) folders) << "pending files are left, or folders went";
     const auto onDisk = nlohmann::json::parse (readFile (file));
     for (int n = junk; n < junk + many; ++n)
         EXPECT_EQ (onDisk.value ("Key" + std::to_string (n), -1), n);
@@ -296,10 +300,13 @@ TEST (PendingPreferences, TheChangeMadeLastWinsWhicheverWritesLast)
     }
 }
 
-// A pending file that claims a time later than its own or than now (a
-// clock set back since, or a hostile file) does not win over a change made
-// now.
-TEST (PendingPreferences, ATimeFromTheFutureDoesNotWin)
+// Times from the future (a clock set back since, or a hostile file) never
+// win for ever. A change claiming a time later than its file was written
+// counts as made then; a file written later than now counts as written now,
+// so its change is kept and wins at most once, as the writer that merges it
+// removes it; a change time kept beside the file that lies in the future
+// counts as no time, so it swallows no change.
+TEST (PendingPreferences, TimesFromTheFutureNeverWinForEver)
 {
     const auto now = (unsigned long long) std::chrono::duration_cast<std::chrono::nanoseconds> (
                          std::chrono::system_clock::now().time_since_epoch())
@@ -309,12 +316,14 @@ TEST (PendingPreferences, ATimeFromTheFutureDoesNotWin)
     {
         const char* name;
         unsigned long long stamp, made;
+        int afterTheFirstChange;
     };
     const Case cases[] = {
-        { "a change made after its file was written", now - 1000000000ull, now + hour },
-        { "a change made at the end of time", now - 1000000000ull, UINT64_MAX },
-        { "a file written in the future", now + hour, now + hour },
-        { "a file written at the end of the 64-bit clock", 18446744073709551615ull, 0 },
+        { "a change made after its file was written", now - 1000000000ull, now + hour, 5 },
+        { "a change made at the end of time", now - 1000000000ull, UINT64_MAX, 5 },
+        { "a file written in the future", now + hour, now + hour, 1 },
+        { "a file written at the end of the 64-bit clock", 18446744073709551615ull, UINT64_MAX, 1 },
+        { "a change time kept beside the file in the future", 0, now + hour, 5 },
     };
     for (const auto& c : cases)
     {
@@ -322,14 +331,22 @@ TEST (PendingPreferences, ATimeFromTheFutureDoesNotWin)
         TempHome home;
         const auto file = home.preferenceFile ("com.tallowmere");
         writeFile (file, R"({"DarkMode": 0})");
-        char name[64];
-        std::snprintf (name, sizeof (name), ".pending-%020llu-1", c.stamp);
-        writeFile (file + name, nlohmann::json ({ { "set", { { "DarkMode", 1 } } },
-                                                  { "remove", nlohmann::json::array() },
-                                                  { "made", { { "DarkMode", c.made } } } })
-                                    .dump());
+        if (c.stamp == 0)
+            writeFile (fs::path (file).parent_path().string() + "/.com.tallowmere.json.made",
+                       nlohmann::json ({ { "DarkMode", c.made } }).dump());
+        else
+        {
+            char name[64];
+            std::snprintf (name, sizeof (name), ".pending-%020llu-1", c.stamp);
+            writeFile (file + name, nlohmann::json ({ { "set", { { "DarkMode", 1 } } },
+                                                      { "remove", nlohmann::json::array() },
+                                                      { "made", { { "DarkMode", c.made } } } })
+                                        .dump());
+        }
         ASSERT_TRUE (setAtOnce ({ { "DarkMode", 5 } }));
-        EXPECT_EQ (nlohmann::json::parse (readFile (file)).value ("DarkMode", -1), 5);
-        EXPECT_EQ (readInChild ("DarkMode"), 5);
+        EXPECT_EQ (nlohmann::json::parse (readFile (file)).value ("DarkMode", -1), c.afterTheFirstChange);
+        EXPECT_TRUE (pendingFilesOf (file).empty());
+        ASSERT_TRUE (setAtOnce ({ { "DarkMode", 6 } }));
+        EXPECT_EQ (readInChild ("DarkMode"), 6);
     }
 }

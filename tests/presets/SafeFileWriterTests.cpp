@@ -413,6 +413,31 @@ TEST (SafeFileWriter, SetAsideCopiesAreCountedAsFiles)
     }
 }
 
+// A copy kept on for a file set aside again counts as the newest: the next
+// copy pushes out an older one, not it.
+TEST (SafeFileWriter, ACopyKeptOnIsTheNewest)
+{
+    TempHome home;
+    const auto path = home.root + "/file.json";
+    writeFile (path + ".corrupt-1000000000", "{ A");
+    writeFile (path + ".corrupt-1000000001", "{ B");
+    writeFile (path + ".corrupt-1000000002", "{ C");
+    const SafeFileWriter writer (path, kLimit);
+    const auto setAside = [&] (const std::string& broken) {
+        writeFile (path, broken);
+        return writer.change ([] (const std::optional<std::string>&) {
+            return SafeFileWriter::Edit (SafeFileWriter::Edit::ReplaceAndSetAside, "{}", "does not parse");
+        }).outcome;
+    };
+    ASSERT_EQ (setAside ("{ A"), SafeFileWriter::Result::Written);
+    ASSERT_EQ (setAside ("{ D"), SafeFileWriter::Result::Written);
+    std::vector<std::string> kept;
+    for (const auto& copy : setAsideCopies (path))
+        kept.push_back (readFile (copy));
+    std::sort (kept.begin(), kept.end());
+    EXPECT_EQ (kept, (std::vector<std::string> { "{ A", "{ C", "{ D" }));
+}
+
 // What the log prints of a name: valid UTF-8 as it is, every other byte,
 // control characters and the backslash escaped, so no file name garbles the
 // log or forges a line of it.

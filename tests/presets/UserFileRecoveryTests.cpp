@@ -293,6 +293,66 @@ TEST (UserFileRecovery, AnEntryThatIsNotAFileShowsItsBackup)
     }
 }
 
+// Presets still under the old key, in a file that cannot be used as it is
+// or in the backup it gives way to: the list shows them, the browser edits
+// them, and a save keeps them beside the new preset.
+TEST (UserFileRecovery, PresetsUnderTheOldKeyStayThroughAChange)
+{
+    const std::string oldForm = R"({"0029": {"sections": [{"section": "User", "presets": [{"name": "O", "uuid": "o-1"}, 5]}]}})";
+    const std::string oldBackup = R"({"0029": {"sections": [{"section": "User", "presets": [{"name": "O", "uuid": "o-1"}]}]}})";
+    const std::pair<std::string, std::string> cases[] = {
+        { oldForm, "" },
+        { "{ cut", oldBackup },
+        { "{}", oldBackup },
+    };
+    for (const auto& [file, backup] : cases)
+        for (const bool edit : { false, true })
+        {
+            SCOPED_TRACE (file + (edit ? ", renamed in the browser" : ", then a save"));
+            PresetRig rig (kTwoFactoryPresets, file);
+            if (! backup.empty())
+                writeFile (rig.home.userFile() + ".bak", backup);
+            auto& controller = rig.controller();
+            controller.ReparseCurrentFiles();
+            ASSERT_EQ (rig.uuids(), thenFactory ({ "o-1" }));
+            if (edit)
+            {
+                EXPECT_EQ (controller.SetUserPresetText ("o-1", "Renamed", ""), juce::String());
+                EXPECT_EQ (rig.uuids(), thenFactory ({ "o-1" }));
+                EXPECT_EQ (controller.presets.front().name, "Renamed");
+                continue;
+            }
+            const auto saved = controller.SaveCurrent ("New", "", "", recoveryValues()).toStdString();
+            ASSERT_FALSE (saved.empty()) << controller.userFileProblem();
+            EXPECT_EQ (rig.uuids(), thenFactory ({ "o-1", saved }));
+            EXPECT_EQ (presetUuidsIn (rig.home.userFile()), (std::set<std::string> { "o-1", saved }));
+        }
+}
+
+// The file is shared by the maker's products, each under a key of its own:
+// when this product's part gives way to the backup, the other products'
+// parts stay as the file has them, not as the older backup had them.
+TEST (UserFileRecovery, OtherProductsPartsStayAsTheFileHasThem)
+{
+    const std::string backup = R"({"OTHR": {"presets": ["old"]}, "QV3W": {"sections": [{"section": "User", "presets": [
+        {"name": "B1", "uuid": "b-1"}]}]}})";
+    for (const std::string& file : { std::string (R"({"OTHR": {"presets": ["new"]}})"),
+                                     std::string (R"({"OTHR": {"presets": ["new"]}, "QV3W": [1]})") })
+    {
+        SCOPED_TRACE (file);
+        PresetRig rig (kTwoFactoryPresets, file);
+        writeFile (rig.home.userFile() + ".bak", backup);
+        auto& controller = rig.controller();
+        controller.ReparseCurrentFiles();
+        EXPECT_EQ (rig.uuids(), thenFactory ({ "b-1" }));
+        const auto saved = controller.SaveCurrent ("New", "", "", recoveryValues()).toStdString();
+        ASSERT_FALSE (saved.empty()) << controller.userFileProblem();
+        const auto written = json::parse (readFile (rig.home.userFile()));
+        EXPECT_EQ (written["OTHR"], json::parse (R"({"presets": ["new"]})"));
+        EXPECT_EQ (presetUuidsIn (rig.home.userFile()), (std::set<std::string> { "b-1", saved }));
+    }
+}
+
 // On a full disk a save fails before anything is set aside: the copy kept
 // from an earlier corruption, the only place a preset still lives, survives
 // any number of failed saves, and the log claims no copy that was not made.
