@@ -8,6 +8,28 @@
 
 namespace
 {
+/** Takes one off a count when it goes out of scope, also when a host thread
+    ends and its unwinding passes by. */
+class CountDown
+{
+public:
+    explicit CountDown (std::atomic<int>& count) noexcept : count_ (count) {}
+    ~CountDown() { count_.fetch_sub (1); }
+    CountDown (const CountDown&) = delete;
+    CountDown& operator= (const CountDown&) = delete;
+
+private:
+    std::atomic<int>& count_;
+};
+
+/** Whether the exception being handled is a host thread's forced unwind
+    (pthread_exit, a cancellation), which carries no exception of C++'s: the
+    reference that abi::__forced_unwind would bind is null. It must go on. */
+bool endingThread() noexcept
+{
+    return ! std::current_exception();
+}
+
 /** Channel c of a host's channel table; a missing table has no channels. */
 template <typename Sample>
 Sample* channel (Sample* const* table, int c) noexcept
@@ -94,6 +116,8 @@ void KRTHostGuard::setParameterCallback (AEffect* effect, int index, float value
     }
     catch (...)
     {
+        if (endingThread())
+            throw;
     }
 }
 
@@ -106,6 +130,8 @@ float KRTHostGuard::getParameterCallback (AEffect* effect, int index)
     }
     catch (...)
     {
+        if (endingThread())
+            throw;
         return 0.0f;
     }
 }
@@ -122,7 +148,7 @@ void KRTHostGuard::processDoubleCallback (AEffect* effect, double** inputs, doub
     guard.process (guard.doubleLanes_, guard.wrapped_.processDoubleReplacing, inputs, outputs, frames);
 }
 
-VstIntPtr KRTHostGuard::dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt) noexcept
+VstIntPtr KRTHostGuard::dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt)
 {
     try
     {
@@ -130,7 +156,7 @@ VstIntPtr KRTHostGuard::dispatch (int opcode, int index, VstIntPtr value, void* 
         // gives it the size it prepares for.
         if (opcode == effSetBlockSize)
         {
-            announcedBlockSize_ = value;
+            announcedBlockSize_.store (value);
             return 0;
         }
         if (opcode == effMainsChanged || opcode == effClose)
@@ -146,72 +172,111 @@ VstIntPtr KRTHostGuard::dispatch (int opcode, int index, VstIntPtr value, void* 
                 own->deferred.close = own->deferred.close || opcode == effClose;
                 return opcode == effClose ? 1 : 0;
             }
-            quiesce();
-            // A close waits for the calls that other threads made from
-            // inside their blocks too: they reach the wrapper first, and the
-            // guard they run in is deleted after.
-            if (opcode == effClose)
-                while (blockEndsRunning_.load() != 0)
-                    std::this_thread::yield();
-        }
-        // Closing the editor the way the host's effEditClose does keeps the
-        // host's thread the framework's message thread while the editor's
-        // window goes: a close with the editor open would otherwise hand the
-        // message thread back to the framework before the window is gone,
-        // and the window's repaint timer could fire under the teardown.
-        if (opcode == effClose && editorOpen_)
-        {
-            wrapped_.dispatcher (&wrapped_, effEditClose, 0, 0, nullptr, 0.0f);
-            editorOpen_ = false;
-        }
-        if (opcode == effMainsChanged && value != 0)
-        {
-            pieceFrames_ = static_cast<int> (std::clamp (announcedBlockSize_, kMinBlockFrames, kMaxBlockFrames));
-            wrapped_.dispatcher (&wrapped_, effSetBlockSize, 0, pieceFrames_, nullptr, 0.0f);
+            if (opcode == effMainsChanged)
+                return setMains (value != 0);
         }
 
         const VstIntPtr result = wrapped_.dispatcher (&wrapped_, opcode, index, value, ptr, opt);
-
         if (opcode == effEditOpen)
             editorOpen_ = result != 0;
         else if (opcode == effEditClose)
             editorOpen_ = false;
-        else if (opcode == effMainsChanged && value != 0)
-        {
-            floatLanes_.fitFrames (pieceFrames_);
-            doubleLanes_.fitFrames (pieceFrames_);
-            resumed_.store (true);
-        }
         return result;
     }
     catch (...)
     {
-        // A resume that failed here leaves the guard suspended: audio passes
-        // through until the next resume.
+        if (endingThread())
+            throw;
         return 0;
     }
 }
 
-VstIntPtr KRTHostGuard::close() noexcept
+VstIntPtr KRTHostGuard::setMains (bool on)
+{
+    const std::lock_guard<std::recursive_mutex> oneAtATime (lifecycle_);
+    if (closing_.load())
+        return 0;
+    stopBlocks();
+    if (on)
+    {
+        pieceFrames_ = static_cast<int> (std::clamp (announcedBlockSize_.load(), kMinBlockFrames, kMaxBlockFrames));
+        wrapped_.dispatcher (&wrapped_, effSetBlockSize, 0, pieceFrames_, nullptr, 0.0f);
+    }
+    // A resume that fails (throws) leaves the guard suspended: audio passes
+    // through until the next resume.
+    const VstIntPtr result = wrapped_.dispatcher (&wrapped_, effMainsChanged, 0, on ? 1 : 0, nullptr, 0.0f);
+    if (on)
+    {
+        floatLanes_.fitFrames (pieceFrames_);
+        doubleLanes_.fitFrames (pieceFrames_);
+        resumed_.store (true);
+    }
+    return result;
+}
+
+VstIntPtr KRTHostGuard::close()
 {
     // From inside a block of this thread, dispatch leaves the close to the
-    // block's end.
+    // block's end. A second close (a host's mistake) leaves the guard to the
+    // first.
     if (ownBlockThread() != nullptr)
         return dispatch (effClose, 0, 0, nullptr, 0.0f);
-    // The wrapper deletes itself and its effect.
-    const VstIntPtr result = dispatch (effClose, 0, 0, nullptr, 0.0f);
+    if (closing_.exchange (true))
+        return 1;
+    return finishClose();
+}
+
+VstIntPtr KRTHostGuard::finishClose()
+{
+    VstIntPtr result = 0;
+    {
+        // The calls that blocks left to their ends and began before the
+        // close reach the wrapper first; those beginning later see the close
+        // and are dropped. They take the lock, so it is not held meanwhile.
+        while (blockEndsRunning_.load() != 0)
+            std::this_thread::yield();
+        const std::lock_guard<std::recursive_mutex> oneAtATime (lifecycle_);
+        stopBlocks();
+        // No block touches the guard once it is deleted, nor the end of one
+        // (which sees the close begun, and drops its calls without waiting).
+        while (blocksRunning_.load() != 0 || blockEndsRunning_.load() != 0)
+            std::this_thread::yield();
+        try
+        {
+            // Closing the editor the way the host's effEditClose does keeps
+            // the host's thread the framework's message thread while the
+            // editor's window goes: a close with the editor open would
+            // otherwise hand the message thread back to the framework before
+            // the window is gone, and the window's repaint timer could fire
+            // under the teardown.
+            if (editorOpen_)
+            {
+                wrapped_.dispatcher (&wrapped_, effEditClose, 0, 0, nullptr, 0.0f);
+                editorOpen_ = false;
+            }
+            // The wrapper deletes itself and its effect.
+            result = wrapped_.dispatcher (&wrapped_, effClose, 0, 0, nullptr, 0.0f);
+        }
+        catch (...)
+        {
+            if (endingThread())
+                throw;
+        }
+    }
     delete this;
     return result;
 }
 
-void KRTHostGuard::quiesce() noexcept
+void KRTHostGuard::stopBlocks() noexcept
 {
-    // A block that starts after this store sees it and passes its audio
-    // through; one that started before is counted and waited for. Both
-    // sides are sequentially consistent, so no block can miss the store
-    // while its count stays unseen here.
+    // A block that enters the wrapper after this store sees it and passes
+    // its audio through instead; one that entered before is counted and
+    // waited for. Both sides are sequentially consistent, so no block can
+    // miss the store while its count stays unseen here. Blocks that pass
+    // through are not waited for: a host sending them without pause never
+    // holds a suspend up.
     resumed_.store (false);
-    while (blocksRunning_.load() != 0)
+    while (wrapperBlocks_.load() != 0)
         std::this_thread::yield();
 }
 
@@ -245,7 +310,7 @@ KRTHostGuard::BlockThread* KRTHostGuard::enterBlock() noexcept
     return nullptr;
 }
 
-void KRTHostGuard::leaveBlock (BlockThread* self) noexcept
+void KRTHostGuard::leaveBlock (BlockThread* self)
 {
     // The count goes last: once it is gone, a close on another thread may
     // delete the guard.
@@ -265,16 +330,25 @@ void KRTHostGuard::leaveBlock (BlockThread* self) noexcept
     // its own doing, so these may wait for other threads' blocks and
     // allocate here. They wait for blocks, so this one stops counting as
     // one first; a close on another thread waits for them as well, and can
-    // see them once it sees this block's count gone.
+    // see them once it sees this block's count gone, or they see the close
+    // begun and are dropped. Their count goes last, also when the host's
+    // callback ends this thread inside them.
     blockEndsRunning_.fetch_add (1);
     blocksRunning_.fetch_sub (1);
-    if (deferred.suspend)
-        dispatch (effMainsChanged, 0, 0, nullptr, 0.0f);
-    if (deferred.resume)
-        dispatch (effMainsChanged, 0, 1, nullptr, 0.0f);
-    blockEndsRunning_.fetch_sub (1);
-    if (deferred.close)
-        close();
+    bool closeHere = false;
+    {
+        const CountDown ending (blockEndsRunning_);
+        if (! closing_.load())
+        {
+            if (deferred.suspend)
+                setMains (false);
+            if (deferred.resume)
+                setMains (true);
+            closeHere = deferred.close && ! closing_.exchange (true);
+        }
+    }
+    if (closeHere)
+        finishClose();
 }
 
 template <typename Sample>
@@ -289,21 +363,33 @@ void KRTHostGuard::process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sam
     BlockThread* const self = enterBlock();
     try
     {
+        // Counted as inside the wrapper before it is known to be resumed: a
+        // suspend either sees the count, or the block sees the suspend.
+        wrapperBlocks_.fetch_add (1);
+        const CountDown inside (wrapperBlocks_);
         if (self == nullptr || ! resumed_.load())
             passThrough (inputs, outputs, frames);
         else if (wrapperCanTake (inputs, outputs))
             wrapped (&wrapped_, inputs, outputs, frames);
-        else
+        else if (! piecesBusy_.test_and_set())
+        {
+            // The guard's buffers are one thread's at a time.
+            struct Release
+            {
+                std::atomic_flag& flag;
+                ~Release() { flag.clear(); }
+            } release { piecesBusy_ };
             processInPieces (lanes, wrapped, inputs, outputs, frames);
+        }
+        else
+            passThrough (inputs, outputs, frames);
     }
     catch (...)
     {
-        // The host's callback ended its thread (pthread_exit, a
-        // cancellation): the unwinding carries no exception of C++'s (the
-        // reference that abi::__forced_unwind would bind is null). The block
-        // ends as any other, so that suspends and closes still find it over,
-        // and the unwinding goes on, as it must.
-        if (! std::current_exception())
+        // The host's callback ended its thread: the block ends as any
+        // other, so that suspends and closes still find it over, and the
+        // unwinding goes on, as it must.
+        if (endingThread())
         {
             leaveBlock (self);
             throw;

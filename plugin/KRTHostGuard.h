@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,17 +29,20 @@
       the nearer bound), so that every announcement costs what a usual one
       does; the processor takes shorter blocks as they come and cuts longer
       ones into pieces of that size;
-    - a suspend, a resume or a close waits until the blocks running on other
-      threads have finished, so that the wrapper never prepares, releases or
-      goes away under a block. Made by a thread from inside a block it is
-      running (a host's callback during processing), such a call returns at
-      once and takes effect when that thread's outermost block ends: that
-      block is processed as it began. A close also waits for the calls that
-      other threads' blocks left to their ends, and the guard goes only once
-      no block touches it;
-    - a host thread that ends inside a block (pthread_exit or a cancellation
-      from the host's callback) ends that block as any block ends, and goes
-      on ending;
+    - suspends, resumes and closes reach the wrapper one at a time, from
+      whichever threads they come, and each waits until the blocks inside
+      the wrapper have finished (blocks that start meanwhile pass their
+      audio through), so that the wrapper never prepares, releases or goes
+      away under a block. Made by a thread from inside a block it is running
+      (a host's callback during processing), such a call returns at once and
+      takes effect when that thread's outermost block ends: that block is
+      processed as it began. Once a close has begun, nothing else reaches
+      the wrapper (calls left to the ends of blocks are dropped, a second
+      close returns at once), and the guard goes only once no block touches
+      it;
+    - a host thread that ends inside a block or inside one of these calls
+      (pthread_exit or a cancellation from the host's callback) ends them as
+      they end otherwise, and goes on ending;
     - blocks on more threads at once than kBlockThreads: those beyond pass
       their audio through, each thread in buffers of its own;
     - a block whose buffers are all present, none shared, and none an input
@@ -47,7 +51,9 @@
       resume, in pieces of the prepared size: a missing input reads as
       silence, a missing output is discarded, and each present output
       receives its channel once the whole piece has been read (an output
-      shared by several channels receives the last of them);
+      shared by several channels receives the last of them). One thread at a
+      time uses those buffers: a block of another thread that needs them
+      meanwhile passes its audio through;
     - a close with the editor open closes the editor first, as the host's
       effEditClose would, so that none of the editor's timers or repaints
       runs while the wrapper is torn down.
@@ -132,12 +138,25 @@ private:
     static void processCallback (AEffect* effect, float** inputs, float** outputs, int frames);
     static void processDoubleCallback (AEffect* effect, double** inputs, double** outputs, int frames);
 
-    VstIntPtr dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt) noexcept;
+    /** The host's call. Throws only the forced unwind of a host thread that
+        ends inside it. */
+    VstIntPtr dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt);
+    /** effMainsChanged: a resume (`on`) or a suspend, once no block is inside
+        the wrapper and no other such call or close is under way; nothing
+        once a close has begun. */
+    VstIntPtr setMains (bool on);
     /** effClose: closes the wrapper and deletes the guard, or, from inside a
-        block of the calling thread, leaves both to the end of that block. */
-    VstIntPtr close() noexcept;
-    /** Stops letting blocks through and waits until none is running. */
-    void quiesce() noexcept;
+        block of the calling thread, leaves both to the end of that block; a
+        second close returns at once. */
+    VstIntPtr close();
+    /** The close itself, by the one caller that began it (set `closing_`):
+        waits for the calls left to the ends of blocks, stops blocks from
+        reaching the wrapper, waits until none touches the guard, closes the
+        wrapper and deletes the guard. */
+    VstIntPtr finishClose();
+    /** Stops letting blocks into the wrapper and waits until none is inside
+        it; blocks that start meanwhile pass their audio through. */
+    void stopBlocks() noexcept;
     /** The slot of the calling thread while it runs a block; else null. */
     BlockThread* ownBlockThread() noexcept;
     /** Takes the calling thread's slot for a block; null when none is free. */
@@ -145,8 +164,8 @@ private:
     /** Ends a block of the calling thread, which holds `self` (null: no
         slot), and stops counting it; at its outermost block, frees the slot
         first and makes the calls the thread deferred after, which may delete
-        the guard. */
-    void leaveBlock (BlockThread* self) noexcept;
+        the guard. Throws only a forced unwind, as dispatch does. */
+    void leaveBlock (BlockThread* self);
     /** One block of the host's. Throws only the forced unwind of a host
         thread that ends inside the block. */
     template <typename Sample>
@@ -166,7 +185,7 @@ private:
     int numInputs_;
     int numOutputs_;
     /** The block size the host announced last; read at resume. */
-    VstIntPtr announcedBlockSize_ = 0;
+    std::atomic<VstIntPtr> announcedBlockSize_ { 0 };
     /** The block size the processor and the guard's buffers are prepared
         for, set at resume. */
     int pieceFrames_ = 0;
@@ -174,10 +193,20 @@ private:
     bool editorOpen_ = false;
     /** Blocks reach the wrapper: between a resume and the next suspend. */
     std::atomic<bool> resumed_ { false };
-    /** Blocks running now, on any thread. */
+    /** Blocks running now, on any thread: the guard stays while any does. */
     std::atomic<int> blocksRunning_ { 0 };
+    /** Blocks inside the wrapper now. */
+    std::atomic<int> wrapperBlocks_ { 0 };
     /** Threads making the calls they deferred, their blocks over. */
     std::atomic<int> blockEndsRunning_ { 0 };
+    /** A close has begun: no other call reaches the wrapper. */
+    std::atomic<bool> closing_ { false };
+    /** Held by a suspend, resume or close while it reaches the wrapper, so
+        that they meet it one at a time. Recursive: the wrapper calls the
+        host back from inside them, and a host may answer with another. */
+    std::recursive_mutex lifecycle_;
+    /** A thread runs a block through the guard's buffers. */
+    std::atomic_flag piecesBusy_ = ATOMIC_FLAG_INIT;
     std::array<BlockThread, kBlockThreads> blockThreads_;
     Lanes<float> floatLanes_;
     Lanes<double> doubleLanes_;

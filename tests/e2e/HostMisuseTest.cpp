@@ -683,6 +683,136 @@ void threadEndsInsideBlock(Report& report, bool cancelled)
     expectAlikeAfterResume(report, *careless, *reference, source);
 }
 
+/** A block restarts the plug-in from inside (its suspend and resume run as
+    the block ends) while the host's UI thread suspends it: the two never
+    meet inside the framework's wrapper, which frees and makes its channel
+    tables at each. Then, with both done, a resume and a block work. */
+void suspendBesideARestartFromInside(Report& report)
+{
+    constexpr int kRounds = 20;
+    auto plugin = openGained(kRate, 512);
+    Source source;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const std::string at = "round " + std::to_string(round);
+        plugin->setActive(true);
+        std::atomic<bool> first {true};
+        std::atomic<bool> inBlock {false};
+        std::atomic<bool> go {false};
+        plugin->duringGetTime = [&] {
+            if (!first.exchange(false))
+                return;
+            plugin->setActive(false);
+            plugin->setActive(true);
+            inBlock.store(true);
+            while (!go.load())
+                std::this_thread::yield();
+        };
+        Block<float> block(source.next<float>(512), Shape::Separate);
+        report.step(at + ": a block restarts from inside, the UI thread suspends");
+        std::thread audio([&] { process(*plugin, block, 512); });
+        while (!inBlock.load())
+            std::this_thread::yield();
+        std::thread ui([&] {
+            go.store(true);
+            plugin->setActive(false);
+        });
+        audio.join();
+        ui.join();
+        plugin->duringGetTime = nullptr;
+        plugin->setActive(true);
+        expectFinite(report, *plugin, source, 512, Shape::Separate);
+        plugin->setActive(false);
+    }
+}
+
+/** Three host threads suspend and resume without pause while another
+    processes: each call waits only for blocks inside the wrapper (the others
+    pass through meanwhile), and no two meet inside it. */
+void stormOfSuspendsAndResumes(Report& report)
+{
+    constexpr int kTogglers = 3;
+    constexpr int kToggles = 60;
+    auto plugin = openGained(kRate, 512);
+    plugin->setActive(true);
+    Source source;
+    std::atomic<bool> toggling {true};
+    report.step("three threads toggle while one processes");
+    std::thread audio([&] {
+        Block<float> block(source.next<float>(64), Shape::Separate);
+        while (toggling.load())
+            process(*plugin, block, 64);
+    });
+    std::vector<std::thread> togglers;
+    for (int t = 0; t < kTogglers; ++t)
+        togglers.emplace_back([&] {
+            for (int n = 0; n < kToggles; ++n)
+                plugin->setActive(n % 2 == 0);
+        });
+    for (std::thread& thread : togglers)
+        thread.join();
+    toggling.store(false);
+    audio.join();
+    report.step("resume and process");
+    plugin->setActive(true);
+    expectFinite(report, *plugin, source, 512, Shape::Separate);
+}
+
+/** The framework's wrapper asks the host for its process level inside a
+    resume that a block left to its end, and the host's callback ends that
+    thread there: the thread ends, and the host's main thread then resumes
+    and processes as a careful host's would. */
+void threadEndsInsideACallLeftToItsBlocksEnd(Report& report, bool cancelled)
+{
+    auto careless = openGained(kRate, 512);
+    careless->setActive(true);
+    Source source;
+    // The wrapper asks at the block's start too; only the asking inside the
+    // resume, after the block asked for it, ends the thread.
+    std::atomic<bool> restartAsked {false};
+    careless->duringGetTime = [&careless, &restartAsked] {
+        if (!endsInsideItsBlock)
+            return;
+        careless->setActive(false);
+        careless->setActive(true);
+        restartAsked.store(true);
+    };
+    careless->duringGetProcessLevel = [cancelled, &restartAsked] {
+        if (endsInsideItsBlock && restartAsked.load())
+            endCallingThread(cancelled);
+    };
+    report.step("the block whose resume ends its thread");
+    struct Ending
+    {
+        VstPlugin* plugin;
+        Block<float> block;
+    };
+    Ending ending {careless.get(), Block<float>(source.next<float>(512), Shape::Separate)};
+    pthread_t thread;
+    const auto runEndingBlock = [](void* argument) -> void* {
+        Ending& ending = *static_cast<Ending*>(argument);
+        endsInsideItsBlock = true;
+        process(*ending.plugin, ending.block, 512);
+        return argument; // not reached: the resume ends the thread
+    };
+    if (pthread_create(&thread, nullptr, runEndingBlock, &ending) != 0)
+    {
+        report.fail("no thread for the block");
+        return;
+    }
+    void* result = nullptr;
+    pthread_join(thread, &result);
+    if (result != (cancelled ? PTHREAD_CANCELED : nullptr))
+        report.fail("the thread did not end inside the resume");
+    careless->duringGetTime = nullptr;
+    careless->duringGetProcessLevel = nullptr;
+
+    report.step("suspend");
+    careless->setActive(false);
+    auto reference = openGained(kRate, 512);
+    expectAlikeAfterResume(report, *careless, *reference, source);
+}
+
 /** Threads whose blocks the plug-in runs at once: more go through unprocessed. */
 constexpr int kProcessingThreads = 8;
 
@@ -1002,6 +1132,13 @@ std::vector<MisuseCase> allCases()
     for (const auto& [name, fromInside] : lastBlocks)
         cases.push_back({std::string("CloseFromAnotherThreadDuringTheLastBlock_") + name,
                          [fromInside = fromInside](Report& r) { closeDuringLastBlock(r, fromInside); }});
+    cases.push_back({"SuspendFromAnotherThreadBesideARestartFromInside",
+                     [](Report& r) { suspendBesideARestartFromInside(r); }});
+    cases.push_back({"StormOfSuspendsAndResumesFromThreeThreads", [](Report& r) { stormOfSuspendsAndResumes(r); }});
+    cases.push_back({"ThreadEndsInsideACallLeftToItsBlocksEnd_PthreadExit",
+                     [](Report& r) { threadEndsInsideACallLeftToItsBlocksEnd(r, false); }});
+    cases.push_back({"ThreadEndsInsideACallLeftToItsBlocksEnd_Cancellation",
+                     [](Report& r) { threadEndsInsideACallLeftToItsBlocksEnd(r, true); }});
     cases.push_back({"ThreadEndsInsideABlock_PthreadExit", [](Report& r) { threadEndsInsideBlock(r, false); }});
     cases.push_back({"ThreadEndsInsideABlock_Cancellation", [](Report& r) { threadEndsInsideBlock(r, true); }});
     cases.push_back({"ThreadsPassingThrough_NinthAndTenthBesideEightBlocks",

@@ -52,6 +52,9 @@ public:
             calls_[static_cast<size_t> (n)].store (call, std::memory_order_relaxed);
     }
 
+    /** How many calls of `call` the stand-in saw, beyond the kept ones too. */
+    int total() const { return count_.load(); }
+
     std::vector<Call> calls() const
     {
         std::vector<Call> calls;
@@ -60,30 +63,45 @@ public:
         return calls;
     }
 
+    /** A call or block met the wrapper while another call was inside it. */
+    void overlap() { overlaps_.fetch_add (1, std::memory_order_relaxed); }
+    int overlaps() const { return overlaps_.load(); }
+
+    /** Calls and blocks inside the stand-in now. */
+    std::atomic<int> callsInside { 0 };
+    std::atomic<int> blocksInside { 0 };
+
 private:
     static constexpr int kCapacity = 16;
     std::array<std::atomic<Call>, kCapacity> calls_ {};
     std::atomic<int> count_ { 0 };
+    std::atomic<int> overlaps_ { 0 };
 };
 
 /** Stands in for the framework's wrapper: two inputs, two outputs, blocks
     that double their input, a call of `duringBlock` with the host's effect
     at the start of each block (as the wrapper calls the host back while it
-    processes), and effClose deleting it with its effect. */
+    processes), of `duringCall` inside each resume, suspend and close (as the
+    wrapper asks the host for its process level), and effClose deleting it
+    with its effect. A resume prepares state that blocks read, unguarded, as
+    the wrapper's channel tables are; calls and blocks that meet inside it
+    count as overlaps. */
 class StandInWrapper
 {
 public:
     using DuringBlock = std::function<void (AEffect& host)>;
+    using DuringCall = std::function<void (Call call)>;
 
     /** The guarded effect, as the plug-in's entry point returns it. */
-    static AEffect* load (Seen& seen, DuringBlock duringBlock)
+    static AEffect* load (Seen& seen, DuringBlock duringBlock, DuringCall duringCall = {})
     {
-        auto* standIn = new StandInWrapper (seen, std::move (duringBlock));
+        auto* standIn = new StandInWrapper (seen, std::move (duringBlock), std::move (duringCall));
         return KRTHostGuard::wrap (&standIn->effect_);
     }
 
 private:
-    StandInWrapper (Seen& seen, DuringBlock duringBlock) : seen_ (seen), duringBlock_ (std::move (duringBlock))
+    StandInWrapper (Seen& seen, DuringBlock duringBlock, DuringCall duringCall)
+        : seen_ (seen), duringBlock_ (std::move (duringBlock)), duringCall_ (std::move (duringCall))
     {
         effect_.magic = kEffectMagic;
         effect_.object = this;
@@ -98,19 +116,34 @@ private:
     static VstIntPtr dispatch (AEffect* effect, int opcode, int, VstIntPtr value, void*, float)
     {
         StandInWrapper& self = of (effect);
-        if (opcode == effMainsChanged)
-            self.seen_.add (value != 0 ? Call::Resume : Call::Suspend);
-        if (opcode == effClose)
+        if (opcode != effMainsChanged && opcode != effClose)
+            return 0;
+        Seen& seen = self.seen_;
+        const Call call = opcode == effClose ? Call::Close : value != 0 ? Call::Resume : Call::Suspend;
         {
-            self.seen_.add (Call::Close);
-            delete &self;
+            const Inside inside (seen.callsInside);
+            if (inside.others != 0 || seen.blocksInside.load() != 0)
+                seen.overlap();
+            seen.add (call);
+            if (call != Call::Close)
+                self.prepared_.assign (call == Call::Resume ? 4u : 0u, 1.0f);
+            if (self.duringCall_)
+                self.duringCall_ (call);
+            if (seen.blocksInside.load() != 0)
+                seen.overlap();
         }
+        if (call == Call::Close)
+            delete &self;
         return 0;
     }
 
     static void process (AEffect* effect, float** inputs, float** outputs, int frames)
     {
         StandInWrapper& self = of (effect);
+        Seen& seen = self.seen_;
+        const Inside inside (seen.blocksInside);
+        if (seen.callsInside.load() != 0 || self.prepared_.empty())
+            seen.overlap();
         if (self.duringBlock_)
             self.duringBlock_ (self.effect_);
         for (int c = 0; c < kChannels; ++c)
@@ -118,9 +151,21 @@ private:
                 outputs[c][i] = 2.0f * inputs[c][i];
     }
 
+    /** Counts the caller inside the stand-in while it lives, also when the
+        host's callback ends the thread inside. */
+    struct Inside
+    {
+        explicit Inside (std::atomic<int>& count) : count_ (count), others (count.fetch_add (1)) {}
+        ~Inside() { count_.fetch_sub (1); }
+        std::atomic<int>& count_;
+        const int others; ///< how many were inside already
+    };
+
     AEffect effect_ {};
     Seen& seen_;
     DuringBlock duringBlock_;
+    DuringCall duringCall_;
+    std::vector<float> prepared_; ///< what a resume prepares for blocks
 };
 
 /** A count that threads wait for: the test's own synchronisation, kept
@@ -209,11 +254,12 @@ class CloseDuringTheLastBlock : public ::testing::TestWithParam<LastBlock>
 {
 };
 
-// The close waits for the block and for the calls made from inside it, which
-// reach the wrapper before the close does; the guard is freed only once the
-// audio thread no longer touches it. The sanitizer reports a touch after the
-// close in every round; without it, a round fails only when the audio thread
-// is preempted there.
+// The close waits for the block; the calls made from inside it reach the
+// wrapper before the close does, or, when the close began first, not at all:
+// the effect is going away. The guard is freed only once the audio thread no
+// longer touches it. The sanitizer reports a touch after the close in every
+// round; without it, a round fails only when the audio thread is preempted
+// there.
 TEST_P (CloseDuringTheLastBlock, WaitsForTheBlockAndTheCallsMadeInside)
 {
     constexpr int kRounds = 20;
@@ -236,10 +282,12 @@ TEST_P (CloseDuringTheLastBlock, WaitsForTheBlockAndTheCallsMadeInside)
         close (effect);
         audio.join();
 
-        std::vector<Call> expected { Call::Resume };
-        expected.insert (expected.end(), GetParam().fromInside.begin(), GetParam().fromInside.end());
-        expected.push_back (Call::Close);
-        EXPECT_EQ (seen.calls(), expected) << "round " << round;
+        std::vector<Call> all { Call::Resume };
+        all.insert (all.end(), GetParam().fromInside.begin(), GetParam().fromInside.end());
+        all.push_back (Call::Close);
+        const std::vector<Call> dropped { Call::Resume, Call::Close };
+        EXPECT_TRUE (seen.calls() == all || seen.calls() == dropped) << "round " << round;
+        EXPECT_EQ (seen.overlaps(), 0) << "round " << round;
     }
 }
 
@@ -423,4 +471,238 @@ INSTANTIATE_TEST_SUITE_P (HostGuard, ThreadsPassingThrough,
                           ::testing::Values (Crowd { "NinthAndTenthBesideEightBlocks", 8, true },
                                              Crowd { "TwoWhileSuspended", 0, false }),
                           [] (const auto& info) { return std::string (info.param.name); });
+// ---------------------------------------------------------------------------
+// Suspends, resumes and closes from several threads at once, some made from
+// inside blocks and carried out as those blocks end: the wrapper meets them
+// one at a time, never beside a block, and exactly one close. The stand-in
+// counts the calls and blocks that meet inside it; the sanitizer also sees
+// any two that touch its state unordered.
+
+/** Marks the threads whose blocks make calls from inside in these tests. */
+thread_local bool callsFromInside = false;
+
+// A block restarts the effect from inside (a suspend and a resume, made
+// when it ends); meanwhile the host's UI thread suspends it.
+TEST (HostGuardCalls, ASuspendWaitsForTheCallsABlockLeftToItsEnd)
+{
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        Seen seen;
+        Count inBlock;
+        Count go;
+        AEffect* effect = StandInWrapper::load (seen, [&] (AEffect& host) {
+            if (! callsFromInside)
+                return;
+            setActive (&host, false);
+            setActive (&host, true);
+            inBlock.add();
+            go.waitFor (1);
+        });
+        ASSERT_NE (effect, nullptr);
+        setActive (effect, true);
+        std::thread audio ([&] {
+            callsFromInside = true;
+            processSeparately (effect, Audio (512, 1));
+        });
+        inBlock.waitFor (1);
+        std::thread ui ([&] {
+            go.add();
+            setActive (effect, false);
+        });
+        audio.join();
+        ui.join();
+        close (effect);
+        EXPECT_EQ (seen.overlaps(), 0) << "round " << round;
+    }
+}
+
+// Three threads suspend and resume without pause while two others process:
+// every call waits only for the blocks inside the wrapper, so none waits for
+// ever, and none meets another.
+TEST (HostGuardCalls, StormsOfSuspendsAndResumesMeetTheWrapperOneAtATime)
+{
+    constexpr int kTogglers = 3;
+    constexpr int kToggles = 100;
+    Seen seen;
+    AEffect* effect = StandInWrapper::load (seen, {});
+    ASSERT_NE (effect, nullptr);
+    setActive (effect, true);
+    std::atomic<bool> toggling { true };
+    std::vector<std::thread> audio;
+    for (int t = 0; t < 2; ++t)
+        audio.emplace_back ([&, t] {
+            Audio in (64, t);
+            Audio out = in;
+            float* inputs[kChannels] = { in.channels[0].data(), in.channels[1].data() };
+            float* outputs[kChannels] = { out.channels[0].data(), out.channels[1].data() };
+            while (toggling.load())
+                effect->processReplacing (effect, inputs, outputs, 64);
+        });
+    std::vector<std::thread> togglers;
+    for (int t = 0; t < kTogglers; ++t)
+        togglers.emplace_back ([&] {
+            for (int n = 0; n < kToggles; ++n)
+                setActive (effect, n % 2 == 0);
+        });
+    for (std::thread& thread : togglers)
+        thread.join();
+    toggling.store (false);
+    for (std::thread& thread : audio)
+        thread.join();
+    close (effect);
+    EXPECT_EQ (seen.overlaps(), 0);
+}
+
+// A block restarts the effect from inside while another thread closes it and
+// a third keeps processing until the wrapper is closing: once the close has
+// begun, the calls left to the block's end are dropped, so none lets blocks
+// into the wrapper again under the close.
+TEST (HostGuardCalls, NoBlockEntersTheWrapperOnceACloseBegan)
+{
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        Seen seen;
+        Count inBlock;
+        Count go;
+        Count stopped;
+        std::atomic<bool> sending { true };
+        AEffect* effect = StandInWrapper::load (
+            seen,
+            [&] (AEffect& host) {
+                if (! callsFromInside)
+                    return;
+                setActive (&host, false);
+                setActive (&host, true);
+                inBlock.add();
+                go.waitFor (1);
+            },
+            [&] (Call call) {
+                // The other audio thread stops once the wrapper closes, and
+                // its last block ends before the guard goes.
+                if (call == Call::Close)
+                {
+                    sending.store (false);
+                    stopped.waitFor (1);
+                }
+            });
+        ASSERT_NE (effect, nullptr);
+        setActive (effect, true);
+        std::thread last ([&] {
+            callsFromInside = true;
+            processSeparately (effect, Audio (512, 1));
+        });
+        std::thread other ([&] {
+            while (sending.load())
+                processSeparately (effect, Audio (64, 2));
+            stopped.add();
+        });
+        inBlock.waitFor (1);
+        std::thread closer ([&] {
+            go.add();
+            close (effect);
+        });
+        last.join();
+        closer.join();
+        other.join();
+        EXPECT_EQ (seen.overlaps(), 0) << "round " << round;
+    }
+}
+
+// The host closes the effect from inside a block and, while that block still
+// runs, from another thread (a host's mistake, but both while the effect is
+// there): the wrapper is closed once, and the guard freed once.
+TEST (HostGuardCalls, TwoClosesCloseTheWrapperOnce)
+{
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        Seen seen;
+        Count inBlock;
+        Count released;
+        AEffect* effect = StandInWrapper::load (seen, [&] (AEffect& host) {
+            if (! callsFromInside)
+                return;
+            close (&host);
+            inBlock.add();
+            released.waitFor (1);
+        });
+        ASSERT_NE (effect, nullptr);
+        setActive (effect, true);
+        std::thread audio ([&] {
+            callsFromInside = true;
+            processSeparately (effect, Audio (512, 1));
+        });
+        inBlock.waitFor (1);
+        std::thread ui ([&] { close (effect); });
+        // A block that comes out as it went in shows the second close begun
+        // (blocks no longer reach the wrapper): only then does the first
+        // block end.
+        const Audio probe (64, 3);
+        while (processSeparately (effect, probe).channels != probe.channels)
+            std::this_thread::yield();
+        released.add();
+        audio.join();
+        ui.join();
+        EXPECT_EQ (seen.calls(), (std::vector<Call> { Call::Resume, Call::Close })) << "round " << round;
+        EXPECT_EQ (seen.overlaps(), 0) << "round " << round;
+    }
+}
+
+// The wrapper calls the host back inside a resume the block left to its end,
+// and the host's callback ends that thread there: the thread goes, and later
+// resumes, blocks and the close still work.
+TEST (HostGuardCalls, AThreadEndingInsideACallLeftToItsBlocksEnd)
+{
+    constexpr int kRounds = 12;
+    for (const bool cancelled : { false, true })
+    {
+        SCOPED_TRACE (cancelled ? "cancelled" : "pthread_exit");
+        Seen seen;
+        AEffect* effect = StandInWrapper::load (
+            seen,
+            [] (AEffect& host) {
+                if (! callsFromInside)
+                    return;
+                setActive (&host, false);
+                setActive (&host, true);
+            },
+            [cancelled] (Call call) {
+                if (callsFromInside && call == Call::Resume)
+                    endCallingThread (cancelled);
+            });
+        ASSERT_NE (effect, nullptr);
+        const auto runEndingBlock = [] (void* argument) -> void* {
+            callsFromInside = true;
+            processSeparately (static_cast<AEffect*> (argument), Audio (256, 2));
+            return nullptr; // not reached: the resume ends the thread
+        };
+        const Audio audio (256, 1);
+        for (int round = 0; round < kRounds; ++round)
+        {
+            setActive (effect, true);
+            pthread_t thread;
+            ASSERT_EQ (pthread_create (&thread, nullptr, runEndingBlock, effect), 0);
+            void* result = nullptr;
+            EXPECT_EQ (pthread_join (thread, &result), 0);
+            EXPECT_EQ (result, cancelled ? PTHREAD_CANCELED : nullptr);
+
+            setActive (effect, true);
+            EXPECT_EQ (processSeparately (effect, audio).channels, doubled (audio).channels) << "round " << round;
+            setActive (effect, false);
+
+            // A host thread that resumes the effect itself and ends inside.
+            ASSERT_EQ (pthread_create (&thread, nullptr, [] (void* argument) -> void* {
+                callsFromInside = true;
+                setActive (static_cast<AEffect*> (argument), true);
+                return nullptr; // not reached
+            }, effect), 0);
+            EXPECT_EQ (pthread_join (thread, &result), 0);
+            EXPECT_EQ (result, cancelled ? PTHREAD_CANCELED : nullptr);
+        }
+        close (effect);
+        EXPECT_EQ (seen.overlaps(), 0);
+    }
+}
 } // namespace
