@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -104,36 +105,47 @@ VstIntPtr KRTHostGuard::dispatchCallback (AEffect* effect, int opcode, int index
                                           float opt)
 {
     KRTHostGuard& guard = of (effect);
-    return opcode == effClose ? guard.close() : guard.dispatch (opcode, index, value, ptr, opt);
+    if (opcode == effClose)
+        return guard.close();
+    // The host's calls may wait for a slot: they never come from more than
+    // a few threads, and a call needs its slot for what it calls from inside.
+    return guard.inside (true, [&] (CallingThread* self) { return guard.dispatch (*self, opcode, index, value, ptr, opt); });
 }
 
 void KRTHostGuard::setParameterCallback (AEffect* effect, int index, float value)
 {
     KRTHostGuard& guard = of (effect);
-    try
-    {
-        guard.wrapped_.setParameter (&guard.wrapped_, index, value);
-    }
-    catch (...)
-    {
-        if (endingThread())
-            throw;
-    }
+    // Parameters come from the audio thread too: they never wait for a slot.
+    guard.inside (false, [&] (CallingThread*) {
+        try
+        {
+            if (! guard.closing_.load())
+                guard.wrapped_.setParameter (&guard.wrapped_, index, value);
+        }
+        catch (...)
+        {
+            if (endingThread())
+                throw;
+        }
+        return 0;
+    });
 }
 
 float KRTHostGuard::getParameterCallback (AEffect* effect, int index)
 {
     KRTHostGuard& guard = of (effect);
-    try
-    {
-        return guard.wrapped_.getParameter (&guard.wrapped_, index);
-    }
-    catch (...)
-    {
-        if (endingThread())
-            throw;
-        return 0.0f;
-    }
+    return guard.inside (false, [&] (CallingThread*) {
+        try
+        {
+            return guard.closing_.load() ? 0.0f : guard.wrapped_.getParameter (&guard.wrapped_, index);
+        }
+        catch (...)
+        {
+            if (endingThread())
+                throw;
+            return 0.0f;
+        }
+    });
 }
 
 void KRTHostGuard::processCallback (AEffect* effect, float** inputs, float** outputs, int frames)
@@ -148,10 +160,37 @@ void KRTHostGuard::processDoubleCallback (AEffect* effect, double** inputs, doub
     guard.process (guard.doubleLanes_, guard.wrapped_.processDoubleReplacing, inputs, outputs, frames);
 }
 
-VstIntPtr KRTHostGuard::dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt)
+template <typename Call>
+auto KRTHostGuard::inside (bool waitsForSlot, Call&& call) -> decltype (call (nullptr))
+{
+    // Counted from before the guard is first touched until after it is last
+    // touched: a close waits for the count.
+    callsRunning_.fetch_add (1);
+    CallingThread* const self = enter (waitsForSlot);
+    decltype (call (nullptr)) result;
+    try
+    {
+        result = call (self);
+    }
+    catch (...)
+    {
+        // Nothing else comes here: the host's callback ended the thread. The
+        // call ends as any other, so that suspends and closes still find it
+        // over, and the unwinding goes on, as it must.
+        leaveAsTheThreadEnds (self);
+        throw;
+    }
+    // May delete the guard: nothing of it is touched after.
+    leave (self);
+    return result;
+}
+
+VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt)
 {
     try
     {
+        if (closing_.load())
+            return 0;
         // The wrapper reads the block size only at resume, where the guard
         // gives it the size it prepares for.
         if (opcode == effSetBlockSize)
@@ -159,21 +198,20 @@ VstIntPtr KRTHostGuard::dispatch (int opcode, int index, VstIntPtr value, void* 
             announcedBlockSize_.store (value);
             return 0;
         }
-        if (opcode == effMainsChanged || opcode == effClose)
+        if (opcode == effMainsChanged)
         {
-            // From inside a block of this thread (the host's callback while
-            // it processes), waiting for the running blocks would wait for
-            // that block: the call takes effect when the block ends. The
-            // answer is the wrapper's to these calls.
-            if (BlockThread* own = ownBlockThread())
+            // From inside another call of this thread (the host's callback
+            // while it processes or while the wrapper resumes), waiting for
+            // the running blocks could wait for that call's own block, and
+            // the wrapper would change under its own call: the call takes
+            // effect when the outermost one ends.
+            if (self.depth > 1)
             {
-                own->deferred.suspend = own->deferred.suspend || (opcode == effMainsChanged && value == 0);
-                own->deferred.resume = opcode == effMainsChanged ? value != 0 : own->deferred.resume;
-                own->deferred.close = own->deferred.close || opcode == effClose;
-                return opcode == effClose ? 1 : 0;
+                self.deferred.suspend = self.deferred.suspend || value == 0;
+                self.deferred.resume = value != 0;
+                return 0;
             }
-            if (opcode == effMainsChanged)
-                return setMains (value != 0);
+            return setMains (value != 0);
         }
 
         const VstIntPtr result = wrapped_.dispatcher (&wrapped_, opcode, index, value, ptr, opt);
@@ -193,17 +231,36 @@ VstIntPtr KRTHostGuard::dispatch (int opcode, int index, VstIntPtr value, void* 
 
 VstIntPtr KRTHostGuard::setMains (bool on)
 {
-    const std::lock_guard<std::recursive_mutex> oneAtATime (lifecycle_);
-    if (closing_.load())
+    try
+    {
+        const std::lock_guard<std::recursive_mutex> oneAtATime (lifecycle_);
+        if (closing_.load())
+            return 0;
+        // What threads that ended asked for from inside comes first.
+        if (leftSuspend_.exchange (false))
+            changeMains (false);
+        if (leftResume_.exchange (false))
+            changeMains (true);
+        return changeMains (on);
+    }
+    catch (...)
+    {
+        // A resume that fails (throws) leaves the guard suspended: audio
+        // passes through until the next resume.
+        if (endingThread())
+            throw;
         return 0;
+    }
+}
+
+VstIntPtr KRTHostGuard::changeMains (bool on)
+{
     stopBlocks();
     if (on)
     {
         pieceFrames_ = static_cast<int> (std::clamp (announcedBlockSize_.load(), kMinBlockFrames, kMaxBlockFrames));
         wrapped_.dispatcher (&wrapped_, effSetBlockSize, 0, pieceFrames_, nullptr, 0.0f);
     }
-    // A resume that fails (throws) leaves the guard suspended: audio passes
-    // through until the next resume.
     const VstIntPtr result = wrapped_.dispatcher (&wrapped_, effMainsChanged, 0, on ? 1 : 0, nullptr, 0.0f);
     if (on)
     {
@@ -216,11 +273,14 @@ VstIntPtr KRTHostGuard::setMains (bool on)
 
 VstIntPtr KRTHostGuard::close()
 {
-    // From inside a block of this thread, dispatch leaves the close to the
-    // block's end. A second close (a host's mistake) leaves the guard to the
-    // first.
-    if (ownBlockThread() != nullptr)
-        return dispatch (effClose, 0, 0, nullptr, 0.0f);
+    // From inside another call or block of this thread, the close waits for
+    // its outermost call to end. A second close (a host's mistake) leaves the
+    // guard to the first.
+    if (CallingThread* own = ownSlot())
+    {
+        own->deferred.close = true;
+        return 1;
+    }
     if (closing_.exchange (true))
         return 1;
     return finishClose();
@@ -228,41 +288,39 @@ VstIntPtr KRTHostGuard::close()
 
 VstIntPtr KRTHostGuard::finishClose()
 {
-    VstIntPtr result = 0;
     {
-        // The calls that blocks left to their ends and began before the
-        // close reach the wrapper first; those beginning later see the close
-        // and are dropped. They take the lock, so it is not held meanwhile.
-        while (blockEndsRunning_.load() != 0)
-            std::this_thread::yield();
+        // A suspend or resume under way ends first; those that come later
+        // see the close begun and touch nothing.
         const std::lock_guard<std::recursive_mutex> oneAtATime (lifecycle_);
         stopBlocks();
-        // No block touches the guard once it is deleted, nor the end of one
-        // (which sees the close begun, and drops its calls without waiting).
-        while (blocksRunning_.load() != 0 || blockEndsRunning_.load() != 0)
-            std::this_thread::yield();
-        try
-        {
-            // Closing the editor the way the host's effEditClose does keeps
-            // the host's thread the framework's message thread while the
-            // editor's window goes: a close with the editor open would
-            // otherwise hand the message thread back to the framework before
-            // the window is gone, and the window's repaint timer could fire
-            // under the teardown.
-            if (editorOpen_)
-            {
-                wrapped_.dispatcher (&wrapped_, effEditClose, 0, 0, nullptr, 0.0f);
-                editorOpen_ = false;
-            }
-            // The wrapper deletes itself and its effect.
-            result = wrapped_.dispatcher (&wrapped_, effClose, 0, 0, nullptr, 0.0f);
-        }
-        catch (...)
-        {
-            if (endingThread())
-                throw;
-        }
     }
+    // Every call and block of another thread ends: those under way finish,
+    // those that come now pass their audio through or return at once.
+    awaitNoCalls();
+    VstIntPtr result = 0;
+    try
+    {
+        // Closing the editor the way the host's effEditClose does keeps the
+        // host's thread the framework's message thread while the editor's
+        // window goes: a close with the editor open would otherwise hand the
+        // message thread back to the framework before the window is gone,
+        // and the window's repaint timer could fire under the teardown.
+        if (editorOpen_)
+        {
+            wrapped_.dispatcher (&wrapped_, effEditClose, 0, 0, nullptr, 0.0f);
+            editorOpen_ = false;
+        }
+        // The wrapper deletes itself and its effect.
+        result = wrapped_.dispatcher (&wrapped_, effClose, 0, 0, nullptr, 0.0f);
+    }
+    catch (...)
+    {
+        if (endingThread())
+            throw;
+    }
+    // Calls the host made meanwhile, from the wrapper's callbacks or other
+    // threads, returned at once; the last of them leaves the guard.
+    awaitNoCalls();
     delete this;
     return result;
 }
@@ -280,75 +338,115 @@ void KRTHostGuard::stopBlocks() noexcept
         std::this_thread::yield();
 }
 
-KRTHostGuard::BlockThread* KRTHostGuard::ownBlockThread() noexcept
+void KRTHostGuard::awaitNoCalls() const noexcept
+{
+    while (callsRunning_.load() != 0)
+        std::this_thread::yield();
+}
+
+KRTHostGuard::CallingThread* KRTHostGuard::ownSlot() noexcept
 {
     const std::thread::id self = std::this_thread::get_id();
-    for (BlockThread& slot : blockThreads_)
+    for (CallingThread& slot : callingThreads_)
         if (slot.thread.load() == self)
             return &slot;
     return nullptr;
 }
 
-KRTHostGuard::BlockThread* KRTHostGuard::enterBlock() noexcept
+KRTHostGuard::CallingThread* KRTHostGuard::enter (bool waitsForSlot) noexcept
 {
-    if (BlockThread* own = ownBlockThread())
+    if (CallingThread* own = ownSlot())
     {
         ++own->depth;
         return own;
     }
     const std::thread::id self = std::this_thread::get_id();
-    for (BlockThread& slot : blockThreads_)
+    for (;;)
     {
-        std::thread::id none;
-        if (slot.thread.compare_exchange_strong (none, self))
+        for (CallingThread& slot : callingThreads_)
         {
-            slot.depth = 1;
-            slot.deferred = Deferred();
-            return &slot;
+            std::thread::id none;
+            if (slot.thread.compare_exchange_strong (none, self))
+            {
+                slot.depth = 1;
+                slot.deferred = Deferred();
+                return &slot;
+            }
         }
+        if (! waitsForSlot)
+            return nullptr;
+        std::this_thread::yield();
     }
-    return nullptr;
 }
 
-void KRTHostGuard::leaveBlock (BlockThread* self)
+void KRTHostGuard::leave (CallingThread* self)
+{
+    bool closeHere = false;
+    if (self != nullptr && self->depth == 1)
+    {
+        try
+        {
+            // What the host asked for from inside, now that nothing of this
+            // thread runs in the wrapper: its own doing, so these may wait
+            // for other threads' blocks and allocate here. The slot stays
+            // this thread's meanwhile, so that calls made from inside these
+            // are deferred in turn, and made next.
+            for (;;)
+            {
+                const Deferred deferred = std::exchange (self->deferred, Deferred());
+                if (! deferred.suspend && ! deferred.resume && ! deferred.close)
+                    break;
+                if (deferred.suspend)
+                    setMains (false);
+                if (deferred.resume)
+                    setMains (true);
+                closeHere = closeHere || (deferred.close && ! closing_.exchange (true));
+            }
+        }
+        catch (...)
+        {
+            leaveAsTheThreadEnds (self);
+            throw;
+        }
+    }
+    release (self);
+    if (closeHere)
+        finishClose();
+}
+
+void KRTHostGuard::leaveAsTheThreadEnds (CallingThread* self)
+{
+    bool closeHere = false;
+    if (self != nullptr && self->depth == 1)
+    {
+        // The thread goes on ending here and must run no more of the host's
+        // code (another end inside would abort the process): a suspend and
+        // a resume go to the next such call. A suspend stops blocks from
+        // reaching the wrapper at once, as the host meant. The close cannot
+        // wait for another call, so it is made here.
+        const Deferred deferred = std::exchange (self->deferred, Deferred());
+        if (deferred.suspend)
+        {
+            leftSuspend_.store (true);
+            if (! deferred.resume)
+                resumed_.store (false);
+        }
+        if (deferred.resume)
+            leftResume_.store (true);
+        closeHere = deferred.close && ! closing_.exchange (true);
+    }
+    release (self);
+    if (closeHere)
+        finishClose();
+}
+
+void KRTHostGuard::release (CallingThread* self) noexcept
 {
     // The count goes last: once it is gone, a close on another thread may
     // delete the guard.
-    if (self == nullptr || --self->depth > 0)
-    {
-        blocksRunning_.fetch_sub (1);
-        return;
-    }
-    const Deferred deferred = self->deferred;
-    self->thread.store (std::thread::id());
-    if (! deferred.suspend && ! deferred.resume && ! deferred.close)
-    {
-        blocksRunning_.fetch_sub (1);
-        return;
-    }
-    // What the host asked for from inside the block, now that it is over:
-    // its own doing, so these may wait for other threads' blocks and
-    // allocate here. They wait for blocks, so this one stops counting as
-    // one first; a close on another thread waits for them as well, and can
-    // see them once it sees this block's count gone, or they see the close
-    // begun and are dropped. Their count goes last, also when the host's
-    // callback ends this thread inside them.
-    blockEndsRunning_.fetch_add (1);
-    blocksRunning_.fetch_sub (1);
-    bool closeHere = false;
-    {
-        const CountDown ending (blockEndsRunning_);
-        if (! closing_.load())
-        {
-            if (deferred.suspend)
-                setMains (false);
-            if (deferred.resume)
-                setMains (true);
-            closeHere = deferred.close && ! closing_.exchange (true);
-        }
-    }
-    if (closeHere)
-        finishClose();
+    if (self != nullptr && --self->depth == 0)
+        self->thread.store (std::thread::id());
+    callsRunning_.fetch_sub (1);
 }
 
 template <typename Sample>
@@ -357,46 +455,37 @@ void KRTHostGuard::process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sam
 {
     if (frames < 0)
         return;
-    // Counted from before the guard is first touched until after it is last
-    // touched: a close waits for the count.
-    blocksRunning_.fetch_add (1);
-    BlockThread* const self = enterBlock();
-    try
-    {
-        // Counted as inside the wrapper before it is known to be resumed: a
-        // suspend either sees the count, or the block sees the suspend.
-        wrapperBlocks_.fetch_add (1);
-        const CountDown inside (wrapperBlocks_);
-        if (self == nullptr || ! resumed_.load())
-            passThrough (inputs, outputs, frames);
-        else if (wrapperCanTake (inputs, outputs))
-            wrapped (&wrapped_, inputs, outputs, frames);
-        else if (! piecesBusy_.test_and_set())
+    inside (false, [&] (CallingThread* self) {
+        try
         {
-            // The guard's buffers are one thread's at a time.
-            struct Release
+            // Counted as inside the wrapper before it is known to be resumed:
+            // a suspend either sees the count, or the block sees the suspend.
+            wrapperBlocks_.fetch_add (1);
+            const CountDown insideWrapper (wrapperBlocks_);
+            if (self == nullptr || ! resumed_.load())
+                passThrough (inputs, outputs, frames);
+            else if (wrapperCanTake (inputs, outputs))
+                wrapped (&wrapped_, inputs, outputs, frames);
+            else if (! piecesBusy_.test_and_set())
             {
-                std::atomic_flag& flag;
-                ~Release() { flag.clear(); }
-            } release { piecesBusy_ };
-            processInPieces (lanes, wrapped, inputs, outputs, frames);
+                // The guard's buffers are one thread's at a time.
+                struct Release
+                {
+                    std::atomic_flag& flag;
+                    ~Release() { flag.clear(); }
+                } release { piecesBusy_ };
+                processInPieces (lanes, wrapped, inputs, outputs, frames);
+            }
+            else
+                passThrough (inputs, outputs, frames);
         }
-        else
-            passThrough (inputs, outputs, frames);
-    }
-    catch (...)
-    {
-        // The host's callback ended its thread: the block ends as any
-        // other, so that suspends and closes still find it over, and the
-        // unwinding goes on, as it must.
-        if (endingThread())
+        catch (...)
         {
-            leaveBlock (self);
-            throw;
+            if (endingThread())
+                throw;
         }
-    }
-    // May delete the guard: nothing of it is touched after.
-    leaveBlock (self);
+        return 0;
+    });
 }
 
 template <typename Sample>

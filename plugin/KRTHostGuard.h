@@ -33,18 +33,23 @@
       whichever threads they come, and each waits until the blocks inside
       the wrapper have finished (blocks that start meanwhile pass their
       audio through), so that the wrapper never prepares, releases or goes
-      away under a block. Made by a thread from inside a block it is running
-      (a host's callback during processing), such a call returns at once and
-      takes effect when that thread's outermost block ends: that block is
-      processed as it began. Once a close has begun, nothing else reaches
-      the wrapper (calls left to the ends of blocks are dropped, a second
-      close returns at once), and the guard goes only once no block touches
-      it;
+      away under a block. Made by a thread from inside another call of its
+      own to the effect (a host's callback while it processes, or while the
+      wrapper resumes), such a call returns at once and takes effect when
+      that thread's outermost call ends: the wrapper never goes or changes
+      under a call of its own. Once a close has begun, nothing else reaches
+      the wrapper (calls left to the ends of others are dropped, a second
+      close returns at once, blocks pass their audio through), and the guard
+      goes only once no call or block of any thread touches it;
     - a host thread that ends inside a block or inside one of these calls
       (pthread_exit or a cancellation from the host's callback) ends them as
-      they end otherwise, and goes on ending;
-    - blocks on more threads at once than kBlockThreads: those beyond pass
-      their audio through, each thread in buffers of its own;
+      they end otherwise, and goes on ending. What it asked for from inside
+      and had not yet made goes to the next suspend, resume or close of any
+      thread, made before it (a suspend stops blocks from reaching the
+      wrapper at once); a close it asked for is made as it ends;
+    - blocks on more threads at once than kCallingThreads: those beyond pass
+      their audio through, each thread in buffers of its own; other calls
+      beyond them wait for a thread to leave;
     - a block whose buffers are all present, none shared, and none an input
       of another channel goes to the wrapper as it is;
     - any other block runs through buffers of the guard's own, prepared at
@@ -114,19 +119,21 @@ private:
         bool close = false;
     };
 
-    /** A thread running blocks of this effect; only that thread reads or
-        writes `depth` and `deferred` while it holds the slot. */
-    struct BlockThread
+    /** A thread inside the effect: running blocks or making calls of the
+        host's. Only that thread reads or writes `depth` and `deferred`
+        while it holds the slot. */
+    struct CallingThread
     {
         std::atomic<std::thread::id> thread {}; ///< the holder; no thread when free
-        int depth = 0;                          ///< its blocks, nested in one another
+        int depth = 0;                          ///< its blocks and calls, nested in one another
         Deferred deferred;
     };
 
-    /** Threads that can run blocks of one effect at once. Hosts use one; a
-        block on a thread beyond these passes its audio through, touching
-        nothing of the guard's but its count. */
-    static constexpr size_t kBlockThreads = 8;
+    /** Threads that can be inside one effect at once. Hosts use two or
+        three; a block on a thread beyond these passes its audio through,
+        touching nothing of the guard's but its count, and a parameter call
+        goes on untracked. */
+    static constexpr size_t kCallingThreads = 8;
 
     explicit KRTHostGuard (AEffect& effect);
 
@@ -138,36 +145,54 @@ private:
     static void processCallback (AEffect* effect, float** inputs, float** outputs, int frames);
     static void processDoubleCallback (AEffect* effect, double** inputs, double** outputs, int frames);
 
-    /** The host's call. Throws only the forced unwind of a host thread that
-        ends inside it. */
-    VstIntPtr dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt);
+    /** Runs `call` (given the calling thread's slot, null when it has none)
+        as one call or block of the host's: counted, and in the calling
+        thread's slot, taken for it (waiting for one when `waitsForSlot`).
+        At the thread's outermost call, makes the calls it deferred after,
+        which may delete the guard. Throws only the forced unwind of a host
+        thread that ends inside. */
+    template <typename Call>
+    auto inside (bool waitsForSlot, Call&& call) -> decltype (call (nullptr));
+    /** The host's call, other than effClose. Throws only the forced unwind
+        of a host thread that ends inside it. */
+    VstIntPtr dispatch (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
     /** effMainsChanged: a resume (`on`) or a suspend, once no block is inside
-        the wrapper and no other such call or close is under way; nothing
-        once a close has begun. */
+        the wrapper and no other such call or close is under way, after those
+        that ended threads left; nothing once a close has begun. Throws only
+        a forced unwind. */
     VstIntPtr setMains (bool on);
-    /** effClose: closes the wrapper and deletes the guard, or, from inside a
-        block of the calling thread, leaves both to the end of that block; a
-        second close returns at once. */
+    /** The suspend or resume itself, under `lifecycle_`. */
+    VstIntPtr changeMains (bool on);
+    /** effClose: closes the wrapper and deletes the guard, or, from inside
+        another call of the calling thread, leaves both to the end of its
+        outermost call; a second close returns at once. */
     VstIntPtr close();
-    /** The close itself, by the one caller that began it (set `closing_`):
-        waits for the calls left to the ends of blocks, stops blocks from
-        reaching the wrapper, waits until none touches the guard, closes the
-        wrapper and deletes the guard. */
+    /** The close itself, by the one caller that began it (set `closing_`),
+        on a thread with no call of its own inside: stops blocks from
+        reaching the wrapper, waits until no call or block of another thread
+        touches the guard, closes the wrapper and deletes the guard. */
     VstIntPtr finishClose();
     /** Stops letting blocks into the wrapper and waits until none is inside
         it; blocks that start meanwhile pass their audio through. */
     void stopBlocks() noexcept;
-    /** The slot of the calling thread while it runs a block; else null. */
-    BlockThread* ownBlockThread() noexcept;
-    /** Takes the calling thread's slot for a block; null when none is free. */
-    BlockThread* enterBlock() noexcept;
-    /** Ends a block of the calling thread, which holds `self` (null: no
-        slot), and stops counting it; at its outermost block, frees the slot
-        first and makes the calls the thread deferred after, which may delete
-        the guard. Throws only a forced unwind, as dispatch does. */
-    void leaveBlock (BlockThread* self);
-    /** One block of the host's. Throws only the forced unwind of a host
-        thread that ends inside the block. */
+    /** Waits until no call or block runs. */
+    void awaitNoCalls() const noexcept;
+    /** The slot of the calling thread while it is inside; else null. */
+    CallingThread* ownSlot() noexcept;
+    /** Takes the calling thread's slot for one more call or block; null when
+        none is free and `waitsForSlot` is not set. */
+    CallingThread* enter (bool waitsForSlot) noexcept;
+    /** Ends a call or block of the calling thread, which holds `self` (null:
+        no slot); at its outermost, makes the calls it deferred first, then
+        frees the slot and stops counting, and may delete the guard. Throws
+        only a forced unwind. */
+    void leave (CallingThread* self);
+    /** As leave, for a thread that is ending: the calls it deferred are left
+        to the next suspend, resume or close, but a close, made here. */
+    void leaveAsTheThreadEnds (CallingThread* self);
+    /** Frees the slot at the outermost call and stops counting the call. */
+    void release (CallingThread* self) noexcept;
+    /** One block of the host's. */
     template <typename Sample>
     void process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int), Sample** inputs,
                   Sample** outputs, int frames);
@@ -193,21 +218,25 @@ private:
     bool editorOpen_ = false;
     /** Blocks reach the wrapper: between a resume and the next suspend. */
     std::atomic<bool> resumed_ { false };
-    /** Blocks running now, on any thread: the guard stays while any does. */
-    std::atomic<int> blocksRunning_ { 0 };
+    /** Calls and blocks running now, on any thread: the guard stays while
+        any does. */
+    std::atomic<int> callsRunning_ { 0 };
     /** Blocks inside the wrapper now. */
     std::atomic<int> wrapperBlocks_ { 0 };
-    /** Threads making the calls they deferred, their blocks over. */
-    std::atomic<int> blockEndsRunning_ { 0 };
+    /** A suspend and a resume that host threads asked for from inside and
+        left undone as they ended; made by the next suspend or resume. */
+    std::atomic<bool> leftSuspend_ { false };
+    std::atomic<bool> leftResume_ { false };
     /** A close has begun: no other call reaches the wrapper. */
     std::atomic<bool> closing_ { false };
     /** Held by a suspend, resume or close while it reaches the wrapper, so
-        that they meet it one at a time. Recursive: the wrapper calls the
-        host back from inside them, and a host may answer with another. */
+        that they meet it one at a time. Calls made from inside one are
+        deferred; recursive all the same, so that no path that meets it twice
+        on one thread waits for itself. */
     std::recursive_mutex lifecycle_;
     /** A thread runs a block through the guard's buffers. */
     std::atomic_flag piecesBusy_ = ATOMIC_FLAG_INIT;
-    std::array<BlockThread, kBlockThreads> blockThreads_;
+    std::array<CallingThread, kCallingThreads> callingThreads_;
     Lanes<float> floatLanes_;
     Lanes<double> doubleLanes_;
 };

@@ -24,6 +24,7 @@
 
 #include "TLM0029ParameterConversions.h"
 #include "common/HostThreadEnd.h"
+#include "common/ThreadWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -516,20 +517,39 @@ void nonsenseBlockSize(Report& report, int announced)
             expectFinite(report, *plugin, source, frames, shape);
 }
 
-/** What a host does from its time-info callback, which the plug-in makes
-    while it processes a block. */
-enum class FromInsideBlock
+/** What a host does from a callback the plug-in makes inside another call:
+    its time-info callback while it processes a block, or its process-level
+    callback while it resumes. */
+enum class FromInside
 {
     Suspend,          ///< suspends
     SuspendAndResume, ///< suspends and resumes, as a host restarting the plug-in
     Close,            ///< closes the instance
 };
 
+/** A host callback that makes `call` the first time it runs, and sets
+    `called` then. */
+std::function<void()> callOnce(VstPlugin& plugin, FromInside call, bool& called)
+{
+    return [&plugin, call, &called] {
+        if (std::exchange(called, true))
+            return;
+        if (call == FromInside::Close)
+        {
+            plugin.close();
+            return;
+        }
+        plugin.setActive(false);
+        if (call == FromInside::SuspendAndResume)
+            plugin.setActive(true);
+    };
+}
+
 /** The host's call from inside a block returns, the block is processed as it
     began, and the call takes effect when the block ends: after a suspend the
     audio passes through, after a restart the instance processes as one that
     was restarted between blocks, after a close it is gone. */
-void callFromInsideBlock(Report& report, FromInsideBlock call)
+void callFromInsideBlock(Report& report, FromInside call)
 {
     auto careless = openGained(kRate, 512);
     auto reference = openGained(kRate, 512);
@@ -539,19 +559,7 @@ void callFromInsideBlock(Report& report, FromInsideBlock call)
     expectAsReference<float>(report, *careless, *reference, source, 2048, Shape::Separate);
 
     bool called = false;
-    careless->duringGetTime = [&] {
-        if (called)
-            return;
-        called = true;
-        if (call == FromInsideBlock::Close)
-        {
-            careless->close();
-            return;
-        }
-        careless->setActive(false);
-        if (call == FromInsideBlock::SuspendAndResume)
-            careless->setActive(true);
-    };
+    careless->duringGetTime = callOnce(*careless, call, called);
     report.step("the block the host calls from");
     expectAsReference<float>(report, *careless, *reference, source, 4096, Shape::OutputsShared);
     if (!called)
@@ -560,18 +568,18 @@ void callFromInsideBlock(Report& report, FromInsideBlock call)
 
     switch (call)
     {
-    case FromInsideBlock::Suspend:
+    case FromInside::Suspend:
         expectPassedThrough<float>(report, *careless, source, 512, Shape::Separate);
         reference->setActive(false);
         expectAlikeAfterResume(report, *careless, *reference, source);
         break;
-    case FromInsideBlock::SuspendAndResume:
+    case FromInside::SuspendAndResume:
         reference->setActive(false);
         reference->setActive(true);
         for (const int frames : {512, 4096})
             expectAsReference<float>(report, *careless, *reference, source, frames, Shape::Separate);
         break;
-    case FromInsideBlock::Close:
+    case FromInside::Close:
         // Only the library is left to unload.
         report.step("unload");
         careless.reset();
@@ -640,6 +648,35 @@ void closeDuringLastBlock(Report& report, const std::vector<bool>& fromInside)
 /** Set on the host thread whose block the host's callback ends. */
 thread_local bool endsInsideItsBlock = false;
 
+/** Runs a block on a thread of its own, marked `endsInsideItsBlock`, that
+    the host's callback ends by pthread_exit or a cancellation: the thread
+    has to end so, and the host to live on. */
+void blockOnAnEndingThread(Report& report, VstPlugin& plugin, Source& source, bool cancelled)
+{
+    struct Ending
+    {
+        VstPlugin* plugin;
+        Block<float> block;
+    };
+    Ending ending {&plugin, Block<float>(source.next<float>(512), Shape::Separate)};
+    pthread_t thread;
+    const auto runEndingBlock = [](void* argument) -> void* {
+        Ending& ending = *static_cast<Ending*>(argument);
+        endsInsideItsBlock = true;
+        process(*ending.plugin, ending.block, 512);
+        return argument; // not reached: the host's callback ends the thread
+    };
+    if (pthread_create(&thread, nullptr, runEndingBlock, &ending) != 0)
+    {
+        report.fail("no thread for the block");
+        return;
+    }
+    void* result = nullptr;
+    pthread_join(thread, &result);
+    if (result != (cancelled ? PTHREAD_CANCELED : nullptr))
+        report.fail("the thread did not end inside its block");
+}
+
 /** A host whose callback ends its thread inside a block, by pthread_exit or
     a cancellation: the thread ends and the host lives on; its main thread
     then suspends, resumes and processes as a careful host's would. */
@@ -653,28 +690,7 @@ void threadEndsInsideBlock(Report& report, bool cancelled)
             endCallingThread(cancelled);
     };
     report.step("the block whose thread ends");
-    struct Ending
-    {
-        VstPlugin* plugin;
-        Block<float> block;
-    };
-    Ending ending {careless.get(), Block<float>(source.next<float>(512), Shape::Separate)};
-    pthread_t thread;
-    const auto runEndingBlock = [](void* argument) -> void* {
-        Ending& ending = *static_cast<Ending*>(argument);
-        endsInsideItsBlock = true;
-        process(*ending.plugin, ending.block, 512);
-        return argument; // not reached: the block ends the thread
-    };
-    if (pthread_create(&thread, nullptr, runEndingBlock, &ending) != 0)
-    {
-        report.fail("no thread for the block");
-        return;
-    }
-    void* result = nullptr;
-    pthread_join(thread, &result);
-    if (result != (cancelled ? PTHREAD_CANCELED : nullptr))
-        report.fail("the thread did not end inside its block");
+    blockOnAnEndingThread(report, *careless, source, cancelled);
     careless->duringGetTime = nullptr;
 
     report.step("suspend");
@@ -782,28 +798,132 @@ void threadEndsInsideACallLeftToItsBlocksEnd(Report& report, bool cancelled)
             endCallingThread(cancelled);
     };
     report.step("the block whose resume ends its thread");
-    struct Ending
-    {
-        VstPlugin* plugin;
-        Block<float> block;
-    };
-    Ending ending {careless.get(), Block<float>(source.next<float>(512), Shape::Separate)};
-    pthread_t thread;
-    const auto runEndingBlock = [](void* argument) -> void* {
-        Ending& ending = *static_cast<Ending*>(argument);
-        endsInsideItsBlock = true;
-        process(*ending.plugin, ending.block, 512);
-        return argument; // not reached: the resume ends the thread
-    };
-    if (pthread_create(&thread, nullptr, runEndingBlock, &ending) != 0)
-    {
-        report.fail("no thread for the block");
+    blockOnAnEndingThread(report, *careless, source, cancelled);
+    careless->duringGetTime = nullptr;
+    careless->duringGetProcessLevel = nullptr;
+
+    report.step("suspend");
+    careless->setActive(false);
+    auto reference = openGained(kRate, 512);
+    expectAlikeAfterResume(report, *careless, *reference, source);
+}
+
+/** A host that answers the wrapper's question inside a resume with a
+    suspend, a restart or a close on the same thread: each takes effect once
+    the resume is over, so the wrapper is neither released nor deleted under
+    its own call. Then the plug-in passes audio through, processes it, or is
+    gone. */
+void callFromInsideResume(Report& report, FromInside call)
+{
+    auto plugin = openGained(kRate, 512);
+    Source source;
+    bool answered = false;
+    plugin->duringGetProcessLevel = callOnce(*plugin, call, answered);
+    report.step("resume, answered from inside");
+    plugin->setActive(true);
+    if (!answered)
+        report.fail("the wrapper never asked for the process level inside its resume");
+    if (call == FromInside::Close)
         return;
+    plugin->duringGetProcessLevel = nullptr;
+    if (call == FromInside::Suspend)
+        expectPassedThrough<float>(report, *plugin, source, 512, Shape::Separate);
+    else
+        expectFinite(report, *plugin, source, 512, Shape::Separate);
+}
+
+/** Marks the host thread whose block waits inside while the plug-in closes. */
+thread_local bool holdsItsBlock = false;
+
+/** A host's UI thread closes the plug-in while its audio thread is in a
+    block, and a third thread suspends, resumes, idles and reads a parameter
+    meanwhile: those calls return without reaching the framework's wrapper,
+    and the plug-in goes only once they have left it. */
+void callsFromAnotherThreadDuringTheClose(Report& report)
+{
+    constexpr int kRounds = 10;
+    Source source;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const std::string at = "round " + std::to_string(round);
+        report.step(at + ": open");
+        auto plugin = openGained(kRate, 512);
+        plugin->setActive(true);
+        std::atomic<bool> inBlock {false};
+        std::atomic<bool> go {false};
+        plugin->duringGetTime = [&] {
+            if (!holdsItsBlock)
+                return;
+            inBlock.store(true);
+            while (!go.load())
+                std::this_thread::yield();
+        };
+        Block<float> block(source.next<float>(512), Shape::Separate);
+        std::thread audio([&] {
+            holdsItsBlock = true;
+            process(*plugin, block, 512);
+        });
+        while (!inBlock.load())
+            std::this_thread::yield();
+        report.step(at + ": close while the block waits");
+        // The close begins long before the other thread is made, as a rule;
+        // then that thread's first call waits for the close, which waits for
+        // the block. Should it come first, the close waits for it instead.
+        std::atomic<pid_t> closerId {0};
+        std::thread closer([&] {
+            closerId.store(ownThreadId());
+            plugin->close();
+        });
+        report.step(at + ": another thread's calls during the close");
+        std::atomic<pid_t> callerId {0};
+        std::atomic<bool> callerDone {false};
+        std::thread caller([&] {
+            callerId.store(ownThreadId());
+            plugin->setActive(false);
+            plugin->setActive(true);
+            plugin->dispatch(effEditIdle);
+            AEffect& effect = plugin->effect();
+            effect.getParameter(&effect, 0);
+            callerDone.store(true);
+        });
+        const auto waits = [](const std::atomic<pid_t>& id) { return id.load() != 0 && waitsOnAFutex(id.load()); };
+        while (!callerDone.load() && !waits(callerId) && !waits(closerId))
+            std::this_thread::yield();
+        go.store(true);
+        audio.join();
+        closer.join();
+        caller.join();
+        report.step(at + ": unload");
+        plugin.reset();
     }
-    void* result = nullptr;
-    pthread_join(thread, &result);
-    if (result != (cancelled ? PTHREAD_CANCELED : nullptr))
-        report.fail("the thread did not end inside the resume");
+}
+
+/** A block restarts the plug-in from inside and the host's callback ends
+    its thread there, and again wherever it runs on that thread (as a host
+    that cancels its audio thread does): the ending thread runs no more of
+    the host's code, so the second end never comes (it would abort the
+    process), and the host's main thread then suspends, resumes and
+    processes as a careful host's would. */
+void threadEndsAfterARestartFromInside(Report& report, bool cancelled)
+{
+    auto careless = openGained(kRate, 512);
+    careless->setActive(true);
+    Source source;
+    // A first block, as a host's audio thread runs before it is cancelled.
+    expectFinite(report, *careless, source, 512, Shape::Separate);
+    careless->duringGetTime = [&careless, cancelled] {
+        if (!endsInsideItsBlock)
+            return;
+        careless->setActive(false);
+        careless->setActive(true);
+        endCallingThread(cancelled);
+    };
+    careless->duringGetProcessLevel = [cancelled] {
+        if (endsInsideItsBlock)
+            endCallingThread(cancelled);
+    };
+    report.step("the block that restarts and whose thread ends");
+    blockOnAnEndingThread(report, *careless, source, cancelled);
     careless->duringGetTime = nullptr;
     careless->duringGetProcessLevel = nullptr;
 
@@ -815,15 +935,6 @@ void threadEndsInsideACallLeftToItsBlocksEnd(Report& report, bool cancelled)
 
 /** Threads whose blocks the plug-in runs at once: more go through unprocessed. */
 constexpr int kProcessingThreads = 8;
-
-/** Whether thread `tid` of this process waits in the kernel on a futex, as
-    a thread does that waits for a lock another thread holds. */
-bool waitsOnAFutex(pid_t tid)
-{
-    std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
-    long number = -1;
-    return static_cast<bool>(syscall >> number) && number == SYS_futex;
-}
 
 /** Two threads that pass their audio through at once, beside `heldBlocks`
     blocks of other threads that the host holds inside the plug-in (the
@@ -1120,12 +1231,16 @@ std::vector<MisuseCase> allCases()
         cases.push_back({std::string("NonsenseBlockSize_") + name,
                          [size = size](Report& r) { nonsenseBlockSize(r, size); }});
 
-    const std::pair<const char*, FromInsideBlock> calls[] = {{"Suspend", FromInsideBlock::Suspend},
-                                                              {"SuspendAndResume", FromInsideBlock::SuspendAndResume},
-                                                              {"Close", FromInsideBlock::Close}};
+    const std::pair<const char*, FromInside> calls[] = {{"Suspend", FromInside::Suspend},
+                                                         {"SuspendAndResume", FromInside::SuspendAndResume},
+                                                         {"Close", FromInside::Close}};
     for (const auto& [name, call] : calls)
+    {
         cases.push_back({std::string("FromInsideBlock_") + name,
                          [call = call](Report& r) { callFromInsideBlock(r, call); }});
+        cases.push_back({std::string("FromInsideResume_") + name,
+                         [call = call](Report& r) { callFromInsideResume(r, call); }});
+    }
 
     const std::pair<const char*, std::vector<bool>> lastBlocks[] = {
         {"NothingFromInside", {}}, {"SuspendFromInside", {false}}, {"RestartFromInside", {false, true}}};
@@ -1139,6 +1254,11 @@ std::vector<MisuseCase> allCases()
                      [](Report& r) { threadEndsInsideACallLeftToItsBlocksEnd(r, false); }});
     cases.push_back({"ThreadEndsInsideACallLeftToItsBlocksEnd_Cancellation",
                      [](Report& r) { threadEndsInsideACallLeftToItsBlocksEnd(r, true); }});
+    cases.push_back({"CallsFromAnotherThreadDuringTheClose", [](Report& r) { callsFromAnotherThreadDuringTheClose(r); }});
+    cases.push_back({"ThreadEndsAfterARestartFromInside_PthreadExit",
+                     [](Report& r) { threadEndsAfterARestartFromInside(r, false); }});
+    cases.push_back({"ThreadEndsAfterARestartFromInside_Cancellation",
+                     [](Report& r) { threadEndsAfterARestartFromInside(r, true); }});
     cases.push_back({"ThreadEndsInsideABlock_PthreadExit", [](Report& r) { threadEndsInsideBlock(r, false); }});
     cases.push_back({"ThreadEndsInsideABlock_Cancellation", [](Report& r) { threadEndsInsideBlock(r, true); }});
     cases.push_back({"ThreadsPassingThrough_NinthAndTenthBesideEightBlocks",

@@ -7,6 +7,7 @@
 
 #include "KRTHostGuard.h"
 #include "common/HostThreadEnd.h"
+#include "common/ThreadWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <ostream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -702,6 +704,212 @@ TEST (HostGuardCalls, AThreadEndingInsideACallLeftToItsBlocksEnd)
             EXPECT_EQ (result, cancelled ? PTHREAD_CANCELED : nullptr);
         }
         close (effect);
+        EXPECT_EQ (seen.overlaps(), 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Calls a host makes while another of its calls is under way: from inside
+// the wrapper's own call on the same thread, and from another thread while
+// the effect closes.
+
+/** The calls a host makes from the wrapper's callback inside a resume. */
+struct InsideResume
+{
+    const char* name;
+    std::vector<Call> fromInside;
+    std::vector<Call> seen; ///< what the wrapper sees, the host's first resume included
+    bool closed;
+};
+
+void PrintTo (const InsideResume& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+class CallsFromInsideAResume : public ::testing::TestWithParam<InsideResume>
+{
+};
+
+// The wrapper asks the host for its process level while it resumes, and the
+// host answers with a suspend, a restart or a close on the same thread:
+// each reaches the wrapper once its resume is over, never inside it (where
+// the wrapper would be torn down or released under its own call).
+TEST_P (CallsFromInsideAResume, ReachTheWrapperAfterIt)
+{
+    const InsideResume c = GetParam();
+    Seen seen;
+    bool answered = false;
+    AEffect* effect = nullptr;
+    effect = StandInWrapper::load (seen, {}, [&] (Call call) {
+        if (call != Call::Resume || std::exchange (answered, true))
+            return;
+        for (const Call made : c.fromInside)
+            if (made == Call::Close)
+                close (effect);
+            else
+                setActive (effect, made == Call::Resume);
+    });
+    ASSERT_NE (effect, nullptr);
+    setActive (effect, true);
+    if (! c.closed)
+    {
+        const Audio audio (64, 1);
+        const bool resumed = c.seen.back() == Call::Resume;
+        EXPECT_EQ (processSeparately (effect, audio).channels, (resumed ? doubled (audio) : audio).channels);
+        close (effect);
+    }
+    std::vector<Call> all = c.seen;
+    if (! c.closed)
+        all.push_back (Call::Close);
+    EXPECT_EQ (seen.calls(), all);
+    EXPECT_EQ (seen.overlaps(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    HostGuard, CallsFromInsideAResume,
+    ::testing::Values (
+        InsideResume { "Suspend", { Call::Suspend }, { Call::Resume, Call::Suspend }, false },
+        InsideResume { "Restart", { Call::Suspend, Call::Resume }, { Call::Resume, Call::Suspend, Call::Resume }, false },
+        InsideResume { "Close", { Call::Close }, { Call::Resume, Call::Close }, true },
+        InsideResume { "SuspendThenClose", { Call::Suspend, Call::Close }, { Call::Resume, Call::Suspend, Call::Close }, true }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+/** When another thread calls while the effect closes. */
+enum class DuringClose
+{
+    WhileItWaitsForTheLastBlock,
+    InsideTheWrappersClose,
+};
+
+class CallsDuringAClose : public ::testing::TestWithParam<DuringClose>
+{
+};
+
+// A host's UI thread closes the effect while another of its threads
+// suspends, resumes and idles it: those calls reach nothing, and the guard
+// goes only once they have left it (the sanitizer reports a touch of the
+// freed guard, as when the other thread waited on a lock the close held).
+// The other thread calls while the close waits for the audio thread's last
+// block, or from inside the wrapper's close; it is let go once it has
+// returned or waits for a lock.
+TEST_P (CallsDuringAClose, LeaveBeforeTheGuardGoes)
+{
+    constexpr int kRounds = 10;
+    const bool insideClose = GetParam() == DuringClose::InsideTheWrappersClose;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        Seen seen;
+        Count inBlock;
+        Count released;
+        std::atomic<pid_t> callerId { 0 };
+        std::atomic<bool> callerDone { false };
+        std::thread caller;
+        AEffect* effect = nullptr;
+        const auto callAndWait = [&] {
+            caller = std::thread ([&] {
+                callerId.store (ownThreadId());
+                setActive (effect, false);
+                setActive (effect, true);
+                effect->dispatcher (effect, effEditIdle, 0, 0, nullptr, 0.0f);
+                callerDone.store (true);
+            });
+            while (! callerDone.load() && (callerId.load() == 0 || ! waitsOnAFutex (callerId.load())))
+                std::this_thread::yield();
+        };
+        effect = StandInWrapper::load (
+            seen,
+            [&] (AEffect&) {
+                if (! callsFromInside)
+                    return;
+                inBlock.add();
+                released.waitFor (1);
+            },
+            [&] (Call call) {
+                if (call == Call::Close && insideClose)
+                    callAndWait();
+            });
+        ASSERT_NE (effect, nullptr);
+        setActive (effect, true);
+        std::thread audio;
+        if (! insideClose)
+            audio = std::thread ([&] {
+                callsFromInside = true;
+                processSeparately (effect, Audio (512, 1));
+            });
+        std::thread closer;
+        if (insideClose)
+            close (effect);
+        else
+        {
+            inBlock.waitFor (1);
+            closer = std::thread ([&] { close (effect); });
+            // A block that comes out as it went in shows the close begun.
+            const Audio probe (64, 3);
+            while (processSeparately (effect, probe).channels != probe.channels)
+                std::this_thread::yield();
+            callAndWait();
+            released.add();
+            audio.join();
+            closer.join();
+        }
+        caller.join();
+        EXPECT_EQ (seen.calls(), (std::vector<Call> { Call::Resume, Call::Close })) << "round " << round;
+        EXPECT_EQ (seen.overlaps(), 0) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HostGuard, CallsDuringAClose,
+                          ::testing::Values (DuringClose::WhileItWaitsForTheLastBlock,
+                                             DuringClose::InsideTheWrappersClose),
+                          [] (const auto& info) {
+                              return std::string (info.param == DuringClose::InsideTheWrappersClose
+                                                      ? "InsideTheWrappersClose"
+                                                      : "WhileItWaitsForTheLastBlock");
+                          });
+
+// A block restarts the effect from inside and its thread ends there; the
+// host's callback ends the thread again wherever it runs on it (as a host
+// cancelling its audio thread would): the thread must run no more of the
+// host's code as it ends, or the second end aborts the process. The restart
+// it asked for is made by the host's next call, from another thread.
+TEST (HostGuardCalls, AThreadEndingAfterARestartFromInsideLeavesItToTheNextCall)
+{
+    for (const bool cancelled : { false, true })
+    {
+        SCOPED_TRACE (cancelled ? "cancelled" : "pthread_exit");
+        Seen seen;
+        AEffect* effect = StandInWrapper::load (
+            seen,
+            [cancelled] (AEffect& host) {
+                if (! callsFromInside)
+                    return;
+                setActive (&host, false);
+                setActive (&host, true);
+                endCallingThread (cancelled);
+            },
+            [cancelled] (Call) {
+                if (callsFromInside)
+                    endCallingThread (cancelled);
+            });
+        ASSERT_NE (effect, nullptr);
+        setActive (effect, true);
+        pthread_t thread;
+        ASSERT_EQ (pthread_create (&thread, nullptr, [] (void* argument) -> void* {
+            callsFromInside = true;
+            processSeparately (static_cast<AEffect*> (argument), Audio (256, 2));
+            return argument; // not reached: the block ends the thread
+        }, effect), 0);
+        void* result = nullptr;
+        EXPECT_EQ (pthread_join (thread, &result), 0);
+        EXPECT_EQ (result, cancelled ? PTHREAD_CANCELED : nullptr);
+
+        setActive (effect, true);
+        const Audio audio (256, 1);
+        EXPECT_EQ (processSeparately (effect, audio).channels, doubled (audio).channels);
+        close (effect);
+        EXPECT_EQ (seen.calls(),
+                   (std::vector<Call> { Call::Resume, Call::Suspend, Call::Resume, Call::Resume, Call::Close }));
         EXPECT_EQ (seen.overlaps(), 0);
     }
 }
