@@ -23,6 +23,14 @@ private:
     std::atomic<int>& count_;
 };
 
+/** Clears a flag when it goes out of scope: a thread's hold on something
+    the guard lets one thread use at a time. */
+struct Release
+{
+    std::atomic_flag& flag;
+    ~Release() { flag.clear(); }
+};
+
 /** Whether the exception being handled is a host thread's forced unwind
     (pthread_exit, a cancellation), which carries no exception of C++'s: the
     reference that abi::__forced_unwind would bind is null. It must go on. */
@@ -107,16 +115,16 @@ VstIntPtr KRTHostGuard::dispatchCallback (AEffect* effect, int opcode, int index
     KRTHostGuard& guard = of (effect);
     if (opcode == effClose)
         return guard.close();
-    // The host's calls may wait for a slot: they never come from more than
-    // a few threads, and a call needs its slot for what it calls from inside.
+    // A call needs its slot for what the host calls from inside it.
     return guard.inside (true, [&] (CallingThread* self) { return guard.dispatch (*self, opcode, index, value, ptr, opt); });
 }
 
 void KRTHostGuard::setParameterCallback (AEffect* effect, int index, float value)
 {
     KRTHostGuard& guard = of (effect);
-    // Parameters come from the audio thread too: they never wait for a slot.
-    guard.inside (false, [&] (CallingThread*) {
+    // The wrapper reports some changes to the host from inside, and the
+    // host may answer with a call of its own: the call needs its slot.
+    guard.inside (true, [&] (CallingThread*) {
         try
         {
             if (! guard.closing_.load())
@@ -134,7 +142,7 @@ void KRTHostGuard::setParameterCallback (AEffect* effect, int index, float value
 float KRTHostGuard::getParameterCallback (AEffect* effect, int index)
 {
     KRTHostGuard& guard = of (effect);
-    return guard.inside (false, [&] (CallingThread*) {
+    return guard.inside (true, [&] (CallingThread*) {
         try
         {
             return guard.closing_.load() ? 0.0f : guard.wrapped_.getParameter (&guard.wrapped_, index);
@@ -266,6 +274,7 @@ VstIntPtr KRTHostGuard::changeMains (bool on)
     {
         floatLanes_.fitFrames (pieceFrames_);
         doubleLanes_.fitFrames (pieceFrames_);
+        firstBlockAhead_.store (true);
         resumed_.store (true);
     }
     return result;
@@ -390,17 +399,19 @@ void KRTHostGuard::leave (CallingThread* self)
             // thread runs in the wrapper: its own doing, so these may wait
             // for other threads' blocks and allocate here. The slot stays
             // this thread's meanwhile, so that calls made from inside these
-            // are deferred in turn, and made next.
-            for (;;)
+            // are deferred in turn, and made next. Each call leaves the set
+            // as it is made: should the thread end inside one, the rest is
+            // still there for leaveAsTheThreadEnds.
+            for (Deferred& deferred = self->deferred;;)
             {
-                const Deferred deferred = std::exchange (self->deferred, Deferred());
-                if (! deferred.suspend && ! deferred.resume && ! deferred.close)
-                    break;
-                if (deferred.suspend)
+                if (std::exchange (deferred.suspend, false))
                     setMains (false);
-                if (deferred.resume)
+                else if (std::exchange (deferred.resume, false))
                     setMains (true);
-                closeHere = closeHere || (deferred.close && ! closing_.exchange (true));
+                else if (std::exchange (deferred.close, false))
+                    closeHere = ! closing_.exchange (true) || closeHere;
+                else
+                    break;
             }
         }
         catch (...)
@@ -464,17 +475,16 @@ void KRTHostGuard::process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sam
             const CountDown insideWrapper (wrapperBlocks_);
             if (self == nullptr || ! resumed_.load())
                 passThrough (inputs, outputs, frames);
-            else if (wrapperCanTake (inputs, outputs))
-                wrapped (&wrapped_, inputs, outputs, frames);
-            else if (! piecesBusy_.test_and_set())
+            else if (! firstBlockAhead_.load())
+                processInWrapper (lanes, wrapped, inputs, outputs, frames);
+            else if (! firstBlockBusy_.test_and_set())
             {
-                // The guard's buffers are one thread's at a time.
-                struct Release
-                {
-                    std::atomic_flag& flag;
-                    ~Release() { flag.clear(); }
-                } release { piecesBusy_ };
-                processInPieces (lanes, wrapped, inputs, outputs, frames);
+                // The wrapper readies itself in the first block after a
+                // resume, unguarded: that block is one thread's, and other
+                // threads' blocks pass through meanwhile.
+                const Release release { firstBlockBusy_ };
+                processInWrapper (lanes, wrapped, inputs, outputs, frames);
+                firstBlockAhead_.store (false);
             }
             else
                 passThrough (inputs, outputs, frames);
@@ -486,6 +496,22 @@ void KRTHostGuard::process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sam
         }
         return 0;
     });
+}
+
+template <typename Sample>
+void KRTHostGuard::processInWrapper (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int),
+                                     Sample** inputs, Sample** outputs, int frames)
+{
+    if (wrapperCanTake (inputs, outputs))
+        wrapped (&wrapped_, inputs, outputs, frames);
+    else if (! piecesBusy_.test_and_set())
+    {
+        // The guard's buffers are one thread's at a time.
+        const Release release { piecesBusy_ };
+        processInPieces (lanes, wrapped, inputs, outputs, frames);
+    }
+    else
+        passThrough (inputs, outputs, frames);
 }
 
 template <typename Sample>

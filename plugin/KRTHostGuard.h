@@ -50,6 +50,9 @@
     - blocks on more threads at once than kCallingThreads: those beyond pass
       their audio through, each thread in buffers of its own; other calls
       beyond them wait for a thread to leave;
+    - the first block after a resume, in which the wrapper readies itself
+      unguarded, is one thread's: blocks of other threads meanwhile pass
+      their audio through;
     - a block whose buffers are all present, none shared, and none an input
       of another channel goes to the wrapper as it is;
     - any other block runs through buffers of the guard's own, prepared at
@@ -131,8 +134,8 @@ private:
 
     /** Threads that can be inside one effect at once. Hosts use two or
         three; a block on a thread beyond these passes its audio through,
-        touching nothing of the guard's but its count, and a parameter call
-        goes on untracked. */
+        touching nothing of the guard's but its count, and any other call
+        waits for one to leave. */
     static constexpr size_t kCallingThreads = 8;
 
     explicit KRTHostGuard (AEffect& effect);
@@ -147,7 +150,8 @@ private:
 
     /** Runs `call` (given the calling thread's slot, null when it has none)
         as one call or block of the host's: counted, and in the calling
-        thread's slot, taken for it (waiting for one when `waitsForSlot`).
+        thread's slot, taken for it (waiting for one when `waitsForSlot`,
+        as all but blocks do).
         At the thread's outermost call, makes the calls it deferred after,
         which may delete the guard. Throws only the forced unwind of a host
         thread that ends inside. */
@@ -196,6 +200,11 @@ private:
     template <typename Sample>
     void process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int), Sample** inputs,
                   Sample** outputs, int frames);
+    /** A block that may reach the wrapper: as it is, in pieces through the
+        guard's buffers, or passed through when another thread has those. */
+    template <typename Sample>
+    void processInWrapper (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int),
+                           Sample** inputs, Sample** outputs, int frames);
     template <typename Sample>
     bool wrapperCanTake (Sample* const* inputs, Sample* const* outputs) const noexcept;
     template <typename Sample>
@@ -236,6 +245,10 @@ private:
     std::recursive_mutex lifecycle_;
     /** A thread runs a block through the guard's buffers. */
     std::atomic_flag piecesBusy_ = ATOMIC_FLAG_INIT;
+    /** No block has reached the wrapper since the last resume. */
+    std::atomic<bool> firstBlockAhead_ { false };
+    /** A thread runs the first block after a resume. */
+    std::atomic_flag firstBlockBusy_ = ATOMIC_FLAG_INIT;
     std::array<CallingThread, kCallingThreads> callingThreads_;
     Lanes<float> floatLanes_;
     Lanes<double> doubleLanes_;

@@ -430,12 +430,18 @@ TEST_P (ThreadsPassingThrough, KeepEachThreadsAudioApart)
     Seen seen;
     Count held;
     Count released;
+    std::atomic<bool> holding { false };
     AEffect* effect = StandInWrapper::load (seen, [&] (AEffect&) {
+        if (! holding.load())
+            return;
         held.add();
         released.waitFor (1);
     });
     ASSERT_NE (effect, nullptr);
     setActive (effect, crowd.resumed);
+    // The first block after a resume is one thread's: it goes first.
+    processSeparately (effect, Audio (64, 0));
+    holding.store (true);
 
     std::vector<std::thread> holders;
     for (int h = 0; h < crowd.heldBlocks; ++h)
@@ -591,6 +597,7 @@ TEST (HostGuardCalls, NoBlockEntersTheWrapperOnceACloseBegan)
             });
         ASSERT_NE (effect, nullptr);
         setActive (effect, true);
+        processSeparately (effect, Audio (64, 0)); // past the first block, which is one thread's
         std::thread last ([&] {
             callsFromInside = true;
             processSeparately (effect, Audio (512, 1));
@@ -632,6 +639,9 @@ TEST (HostGuardCalls, TwoClosesCloseTheWrapperOnce)
         });
         ASSERT_NE (effect, nullptr);
         setActive (effect, true);
+        // Past the first block after the resume, which is one thread's
+        // (others pass through beside it, as they do once a close began).
+        processSeparately (effect, Audio (64, 0));
         std::thread audio ([&] {
             callsFromInside = true;
             processSeparately (effect, Audio (512, 1));
@@ -831,6 +841,7 @@ TEST_P (CallsDuringAClose, LeaveBeforeTheGuardGoes)
             });
         ASSERT_NE (effect, nullptr);
         setActive (effect, true);
+        processSeparately (effect, Audio (64, 0)); // past the first block, as above
         std::thread audio;
         if (! insideClose)
             audio = std::thread ([&] {
@@ -912,5 +923,73 @@ TEST (HostGuardCalls, AThreadEndingAfterARestartFromInsideLeavesItToTheNextCall)
                    (std::vector<Call> { Call::Resume, Call::Suspend, Call::Resume, Call::Resume, Call::Close }));
         EXPECT_EQ (seen.overlaps(), 0);
     }
+}
+
+// A block suspends and closes the effect from inside; the wrapper asks the
+// host for its process level in the suspend made at the block's end, and
+// the host's callback ends the thread there. The close the block asked for
+// is still made as the thread ends: nothing else would make it.
+TEST (HostGuardCalls, AThreadEndingInsideASuspendLeftToItsBlocksEndStillCloses)
+{
+    for (const bool cancelled : { false, true })
+    {
+        SCOPED_TRACE (cancelled ? "cancelled" : "pthread_exit");
+        Seen seen;
+        AEffect* effect = StandInWrapper::load (
+            seen,
+            [] (AEffect& host) {
+                if (! callsFromInside)
+                    return;
+                setActive (&host, false);
+                close (&host);
+            },
+            [cancelled] (Call call) {
+                if (callsFromInside && call == Call::Suspend)
+                    endCallingThread (cancelled);
+            });
+        ASSERT_NE (effect, nullptr);
+        setActive (effect, true);
+        pthread_t thread;
+        ASSERT_EQ (pthread_create (&thread, nullptr, [] (void* argument) -> void* {
+            callsFromInside = true;
+            processSeparately (static_cast<AEffect*> (argument), Audio (256, 2));
+            return argument; // not reached: the suspend ends the thread
+        }, effect), 0);
+        void* result = nullptr;
+        EXPECT_EQ (pthread_join (thread, &result), 0);
+        EXPECT_EQ (result, cancelled ? PTHREAD_CANCELED : nullptr);
+        EXPECT_EQ (seen.calls(), (std::vector<Call> { Call::Resume, Call::Suspend, Call::Close }));
+        EXPECT_EQ (seen.overlaps(), 0);
+    }
+}
+
+// The wrapper readies itself in the first block after a resume, unguarded:
+// while one thread's first block is inside, another thread's block passes
+// its audio through; the next reaches the wrapper.
+TEST (HostGuardCalls, TheFirstBlockAfterAResumeIsOneThreads)
+{
+    Seen seen;
+    Count inBlock;
+    Count released;
+    AEffect* effect = StandInWrapper::load (seen, [&] (AEffect&) {
+        if (! callsFromInside)
+            return;
+        inBlock.add();
+        released.waitFor (1);
+    });
+    ASSERT_NE (effect, nullptr);
+    setActive (effect, true);
+    std::thread first ([&] {
+        callsFromInside = true;
+        processSeparately (effect, Audio (64, 1));
+    });
+    inBlock.waitFor (1);
+    const Audio audio (64, 2);
+    EXPECT_EQ (processSeparately (effect, audio).channels, audio.channels);
+    released.add();
+    first.join();
+    EXPECT_EQ (processSeparately (effect, audio).channels, doubled (audio).channels);
+    close (effect);
+    EXPECT_EQ (seen.overlaps(), 0);
 }
 } // namespace
