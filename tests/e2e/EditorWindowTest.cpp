@@ -488,7 +488,11 @@ std::string wrongIn(const PngImage& picture, uint32_t background, const std::map
 // window after each idle call (the host takes it from the screen), from the
 // window's first frame on, whatever was presented before: the frames may be
 // right while the screen is not (the GL window held at its old size, a
-// frame for the old size swapped after the window grew). Both may also show
+// frame for the old size swapped after the window grew). Only while a host
+// scale change has reached the host's window and not yet the plug-in's
+// (the screen's height not that of the last frame: the pane changes the
+// width alone) does the screen show the host's own window, which is not
+// judged. Both may also show
 // a known-good picture at the same scale kept in place, the background
 // where the window grew; never a picture of another scale, nor black.
 // Opened at a host scale of 2 with the pane kept open (no artwork at scale
@@ -572,6 +576,8 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
         }
         else if (presented.empty())
             continue; // the host's window before the plug-in's first frame
+        else if (frame.height != presented.back()->height)
+            continue; // the host's window grown or shrunk for a new scale before the plug-in's
         else
             screens.push_back(&frame);
         if (c.keepsPicture && pictureShown && frame.uniform)
