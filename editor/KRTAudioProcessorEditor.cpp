@@ -27,7 +27,7 @@ namespace
 constexpr int kTimerIntervalMs = 16;
 constexpr int kTooltipDelayMs = 700;
 constexpr std::int64_t kWakeAfterNs = 4'000'000;
-// The longest a change of scale waits for a picture on its way to the
+// The longest a resize waits for a frame being drawn or on its way to the
 // screen: far beyond the slowest frame of a software renderer.
 constexpr std::int64_t kPictureWaitNs = 500'000'000;
 
@@ -581,32 +581,60 @@ void KRTAudioProcessorEditor::applySize (float scale, bool keepComponentScale)
     const KRTWindowSize size = KRTWindowSize::compute (scale, baseWidth(), hostScale.load(), isAAX());
     if (! keepComponentScale)
     {
+        const float interfaceScale = size.componentScale * hostScale.load();
+        if (interfaceScale != appliedScale)
+        {
+            appliedScale = interfaceScale;
+            scaleChanges.fetch_add (1);
+        }
         componentScale.exchange (size.componentScale);
-        awaitPictureOnItsWay();
     }
+    const bool newSize = getWidth() != size.width || getHeight() != size.height;
     // The X server takes what to do with the window's picture before the
     // window is resized.
     keepPictureOnResize = keepComponentScale;
     followWindowBackground();
     targetSize = { size.width, size.height };
+    if (newSize)
+        holdFrames();
+    const juce::ScopeGuard release { [this, newSize] {
+        if (newSize)
+            releaseFrames();
+    } };
     setBounds (getX(), getY(), size.width, size.height);
+    if (newSize)
+        TLMWindowBackground::sync (KRTToolkitDisplay());
 }
 
-void KRTAudioProcessorEditor::awaitPictureOnItsWay()
+void KRTAudioProcessorEditor::holdFrames()
 {
-    // A frame that showed its picture before it could see the new scale is
-    // swapped into the window at whatever size the window has by then: made
-    // smaller first, it would show the old picture's top left corner. The
-    // render thread clears the mark as its next frame begins; the bound only
-    // covers a render thread that stopped meanwhile. At the scale the
-    // window's pictures are painted at there is nothing to wait for.
-    const float pixels = juce::Component::getApproximateScaleFactorForComponent (this);
-    if (! pictureOnItsWay.load() || ! openGLContext.isAttached()
-        || componentScale.load() * hostScale.load() * pixels == lastRenderScale)
+    if (framesHeld++ == 0)
+        awaitFrameUnderway();
+}
+
+void KRTAudioProcessorEditor::releaseFrames()
+{
+    if (--framesHeld == 0)
+        resizeWaiting.store (false);
+}
+
+void KRTAudioProcessorEditor::awaitFrameUnderway()
+{
+    // A frame drawn for the window's old size but swapped after the resize
+    // goes to the window's top left at whatever size the window has by
+    // then: made smaller for a new scale, it would show the old picture's
+    // top left corner; grown, the software rasteriser's swap puts a black
+    // strip (the padding of its rows) beside the old picture. The render
+    // thread drops the mark as its next frame begins while a resize waits,
+    // and lets it go first; the bound only covers a render thread that
+    // stopped meanwhile. The wait is announced before the mark is read: a
+    // frame that begins after that waits itself.
+    resizeWaiting.store (true);
+    if (! frameUnderway.load() || ! openGLContext.isAttached())
         return;
     openGLContext.triggerRepaint();
     const std::int64_t end = steadyNow() + kPictureWaitNs;
-    while (pictureOnItsWay.load() && steadyNow() < end)
+    while (frameUnderway.load() && steadyNow() < end)
         std::this_thread::sleep_for (std::chrono::microseconds (100));
 }
 
@@ -616,6 +644,9 @@ void KRTAudioProcessorEditor::setScaleFactor (float newScale)
         const float factor = hostScaleOverDisplay (newScale);
         if (factor == hostScale.load())
             return;
+        // Counted before the scale changes: a frame that sees the new
+        // scale sees the change counted too (see showPictureAt).
+        scaleChanges.fetch_add (1);
         hostScale.exchange (factor);
         applySize (KRTWindowSize::scaleForPercent (factor, prefs.uiScale.value), false);
     });
@@ -632,6 +663,11 @@ void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool force)
 {
     if (! force && advancedPaneOpen == open)
         return;
+    // The frame being drawn is finished and on the screen before the display
+    // hears of the pane: drawn for the old size, it would take the pane's
+    // sketches for drawn without drawing the pane.
+    holdFrames();
+    const juce::ScopeGuard release { [this] { releaseFrames(); } };
     sketchHost.setAdvancedPaneOpen (open);
     if (force)
         taskButtons->setButtonValue (QZTaskAdvancedPane, open ? 1 : 0);

@@ -52,7 +52,7 @@ class KRTTexture;
  * a lock-free triple buffer. The OpenGL render callback (the framework's
  * render thread, woken by the timer) runs the processor's messages for the
  * display and composites the frame. Neither thread waits for the other,
- * but for one frame at a change of scale (`awaitPictureOnItsWay`).
+ * but for one frame at a resize (`awaitFrameUnderway`).
  * No exception leaves a callback of the host or the framework: each one
  * catches at its boundary and logs the first failure.
  */
@@ -355,17 +355,25 @@ private:
     /** Draws the frame's recorded steps into the picture where it changed.
         Render thread, inside the renderer frame on the picture. */
     void finishPicture();
-    /** Copies the whole picture into `windowFramebuffer`. Render thread. */
-    void showPicture (unsigned windowFramebuffer);
+    /** Copies the whole picture into `windowFramebuffer`, and fills what
+        lies beyond it there with `background`. Render thread. */
+    void showPicture (unsigned windowFramebuffer, const TLMRGBColor& background);
     /** Copies the picture, painted at `interfaceScale` (component scale ×
         host scale), into `windowFramebuffer` while that is still the
-        window's scale, and marks it on its way to the screen; shows
-        `background` alone otherwise. Render thread. */
+        window's scale and the window took no other scale since this frame
+        began; shows `background` alone otherwise. Render thread. */
     void showPictureAt (float interfaceScale, unsigned windowFramebuffer, const TLMRGBColor& background);
-    /** Before the window is resized for a new scale (already stored): lets
-        a picture on its way to the screen arrive first (the render thread's
-        next frame begins, woken here). Message thread. */
-    void awaitPictureOnItsWay();
+    /** Right before the window is resized: lets a frame being drawn or on
+        its way to the screen arrive first (the render thread's next frame
+        begins, woken here, and waits until `resizeWaiting` drops). Message
+        thread. */
+    void awaitFrameUnderway();
+    /** From `holdFrames` to the matching `releaseFrames` (they nest) no
+        frame begins: the first lets the frame underway arrive first
+        (`awaitFrameUnderway`), the last lets the next frame begin. Message
+        thread. */
+    void holdFrames();
+    void releaseFrames();
     /** Fills `windowFramebuffer` with `colour` alone, for a frame that
         cannot be shown whole. Render thread. */
     void showBackground (unsigned windowFramebuffer, const TLMRGBColor& colour);
@@ -461,9 +469,25 @@ private:
     bool pictureTopRowFirst = false;   ///< drawn with the clip origin at the top left
     bool pictureWhole = false;         ///< the picture holds a whole frame, fit to be shown again
     float shownScale = 0.0f;           ///< pixels per base unit of the last frame shown (0: none yet)
-    /** A frame copied its picture to the window and its swap may not have
-        returned yet (set and cleared by the render thread). */
-    std::atomic<bool> pictureOnItsWay { false };
+    /** A frame is being drawn, or its swap may not have returned yet (the
+        render thread raises it as a frame begins, and drops it there while
+        a resize waits). */
+    std::atomic<bool> frameUnderway { false };
+    /** The message thread is about to resize the window: no frame begins
+        until it has. */
+    std::atomic<bool> resizeWaiting { false };
+    /** `holdFrames` calls not yet released (message thread). */
+    int framesHeld = 0;
+    /** The window's changes of scale, counted by the message thread before
+        each resize: a frame that began before the latest one is not shown,
+        whatever the scale has come back to since (the window may have been
+        smaller meanwhile). */
+    std::atomic<std::uint32_t> scaleChanges { 0 };
+    /** `scaleChanges` when the current frame began (render thread). */
+    std::uint32_t frameScaleChanges = 0;
+    /** Component scale × host scale the window was last given (message
+        thread). */
+    float appliedScale = 0.0f;
     KRTDrawList windowSteps;
     KRTDrawList paneSteps;
     std::shared_ptr<KRTTexture> mainLayoutTexture;

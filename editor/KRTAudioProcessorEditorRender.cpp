@@ -30,6 +30,7 @@
 #include "vector/vTLM_dazftzSentry.h"
 
 #include "dsp/MeterMessaging.h"
+#include "window/SwapNow.h"
 
 #include <algorithm>
 #include <array>
@@ -39,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 using namespace juce::gl;
 
@@ -124,6 +126,10 @@ private:
     KRTDrawList* const before;
 };
 
+// The longest a frame waits for a resize the message thread is about to
+// make: far beyond anything a resize does.
+constexpr std::int64_t kResizeWaitNs = 500'000'000;
+
 std::int64_t renderClockNow()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -148,7 +154,7 @@ void KRTAudioProcessorEditor::newOpenGLContextCreated()
 void KRTAudioProcessorEditor::openGLContextClosing()
 {
     KRTAtBoundary (failureLogged, "context closing", [this] {
-        pictureOnItsWay.store (false); // no frame comes after this
+        frameUnderway.store (false); // no frame comes after this
         releaseOpenGL();
         if (! functionsLoaded())
             return;
@@ -283,9 +289,25 @@ void KRTAudioProcessorEditor::finishPicture()
         glClipControl (GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
 }
 
-void KRTAudioProcessorEditor::showPicture (unsigned windowFramebuffer)
+void KRTAudioProcessorEditor::showPicture (unsigned windowFramebuffer, const TLMRGBColor& background)
 {
     const int width = (int) picture->width, height = (int) picture->height;
+    // A window grown since this frame's size was taken (the pane opened)
+    // shows the picture in place and the theme's background where it grew,
+    // never what its new buffer held before.
+    // The renderer keeps its scissor box as it left it.
+    constexpr int beyond = 1 << 15;
+    GLint box[4] = {};
+    glGetIntegerv (GL_SCISSOR_BOX, box);
+    glBindFramebuffer (GL_FRAMEBUFFER, windowFramebuffer);
+    glEnable (GL_SCISSOR_TEST);
+    glClearColor (background.red, background.green, background.blue, 1.0f);
+    glScissor (width, 0, beyond, beyond);
+    glClear (GL_COLOR_BUFFER_BIT);
+    glScissor (0, height, beyond, beyond);
+    glClear (GL_COLOR_BUFFER_BIT);
+    glScissor (box[0], box[1], box[2], box[3]);
+    glDisable (GL_SCISSOR_TEST);
     glBindFramebuffer (GL_READ_FRAMEBUFFER, picture->framebufferId);
     glBindFramebuffer (GL_DRAW_FRAMEBUFFER, windowFramebuffer);
     glBlitFramebuffer (0, pictureTopRowFirst ? height : 0, width, pictureTopRowFirst ? 0 : height, 0, 0, width, height,
@@ -296,18 +318,17 @@ void KRTAudioProcessorEditor::showPicture (unsigned windowFramebuffer)
 void KRTAudioProcessorEditor::showPictureAt (float interfaceScale, unsigned windowFramebuffer, const TLMRGBColor& background)
 {
     // The swap puts the picture into the window at whatever size the window
-    // has by then: one made smaller for a new scale meanwhile would show the
-    // old picture's top left corner. The mark goes up before the scale is
-    // read, so a change of scale on the message thread either is seen here
-    // (the background is shown) or sees the mark and waits until this frame
-    // is on the screen before it resizes the window.
-    pictureOnItsWay.store (true);
-    if (componentScale.load() * hostScale.load() == interfaceScale)
+    // has by then. A resize waits until this frame is on the screen
+    // (`awaitFrameUnderway`), but one this frame waited for (the buffer
+    // then has the new size), or one the message thread gave up waiting
+    // for: a scale changed since the frame began, even one that went and
+    // came back, shows the background. A change counted after this check
+    // resizes the window only once this frame is on the screen.
+    if (componentScale.load() * hostScale.load() == interfaceScale && scaleChanges.load() == frameScaleChanges)
     {
-        showPicture (windowFramebuffer);
+        showPicture (windowFramebuffer, background);
         return;
     }
-    pictureOnItsWay.store (false);
     showBackground (windowFramebuffer, background);
 }
 
@@ -414,8 +435,26 @@ void KRTAudioProcessorEditor::renderOpenGL()
 
 void KRTAudioProcessorEditor::renderFrame()
 {
-    // The last frame's swap has returned: its picture is on the screen.
-    pictureOnItsWay.store (false);
+    // The last frame's swap has returned: its picture is on the screen. A
+    // resize about to be made goes first: drawn for the old size and
+    // swapped after it, this frame would not fit the window. The context
+    // took the window's size for its buffers as it was made current for
+    // this frame, before the resize, and takes it anew only after a swap:
+    // the buffers are swapped first (the window shows the last frame once
+    // more, at the size it was drawn for). The viewport keeps the old size:
+    // this frame shows the last picture (the background where the window
+    // grew) or the background alone, the next one the new size.
+    const std::int64_t giveUp = renderClockNow() + kResizeWaitNs;
+    frameUnderway.store (true);
+    frameScaleChanges = scaleChanges.load();
+    if (resizeWaiting.load() && gpuState.load() == 2)
+        TLMSwapNow::swap();
+    while (resizeWaiting.load() && renderClockNow() < giveUp)
+    {
+        frameUnderway.store (false);
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
+        frameUnderway.store (true);
+    }
     lastRenderStart.exchange (renderClockNow());
     drainRenderQueue();
     if (sketchHost.meterChannel != nullptr)

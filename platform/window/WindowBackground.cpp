@@ -73,3 +73,14 @@ int TLMWindowBackground::set (void* toolkitDisplay, unsigned long window, std::u
     XCloseDisplay (display); // waits until the server has taken every change
     return set;
 }
+
+void TLMWindowBackground::sync (void* toolkitDisplay)
+{
+    if (toolkitDisplay == nullptr)
+        return;
+    // Held as the toolkit holds it: its render thread swaps through it.
+    Display* const display = static_cast<Display*> (toolkitDisplay);
+    XLockDisplay (display);
+    XSync (display, False);
+    XUnlockDisplay (display);
+}

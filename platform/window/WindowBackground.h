@@ -31,4 +31,11 @@ enum class OnResize
     reached). Message thread; opens a connection to that display for the
     call and waits until the server has taken the change. */
 int set (void* toolkitDisplay, unsigned long window, std::uint32_t rgb, OnResize onResize);
+
+/** Waits until the X server has taken every request `toolkitDisplay` (the
+    toolkit's connection, as above) holds back, such as the resize of the
+    plug-in's windows: a host that hears of the new size widens its own
+    window only after them, rather than showing its own background around
+    their old picture meanwhile. Null does nothing. Message thread. */
+void sync (void* toolkitDisplay);
 } // namespace TLMWindowBackground

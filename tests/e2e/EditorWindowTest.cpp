@@ -17,9 +17,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -52,12 +56,21 @@ HostRun host(const std::string& arguments, const std::string& environment = {})
     return run;
 }
 
+// Colours 0xRRGGBB (any bits above ignored) no channel of which differs by
+// more than `tolerance`.
+bool sameColour(uint32_t a, uint32_t b, int tolerance = 2)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
 ::testing::AssertionResult near(const PngImage& image, int x, int y, uint32_t expected, int tolerance = 2)
 {
     const uint32_t actual = image.at(x, y);
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(static_cast<int>((actual >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > tolerance)
-            return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") " << std::hex << actual << " != " << expected;
+    if (! sameColour(actual, expected, tolerance))
+        return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") " << std::hex << actual << " != " << expected;
     return ::testing::AssertionSuccess();
 }
 
@@ -365,6 +378,9 @@ struct FramesCase
     /** The window only changes size at its scale: once it showed a
         picture, neither a frame nor the screen is the background alone. */
     bool keepsPicture = false;
+    /** Each round goes to a size and back at once: the window may present
+        no frame at the size between, and ends at the last. */
+    bool thereAndBackAtOnce = false;
 
     friend void PrintTo(const FramesCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -389,11 +405,11 @@ std::string rounds(const std::string& there, const std::string& back)
     return run;
 }
 
-// The sizes the window takes in those rounds, from `from`.
-std::vector<std::pair<int, int>> sizesOfRounds(std::pair<int, int> from, std::pair<int, int> to)
+// The sizes the window takes in `rounds` such rounds, from `from`.
+std::vector<std::pair<int, int>> sizesOfRounds(std::pair<int, int> from, std::pair<int, int> to, int rounds = kRounds)
 {
     std::vector<std::pair<int, int>> sizes;
-    for (int round = 0; round < kRounds; ++round)
+    for (int round = 0; round < rounds; ++round)
     {
         sizes.push_back(from);
         sizes.push_back(to);
@@ -405,32 +421,94 @@ std::vector<std::pair<int, int>> sizesOfRounds(std::pair<int, int> from, std::pa
 // the pane closed (light, dark).
 const std::string kPaneButton = "569,248", kPaneButtonAt200 = "1138,496";
 constexpr uint32_t kClosedPaneButton = 0x5E4573, kDarkClosedPaneButton = 0x382A43;
+
+// A host scale lowered to 1 and raised back to 2 at once (the second
+// announcement within the next idle call or the same), in `kRounds`
+// rounds, each waiting for the window at 2 again: `atTwo` is that wait.
+std::string downAndBack(const std::string& atTwo)
+{
+    std::string run;
+    for (int round = 0; round < kRounds; ++round)
+        run += " --scale-at 1@0 --scale-at 2@0.016" + atTwo;
+    return run;
+}
+
+// What is wrong with a picture the window presented or the screen showed
+// that is not of one colour ("" when nothing). It holds no black pixel
+// (neither theme draws pure black: black is what X leaves where nothing was
+// drawn), and where it is not the theme's `background` (the rectangle from
+// its top left corner that holds all such pixels) it is, but for 2 % of
+// that rectangle, a known-good picture of the same height (the height
+// follows the scale alone, the width the pane too): the window's whole
+// picture, or the last one kept in place while the window grew around it,
+// the background showing where it grew.
+std::string wrongIn(const PngImage& picture, uint32_t background, const std::map<std::pair<int, int>, PngImage>& goodPictures)
+{
+    int right = 0, bottom = 0;
+    size_t black = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+        {
+            const uint32_t pixel = picture.at(x, y) & 0xFFFFFFu;
+            black += pixel == 0 ? 1 : 0;
+            if (! sameColour(pixel, background))
+            {
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+    if (black > 0)
+        return std::to_string(black) + " black pixels";
+    double nearest = 100.0;
+    for (const auto& [size, good] : goodPictures)
+    {
+        if (good.height != picture.height || good.width < right || good.height < bottom)
+            continue;
+        size_t differing = 0;
+        for (int y = 0; y < bottom; ++y)
+            for (int x = 0; x < right; ++x)
+                differing += sameColour(picture.at(x, y), good.at(x, y)) ? 0 : 1;
+        nearest = std::min(nearest, 100.0 * static_cast<double>(differing) / (static_cast<double>(right) * bottom));
+    }
+    if (nearest <= 2.0)
+        return "";
+    std::ostringstream what;
+    what << std::fixed << std::setprecision(1) << nearest << " % off the nearest known-good picture of its height";
+    return what.str();
+}
 } // namespace
 
 // No frame shows a wrong layout, and neither does the screen. From the
 // window's very first frame, each one it presents (the host takes every
-// buffer its GL context swaps) is either the theme's background alone or, but
-// for 2 % of its pixels, the picture the window settles on at that size. So
-// is what the X server shows of the window after each idle call (the host
-// takes it from the screen), from the window's first frame at the size it has
-// then on: the frames may be right while the screen is not (the GL window
-// held at its old size, an area the window grew by left black). Until that
-// first frame the screen may show a frame rendered for the old size and
-// swapped after the resize (the toolkit resizes the GL window while the
-// render thread draws), at times with a black stripe beside it: that is not
-// judged. Opened at a host scale of 2 with the pane kept open (no artwork at
-// scale 1, no captions of all pages at once), a host scale change while open
-// (no old picture in a corner) and the pane opened by a click (no bare area
+// buffer its GL context swaps) is either the theme's background alone or,
+// but for 2 % of its pixels, a known-good picture of its size: the last
+// frame of the window's first stay at that size, when the run had waited
+// there for the state it shows (each run settles at every size it takes
+// before it goes back and forth). So is what the X server shows of the
+// window after each idle call (the host takes it from the screen), from the
+// window's first frame on, whatever was presented before: the frames may be
+// right while the screen is not (the GL window held at its old size, a
+// frame for the old size swapped after the window grew). Only while a host
+// scale change has reached the host's window and not yet the plug-in's
+// (the screen's height not that of the last frame: the pane changes the
+// width alone) does the screen show the host's own window, which is not
+// judged. Both may also show
+// a known-good picture at the same scale kept in place, the background
+// where the window grew; never a picture of another scale, nor black.
+// Opened at a host scale of 2 with the pane kept open (no artwork at scale
+// 1, no captions of all pages at once), a host scale change while open (no
+// old picture in a corner) and the pane opened by a click (no bare area
 // where the pane comes). A host scale lowered right after the window's
-// first whole picture at 2, with the pane closed and open: no frame drawn
-// for the old scale reaches the window once that is smaller (its top left
-// corner would show). The pane opened and closed by clicks at 100 % and
-// 200 %: the picture stays on the screen while the window grows or narrows
-// around it, never the background alone (as when the X server cleared the
-// resized window). A fault that shows in some runs only is tried in several
-// rounds.
-// Each run lasts until the window shows its last size's pane or history;
-// silence plays, so the settled picture holds still.
+// first whole picture at 2, with the pane closed and open, and lowered and
+// raised back at once: no frame drawn for the old scale reaches the window
+// once that is smaller (its top left corner would show), nor one drawn for
+// the smaller window once it is back. The pane opened and closed by clicks
+// at 100 % and 200 %: the picture stays on the screen while the window
+// grows or narrows around it, never the background alone (as when the X
+// server cleared the resized window) and no black beside it. A fault that
+// shows in some runs only is tried in several rounds. Each run lasts until
+// the window shows its last size's pane or history; silence plays, so the
+// pictures of a size hold still.
 TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
 {
     const FramesCase& c = GetParam();
@@ -441,41 +519,96 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
     ASSERT_EQ(run.status, 0) << run.output;
     const auto shown = shownFrames(run.output);
 
+    // The file holding each picture: its own, or the last one of its kind
+    // and size the host wrote (it writes a picture the same as that once).
+    std::vector<std::string> files;
+    std::map<std::tuple<bool, int, int>, std::string> lastWritten;
+    for (const ShownFrame& frame : shown)
+    {
+        const std::string own = frames + (frame.screen ? "/screen-" : "/frame-") + std::to_string(frame.number) + ".png";
+        std::string& last = lastWritten[{ frame.screen, frame.width, frame.height }];
+        if (! frame.uniform && std::filesystem::exists(own))
+            last = own;
+        files.push_back(frame.uniform ? std::string() : last);
+    }
+
+    // The known-good pictures: of each size, the last frame of the first
+    // stay there.
+    std::map<std::pair<int, int>, PngImage> goodPictures;
+    {
+        std::map<std::pair<int, int>, std::string> good;
+        std::set<std::pair<int, int>> left;
+        std::pair<int, int> staying { 0, 0 };
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            const ShownFrame& frame = shown[i];
+            if (frame.screen)
+                continue;
+            const std::pair<int, int> size { frame.width, frame.height };
+            if (size != staying)
+            {
+                left.insert(staying);
+                staying = size;
+            }
+            if (! frame.uniform && left.count(size) == 0)
+                good[size] = files[i];
+        }
+        for (const auto& [size, path] : good)
+            ASSERT_TRUE(readPng(path, goodPictures[size])) << path;
+    }
+
     std::ostringstream wrong, wrongScreens, blank;
     size_t size = 0;
     std::vector<const ShownFrame*> presented, screens;
-    const ShownFrame* lastPresented = nullptr;
     bool pictureShown = false;
-    for (const ShownFrame& frame : shown)
+    std::string loaded;
+    PngImage picture;
+    for (size_t i = 0; i < shown.size(); ++i)
     {
-        const bool whole = frame.uniform ? frame.colour == c.background : frame.differing <= 2.0;
-        if (c.keepsPicture && pictureShown && frame.uniform)
-            blank << " " << (frame.screen ? "screen " : "frame ") << frame.number;
-        pictureShown = pictureShown || ! frame.uniform;
+        const ShownFrame& frame = shown[i];
         if (! frame.screen)
         {
-            lastPresented = &frame;
             presented.push_back(&frame);
             while (size < c.sizes.size() && std::make_pair(frame.width, frame.height) != c.sizes[size])
                 ++size;
             ASSERT_LT(size, c.sizes.size()) << "frame " << frame.number << " is " << frame.width << "x" << frame.height << "\n"
                                             << run.output;
-            if (! whole)
-                wrong << " " << frame.number;
         }
-        else if (lastPresented != nullptr && lastPresented->width == frame.width && lastPresented->height == frame.height)
-        {
+        else if (presented.empty())
+            continue; // the host's window before the plug-in's first frame
+        else if (frame.height != presented.back()->height)
+            continue; // the host's window grown or shrunk for a new scale before the plug-in's
+        else
             screens.push_back(&frame);
-            if (! whole)
-                wrongScreens << " " << frame.number;
+        if (c.keepsPicture && pictureShown && frame.uniform)
+            blank << " " << (frame.screen ? "screen " : "frame ") << frame.number;
+        pictureShown = pictureShown || ! frame.uniform;
+
+        std::string what;
+        if (frame.uniform)
+            what = frame.colour == c.background ? "" : "one colour, not the background";
+        else
+        {
+            if (files[i] != loaded)
+            {
+                ASSERT_TRUE(readPng(files[i], picture)) << files[i];
+                loaded = files[i];
+            }
+            what = wrongIn(picture, c.background, goodPictures);
         }
+        if (! what.empty())
+            (frame.screen ? wrongScreens : wrong) << " " << frame.number << " (" << frame.width << "x" << frame.height << ": " << what << ")";
     }
     ASSERT_FALSE(presented.empty()) << run.output;
-    EXPECT_EQ(wrong.str(), "") << "frames neither the background nor the settled picture\n" << run.output;
-    EXPECT_EQ(size + 1, c.sizes.size()) << "the window ended at another size\n" << run.output;
+    EXPECT_EQ(wrong.str(), "") << "frames neither the background nor a known-good picture\n" << run.output;
+    if (c.thereAndBackAtOnce)
+        EXPECT_EQ(std::make_pair(presented.back()->width, presented.back()->height), c.sizes.back())
+            << "the window ended at another size\n" << run.output;
+    else
+        EXPECT_EQ(size + 1, c.sizes.size()) << "the window ended at another size\n" << run.output;
     EXPECT_FALSE(presented.back()->uniform) << "the window never settled on a picture\n" << run.output;
     ASSERT_FALSE(screens.empty()) << run.output;
-    EXPECT_EQ(wrongScreens.str(), "") << "the screen showed neither the background nor the settled picture\n" << run.output;
+    EXPECT_EQ(wrongScreens.str(), "") << "the screen showed neither the background nor a known-good picture\n" << run.output;
     EXPECT_FALSE(screens.back()->uniform) << "the screen never showed the settled picture\n" << run.output;
     EXPECT_EQ(blank.str(), "") << "the picture went, the background alone showed\n" << run.output;
 }
@@ -515,7 +648,16 @@ INSTANTIATE_TEST_SUITE_P(
                                       + untilPixel(1400, 400, kDarkPanel),
                                   " --click " + kPaneButtonAt200 + "@0" + untilPrinted("Size      window 1200x744")
                                       + untilPixel(1120, 480, kDarkClosedPaneButton)),
-                     kDarkWash, sizesOfRounds({ 1200, 744 }, { 1740, 744 }), true }),
+                     kDarkWash, sizesOfRounds({ 1200, 744 }, { 1740, 744 }), true },
+        FramesCase { "HostScaleDownAndBackAtOnce", "{\"DarkMode\": 0}", "{}",
+                     "--seconds 0.3" + untilPixel(40, 200, kPanel) + " --scale-at 2@0" + untilPrinted("Size      window 1200x744")
+                         + untilPixel(80, 400, kPanel) + downAndBack(untilPrinted("Size      window 1200x744") + untilPixel(80, 400, kPanel)),
+                     kWash, sizesOfRounds({ 600, 372 }, { 1200, 744 }, kRounds + 1), false, true },
+        FramesCase { "HostScaleDownAndBackAtOnceWithThePaneDark", "{\"DarkMode\": 1}", kPaneKeptOpen,
+                     "--seconds 0.3" + untilPixel(700, 200, kDarkPanel) + " --scale-at 2@0" + untilPrinted("Size      window 1740x744")
+                         + untilPixel(1400, 400, kDarkPanel)
+                         + downAndBack(untilPrinted("Size      window 1740x744") + untilPixel(1400, 400, kDarkPanel)),
+                     kDarkWash, sizesOfRounds({ 870, 372 }, { 1740, 744 }, kRounds + 1), false, true }),
     [](const auto& info) { return info.param.name; });
 
 // Every advanced page slides in over its own background: the options page

@@ -376,10 +376,11 @@ std::vector<unsigned long> windowTree(Display* display, Window window)
 }
 
 // Prints every recorded frame of `window` against the last non-uniform frame
-// of its size in that stay at the size, and writes the frame of each size
-// that differs most; so too the host's own pictures of the window (what the
-// screen showed there after each idle call), as "Screen" lines among the
-// frames in the order kept.
+// of its size in that stay at the size, and writes each that is not of one
+// colour into `folder` (but one the same as the last written of its kind and
+// size); so too the host's own pictures of the window (what the screen
+// showed there after each idle call), as "Screen" lines among the frames in
+// the order kept.
 void reportFrames(Display* display, Window window, const FrameRecording& recording, const std::string& folder)
 {
     const auto drawables = windowTree(display, window);
@@ -417,13 +418,7 @@ void reportFrames(Display* display, Window window, const FrameRecording& recordi
         if (! frame.uniform && lastOfStay[stayOf.back()] == n)
             settled[stayOf.back()] = picture;
     });
-    struct Worst
-    {
-        size_t differing = 0;
-        int number = 0;
-        PngImage picture;
-    };
-    std::map<Kind, Worst> worst;
+    std::map<Kind, PngImage> written; // the last picture written of each kind and size
     int frames = 0, screens = 0;
     n = 0;
     recording.forEach(drawables, [&](const Frame& frame, const PngImage& picture) {
@@ -439,13 +434,17 @@ void reportFrames(Display* display, Window window, const FrameRecording& recordi
         const size_t differing = changedPixels(picture, settled[at]).count;
         say("%s %d %dx%d %.2f %% differ", label, number, frame.width, frame.height,
             100.0 * static_cast<double>(differing) / static_cast<double>(picture.pixels.size()));
-        if (differing > worst[kind(frame)].differing)
-            worst[kind(frame)] = { differing, number, picture };
+        // A still window shows the same picture many times over: it is
+        // written once, and the next that differs is written again.
+        PngImage& last = written[kind(frame)];
+        if (last.pixels != picture.pixels)
+        {
+            writePng(folder + (screen ? "/screen-" : "/frame-") + std::to_string(number) + ".png", picture, true);
+            last = picture;
+        }
     });
     say("Frames    %d presented by window 1", frames);
     say("Screens   %d taken of window 1", screens);
-    for (const auto& [which, picture] : worst)
-        writePng(folder + (std::get<0>(which) ? "/screen-" : "/frame-") + std::to_string(picture.number) + ".png", picture.picture);
 }
 } // namespace
 
@@ -577,7 +576,12 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                     if (isWait)
                         waitingSince = -1.0;
                     else if (input.kind == EditorOptions::Input::scale)
+                    {
+                        // A wait for a printed line after it looks at what
+                        // this change brought (the sizes it asks for).
+                        linesSinceInput.clear();
                         windows.front().plugin->editorScale(input.hostScale);
+                    }
                     else
                     {
                         if (input.first)

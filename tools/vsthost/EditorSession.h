@@ -44,8 +44,8 @@ struct EditorOptions
     /** When set, every frame the first window presents in the last opening
         is kept, from its first, with what the screen shows of that window
         after each idle call, and judged at the end (see runEditorSession);
-        the frame and the screen picture that differ most from their size's
-        last picture are written into this folder. */
+        the pictures that are not of one colour are written into this
+        folder. */
     std::string frames;
 };
 
@@ -74,13 +74,14 @@ struct EditorOptions
  * colour RRGGBB" for a frame of one colour, else "Frame     N WxH P % differ"
  * with the share of its pixels that differ from the last non-uniform frame
  * of its size before the window took another (the picture it settled on at
- * that size, that time: a window may come back to a size); the frame of each
- * size that differs most is written as frame-N.png into that folder. So is
- * what the screen showed of the window after each idle call of that opening
- * (taken from the X server as the PNG is), as "Screen    N ..." lines among
- * the frames: a frame printed before such a line was on the screen when it
- * was taken. The screen picture of each size that differs most from the
- * screen's last at that size, that time, is written as screen-N.png.
+ * that size, that time: a window may come back to a size), and written as
+ * frame-N.png into that folder unless it is the same as the last frame of
+ * its size written there (a still window presents one picture many times).
+ * So is what the screen showed of the window after each idle call of that
+ * opening (taken from the X server as the PNG is), as "Screen    N ..."
+ * lines among the frames, against the screen's last picture at its size,
+ * that time, and written as screen-N.png: a frame printed before such a
+ * line was on the screen when it was taken.
  * X errors are counted and reported (by request), never fatal.
  * Returns the process exit code.
  */

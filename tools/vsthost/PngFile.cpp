@@ -4,13 +4,15 @@
 
 #include <cstdio>
 
-bool writePng(const std::string& path, const PngImage& image)
+bool writePng(const std::string& path, const PngImage& image, bool fast)
 {
     png_image png {};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_BGRA; // 0xAARRGGBB in memory on x86-64
+    if (fast)
+        png.flags = PNG_IMAGE_FLAG_FAST;
     if (png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr) != 0)
         return true;
     std::remove(path.c_str());

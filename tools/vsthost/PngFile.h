@@ -14,8 +14,9 @@ struct PngImage
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-/** Writes `image` as a PNG file; false (with nothing left behind) on failure. */
-bool writePng(const std::string& path, const PngImage& image);
+/** Writes `image` as a PNG file; false (with nothing left behind) on
+    failure. `fast` trades a larger file for a write several times faster. */
+bool writePng(const std::string& path, const PngImage& image, bool fast = false);
 
 /** Reads a PNG file of any colour type as 8-bit RGBA; false on failure. */
 bool readPng(const std::string& path, PngImage& image);

@@ -56,12 +56,12 @@
 //       order: "Frame     N WxH one colour RRGGBB", or "Frame     N WxH P %
 //       differ", the share of its pixels that differ from the last frame of
 //       its size that is not of one colour, before the window took another
-//       size (the window settled at that size, that time); of each size, the
-//       frame that differs most is written into FOLDER as frame-N.png. It
-//       also takes what the screen shows of that window after each idle call
-//       and prints it the same way, as "Screen N ..." among the frames in
-//       the order they came, against the screen's last picture of its size,
-//       that time (screen-N.png).
+//       size (the window settled at that size, that time), and writes each
+//       frame not of one colour into FOLDER as frame-N.png, but one the same
+//       as the last written of its size. It also takes what the screen shows
+//       of that window after each idle call and prints it the same way, as
+//       "Screen N ..." among the frames in the order they came, against the
+//       screen's last picture of its size, that time (screen-N.png).
 #include "EditorSession.h"
 #include "TestSignal.h"
 #include "VstPlugin.h"
