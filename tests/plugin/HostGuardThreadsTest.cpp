@@ -489,6 +489,24 @@ INSTANTIATE_TEST_SUITE_P (HostGuard, ThreadsPassingThrough,
 /** Marks the threads whose blocks make calls from inside in these tests. */
 thread_local bool callsFromInside = false;
 
+/** Runs a block of `effect` on a thread of its own, marked
+    `callsFromInside`, which the host's callbacks end; returns what the
+    thread ended with: PTHREAD_CANCELED or null, or the effect when the
+    block returned. */
+void* blockOnAnEndingThread (AEffect* effect)
+{
+    pthread_t thread;
+    if (pthread_create (&thread, nullptr, [] (void* argument) -> void* {
+            callsFromInside = true;
+            processSeparately (static_cast<AEffect*> (argument), Audio (256, 2));
+            return argument;
+        }, effect) != 0)
+        return effect;
+    void* result = effect;
+    pthread_join (thread, &result);
+    return result;
+}
+
 // A block restarts the effect from inside (a suspend and a resume, made
 // when it ends); meanwhile the host's UI thread suspends it.
 TEST (HostGuardCalls, ASuspendWaitsForTheCallsABlockLeftToItsEnd)
@@ -685,26 +703,19 @@ TEST (HostGuardCalls, AThreadEndingInsideACallLeftToItsBlocksEnd)
                     endCallingThread (cancelled);
             });
         ASSERT_NE (effect, nullptr);
-        const auto runEndingBlock = [] (void* argument) -> void* {
-            callsFromInside = true;
-            processSeparately (static_cast<AEffect*> (argument), Audio (256, 2));
-            return nullptr; // not reached: the resume ends the thread
-        };
         const Audio audio (256, 1);
         for (int round = 0; round < kRounds; ++round)
         {
             setActive (effect, true);
-            pthread_t thread;
-            ASSERT_EQ (pthread_create (&thread, nullptr, runEndingBlock, effect), 0);
-            void* result = nullptr;
-            EXPECT_EQ (pthread_join (thread, &result), 0);
-            EXPECT_EQ (result, cancelled ? PTHREAD_CANCELED : nullptr);
+            EXPECT_EQ (blockOnAnEndingThread (effect), cancelled ? PTHREAD_CANCELED : nullptr);
 
             setActive (effect, true);
             EXPECT_EQ (processSeparately (effect, audio).channels, doubled (audio).channels) << "round " << round;
             setActive (effect, false);
 
             // A host thread that resumes the effect itself and ends inside.
+            pthread_t thread;
+            void* result = effect;
             ASSERT_EQ (pthread_create (&thread, nullptr, [] (void* argument) -> void* {
                 callsFromInside = true;
                 setActive (static_cast<AEffect*> (argument), true);
@@ -905,15 +916,7 @@ TEST (HostGuardCalls, AThreadEndingAfterARestartFromInsideLeavesItToTheNextCall)
             });
         ASSERT_NE (effect, nullptr);
         setActive (effect, true);
-        pthread_t thread;
-        ASSERT_EQ (pthread_create (&thread, nullptr, [] (void* argument) -> void* {
-            callsFromInside = true;
-            processSeparately (static_cast<AEffect*> (argument), Audio (256, 2));
-            return argument; // not reached: the block ends the thread
-        }, effect), 0);
-        void* result = nullptr;
-        EXPECT_EQ (pthread_join (thread, &result), 0);
-        EXPECT_EQ (result, cancelled ? PTHREAD_CANCELED : nullptr);
+        EXPECT_EQ (blockOnAnEndingThread (effect), cancelled ? PTHREAD_CANCELED : nullptr);
 
         setActive (effect, true);
         const Audio audio (256, 1);
@@ -949,15 +952,7 @@ TEST (HostGuardCalls, AThreadEndingInsideASuspendLeftToItsBlocksEndStillCloses)
             });
         ASSERT_NE (effect, nullptr);
         setActive (effect, true);
-        pthread_t thread;
-        ASSERT_EQ (pthread_create (&thread, nullptr, [] (void* argument) -> void* {
-            callsFromInside = true;
-            processSeparately (static_cast<AEffect*> (argument), Audio (256, 2));
-            return argument; // not reached: the suspend ends the thread
-        }, effect), 0);
-        void* result = nullptr;
-        EXPECT_EQ (pthread_join (thread, &result), 0);
-        EXPECT_EQ (result, cancelled ? PTHREAD_CANCELED : nullptr);
+        EXPECT_EQ (blockOnAnEndingThread (effect), cancelled ? PTHREAD_CANCELED : nullptr);
         EXPECT_EQ (seen.calls(), (std::vector<Call> { Call::Resume, Call::Suspend, Call::Close }));
         EXPECT_EQ (seen.overlaps(), 0);
     }
