@@ -433,6 +433,17 @@ std::string downAndBack(const std::string& atTwo)
     return run;
 }
 
+// The rows of `picture` above the black ones that fill it to the bottom.
+int heightAboveBlackRows(const PngImage& picture)
+{
+    int height = picture.height;
+    for (; height > 0; --height)
+        for (int x = 0; x < picture.width; ++x)
+            if ((picture.at(x, height - 1) & 0xFFFFFFu) != 0)
+                return height;
+    return height;
+}
+
 // What is wrong with a picture the window presented or the screen showed
 // that is not of one colour ("" when nothing). It holds no black pixel
 // (neither theme draws pure black: black is what X leaves where nothing was
@@ -489,10 +500,11 @@ std::string wrongIn(const PngImage& picture, uint32_t background, const std::map
 // window's first frame on, whatever was presented before: the frames may be
 // right while the screen is not (the GL window held at its old size, a
 // frame for the old size swapped after the window grew). Only while a host
-// scale change has reached the host's window and not yet the plug-in's
-// (the screen's height not that of the last frame: the pane changes the
-// width alone) does the screen show the host's own window, which is not
-// judged. Both may also show
+// scale change has reached one of the host's window and the plug-in's and
+// not yet the other does the screen show the host's own window, which is
+// not judged: the screen's height is not that of the last frame (the pane
+// changes the width alone), or the screen is black below the plug-in's
+// window at another scale's height. Both may also show
 // a known-good picture at the same scale kept in place, the background
 // where the window grew; never a picture of another scale, nor black.
 // Opened at a host scale of 2 with the pane kept open (no artwork at scale
@@ -563,6 +575,15 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
     bool pictureShown = false;
     std::string loaded;
     PngImage picture;
+    const auto load = [&](const std::string& path) {
+        if (path != loaded && ! readPng(path, picture))
+        {
+            ADD_FAILURE() << "cannot read " << path;
+            return false;
+        }
+        loaded = path;
+        return true;
+    };
     for (size_t i = 0; i < shown.size(); ++i)
     {
         const ShownFrame& frame = shown[i];
@@ -579,7 +600,17 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
         else if (frame.height != presented.back()->height)
             continue; // the host's window grown or shrunk for a new scale before the plug-in's
         else
+        {
+            if (! frame.uniform && ! load(files[i]))
+                return;
+            // The plug-in's window already at another scale's height, and
+            // the host's own window around it still at this one.
+            const int plugInHeight = heightAboveBlackRows(picture);
+            if (plugInHeight < frame.height
+                && std::any_of(c.sizes.begin(), c.sizes.end(), [&](const auto& size) { return size.second == plugInHeight; }))
+                continue;
             screens.push_back(&frame);
+        }
         if (c.keepsPicture && pictureShown && frame.uniform)
             blank << " " << (frame.screen ? "screen " : "frame ") << frame.number;
         pictureShown = pictureShown || ! frame.uniform;
@@ -589,11 +620,8 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
             what = frame.colour == c.background ? "" : "one colour, not the background";
         else
         {
-            if (files[i] != loaded)
-            {
-                ASSERT_TRUE(readPng(files[i], picture)) << files[i];
-                loaded = files[i];
-            }
+            if (! load(files[i]))
+                return;
             what = wrongIn(picture, c.background, goodPictures);
         }
         if (! what.empty())
