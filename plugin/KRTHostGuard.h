@@ -66,7 +66,9 @@
       effEditClose would, so that none of the editor's timers or repaints
       runs while the wrapper is torn down.
     Nothing on the audio thread allocates, locks or waits, except the calls a
-    host made from inside a block, which run when that block ends.
+    host made from inside a block, which run when that block ends, and a
+    call other than a block from a thread beyond kCallingThreads, which
+    waits for a slot.
 
     The effect stays the one the framework made (the host's callbacks still
     come from it); only its callbacks and its object field, which points at
