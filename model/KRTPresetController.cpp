@@ -75,6 +75,7 @@ void readPresetFile (const PresetFile& file, const std::string& path, std::pair<
     // The old key is carried over in memory in any case; only the user's own
     // file in order is written back (the factory file in the bundle never
     // is), so a failed write still lists the user's presets.
+    // changeFile carries the old key over by itself: the edit adds nothing.
     if (KRTPresetFile::migrateOldKey (root) && document.writable)
         KRTPresetFile::changeFile (writer, [] (nlohmann::json&) { return false; });
     KRTPresetFile::read (root, file.source, layout, listing);

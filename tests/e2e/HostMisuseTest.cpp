@@ -774,30 +774,38 @@ void stormOfSuspendsAndResumes(Report& report)
     expectFinite(report, *plugin, source, 512, Shape::Separate);
 }
 
-/** The framework's wrapper asks the host for its process level inside a
-    resume that a block left to its end, and the host's callback ends that
-    thread there: the thread ends, and the host's main thread then resumes
-    and processes as a careful host's would. */
-void threadEndsInsideACallLeftToItsBlocksEnd(Report& report, bool cancelled)
+/** A block restarts the plug-in from inside (its suspend and resume run as
+    the block ends), and the host's callback ends that thread: inside that
+    resume, where the framework's wrapper asks the host for its process
+    level, or (`endsInTheBlock`) in the block already and then wherever the
+    callback runs on that thread, as a host that cancels its audio thread
+    does; the ending thread must then run no more of the host's code, or the
+    second end would abort the process. The thread ends, and the host's main
+    thread then suspends, resumes and processes as a careful host's would. */
+void threadEndsAfterARestartFromInside(Report& report, bool cancelled, bool endsInTheBlock)
 {
     auto careless = openGained(kRate, 512);
     careless->setActive(true);
     Source source;
-    // The wrapper asks at the block's start too; only the asking inside the
-    // resume, after the block asked for it, ends the thread.
+    // A first block, as a host's audio thread runs before it ends.
+    expectFinite(report, *careless, source, 512, Shape::Separate);
+    // The wrapper asks for the process level at the block's start too; only
+    // the asking after the restart ends the thread.
     std::atomic<bool> restartAsked {false};
-    careless->duringGetTime = [&careless, &restartAsked] {
+    careless->duringGetTime = [&careless, &restartAsked, cancelled, endsInTheBlock] {
         if (!endsInsideItsBlock)
             return;
         careless->setActive(false);
         careless->setActive(true);
         restartAsked.store(true);
+        if (endsInTheBlock)
+            endCallingThread(cancelled);
     };
     careless->duringGetProcessLevel = [cancelled, &restartAsked] {
         if (endsInsideItsBlock && restartAsked.load())
             endCallingThread(cancelled);
     };
-    report.step("the block whose resume ends its thread");
+    report.step(endsInTheBlock ? "the block that restarts and whose thread ends" : "the block whose resume ends its thread");
     blockOnAnEndingThread(report, *careless, source, cancelled);
     careless->duringGetTime = nullptr;
     careless->duringGetProcessLevel = nullptr;
@@ -896,41 +904,6 @@ void callsFromAnotherThreadDuringTheClose(Report& report)
         report.step(at + ": unload");
         plugin.reset();
     }
-}
-
-/** A block restarts the plug-in from inside and the host's callback ends
-    its thread there, and again wherever it runs on that thread (as a host
-    that cancels its audio thread does): the ending thread runs no more of
-    the host's code, so the second end never comes (it would abort the
-    process), and the host's main thread then suspends, resumes and
-    processes as a careful host's would. */
-void threadEndsAfterARestartFromInside(Report& report, bool cancelled)
-{
-    auto careless = openGained(kRate, 512);
-    careless->setActive(true);
-    Source source;
-    // A first block, as a host's audio thread runs before it is cancelled.
-    expectFinite(report, *careless, source, 512, Shape::Separate);
-    careless->duringGetTime = [&careless, cancelled] {
-        if (!endsInsideItsBlock)
-            return;
-        careless->setActive(false);
-        careless->setActive(true);
-        endCallingThread(cancelled);
-    };
-    careless->duringGetProcessLevel = [cancelled] {
-        if (endsInsideItsBlock)
-            endCallingThread(cancelled);
-    };
-    report.step("the block that restarts and whose thread ends");
-    blockOnAnEndingThread(report, *careless, source, cancelled);
-    careless->duringGetTime = nullptr;
-    careless->duringGetProcessLevel = nullptr;
-
-    report.step("suspend");
-    careless->setActive(false);
-    auto reference = openGained(kRate, 512);
-    expectAlikeAfterResume(report, *careless, *reference, source);
 }
 
 /** Threads whose blocks the plug-in runs at once: more go through unprocessed. */
@@ -1251,14 +1224,14 @@ std::vector<MisuseCase> allCases()
                      [](Report& r) { suspendBesideARestartFromInside(r); }});
     cases.push_back({"StormOfSuspendsAndResumesFromThreeThreads", [](Report& r) { stormOfSuspendsAndResumes(r); }});
     cases.push_back({"ThreadEndsInsideACallLeftToItsBlocksEnd_PthreadExit",
-                     [](Report& r) { threadEndsInsideACallLeftToItsBlocksEnd(r, false); }});
+                     [](Report& r) { threadEndsAfterARestartFromInside(r, false, false); }});
     cases.push_back({"ThreadEndsInsideACallLeftToItsBlocksEnd_Cancellation",
-                     [](Report& r) { threadEndsInsideACallLeftToItsBlocksEnd(r, true); }});
+                     [](Report& r) { threadEndsAfterARestartFromInside(r, true, false); }});
     cases.push_back({"CallsFromAnotherThreadDuringTheClose", [](Report& r) { callsFromAnotherThreadDuringTheClose(r); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_PthreadExit",
-                     [](Report& r) { threadEndsAfterARestartFromInside(r, false); }});
+                     [](Report& r) { threadEndsAfterARestartFromInside(r, false, true); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_Cancellation",
-                     [](Report& r) { threadEndsAfterARestartFromInside(r, true); }});
+                     [](Report& r) { threadEndsAfterARestartFromInside(r, true, true); }});
     cases.push_back({"ThreadEndsInsideABlock_PthreadExit", [](Report& r) { threadEndsInsideBlock(r, false); }});
     cases.push_back({"ThreadEndsInsideABlock_Cancellation", [](Report& r) { threadEndsInsideBlock(r, true); }});
     cases.push_back({"ThreadsPassingThrough_NinthAndTenthBesideEightBlocks",

@@ -507,6 +507,50 @@ void* blockOnAnEndingThread (AEffect* effect)
     return result;
 }
 
+/** A block on a thread of its own, marked `callsFromInside`, which the
+    stand-in's block callback holds inside the wrapper until release(). */
+class HeldBlock
+{
+public:
+    /** From the stand-in's block callback on the block's thread: stays there
+        until release(). */
+    void holdHere()
+    {
+        inside_.add();
+        released_.waitFor (1);
+    }
+
+    /** Starts the block and returns once it is held. */
+    void start (AEffect* effect, int frames = 512)
+    {
+        thread_ = std::thread ([effect, frames] {
+            callsFromInside = true;
+            processSeparately (effect, Audio (frames, 1));
+        });
+        inside_.waitFor (1);
+    }
+
+    void release() { released_.add(); }
+
+    /** Waits until the block has ended. */
+    void join() { thread_.join(); }
+
+private:
+    Count inside_;
+    Count released_;
+    std::thread thread_;
+};
+
+/** Returns once a block comes out as it went in: a close has begun (blocks
+    no longer reach the wrapper). Past the first block after a resume, which
+    is one thread's: other threads' blocks pass through beside it too. */
+void awaitCloseBegun (AEffect* effect)
+{
+    const Audio probe (64, 3);
+    while (processSeparately (effect, probe).channels != probe.channels)
+        std::this_thread::yield();
+}
+
 // A block restarts the effect from inside (a suspend and a resume, made
 // when it ends); meanwhile the host's UI thread suspends it.
 TEST (HostGuardCalls, ASuspendWaitsForTheCallsABlockLeftToItsEnd)
@@ -515,28 +559,22 @@ TEST (HostGuardCalls, ASuspendWaitsForTheCallsABlockLeftToItsEnd)
     for (int round = 0; round < kRounds; ++round)
     {
         Seen seen;
-        Count inBlock;
-        Count go;
+        HeldBlock held;
         AEffect* effect = StandInWrapper::load (seen, [&] (AEffect& host) {
             if (! callsFromInside)
                 return;
             setActive (&host, false);
             setActive (&host, true);
-            inBlock.add();
-            go.waitFor (1);
+            held.holdHere();
         });
         ASSERT_NE (effect, nullptr);
         setActive (effect, true);
-        std::thread audio ([&] {
-            callsFromInside = true;
-            processSeparately (effect, Audio (512, 1));
-        });
-        inBlock.waitFor (1);
+        held.start (effect);
         std::thread ui ([&] {
-            go.add();
+            held.release();
             setActive (effect, false);
         });
-        audio.join();
+        held.join();
         ui.join();
         close (effect);
         EXPECT_EQ (seen.overlaps(), 0) << "round " << round;
@@ -590,8 +628,7 @@ TEST (HostGuardCalls, NoBlockEntersTheWrapperOnceACloseBegan)
     for (int round = 0; round < kRounds; ++round)
     {
         Seen seen;
-        Count inBlock;
-        Count go;
+        HeldBlock last;
         Count stopped;
         std::atomic<bool> sending { true };
         AEffect* effect = StandInWrapper::load (
@@ -601,8 +638,7 @@ TEST (HostGuardCalls, NoBlockEntersTheWrapperOnceACloseBegan)
                     return;
                 setActive (&host, false);
                 setActive (&host, true);
-                inBlock.add();
-                go.waitFor (1);
+                last.holdHere();
             },
             [&] (Call call) {
                 // The other audio thread stops once the wrapper closes, and
@@ -616,18 +652,14 @@ TEST (HostGuardCalls, NoBlockEntersTheWrapperOnceACloseBegan)
         ASSERT_NE (effect, nullptr);
         setActive (effect, true);
         processSeparately (effect, Audio (64, 0)); // past the first block, which is one thread's
-        std::thread last ([&] {
-            callsFromInside = true;
-            processSeparately (effect, Audio (512, 1));
-        });
         std::thread other ([&] {
             while (sending.load())
                 processSeparately (effect, Audio (64, 2));
             stopped.add();
         });
-        inBlock.waitFor (1);
+        last.start (effect);
         std::thread closer ([&] {
-            go.add();
+            last.release();
             close (effect);
         });
         last.join();
@@ -646,34 +678,22 @@ TEST (HostGuardCalls, TwoClosesCloseTheWrapperOnce)
     for (int round = 0; round < kRounds; ++round)
     {
         Seen seen;
-        Count inBlock;
-        Count released;
+        HeldBlock held;
         AEffect* effect = StandInWrapper::load (seen, [&] (AEffect& host) {
             if (! callsFromInside)
                 return;
             close (&host);
-            inBlock.add();
-            released.waitFor (1);
+            held.holdHere();
         });
         ASSERT_NE (effect, nullptr);
         setActive (effect, true);
-        // Past the first block after the resume, which is one thread's
-        // (others pass through beside it, as they do once a close began).
-        processSeparately (effect, Audio (64, 0));
-        std::thread audio ([&] {
-            callsFromInside = true;
-            processSeparately (effect, Audio (512, 1));
-        });
-        inBlock.waitFor (1);
+        processSeparately (effect, Audio (64, 0)); // past the first block, which is one thread's
+        held.start (effect);
         std::thread ui ([&] { close (effect); });
-        // A block that comes out as it went in shows the second close begun
-        // (blocks no longer reach the wrapper): only then does the first
-        // block end.
-        const Audio probe (64, 3);
-        while (processSeparately (effect, probe).channels != probe.channels)
-            std::this_thread::yield();
-        released.add();
-        audio.join();
+        // Only once the second close has begun does the first block end.
+        awaitCloseBegun (effect);
+        held.release();
+        held.join();
         ui.join();
         EXPECT_EQ (seen.calls(), (std::vector<Call> { Call::Resume, Call::Close })) << "round " << round;
         EXPECT_EQ (seen.overlaps(), 0) << "round " << round;
@@ -821,8 +841,7 @@ TEST_P (CallsDuringAClose, LeaveBeforeTheGuardGoes)
     for (int round = 0; round < kRounds; ++round)
     {
         Seen seen;
-        Count inBlock;
-        Count released;
+        HeldBlock held;
         std::atomic<pid_t> callerId { 0 };
         std::atomic<bool> callerDone { false };
         std::thread caller;
@@ -841,10 +860,8 @@ TEST_P (CallsDuringAClose, LeaveBeforeTheGuardGoes)
         effect = StandInWrapper::load (
             seen,
             [&] (AEffect&) {
-                if (! callsFromInside)
-                    return;
-                inBlock.add();
-                released.waitFor (1);
+                if (callsFromInside)
+                    held.holdHere();
             },
             [&] (Call call) {
                 if (call == Call::Close && insideClose)
@@ -852,27 +869,17 @@ TEST_P (CallsDuringAClose, LeaveBeforeTheGuardGoes)
             });
         ASSERT_NE (effect, nullptr);
         setActive (effect, true);
-        processSeparately (effect, Audio (64, 0)); // past the first block, as above
-        std::thread audio;
-        if (! insideClose)
-            audio = std::thread ([&] {
-                callsFromInside = true;
-                processSeparately (effect, Audio (512, 1));
-            });
-        std::thread closer;
+        processSeparately (effect, Audio (64, 0)); // past the first block, which is one thread's
         if (insideClose)
             close (effect);
         else
         {
-            inBlock.waitFor (1);
-            closer = std::thread ([&] { close (effect); });
-            // A block that comes out as it went in shows the close begun.
-            const Audio probe (64, 3);
-            while (processSeparately (effect, probe).channels != probe.channels)
-                std::this_thread::yield();
+            held.start (effect);
+            std::thread closer ([&] { close (effect); });
+            awaitCloseBegun (effect);
             callAndWait();
-            released.add();
-            audio.join();
+            held.release();
+            held.join();
             closer.join();
         }
         caller.join();
@@ -964,24 +971,17 @@ TEST (HostGuardCalls, AThreadEndingInsideASuspendLeftToItsBlocksEndStillCloses)
 TEST (HostGuardCalls, TheFirstBlockAfterAResumeIsOneThreads)
 {
     Seen seen;
-    Count inBlock;
-    Count released;
+    HeldBlock first;
     AEffect* effect = StandInWrapper::load (seen, [&] (AEffect&) {
-        if (! callsFromInside)
-            return;
-        inBlock.add();
-        released.waitFor (1);
+        if (callsFromInside)
+            first.holdHere();
     });
     ASSERT_NE (effect, nullptr);
     setActive (effect, true);
-    std::thread first ([&] {
-        callsFromInside = true;
-        processSeparately (effect, Audio (64, 1));
-    });
-    inBlock.waitFor (1);
+    first.start (effect, 64);
     const Audio audio (64, 2);
     EXPECT_EQ (processSeparately (effect, audio).channels, audio.channels);
-    released.add();
+    first.release();
     first.join();
     EXPECT_EQ (processSeparately (effect, audio).channels, doubled (audio).channels);
     close (effect);
