@@ -179,7 +179,24 @@ void TLMGoniometer::updateBalance (std::uint32_t n)
     balanceSeconds = 0.0f;
 }
 
-void TLMGoniometer::drawGrid (SkCanvas* canvas) const
+SkMatrix TLMGoniometer::fitInsideClipArea() const
+{
+    const SkRRect area = clipArea();
+    const float w = description->bounds.getWidth(), h = description->bounds.getHeight();
+    if (area.isEmpty() || w <= 0.0f || h <= 0.0f)
+        return SkMatrix::I();
+    // Inset so that a corner of the rectangle lands on the arc of a rounded
+    // corner, and a point or line drawn on an edge keeps its whole stroke.
+    const float corner = area.radii (SkRRect::kUpperLeft_Corner).fX;
+    const float inset = corner * (1.0f - 0.70710678f) + 0.5f * pointSize;
+    SkRect fit = area.rect().makeInset (inset, inset);
+    if (! fit.intersect (SkRect::MakeWH (w, h)))
+        return SkMatrix::I();
+    const float s = std::min ({ fit.width() / w, fit.height() / h, 1.0f });
+    return SkMatrix::Translate (fit.centerX() - 0.5f * s * w, fit.centerY() - 0.5f * s * h) * SkMatrix::Scale (s, s);
+}
+
+void TLMGoniometer::drawGrid (SkCanvas* canvas, const SkMatrix& fit) const
 {
     const float w = description->bounds.getWidth(), hr = description->bounds.getHeight();
     const float h = w * 0.5f;
@@ -191,7 +208,7 @@ void TLMGoniometer::drawGrid (SkCanvas* canvas) const
     paint.setAntiAlias (true);
     paint.setColor (grid.getARGB());
     paint.setStyle (SkPaint::kFill_Style);
-    paint.setStrokeWidth (pointSize);
+    paint.setStrokeWidth (pointSize / fit.getScaleX());
 
     SkPath disc;
     if (outlineArc)
@@ -202,7 +219,9 @@ void TLMGoniometer::drawGrid (SkCanvas* canvas) const
             disc.addOval (SkRect::MakeLTRB (h - r, hr * 0.5f - r, h + r, hr * 0.5f + r));
         canvas->save();
         canvas->clipPath (disc, SkClipOp::kDifference, true);
-        canvas->drawRect (SkRect::MakeWH (w, hr), paint);
+        // Up to the clip area's edge, beyond the fitted rectangle.
+        SkMatrix unfit;
+        canvas->drawRect (fit.invert (&unfit) ? unfit.mapRect (SkRect::MakeWH (w, hr)) : SkRect::MakeWH (w, hr), paint);
         canvas->restore();
     }
     canvas->save();
@@ -233,8 +252,12 @@ void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
 {
     canvas->save();
     clipToArea (canvas);
+    // Every line a signal draws shows inside the clip area: a polarity
+    // flip draws on the bottom edge, where a cut would hide it.
+    const SkMatrix fit = fitInsideClipArea();
+    canvas->concat (fit);
     if (fillColour.getAlpha() != 0)
-        drawGrid (canvas);
+        drawGrid (canvas, fit);
 
     const float w = description->bounds.getWidth();
     if (showBalancePointer)
@@ -278,7 +301,7 @@ void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
     dots.setAntiAlias (true);
     dots.setStrokeCap (SkPaint::kRound_Cap);
     dots.setColor (pointColour.getARGB());
-    dots.setStrokeWidth (pointSize);
+    dots.setStrokeWidth (pointSize / fit.getScaleX());
     traceCanvas->drawPoints (SkCanvas::kPoints_PointMode, pointCount, reinterpret_cast<const SkPoint*> (points.data()), dots);
     previousImage = traceSurface->makeImageSnapshot();
     canvas->resetMatrix();

@@ -8,6 +8,7 @@
 #include "vector/TLMArray.h"
 
 #include "include/core/SkImage.h"
+#include "include/core/SkMatrix.h"
 #include "include/core/SkRefCnt.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -61,7 +62,10 @@ public:
         into points and marks for redraw; when fewer are waiting, changes
         nothing. Never allocates. */
     void prepareForDrawing (float frameSeconds) override;
-    /** Grid, outline, balance pointer and the trace with its trail. */
+    /** Grid, outline, balance pointer and the trace with its trail; with a
+        clip area, all of it scaled down to fit inside (the shading outside
+        the disc reaches the area's edge), so that nothing a signal draws on
+        an edge is cut away. */
     void updateSkiaBackground (SkCanvas* canvas) override;
     /** Drops the trace surface and the trail, then the backing's objects. */
     void releaseResources() override;
@@ -97,7 +101,11 @@ public:
 private:
     void mapPoints (std::uint32_t n);
     void updateBalance (std::uint32_t n);
-    void drawGrid (SkCanvas* canvas) const;
+    /** Sketch units to the largest copy of the rectangle, centred, that
+        lies inside the clip area with the stroke of a point on its edges;
+        the identity without a clip area. */
+    SkMatrix fitInsideClipArea() const;
+    void drawGrid (SkCanvas* canvas, const SkMatrix& fit) const;
 
     TLMArray<float> negated, screenX, screenY, angles;
     TLMAudioCircBuffer<float> ring;

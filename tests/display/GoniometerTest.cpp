@@ -88,39 +88,6 @@ TEST (Goniometer, WindowLengthIsWholeBlocksOfAtLeastAThirtiethOfASecond)
     }
 }
 
-// Draws a few frames of a signal as the render thread does, in both themes
-// and at scales 1 and 2, and hands every opaque trace pixel (sketch units)
-// to `check`.
-void drawSignal (const char* name, std::function<std::pair<float, float> (unsigned)> signal,
-                 const std::function<void (float x, float y)>& check, const std::function<void (const std::vector<SkPoint>&)>& whole)
-{
-    for (const bool dark : { false, true })
-        for (const int scale : { 1, 2 })
-        {
-            auto g = productGoniometer (dark);
-            Raster r (270, 135, scale);
-            for (int frame = 0; frame < 8; ++frame)
-            {
-                feed (*g, 1024, signal, (unsigned) frame * 1024);
-                g->prepareForDrawing (1.0f / 60.0f);
-                r.canvas->clear (SK_ColorTRANSPARENT);
-                r.canvas->save();
-                g->updateSkiaBackground (r.canvas);
-                r.canvas->restore();
-            }
-            writePng (r, std::string ("goniometer-") + name + (dark ? "-dark" : "-light") + "-x" + std::to_string (scale));
-            std::vector<SkPoint> opaque;
-            for (int y = 0; y < r.h; ++y)
-                for (int x = 0; x < r.w; ++x)
-                    if (r.alpha (x, y) > 160)
-                        opaque.push_back ({ ((float) x + 0.5f) / (float) scale, ((float) y + 0.5f) / (float) scale });
-            SCOPED_TRACE (std::string (name) + (dark ? " dark x" : " light x") + std::to_string (scale));
-            for (const SkPoint& p : opaque)
-                check (p.fX, p.fY);
-            whole (opaque);
-        }
-}
-
 float spread (const std::vector<SkPoint>& points, bool vertical)
 {
     float lo = FLT_MAX, hi = -FLT_MAX;
@@ -132,29 +99,66 @@ float spread (const std::vector<SkPoint>& points, bool vertical)
     return points.empty() ? 0.0f : hi - lo;
 }
 
-TEST (Goniometer, MonoSineDrawsAVerticalLine)
+// Each signal draws its line inside the balance panel's border line, where
+// the display puts the goniometer: the disc's base lies on the panel's
+// bottom edge, its centre at the panel's centre. Drawn a few frames as the
+// render thread does, in both themes and at scales 1 and 2; every opaque
+// trace pixel (sketch units) must lie on the signal's line, and the line
+// must be long; nothing is drawn over the border line or beyond it.
+TEST (Goniometer, EachSignalDrawsItsLineInsideThePanel)
 {
-    drawSignal (
-        "mono", [] (unsigned i) { return sine (i, 1, 1); }, [] (float x, float) { ASSERT_NEAR (x, 135.0f, 1.5f); },
-        [] (const std::vector<SkPoint>& p) { EXPECT_GT (spread (p, true), 60.0f); });
-}
+    struct Case
+    {
+        const char* name;
+        float left, right;
+        std::function<bool (float x, float y, float centre, float bottom)> onLine;
+        bool across;     ///< the line's length is measured across, not up
+        float length;    ///< at least, sketch units
+    };
+    const Case cases[] = {
+        { "mono", 1, 1, [] (float x, float, float c, float) { return std::abs (x - c) < 1.5f; }, false, 60.0f },
+        { "left", 1, 0, [] (float x, float y, float c, float b) { return std::abs ((c - x) - (b - y)) < 3.5f && x < c + 1.5f; }, true, 30.0f },
+        { "right", 0, 1, [] (float x, float y, float c, float b) { return std::abs ((x - c) - (b - y)) < 3.5f && x > c - 1.5f; }, true, 30.0f },
+        { "antiphase", 1, -1, [] (float, float y, float, float b) { return y > b - 3.0f; }, true, 60.0f },
+    };
+    const auto draw = [] (const Case& c, bool dark, int scale)
+    {
+        SCOPED_TRACE (std::string (c.name) + (dark ? " dark x" : " light x") + std::to_string (scale));
+        TLM0029KRTSketch d ({}, settings(), nullptr);
+        d.setDarkMode (dark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off);
+        TLMGoniometer& g = *d.goniometer;
+        const auto& b = g.description->bounds;
+        Raster r ((int) b.getWidth(), (int) b.getHeight(), scale);
+        for (int frame = 0; frame < 8; ++frame)
+        {
+            feed (g, 1024, [&c] (unsigned i) { return sine (i, c.left, c.right); }, (unsigned) frame * 1024);
+            g.prepareForDrawing (1.0f / 60.0f);
+            r.canvas->clear (SK_ColorTRANSPARENT);
+            r.canvas->save();
+            g.updateSkiaBackground (r.canvas);
+            r.canvas->restore();
+        }
+        writePng (r, std::string ("goniometer-") + c.name + (dark ? "-dark" : "-light") + "-x" + std::to_string (scale));
 
-TEST (Goniometer, AntiPhaseSineDrawsAHorizontalLineOnTheBottomEdge)
-{
-    drawSignal (
-        "antiphase", [] (unsigned i) { return sine (i, 1, -1); }, [] (float, float y) { ASSERT_GT (y, 133.0f); },
-        [] (const std::vector<SkPoint>& p) { EXPECT_GT (spread (p, false), 60.0f); });
-}
+        const SkRRect panel = panelOf (g, "bg-adv");
+        ASSERT_FALSE (panel.isEmpty());
+        const float centre = panel.rect().centerX() - b.getX(), bottom = panel.rect().bottom() - b.getY();
+        std::vector<SkPoint> opaque;
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x)
+                if (r.alpha (x, y) > 160)
+                    opaque.push_back ({ ((float) x + 0.5f) / (float) scale, ((float) y + 0.5f) / (float) scale });
+        for (const SkPoint& p : opaque)
+            ASSERT_TRUE (c.onLine (p.fX, p.fY, centre, bottom)) << "off the line at " << p.fX << ", " << p.fY;
+        EXPECT_GT (spread (opaque, ! c.across), c.length) << "the line is long";
 
-TEST (Goniometer, LeftOnlySignalDrawsTheLeftDiagonal)
-{
-    drawSignal (
-        "left", [] (unsigned i) { return sine (i, 1, 0); },
-        [] (float x, float y) {
-            ASSERT_NEAR (x, y, 2.0f);  // (135, 135) towards (0, 0)
-            ASSERT_LT (x, 136.5f);
-        },
-        [] (const std::vector<SkPoint>& p) { EXPECT_GT (spread (p, false), 40.0f); });
+        const ArtworkChanges changes = sketchOverArtwork (g, "bg-adv", dark, scale, panel);
+        EXPECT_EQ (changes.outsideX, -1) << "drawn over the border line at " << changes.outsideX << ", " << changes.outsideY;
+    };
+    for (const Case& c : cases)
+        for (const bool dark : { false, true })
+            for (const int scale : { 1, 2 })
+                draw (c, dark, scale);
 }
 
 TEST (Goniometer, GainRisesInTwoSecondsAndFallsInTwentyMilliseconds)
