@@ -67,7 +67,8 @@ int TLMWindowBackground::set (void* toolkitDisplay, unsigned long window, std::u
         XSetWindowAttributes attributes {};
         attributes.background_pixel = pixelFor (display, w, rgb);
         attributes.bit_gravity = onResize == OnResize::keep ? NorthWestGravity : ForgetGravity;
-        XChangeWindowAttributes (display, w, CWBackPixel | CWBitGravity, &attributes);
+        attributes.backing_store = WhenMapped;
+        XChangeWindowAttributes (display, w, CWBackPixel | CWBitGravity | CWBackingStore, &attributes);
         ++set;
     }
     XCloseDisplay (display); // waits until the server has taken every change

@@ -22,7 +22,10 @@ enum class OnResize
     widening its own) with `rgb` (0xRRGGBB), instead of leaving it as the
     screen was (black, or an older picture in a corner) until the window's
     next frame arrives, and treat what they showed at a resize as
-    `onResize` says. `window` is the X window id; 0 does nothing.
+    `onResize` says. The server also keeps what they show where another
+    window covers them (their backing store, where it has one): a host that
+    shrinks its own window around them and grows it again shows their whole
+    picture again, not the background beside a part of it. `window` is the X window id; 0 does nothing.
     `toolkitDisplay` is the toolkit's connection to the X server the window
     is on (an Xlib `Display*`): only its name is read, so the window is
     found on its own display whatever DISPLAY names (the toolkit may have

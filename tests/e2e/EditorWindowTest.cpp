@@ -422,14 +422,14 @@ std::vector<std::pair<int, int>> sizesOfRounds(std::pair<int, int> from, std::pa
 const std::string kPaneButton = "569,248", kPaneButtonAt200 = "1138,496";
 constexpr uint32_t kClosedPaneButton = 0x5E4573, kDarkClosedPaneButton = 0x382A43;
 
-// A host scale lowered to 1 and raised back to 2 at once (the second
-// announcement within the next idle call or the same), in `kRounds`
-// rounds, each waiting for the window at 2 again: `atTwo` is that wait.
-std::string downAndBack(const std::string& atTwo)
+// A host scale lowered to 1 and raised back to 2 `gap` seconds later (0:
+// within one idle call), in `kRounds` rounds, each waiting for the window
+// at 2 again: `atTwo` is that wait.
+std::string downAndBack(double gap, const std::string& atTwo)
 {
     std::string run;
     for (int round = 0; round < kRounds; ++round)
-        run += " --scale-at 1@0 --scale-at 2@0.016" + atTwo;
+        run += " --scale-at 1@0 --scale-at 2@" + std::to_string(gap) + atTwo;
     return run;
 }
 
@@ -447,44 +447,36 @@ int heightAboveBlackRows(const PngImage& picture)
 // What is wrong with a picture the window presented or the screen showed
 // that is not of one colour ("" when nothing). It holds no black pixel
 // (neither theme draws pure black: black is what X leaves where nothing was
-// drawn), and where it is not the theme's `background` (the rectangle from
-// its top left corner that holds all such pixels) it is, but for 2 % of
-// that rectangle, a known-good picture of the same height (the height
-// follows the scale alone, the width the pane too): the window's whole
-// picture, or the last one kept in place while the window grew around it,
-// the background showing where it grew.
+// drawn), and but for 2 % of its pixels it is a whole known-good picture:
+// one of its size, or, the window grown around the picture it kept (the
+// pane opened), one of its height (the height follows the scale alone, the
+// width the pane too) and a smaller width at its left with the theme's
+// `background` beside it. A part of a larger picture is none of these.
 std::string wrongIn(const PngImage& picture, uint32_t background, const std::map<std::pair<int, int>, PngImage>& goodPictures)
 {
-    int right = 0, bottom = 0;
     size_t black = 0;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
-        {
-            const uint32_t pixel = picture.at(x, y) & 0xFFFFFFu;
-            black += pixel == 0 ? 1 : 0;
-            if (! sameColour(pixel, background))
-            {
-                right = std::max(right, x + 1);
-                bottom = std::max(bottom, y + 1);
-            }
-        }
+            black += (picture.at(x, y) & 0xFFFFFFu) == 0 ? 1 : 0;
     if (black > 0)
         return std::to_string(black) + " black pixels";
-    double nearest = 100.0;
+    const size_t pixels = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+    size_t nearest = pixels;
     for (const auto& [size, good] : goodPictures)
     {
-        if (good.height != picture.height || good.width < right || good.height < bottom)
+        if (good.height != picture.height || good.width > picture.width)
             continue;
         size_t differing = 0;
-        for (int y = 0; y < bottom; ++y)
-            for (int x = 0; x < right; ++x)
-                differing += sameColour(picture.at(x, y), good.at(x, y)) ? 0 : 1;
-        nearest = std::min(nearest, 100.0 * static_cast<double>(differing) / (static_cast<double>(right) * bottom));
+        for (int y = 0; y < picture.height && differing < nearest; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                differing += sameColour(picture.at(x, y), x < good.width ? good.at(x, y) : background) ? 0 : 1;
+        nearest = std::min(nearest, differing);
     }
-    if (nearest <= 2.0)
+    const double percent = 100.0 * static_cast<double>(nearest) / static_cast<double>(pixels);
+    if (percent <= 2.0)
         return "";
     std::ostringstream what;
-    what << std::fixed << std::setprecision(1) << nearest << " % off the nearest known-good picture of its height";
+    what << std::fixed << std::setprecision(1) << percent << " % off the nearest whole known-good picture of its height";
     return what.str();
 }
 } // namespace
@@ -492,35 +484,39 @@ std::string wrongIn(const PngImage& picture, uint32_t background, const std::map
 // No frame shows a wrong layout, and neither does the screen. From the
 // window's very first frame, each one it presents (the host takes every
 // buffer its GL context swaps) is either the theme's background alone or,
-// but for 2 % of its pixels, a known-good picture of its size: the last
-// frame of the window's first stay at that size, when the run had waited
-// there for the state it shows (each run settles at every size it takes
-// before it goes back and forth). So is what the X server shows of the
-// window after each idle call (the host takes it from the screen), from the
-// window's first frame on, whatever was presented before: the frames may be
-// right while the screen is not (the GL window held at its old size, a
-// frame for the old size swapped after the window grew). Only while a host
-// scale change has reached one of the host's window and the plug-in's and
-// not yet the other does the screen show the host's own window, which is
-// not judged: the screen's height is not that of the last frame (the pane
-// changes the width alone), or the screen is black below the plug-in's
-// window at another scale's height. Both may also show
-// a known-good picture at the same scale kept in place, the background
-// where the window grew; never a picture of another scale, nor black.
+// but for 2 % of its pixels, a whole known-good picture of its size: the
+// last frame of the window's first stay at that size, when the run had
+// waited there for the state it shows (each run settles at every size it
+// takes before it goes back and forth). So is every picture the host takes
+// of the screen after each idle call, from the window's first frame on,
+// whatever was presented before: the frames may be right while the screen
+// is not (a frame for the old size swapped after the window grew, or a
+// whole frame cut down by the host shrinking its own window around the
+// plug-in's and growing it again). Both may also show a whole known-good
+// picture at the same scale kept in place, the background where the window
+// grew; never a part of a picture, a picture of another scale, nor black.
+// The one picture of the screen not judged shows the host's own window
+// around the plug-in's while a host scale change has reached the plug-in's
+// window and not yet the host's: black below the plug-in's window, at
+// another scale's height.
 // Opened at a host scale of 2 with the pane kept open (no artwork at scale
 // 1, no captions of all pages at once), a host scale change while open (no
 // old picture in a corner) and the pane opened by a click (no bare area
 // where the pane comes). A host scale lowered right after the window's
 // first whole picture at 2, with the pane closed and open, and lowered and
-// raised back at once: no frame drawn for the old scale reaches the window
-// once that is smaller (its top left corner would show), nor one drawn for
-// the smaller window once it is back. The pane opened and closed by clicks
-// at 100 % and 200 %: the picture stays on the screen while the window
-// grows or narrows around it, never the background alone (as when the X
-// server cleared the resized window) and no black beside it. A fault that
-// shows in some runs only is tried in several rounds. Each run lasts until
-// the window shows its last size's pane or history; silence plays, so the
-// pictures of a size hold still.
+// raised back (within one idle call, and 20 ms apart; in both themes, with
+// silence and with noise): no frame drawn for the old scale reaches the
+// window once that is smaller (its top left corner would show), nor one
+// drawn for the smaller window once it is back, nor does the host's window,
+// shrunk and grown again around the plug-in's, leave a part of the picture.
+// The pane opened and closed by clicks at 100 % and 200 %: the picture
+// stays on the screen while the window grows or narrows around it, never
+// the background alone (as when the X server cleared the resized window)
+// and no black beside it. A fault that shows in some runs only is tried in
+// several rounds. Each run lasts until the window shows its last size's
+// pane or history; silence plays but where noise is named (it moves the
+// meters by under 1 % of the pixels in a run this short), so the pictures
+// of a size hold still.
 TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
 {
     const FramesCase& c = GetParam();
@@ -597,15 +593,13 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
         }
         else if (presented.empty())
             continue; // the host's window before the plug-in's first frame
-        else if (frame.height != presented.back()->height)
-            continue; // the host's window grown or shrunk for a new scale before the plug-in's
         else
         {
             if (! frame.uniform && ! load(files[i]))
                 return;
             // The plug-in's window already at another scale's height, and
             // the host's own window around it still at this one.
-            const int plugInHeight = heightAboveBlackRows(picture);
+            const int plugInHeight = frame.uniform ? (frame.colour == 0 ? 0 : frame.height) : heightAboveBlackRows(picture);
             if (plugInHeight < frame.height
                 && std::any_of(c.sizes.begin(), c.sizes.end(), [&](const auto& size) { return size.second == plugInHeight; }))
                 continue;
@@ -677,16 +671,36 @@ INSTANTIATE_TEST_SUITE_P(
                                   " --click " + kPaneButtonAt200 + "@0" + untilPrinted("Size      window 1200x744")
                                       + untilPixel(1120, 480, kDarkClosedPaneButton)),
                      kDarkWash, sizesOfRounds({ 1200, 744 }, { 1740, 744 }), true },
-        FramesCase { "HostScaleDownAndBackAtOnce", "{\"DarkMode\": 0}", "{}",
-                     "--seconds 0.3" + untilPixel(40, 200, kPanel) + " --scale-at 2@0" + untilPrinted("Size      window 1200x744")
-                         + untilPixel(80, 400, kPanel) + downAndBack(untilPrinted("Size      window 1200x744") + untilPixel(80, 400, kPanel)),
-                     kWash, sizesOfRounds({ 600, 372 }, { 1200, 744 }, kRounds + 1), false, true },
         FramesCase { "HostScaleDownAndBackAtOnceWithThePaneDark", "{\"DarkMode\": 1}", kPaneKeptOpen,
                      "--seconds 0.3" + untilPixel(700, 200, kDarkPanel) + " --scale-at 2@0" + untilPrinted("Size      window 1740x744")
                          + untilPixel(1400, 400, kDarkPanel)
-                         + downAndBack(untilPrinted("Size      window 1740x744") + untilPixel(1400, 400, kDarkPanel)),
+                         + downAndBack(0.016, untilPrinted("Size      window 1740x744") + untilPixel(1400, 400, kDarkPanel)),
                      kDarkWash, sizesOfRounds({ 870, 372 }, { 1740, 744 }, kRounds + 1), false, true }),
     [](const auto& info) { return info.param.name; });
+
+// The host scale lowered and raised back within one idle call and 20 ms
+// apart, in both themes, with silence and with noise.
+std::vector<FramesCase> downAndBackCases()
+{
+    std::vector<FramesCase> cases;
+    for (const bool dark : { false, true })
+        for (const bool noise : { false, true })
+            for (const double gap : { 0.0, 0.02 })
+            {
+                const uint32_t panel = dark ? kDarkPanel : kPanel;
+                const std::string atTwo = untilPrinted("Size      window 1200x744") + untilPixel(80, 400, panel);
+                cases.push_back({ std::string(gap == 0.0 ? "InOneIdleCall" : "TwentyMsApart") + (dark ? "Dark" : "Light")
+                                      + (noise ? "WithNoise" : "InSilence"),
+                                  dark ? "{\"DarkMode\": 1}" : "{\"DarkMode\": 0}", "{}",
+                                  std::string(noise ? "--signal noise " : "") + "--seconds 0.3" + untilPixel(40, 200, panel)
+                                      + " --scale-at 2@0" + atTwo + downAndBack(gap, atTwo),
+                                  dark ? kDarkWash : kWash, sizesOfRounds({ 600, 372 }, { 1200, 744 }, kRounds + 1), false, true });
+            }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(HostScaleDownAndBack, WindowFrames, ::testing::ValuesIn(downAndBackCases()),
+                         [](const auto& info) { return info.param.name; });
 
 // Every advanced page slides in over its own background: the options page
 // shows its groups' panel left of the option rows and its switches, and the
