@@ -73,6 +73,19 @@ std::string changeTimesPath (const std::string& file)
     return parentFolder (file) + "/." + nameOf (file) + ".made";
 }
 
+// What names a domain file's text in its change times: its size and the
+// 64-bit FNV-1a hash of its bytes, which tells any two versions of a file
+// apart but by a chance no writer meets.
+nlohmann::json textTie (const std::string& text)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : text)
+        hash = (hash ^ (unsigned char) c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf (hex, sizeof (hex), "%016llx", (unsigned long long) hash);
+    return { { "bytes", text.size() }, { "fnv1a", hex } };
+}
+
 // How many names one reading looks at to find maxFiles that read: files
 // that do not parse or are too large never hold up more than this.
 constexpr std::size_t kMaxExamined = 4 * PendingPreferences::maxFiles;
@@ -166,20 +179,29 @@ void mergeChanges (PreferenceChanges& changes, const PreferenceChanges& other)
     }
 }
 
-ChangeTimes readChangeTimes (const std::string& file)
+ChangeTimes readChangeTimes (const std::string& file, const std::optional<std::string>& fileText)
 {
     ChangeTimes times;
+    if (! fileText)
+        return times;
     const auto text = readTextFile (changeTimesPath (file), PendingPreferences::maxTimesBytes);
     if (text.status != TextFile::Read)
         return times;
     try
     {
+        // {"file": <tie of the text they describe>, "times": {key: time...}}
+        const auto parsed = parseUntrustedJson (text.text, PendingPreferences::maxTimesBytes, 2);
+        if (! parsed.is_object())
+            return times;
+        const auto described = parsed.find ("file");
+        if (described == parsed.end() || *described != textTie (*fileText))
+            return times;
         // A time later than now (a clock set back since, or a hostile file)
         // says nothing of what is newer: the key has no time.
         const auto now = clockNow();
-        const auto parsed = parseUntrustedJson (text.text, PendingPreferences::maxTimesBytes, 1);
-        if (parsed.is_object())
-            for (const auto& [key, time] : parsed.items())
+        const auto kept = parsed.find ("times");
+        if (kept != parsed.end() && kept->is_object())
+            for (const auto& [key, time] : kept->items())
                 if (time.is_number_unsigned() && time.get<std::uint64_t>() <= now)
                     times[key] = time.get<std::uint64_t>();
     }
@@ -189,9 +211,9 @@ ChangeTimes readChangeTimes (const std::string& file)
     return times;
 }
 
-bool writeChangeTimes (const std::string& file, const ChangeTimes& times, std::string& error)
+bool writeChangeTimes (const std::string& file, const std::string& fileText, const ChangeTimes& times, std::string& error)
 {
-    const auto text = nlohmann::json (times).dump() + "\n";
+    const auto text = nlohmann::json ({ { "file", textTie (fileText) }, { "times", times } }).dump() + "\n";
     if (text.size() > PendingPreferences::maxTimesBytes)
     {
         error = "the change times would take " + std::to_string (text.size()) + " bytes";

@@ -39,19 +39,26 @@ std::uint64_t changeTime();
 using ChangeTimes = std::map<std::string, std::uint64_t>;
 
 /**
- * The change times of the domain file `file`, kept beside it in the hidden
- * file ".<name>.made" by every writer that changes it: the file itself holds
- * values only, and a change made before the value the file holds (one that
- * waited long for the lock, or beside the file) must not bring an older value
- * back. A time later than now (a clock set back, a hostile file) counts as
- * no time. Empty when the file is missing or cannot be read: then every
- * change is newer.
+ * The change times of the domain file `file` whose text is `fileText`, kept
+ * beside it in the hidden file ".<name>.made" by every writer that changes
+ * it: the file itself holds values only, and a change made before the value
+ * the file holds (one that waited long for the lock, or beside the file)
+ * must not bring an older value back. The times name the text they describe
+ * (its size and a hash of its bytes), and only count for that text: a writer
+ * killed after putting its times in place but before its file leaves times
+ * of a file never written, which must not make the changes waiting beside
+ * the file look older than what it holds. Times of another text (a writer
+ * killed between its two renames, or one between them now, or times kept
+ * before they named their text) count as none, as do times that cannot be
+ * read, and there are none for `fileText` std::nullopt (no file, or one that
+ * cannot be read): then every change is newer.
  */
-ChangeTimes readChangeTimes (const std::string& file);
+ChangeTimes readChangeTimes (const std::string& file, const std::optional<std::string>& fileText);
 
-/** Writes the change times of `file` (temporary file, fsync, rename); only
-    under the domain file's lock. False with `error` set when it cannot. */
-bool writeChangeTimes (const std::string& file, const ChangeTimes& times, std::string& error);
+/** Writes the change times of `file`, which is about to hold `fileText`
+    (temporary file, fsync, rename); only under the domain file's lock. False
+    with `error` set when it cannot. */
+bool writeChangeTimes (const std::string& file, const std::string& fileText, const ChangeTimes& times, std::string& error);
 
 /** Leaves in `changes` only those made no earlier than the time `times` has
     for their key (one of that very time is the one the file holds, or one

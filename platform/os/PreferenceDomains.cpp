@@ -54,10 +54,11 @@ std::optional<nlohmann::json> parseDomain (const std::string& text)
 nlohmann::json readDomain (const std::string& file)
 {
     auto values = nlohmann::json::object();
-    if (auto parsed = readParsed (SafeFileWriter (file, kMaxFileBytes), parseDomain))
+    std::optional<std::string> text;
+    if (auto parsed = readParsed (SafeFileWriter (file, kMaxFileBytes), parseDomain, &text))
         values = std::move (*parsed);
     auto pending = PendingPreferences::merged (PendingPreferences::read (file, kMaxDepth, PendingPreferences::Take::Newest));
-    dropOlderThan (pending, readChangeTimes (file));
+    dropOlderThan (pending, readChangeTimes (file, text));
     applyChanges (values, pending);
     return values;
 }
@@ -244,16 +245,19 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
         // after the value the file holds.
         auto all = PendingPreferences::merged (beside);
         mergeChanges (all, written);
-        auto times = readChangeTimes (file);
+        auto times = readChangeTimes (
+            file, current.status == SafeFileWriter::Current::Read ? std::optional<std::string> (current.text) : std::nullopt);
         dropOlderThan (all, times);
         recordTimes (times, all);
         // The times go to disk before the file shows the changes, so that a
         // writer killed in between never leaves an older change beside the
-        // file to win over them; the files the changes came from are removed
-        // once the file holds them.
-        const auto keepTimes = [file, times, changed = ! all.empty()] {
+        // file to win over them; they name the text they describe, so that
+        // one killed before its file took that text leaves times that count
+        // for no file. The files the changes came from are removed once the
+        // file holds them.
+        const auto keepTimes = [file, times, changed = ! all.empty()] (const std::string& text) {
             std::string error;
-            if (changed && ! writeChangeTimes (file, times, error))
+            if (changed && ! writeChangeTimes (file, text, times, error))
                 logLine ("the change times of " + file + " cannot be kept (" + error
                          + "): an older change kept beside the file may win over these");
         };
@@ -278,7 +282,7 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
             applyChanges (*merged, all);
             if (onDisk && *merged == *onDisk)
             {
-                keepTimes();
+                keepTimes (current.text);
                 removeMerged();
                 return SafeFileWriter::Edit {};
             }
@@ -298,7 +302,7 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
                 PendingPreferences::remove (beside);
             return SafeFileWriter::Edit {};
         }
-        edit.beforeReplacing = keepTimes;
+        edit.beforeReplacing = [keepTimes, text = edit.text] { keepTimes (text); };
         edit.whenWritten = removeMerged;
         return edit;
     });

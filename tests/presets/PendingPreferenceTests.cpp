@@ -331,9 +331,9 @@ TEST (PendingPreferences, TimesFromTheFutureNeverWinForEver)
         TempHome home;
         const auto file = home.preferenceFile ("com.tallowmere");
         writeFile (file, R"({"DarkMode": 0})");
+        std::string error;
         if (c.stamp == 0)
-            writeFile (fs::path (file).parent_path().string() + "/.com.tallowmere.json.made",
-                       nlohmann::json ({ { "DarkMode", c.made } }).dump());
+            ASSERT_TRUE (tlm::os::writeChangeTimes (file, readFile (file), { { "DarkMode", c.made } }, error)) << error;
         else
         {
             char name[64];
@@ -348,5 +348,50 @@ TEST (PendingPreferences, TimesFromTheFutureNeverWinForEver)
         EXPECT_TRUE (pendingFilesOf (file).empty());
         ASSERT_TRUE (setAtOnce ({ { "DarkMode", 6 } }));
         EXPECT_EQ (readInChild ("DarkMode"), 6);
+    }
+}
+
+// The change times kept beside the file count only for the text they name:
+// times of another text (a writer killed before its file took it), or kept
+// before they named their text, count as none, and a change waiting beside
+// the file applies over it however old it is.
+TEST (PendingPreferences, ChangeTimesCountOnlyForTheTextTheyDescribe)
+{
+    constexpr std::uint64_t second = 1000000000ull, made = 1500000000ull * second;
+    const auto timesPath = [] (const std::string& file) {
+        return fs::path (file).parent_path().string() + "/.com.tallowmere.json.made";
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void (const std::string& file)> keepTimes;
+        int read;
+    };
+    const auto keep = [=] (const std::string& file, const std::string& text) {
+        std::string error;
+        if (! tlm::os::writeChangeTimes (file, text, { { "DarkMode", made } }, error))
+            throw std::runtime_error (error);
+    };
+    const Case cases[] = {
+        { "times of the file", [&] (const std::string& file) { keep (file, readFile (file)); }, 0 },
+        { "times of another text", [&] (const std::string& file) { keep (file, R"({"DarkMode": 2})"); }, 1 },
+        { "times of a text one byte longer", [&] (const std::string& file) { keep (file, readFile (file) + " "); }, 1 },
+        { "times without their text",
+          [&] (const std::string& file) { writeFile (timesPath (file), nlohmann::json ({ { "DarkMode", made } }).dump()); }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempHome home;
+        const auto file = home.preferenceFile ("com.tallowmere");
+        writeFile (file, R"({"DarkMode": 0})");
+        char name[64];
+        std::snprintf (name, sizeof (name), ".pending-%020llu-1", (unsigned long long) (made - second));
+        writeFile (file + name, nlohmann::json ({ { "set", { { "DarkMode", 1 } } }, { "remove", nlohmann::json::array() } }).dump());
+        c.keepTimes (file);
+        EXPECT_EQ (readInChild ("DarkMode"), c.read);
+        ASSERT_TRUE (setAtOnce ({ { "Tooltips", 0 } }));
+        EXPECT_EQ (nlohmann::json::parse (readFile (file)).value ("DarkMode", -1), c.read);
+        EXPECT_TRUE (pendingFilesOf (file).empty());
     }
 }
