@@ -60,9 +60,14 @@ std::optional<std::uint64_t> stampOf (const std::string& name, const std::string
     return stamp;
 }
 
-// The system clock now, in nanoseconds since 1970.
+std::atomic<ChangeClock> clockInUse { nullptr };
+
+// The clock now, in nanoseconds since 1970: the system clock unless a test
+// set another.
 std::uint64_t clockNow()
 {
+    if (const auto clock = clockInUse.load (std::memory_order_relaxed))
+        return clock();
     return (std::uint64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (
                std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -154,6 +159,11 @@ std::uint64_t changeTime()
         time = std::max (now, previous + 1);
     while (! last.compare_exchange_weak (previous, time));
     return time;
+}
+
+void setChangeClock (ChangeClock clock)
+{
+    clockInUse.store (clock, std::memory_order_relaxed);
 }
 
 void applyChanges (nlohmann::json& values, const PreferenceChanges& changes)

@@ -35,6 +35,14 @@ void mergeChanges (PreferenceChanges& changes, const PreferenceChanges& other);
     than every time this process gave before. Any thread. */
 std::uint64_t changeTime();
 
+/** A clock: nanoseconds since 1970. */
+using ChangeClock = std::uint64_t (*)();
+
+/** Makes the preference changes read `clock` in place of the system clock
+    (nullptr: the system clock again), for a test of a process whose clock
+    is set wrong. Before the process makes or reads any change. */
+void setChangeClock (ChangeClock clock);
+
 /** When each key of a domain file was last changed by a writer of the file. */
 using ChangeTimes = std::map<std::string, std::uint64_t>;
 
