@@ -108,13 +108,13 @@ std::optional<PreferenceChanges> parseChanges (const std::string& text, std::siz
         if (set == parsed.end() || ! set->is_object() || removed == parsed.end() || ! removed->is_array())
             return std::nullopt;
         // A change without its own time counts as made when the file was
-        // written, and none as made later.
+        // written. One with its own may be later than that: a change made
+        // after reading one from a clock ahead is stamped later still.
         const auto timeOf = [&] (const std::string& key) {
             if (made == parsed.end() || ! made->is_object())
                 return stamp;
             const auto time = made->find (key);
-            return time != made->end() && time->is_number_unsigned() ? std::min (time->get<std::uint64_t>(), stamp)
-                                                                      : stamp;
+            return time != made->end() && time->is_number_unsigned() ? time->get<std::uint64_t>() : stamp;
         };
         PreferenceChanges changes;
         for (const auto& key : *removed)
@@ -149,7 +149,7 @@ std::string changesText (const PreferenceChanges& changes)
 }
 } // namespace
 
-std::uint64_t changeTime()
+std::uint64_t changeTime (std::uint64_t after)
 {
     static std::atomic<std::uint64_t> last { 0 };
     const auto now = clockNow();
@@ -158,7 +158,9 @@ std::uint64_t changeTime()
     do
         time = std::max (now, previous + 1);
     while (! last.compare_exchange_weak (previous, time));
-    return time;
+    // Only this change is later than what was read: a time from far in the
+    // future (a clock set right since) moves no other preference's changes.
+    return after < time ? time : after + (after < UINT64_MAX ? 1 : 0);
 }
 
 void setChangeClock (ChangeClock clock)
@@ -206,13 +208,10 @@ ChangeTimes readChangeTimes (const std::string& file, const std::optional<std::s
         const auto described = parsed.find ("file");
         if (described == parsed.end() || *described != textTie (*fileText))
             return times;
-        // A time later than now (a clock set back since, or a hostile file)
-        // says nothing of what is newer: the key has no time.
-        const auto now = clockNow();
         const auto kept = parsed.find ("times");
         if (kept != parsed.end() && kept->is_object())
             for (const auto& [key, time] : kept->items())
-                if (time.is_number_unsigned() && time.get<std::uint64_t>() <= now)
+                if (time.is_number_unsigned())
                     times[key] = time.get<std::uint64_t>();
     }
     catch (const std::exception&)
@@ -275,17 +274,12 @@ std::vector<PendingPreferences> PendingPreferences::read (const std::string& fil
     if (take == Take::Newest)
         std::reverse (pending.begin(), pending.end());
     std::vector<PendingPreferences> parsed;
-    const auto now = clockNow();
     for (std::size_t i = 0; i < pending.size() && i < kMaxExamined && parsed.size() < maxFiles; ++i)
     {
         auto& entry = pending[i];
         const auto text = readTextFile (entry.path, maxBytes);
         // The changes are one level deeper than in the domain file.
-        // A file written "later than now" (a clock set back since) counts as
-        // written now: its changes are not lost, and win at most once, as the
-        // writer that merges it removes it.
-        auto changes = text.status == TextFile::Read ? parseChanges (text.text, maxDepth + 1, std::min (entry.stamp, now))
-                                                     : std::nullopt;
+        auto changes = text.status == TextFile::Read ? parseChanges (text.text, maxDepth + 1, entry.stamp) : std::nullopt;
         if (changes)
         {
             entry.changes = std::move (*changes);

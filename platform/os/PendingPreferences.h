@@ -31,9 +31,12 @@ void applyChanges (nlohmann::json& values, const PreferenceChanges& changes);
     was written down. */
 void mergeChanges (PreferenceChanges& changes, const PreferenceChanges& other);
 
-/** The time of a change made now: the system clock in nanoseconds, later
-    than every time this process gave before. Any thread. */
-std::uint64_t changeTime();
+/** The time of a change made now: the clock in nanoseconds, later than
+    every time this process took from the clock before, and later than
+    `after`, the latest time the process has read for the preference: a
+    change made by a process that has seen another change wins over it,
+    whatever the clocks of the two processes say. Any thread. */
+std::uint64_t changeTime (std::uint64_t after = 0);
 
 /** A clock: nanoseconds since 1970. */
 using ChangeClock = std::uint64_t (*)();
@@ -92,9 +95,11 @@ void recordTimes (ChangeTimes& times, const PreferenceChanges& changes);
  * plug-in makes (maxBytes) or that does not parse is never applied, and the
  * writer removes it; one reading takes at most maxFiles of them, so another
  * program's leftovers can never hold a reader or writer up; entries that
- * are not regular files are not counted. A change's time counts as no later
- * than its file was written, and that as no later than now: a change from
- * before a clock was set back is kept, and wins at most once.
+ * are not regular files are not counted. A change without a time of its
+ * own counts as made when its file was written (the time in its name). A
+ * time counts as it is, whatever the reader's clock says: one that lies in a
+ * reader's future is still the time its change was made, and a change made
+ * after reading it is stamped later (changeTime).
  *
  * Any thread; blocks on disk; allocates. Never throws except std::bad_alloc.
  */

@@ -47,20 +47,38 @@ std::optional<nlohmann::json> parseDomain (const std::string& text)
     return std::nullopt;
 }
 
+// Adds `read` to `seen`: the latest time of each key.
+void noteLatest (ChangeTimes& seen, const ChangeTimes& read)
+{
+    for (const auto& [key, time] : read)
+        if (auto& latest = seen[key]; time > latest)
+            latest = time;
+}
+
+// A domain as a process reads it: its values, and the latest time read for
+// each key, which the process's next change of the key is stamped after.
+struct Reading
+{
+    nlohmann::json values = nlohmann::json::object();
+    ChangeTimes times;
+};
+
 // A domain file that does not parse reads as its backup when that parses,
 // else as an empty domain; the changes kept beside it apply over it, the
 // newest of them when there are more than a reading takes, and of those only
 // the ones made after what the file holds for their keys.
-nlohmann::json readDomain (const std::string& file)
+Reading readDomain (const std::string& file)
 {
-    auto values = nlohmann::json::object();
+    Reading reading;
     std::optional<std::string> text;
     if (auto parsed = readParsed (SafeFileWriter (file, kMaxFileBytes), parseDomain, &text))
-        values = std::move (*parsed);
+        reading.values = std::move (*parsed);
     auto pending = PendingPreferences::merged (PendingPreferences::read (file, kMaxDepth, PendingPreferences::Take::Newest));
-    dropOlderThan (pending, readChangeTimes (file, text));
-    applyChanges (values, pending);
-    return values;
+    reading.times = readChangeTimes (file, text);
+    dropOlderThan (pending, reading.times);
+    applyChanges (reading.values, pending);
+    recordTimes (reading.times, pending);
+    return reading;
 }
 
 // Takes the stored changes off the pending ones; a key changed again since
@@ -159,7 +177,9 @@ PreferenceDomains::Domain& PreferenceDomains::loaded (const std::string& file)
     auto& domain = domains[file];
     if (! domain.loaded)
     {
-        domain.values = readDomain (file);
+        auto reading = readDomain (file);
+        domain.values = std::move (reading.values);
+        noteLatest (domain.seen, reading.times);
         domain.loaded = true;
     }
     return domain;
@@ -183,7 +203,12 @@ void PreferenceDomains::setValue (const std::string& file, const std::string& ke
         domain.values[key] = *value;
     else
         domain.values.erase (key);
-    domain.pending[key] = { std::move (value), changeTime() };
+    // Later than every change of the key this process has read, and than
+    // its own last one: a time it read from a clock ahead may be later than
+    // its own clock.
+    auto& seen = domain.seen[key];
+    seen = changeTime (seen);
+    domain.pending[key] = { std::move (value), seen };
 }
 
 bool PreferenceDomains::synchronise (const std::string& file)
@@ -197,9 +222,10 @@ bool PreferenceDomains::synchronise (const std::string& file)
         if (domain.pending.empty())
         {
             // Nothing to write: take up what other processes wrote.
-            auto values = readDomain (file);
+            auto reading = readDomain (file);
             auto& reloaded = domains[file];
-            reloaded.values = std::move (values);
+            reloaded.values = std::move (reading.values);
+            noteLatest (reloaded.seen, reading.times);
             applyChanges (reloaded.values, reloaded.pending);
             return true;
         }
@@ -223,6 +249,7 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
 {
     Changes written;
     std::optional<nlohmann::json> merged;
+    ChangeTimes mergedTimes;
     std::string keptIn, keepError;
     bool cannotGrow = false;
     const SafeFileWriter writer (file, kMaxFileBytes, FileIo::system(), lockWait);
@@ -280,6 +307,7 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
                 base = readBackup (writer, parseDomain);
             merged = base ? *base : nlohmann::json::object();
             applyChanges (*merged, all);
+            mergedTimes = times;
             if (onDisk && *merged == *onDisk)
             {
                 keepTimes (current.text);
@@ -335,6 +363,7 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
     if (merged)
     {
         domain.values = std::move (*merged);
+        noteLatest (domain.seen, mergedTimes);
         applyChanges (domain.values, domain.pending);
     }
     return Outcome::Written;
