@@ -191,11 +191,9 @@ void mergeChanges (PreferenceChanges& changes, const PreferenceChanges& other)
     }
 }
 
-ChangeTimes readChangeTimes (const std::string& file, const std::optional<std::string>& fileText)
+ChangeTimes readChangeTimes (const std::string& file, const std::optional<std::string>& fileText, ChangeTimes* anyText)
 {
     ChangeTimes times;
-    if (! fileText)
-        return times;
     const auto text = readTextFile (changeTimesPath (file), PendingPreferences::maxTimesBytes);
     if (text.status != TextFile::Read)
         return times;
@@ -205,14 +203,16 @@ ChangeTimes readChangeTimes (const std::string& file, const std::optional<std::s
         const auto parsed = parseUntrustedJson (text.text, PendingPreferences::maxTimesBytes, 2);
         if (! parsed.is_object())
             return times;
-        const auto described = parsed.find ("file");
-        if (described == parsed.end() || *described != textTie (*fileText))
-            return times;
         const auto kept = parsed.find ("times");
         if (kept != parsed.end() && kept->is_object())
             for (const auto& [key, time] : kept->items())
                 if (time.is_number_unsigned())
                     times[key] = time.get<std::uint64_t>();
+        if (anyText != nullptr)
+            *anyText = times;
+        const auto described = parsed.find ("file");
+        if (! fileText || described == parsed.end() || *described != textTie (*fileText))
+            times.clear();
     }
     catch (const std::exception&)
     {

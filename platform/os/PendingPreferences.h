@@ -62,9 +62,13 @@ using ChangeTimes = std::map<std::string, std::uint64_t>;
  * killed between its two renames, or one between them now, or times kept
  * before they named their text) count as none, as do times that cannot be
  * read, and there are none for `fileText` std::nullopt (no file, or one that
- * cannot be read): then every change is newer.
+ * cannot be read): then every change is newer. `anyText`, when given,
+ * receives the times kept whatever text they describe: each is the time of
+ * a change made before it was read, which a reader's next change of the
+ * preference is stamped after.
  */
-ChangeTimes readChangeTimes (const std::string& file, const std::optional<std::string>& fileText);
+ChangeTimes readChangeTimes (const std::string& file, const std::optional<std::string>& fileText,
+                             ChangeTimes* anyText = nullptr);
 
 /** Writes the change times of `file`, which is about to hold `fileText`
     (temporary file, fsync, rename); only under the domain file's lock. False

@@ -47,12 +47,17 @@ std::optional<nlohmann::json> parseDomain (const std::string& text)
     return std::nullopt;
 }
 
-// Adds `read` to `seen`: the latest time of each key.
+// Keeps in `seen` the latest time of `key`.
+void noteLatest (ChangeTimes& seen, const std::string& key, std::uint64_t time)
+{
+    if (auto& latest = seen[key]; time > latest)
+        latest = time;
+}
+
 void noteLatest (ChangeTimes& seen, const ChangeTimes& read)
 {
     for (const auto& [key, time] : read)
-        if (auto& latest = seen[key]; time > latest)
-            latest = time;
+        noteLatest (seen, key, time);
 }
 
 // A domain as a process reads it: its values, and the latest time read for
@@ -74,10 +79,13 @@ Reading readDomain (const std::string& file)
     if (auto parsed = readParsed (SafeFileWriter (file, kMaxFileBytes), parseDomain, &text))
         reading.values = std::move (*parsed);
     auto pending = PendingPreferences::merged (PendingPreferences::read (file, kMaxDepth, PendingPreferences::Take::Newest));
-    reading.times = readChangeTimes (file, text);
-    dropOlderThan (pending, reading.times);
+    // Times of another text are still times of changes made before this
+    // reading (a writer was between its two renames, say): the process's
+    // next changes come after them too.
+    dropOlderThan (pending, readChangeTimes (file, text, &reading.times));
     applyChanges (reading.values, pending);
-    recordTimes (reading.times, pending);
+    for (const auto& [key, change] : pending)
+        noteLatest (reading.times, key, change.made);
     return reading;
 }
 
