@@ -33,9 +33,10 @@ void mergeChanges (PreferenceChanges& changes, const PreferenceChanges& other);
 
 /** The time of a change made now: the clock in nanoseconds, later than
     every time this process took from the clock before, and later than
-    `after`, the latest time the process has read for the preference: a
-    change made by a process that has seen another change wins over it,
-    whatever the clocks of the two processes say. Any thread. */
+    `after`, the latest time the process has read or given for the
+    preference: a change made by a process that has seen another change
+    wins over it, whatever the clocks of the two processes say. Saturates
+    at the largest time. Any thread. */
 std::uint64_t changeTime (std::uint64_t after = 0);
 
 /** A clock: nanoseconds since 1970. */
