@@ -60,9 +60,14 @@ std::optional<std::uint64_t> stampOf (const std::string& name, const std::string
     return stamp;
 }
 
-// The system clock now, in nanoseconds since 1970.
+std::atomic<ChangeClock> clockInUse { nullptr };
+
+// The clock now, in nanoseconds since 1970: the system clock unless a test
+// set another.
 std::uint64_t clockNow()
 {
+    if (const auto clock = clockInUse.load (std::memory_order_relaxed))
+        return clock();
     return (std::uint64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (
                std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -71,6 +76,19 @@ std::uint64_t clockNow()
 std::string changeTimesPath (const std::string& file)
 {
     return parentFolder (file) + "/." + nameOf (file) + ".made";
+}
+
+// What names a domain file's text in its change times: its size and the
+// 64-bit FNV-1a hash of its bytes, which tells any two versions of a file
+// apart but by a chance no writer meets.
+nlohmann::json textTie (const std::string& text)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : text)
+        hash = (hash ^ (unsigned char) c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf (hex, sizeof (hex), "%016llx", (unsigned long long) hash);
+    return { { "bytes", text.size() }, { "fnv1a", hex } };
 }
 
 // How many names one reading looks at to find maxFiles that read: files
@@ -90,13 +108,13 @@ std::optional<PreferenceChanges> parseChanges (const std::string& text, std::siz
         if (set == parsed.end() || ! set->is_object() || removed == parsed.end() || ! removed->is_array())
             return std::nullopt;
         // A change without its own time counts as made when the file was
-        // written, and none as made later.
+        // written. One with its own may be later than that: a change made
+        // after reading one from a clock ahead is stamped later still.
         const auto timeOf = [&] (const std::string& key) {
             if (made == parsed.end() || ! made->is_object())
                 return stamp;
             const auto time = made->find (key);
-            return time != made->end() && time->is_number_unsigned() ? std::min (time->get<std::uint64_t>(), stamp)
-                                                                      : stamp;
+            return time != made->end() && time->is_number_unsigned() ? time->get<std::uint64_t>() : stamp;
         };
         PreferenceChanges changes;
         for (const auto& key : *removed)
@@ -131,7 +149,7 @@ std::string changesText (const PreferenceChanges& changes)
 }
 } // namespace
 
-std::uint64_t changeTime()
+std::uint64_t changeTime (std::uint64_t after)
 {
     static std::atomic<std::uint64_t> last { 0 };
     const auto now = clockNow();
@@ -140,7 +158,14 @@ std::uint64_t changeTime()
     do
         time = std::max (now, previous + 1);
     while (! last.compare_exchange_weak (previous, time));
-    return time;
+    // Only this change is later than what was read: a time from far in the
+    // future (a clock set right since) moves no other preference's changes.
+    return after < time ? time : after + (after < UINT64_MAX ? 1 : 0);
+}
+
+void setChangeClock (ChangeClock clock)
+{
+    clockInUse.store (clock, std::memory_order_relaxed);
 }
 
 void applyChanges (nlohmann::json& values, const PreferenceChanges& changes)
@@ -166,7 +191,7 @@ void mergeChanges (PreferenceChanges& changes, const PreferenceChanges& other)
     }
 }
 
-ChangeTimes readChangeTimes (const std::string& file)
+ChangeTimes readChangeTimes (const std::string& file, const std::optional<std::string>& fileText, ChangeTimes* anyText)
 {
     ChangeTimes times;
     const auto text = readTextFile (changeTimesPath (file), PendingPreferences::maxTimesBytes);
@@ -174,14 +199,20 @@ ChangeTimes readChangeTimes (const std::string& file)
         return times;
     try
     {
-        // A time later than now (a clock set back since, or a hostile file)
-        // says nothing of what is newer: the key has no time.
-        const auto now = clockNow();
-        const auto parsed = parseUntrustedJson (text.text, PendingPreferences::maxTimesBytes, 1);
-        if (parsed.is_object())
-            for (const auto& [key, time] : parsed.items())
-                if (time.is_number_unsigned() && time.get<std::uint64_t>() <= now)
+        // {"file": <tie of the text they describe>, "times": {key: time...}}
+        const auto parsed = parseUntrustedJson (text.text, PendingPreferences::maxTimesBytes, 2);
+        if (! parsed.is_object())
+            return times;
+        const auto kept = parsed.find ("times");
+        if (kept != parsed.end() && kept->is_object())
+            for (const auto& [key, time] : kept->items())
+                if (time.is_number_unsigned())
                     times[key] = time.get<std::uint64_t>();
+        if (anyText != nullptr)
+            *anyText = times;
+        const auto described = parsed.find ("file");
+        if (! fileText || described == parsed.end() || *described != textTie (*fileText))
+            times.clear();
     }
     catch (const std::exception&)
     {
@@ -189,9 +220,9 @@ ChangeTimes readChangeTimes (const std::string& file)
     return times;
 }
 
-bool writeChangeTimes (const std::string& file, const ChangeTimes& times, std::string& error)
+bool writeChangeTimes (const std::string& file, const std::string& fileText, const ChangeTimes& times, std::string& error)
 {
-    const auto text = nlohmann::json (times).dump() + "\n";
+    const auto text = nlohmann::json ({ { "file", textTie (fileText) }, { "times", times } }).dump() + "\n";
     if (text.size() > PendingPreferences::maxTimesBytes)
     {
         error = "the change times would take " + std::to_string (text.size()) + " bytes";
@@ -243,17 +274,12 @@ std::vector<PendingPreferences> PendingPreferences::read (const std::string& fil
     if (take == Take::Newest)
         std::reverse (pending.begin(), pending.end());
     std::vector<PendingPreferences> parsed;
-    const auto now = clockNow();
     for (std::size_t i = 0; i < pending.size() && i < kMaxExamined && parsed.size() < maxFiles; ++i)
     {
         auto& entry = pending[i];
         const auto text = readTextFile (entry.path, maxBytes);
         // The changes are one level deeper than in the domain file.
-        // A file written "later than now" (a clock set back since) counts as
-        // written now: its changes are not lost, and win at most once, as the
-        // writer that merges it removes it.
-        auto changes = text.status == TextFile::Read ? parseChanges (text.text, maxDepth + 1, std::min (entry.stamp, now))
-                                                     : std::nullopt;
+        auto changes = text.status == TextFile::Read ? parseChanges (text.text, maxDepth + 1, entry.stamp) : std::nullopt;
         if (changes)
         {
             entry.changes = std::move (*changes);

@@ -31,27 +31,50 @@ void applyChanges (nlohmann::json& values, const PreferenceChanges& changes);
     was written down. */
 void mergeChanges (PreferenceChanges& changes, const PreferenceChanges& other);
 
-/** The time of a change made now: the system clock in nanoseconds, later
-    than every time this process gave before. Any thread. */
-std::uint64_t changeTime();
+/** The time of a change made now: the clock in nanoseconds, later than
+    every time this process took from the clock before, and later than
+    `after`, the latest time the process has read or given for the
+    preference: a change made by a process that has seen another change
+    wins over it, whatever the clocks of the two processes say. Saturates
+    at the largest time. Any thread. */
+std::uint64_t changeTime (std::uint64_t after = 0);
+
+/** A clock: nanoseconds since 1970. */
+using ChangeClock = std::uint64_t (*)();
+
+/** Makes the preference changes read `clock` in place of the system clock
+    (nullptr: the system clock again), for a test of a process whose clock
+    is set wrong. Before the process makes or reads any change. */
+void setChangeClock (ChangeClock clock);
 
 /** When each key of a domain file was last changed by a writer of the file. */
 using ChangeTimes = std::map<std::string, std::uint64_t>;
 
 /**
- * The change times of the domain file `file`, kept beside it in the hidden
- * file ".<name>.made" by every writer that changes it: the file itself holds
- * values only, and a change made before the value the file holds (one that
- * waited long for the lock, or beside the file) must not bring an older value
- * back. A time later than now (a clock set back, a hostile file) counts as
- * no time. Empty when the file is missing or cannot be read: then every
- * change is newer.
+ * The change times of the domain file `file` whose text is `fileText`, kept
+ * beside it in the hidden file ".<name>.made" by every writer that changes
+ * it: the file itself holds values only, and a change made before the value
+ * the file holds (one that waited long for the lock, or beside the file)
+ * must not bring an older value back. The times name the text they describe
+ * (its size and a hash of its bytes), and only count for that text: a writer
+ * killed after putting its times in place but before its file leaves times
+ * of a file never written, which must not make the changes waiting beside
+ * the file look older than what it holds. Times of another text (a writer
+ * killed between its two renames, or one between them now, or times kept
+ * before they named their text) count as none, as do times that cannot be
+ * read, and there are none for `fileText` std::nullopt (no file, or one that
+ * cannot be read): then every change is newer. `anyText`, when given,
+ * receives the times kept whatever text they describe: each is the time of
+ * a change made before it was read, which a reader's next change of the
+ * preference is stamped after.
  */
-ChangeTimes readChangeTimes (const std::string& file);
+ChangeTimes readChangeTimes (const std::string& file, const std::optional<std::string>& fileText,
+                             ChangeTimes* anyText = nullptr);
 
-/** Writes the change times of `file` (temporary file, fsync, rename); only
-    under the domain file's lock. False with `error` set when it cannot. */
-bool writeChangeTimes (const std::string& file, const ChangeTimes& times, std::string& error);
+/** Writes the change times of `file`, which is about to hold `fileText`
+    (temporary file, fsync, rename); only under the domain file's lock. False
+    with `error` set when it cannot. */
+bool writeChangeTimes (const std::string& file, const std::string& fileText, const ChangeTimes& times, std::string& error);
 
 /** Leaves in `changes` only those made no earlier than the time `times` has
     for their key (one of that very time is the one the file holds, or one
@@ -77,9 +100,11 @@ void recordTimes (ChangeTimes& times, const PreferenceChanges& changes);
  * plug-in makes (maxBytes) or that does not parse is never applied, and the
  * writer removes it; one reading takes at most maxFiles of them, so another
  * program's leftovers can never hold a reader or writer up; entries that
- * are not regular files are not counted. A change's time counts as no later
- * than its file was written, and that as no later than now: a change from
- * before a clock was set back is kept, and wins at most once.
+ * are not regular files are not counted. A change without a time of its
+ * own counts as made when its file was written (the time in its name). A
+ * time counts as it is, whatever the reader's clock says: one that lies in a
+ * reader's future is still the time its change was made, and a change made
+ * after reading it is stamped later (changeTime).
  *
  * Any thread; blocks on disk; allocates. Never throws except std::bad_alloc.
  */

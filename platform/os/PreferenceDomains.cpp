@@ -47,19 +47,46 @@ std::optional<nlohmann::json> parseDomain (const std::string& text)
     return std::nullopt;
 }
 
+// Keeps in `seen` the latest time of `key`.
+void noteLatest (ChangeTimes& seen, const std::string& key, std::uint64_t time)
+{
+    if (auto& latest = seen[key]; time > latest)
+        latest = time;
+}
+
+void noteLatest (ChangeTimes& seen, const ChangeTimes& read)
+{
+    for (const auto& [key, time] : read)
+        noteLatest (seen, key, time);
+}
+
+// A domain as a process reads it: its values, and the latest time read for
+// each key, which the process's next change of the key is stamped after.
+struct Reading
+{
+    nlohmann::json values = nlohmann::json::object();
+    ChangeTimes times;
+};
+
 // A domain file that does not parse reads as its backup when that parses,
 // else as an empty domain; the changes kept beside it apply over it, the
 // newest of them when there are more than a reading takes, and of those only
 // the ones made after what the file holds for their keys.
-nlohmann::json readDomain (const std::string& file)
+Reading readDomain (const std::string& file)
 {
-    auto values = nlohmann::json::object();
-    if (auto parsed = readParsed (SafeFileWriter (file, kMaxFileBytes), parseDomain))
-        values = std::move (*parsed);
+    Reading reading;
+    std::optional<std::string> text;
+    if (auto parsed = readParsed (SafeFileWriter (file, kMaxFileBytes), parseDomain, &text))
+        reading.values = std::move (*parsed);
     auto pending = PendingPreferences::merged (PendingPreferences::read (file, kMaxDepth, PendingPreferences::Take::Newest));
-    dropOlderThan (pending, readChangeTimes (file));
-    applyChanges (values, pending);
-    return values;
+    // Times of another text are still times of changes made before this
+    // reading (a writer was between its two renames, say): the process's
+    // next changes come after them too.
+    dropOlderThan (pending, readChangeTimes (file, text, &reading.times));
+    applyChanges (reading.values, pending);
+    for (const auto& [key, change] : pending)
+        noteLatest (reading.times, key, change.made);
+    return reading;
 }
 
 // Takes the stored changes off the pending ones; a key changed again since
@@ -158,7 +185,9 @@ PreferenceDomains::Domain& PreferenceDomains::loaded (const std::string& file)
     auto& domain = domains[file];
     if (! domain.loaded)
     {
-        domain.values = readDomain (file);
+        auto reading = readDomain (file);
+        domain.values = std::move (reading.values);
+        noteLatest (domain.seen, reading.times);
         domain.loaded = true;
     }
     return domain;
@@ -182,7 +211,12 @@ void PreferenceDomains::setValue (const std::string& file, const std::string& ke
         domain.values[key] = *value;
     else
         domain.values.erase (key);
-    domain.pending[key] = { std::move (value), changeTime() };
+    // Later than every change of the key this process has read, and than
+    // its own last one: a time it read from a clock ahead may be later than
+    // its own clock.
+    auto& seen = domain.seen[key];
+    seen = changeTime (seen);
+    domain.pending[key] = { std::move (value), seen };
 }
 
 bool PreferenceDomains::synchronise (const std::string& file)
@@ -196,9 +230,10 @@ bool PreferenceDomains::synchronise (const std::string& file)
         if (domain.pending.empty())
         {
             // Nothing to write: take up what other processes wrote.
-            auto values = readDomain (file);
+            auto reading = readDomain (file);
             auto& reloaded = domains[file];
-            reloaded.values = std::move (values);
+            reloaded.values = std::move (reading.values);
+            noteLatest (reloaded.seen, reading.times);
             applyChanges (reloaded.values, reloaded.pending);
             return true;
         }
@@ -222,6 +257,7 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
 {
     Changes written;
     std::optional<nlohmann::json> merged;
+    ChangeTimes mergedTimes;
     std::string keptIn, keepError;
     bool cannotGrow = false;
     const SafeFileWriter writer (file, kMaxFileBytes, FileIo::system(), lockWait);
@@ -244,16 +280,19 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
         // after the value the file holds.
         auto all = PendingPreferences::merged (beside);
         mergeChanges (all, written);
-        auto times = readChangeTimes (file);
+        auto times = readChangeTimes (
+            file, current.status == SafeFileWriter::Current::Read ? std::optional<std::string> (current.text) : std::nullopt);
         dropOlderThan (all, times);
         recordTimes (times, all);
         // The times go to disk before the file shows the changes, so that a
         // writer killed in between never leaves an older change beside the
-        // file to win over them; the files the changes came from are removed
-        // once the file holds them.
-        const auto keepTimes = [file, times, changed = ! all.empty()] {
+        // file to win over them; they name the text they describe, so that
+        // one killed before its file took that text leaves times that count
+        // for no file. The files the changes came from are removed once the
+        // file holds them.
+        const auto keepTimes = [file, times, changed = ! all.empty()] (const std::string& text) {
             std::string error;
-            if (changed && ! writeChangeTimes (file, times, error))
+            if (changed && ! writeChangeTimes (file, text, times, error))
                 logLine ("the change times of " + file + " cannot be kept (" + error
                          + "): an older change kept beside the file may win over these");
         };
@@ -276,9 +315,10 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
                 base = readBackup (writer, parseDomain);
             merged = base ? *base : nlohmann::json::object();
             applyChanges (*merged, all);
+            mergedTimes = times;
             if (onDisk && *merged == *onDisk)
             {
-                keepTimes();
+                keepTimes (current.text);
                 removeMerged();
                 return SafeFileWriter::Edit {};
             }
@@ -298,7 +338,7 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
                 PendingPreferences::remove (beside);
             return SafeFileWriter::Edit {};
         }
-        edit.beforeReplacing = keepTimes;
+        edit.beforeReplacing = [keepTimes, text = edit.text] { keepTimes (text); };
         edit.whenWritten = removeMerged;
         return edit;
     });
@@ -331,6 +371,7 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
     if (merged)
     {
         domain.values = std::move (*merged);
+        noteLatest (domain.seen, mergedTimes);
         applyChanges (domain.values, domain.pending);
     }
     return Outcome::Written;

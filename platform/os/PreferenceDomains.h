@@ -30,9 +30,12 @@ namespace tlm::os
  * in a file of pending changes beside it (PendingPreferences), as are the
  * changes to a file larger than its readers accept, which is never touched.
  * Every change carries the time it was made, and of two changes of one key
- * the later one wins, across processes. Readers apply the pending changes
- * over the file; only a writer holding the file's lock merges them into it
- * (or, while the file cannot grow, folds them into one) and removes them.
+ * the later one wins, across processes; a change is stamped later than every
+ * time the process has read for its key, so that one made after seeing
+ * another wins over it whatever the two clocks say. Readers apply the
+ * pending changes over the file; only a writer holding the file's lock
+ * merges them into it (or, while the file cannot grow, folds them into one)
+ * and removes them.
  *
  * A file that does not parse reads as its backup when that parses, else as
  * an empty domain; at the next write it is set aside and the keys merge into
@@ -87,6 +90,10 @@ private:
         bool loaded = false;
         nlohmann::json values = nlohmann::json::object();
         Changes pending;
+        /** The latest change time the process has read or given for each
+            key: its next change of the key is stamped later, and wins over
+            every change it has seen, whatever the clocks say. */
+        ChangeTimes seen;
     };
 
     enum class Outcome

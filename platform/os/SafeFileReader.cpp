@@ -32,10 +32,13 @@ std::optional<nlohmann::json> readBackup (const SafeFileWriter& writer, const Pa
     return document;
 }
 
-std::optional<nlohmann::json> readParsed (const SafeFileWriter& writer, const ParseDocument& parse)
+std::optional<nlohmann::json> readParsed (const SafeFileWriter& writer, const ParseDocument& parse,
+                                          std::optional<std::string>* fileText)
 {
     writer.removeLeftovers();
     const auto file = readTextFile (writer.targetPath(), writer.limit());
+    if (fileText != nullptr)
+        *fileText = file.status == TextFile::Read ? std::optional<std::string> (file.text) : std::nullopt;
     if (file.status == TextFile::Read)
         if (auto document = tryParse (parse, file.text))
             return document;

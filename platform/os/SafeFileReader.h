@@ -27,8 +27,11 @@ std::optional<nlohmann::json> readBackup (const SafeFileWriter& writer, const Pa
  * file parsed; when the file is there but does not parse or is larger than
  * the writer's limit, its backup when that parses (readBackup). std::nullopt
  * when the file is missing, is not a regular file, or neither parses.
- * Removes the leftovers of killed writers first (removeLeftovers).
+ * `fileText`, when given, receives the file's text when it was read (also
+ * one that does not parse), else std::nullopt: for what describes that very
+ * text. Removes the leftovers of killed writers first (removeLeftovers).
  * Any thread; blocks on disk; allocates.
  */
-std::optional<nlohmann::json> readParsed (const SafeFileWriter& writer, const ParseDocument& parse);
+std::optional<nlohmann::json> readParsed (const SafeFileWriter& writer, const ParseDocument& parse,
+                                          std::optional<std::string>* fileText = nullptr);
 } // namespace tlm::os

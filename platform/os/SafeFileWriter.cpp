@@ -557,9 +557,11 @@ SafeFileWriter::Result SafeFileWriter::run (const Revision& revision, bool tooLa
         }
         if (edit.kind == Edit::Replace && current.status != Current::Missing)
         {
-            // A pipe or folder in the backup's place is never replaced: the
-            // change goes on without a backup rather than not at all.
-            if (backupThere && ! S_ISREG (backup.st_mode) && ! S_ISLNK (backup.st_mode))
+            // Whatever stands in the backup's place and is not a regular file
+            // (a pipe, a folder, a link, which a write would follow: to
+            // /dev/null, the way some turn backups off) is left as it is:
+            // the change goes on without a backup rather than not at all.
+            if (backupThere && ! S_ISREG (backup.st_mode))
                 logLine (backupFile + " is not a regular file: " + target + " is replaced without a backup");
             else if (! writeText (backupFile, current.text, e))
                 return false;

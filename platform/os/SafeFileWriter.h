@@ -48,7 +48,9 @@ struct FileIo
  * A symbolic link at the path stays a link: the file it points to is
  * replaced, or created when its folder exists; a link into a folder that does
  * not exist (one not mounted) is refused. Nothing is created beside what is
- * not a regular file, not even the lock file.
+ * not a regular file, not even the lock file. Whatever stands where the
+ * backup goes and is not a regular file (a pipe, a folder, any link) is left
+ * as it is, and the file is replaced without a backup.
  *
  * Any thread (one change at a time per object); blocks on disk and on the
  * lock (at most `lockTimeout`). Allocates.

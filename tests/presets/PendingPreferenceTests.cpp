@@ -8,14 +8,17 @@
 #include "TLMPrefs.h"
 
 #include "os/PendingPreferences.h"
+#include "os/PreferenceStore.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 using namespace PresetTest;
 using PreferenceLocks::HeldLock;
@@ -29,8 +32,29 @@ void writeLargeDomain (const std::string& file)
     writeFile (file, nlohmann::json ({ { "Other", std::string (1u << 20, 'x') } }).dump());
 }
 
-// What a new process reads of `key` (an int), -1 when it is not there.
-int readInChild (const std::string& key)
+constexpr std::int64_t kHour = 3600ll * 1000000000ll;
+
+// The clock of a process of these tests, wrong by `clockError`: a fixed
+// start that moves on a microsecond at each reading, as a clock moves
+// between a reading and a change.
+std::int64_t clockError = 0;
+std::atomic<std::uint64_t> clockTicks { 0 };
+
+std::uint64_t testClock()
+{
+    return (std::uint64_t) (1750000000ll * 1000000000ll + clockError) + 1000 * ++clockTicks;
+}
+
+// Makes this process's clock the test clock, wrong by `error`.
+void useClock (std::int64_t error)
+{
+    clockError = error;
+    tlm::os::setChangeClock (&testClock);
+}
+
+// What a new process reads of `key` (an int), -1 when it is not there; with
+// the test clock wrong by `error` when given.
+int readInChild (const std::string& key, std::optional<std::int64_t> error = std::nullopt)
 {
     int pipeEnds[2];
     if (::pipe (pipeEnds) != 0)
@@ -38,6 +62,8 @@ int readInChild (const std::string& key)
     const pid_t pid = fork();
     if (pid == 0)
     {
+        if (error)
+            useClock (*error);
         TLMPrefs store ("");
         auto handle = store[key];
         const int value = (int) handle;
@@ -300,12 +326,11 @@ TEST (PendingPreferences, TheChangeMadeLastWinsWhicheverWritesLast)
     }
 }
 
-// Times from the future (a clock set back since, or a hostile file) never
-// win for ever. A change claiming a time later than its file was written
-// counts as made then; a file written later than now counts as written now,
-// so its change is kept and wins at most once, as the writer that merges it
-// removes it; a change time kept beside the file that lies in the future
-// counts as no time, so it swallows no change.
+// Times from the future (a clock set right since, or a hostile file) never
+// win over a change made after them. A change claiming a time later than its
+// file was written counts as made then; a process that has read a change, or
+// a change time kept beside the file, from the future stamps its own change
+// of the preference later still, so that change wins, and so does the next.
 TEST (PendingPreferences, TimesFromTheFutureNeverWinForEver)
 {
     const auto now = (unsigned long long) std::chrono::duration_cast<std::chrono::nanoseconds> (
@@ -316,14 +341,14 @@ TEST (PendingPreferences, TimesFromTheFutureNeverWinForEver)
     {
         const char* name;
         unsigned long long stamp, made;
-        int afterTheFirstChange;
     };
     const Case cases[] = {
-        { "a change made after its file was written", now - 1000000000ull, now + hour, 5 },
-        { "a change made at the end of time", now - 1000000000ull, UINT64_MAX, 5 },
-        { "a file written in the future", now + hour, now + hour, 1 },
-        { "a file written at the end of the 64-bit clock", 18446744073709551615ull, UINT64_MAX, 1 },
-        { "a change time kept beside the file in the future", 0, now + hour, 5 },
+        { "a change made after its file was written", now - 1000000000ull, now + hour },
+        { "a change made at the end of time", now - 1000000000ull, UINT64_MAX },
+        { "a file written in the future", now + hour, now + hour },
+        { "a file written at the end of the 64-bit clock", 18446744073709551615ull, UINT64_MAX },
+        { "a change time kept beside the file in the future", 0, now + hour },
+        { "a change time kept beside the file at the end of time", 0, UINT64_MAX },
     };
     for (const auto& c : cases)
     {
@@ -331,9 +356,9 @@ TEST (PendingPreferences, TimesFromTheFutureNeverWinForEver)
         TempHome home;
         const auto file = home.preferenceFile ("com.tallowmere");
         writeFile (file, R"({"DarkMode": 0})");
+        std::string error;
         if (c.stamp == 0)
-            writeFile (fs::path (file).parent_path().string() + "/.com.tallowmere.json.made",
-                       nlohmann::json ({ { "DarkMode", c.made } }).dump());
+            ASSERT_TRUE (tlm::os::writeChangeTimes (file, readFile (file), { { "DarkMode", c.made } }, error)) << error;
         else
         {
             char name[64];
@@ -344,9 +369,125 @@ TEST (PendingPreferences, TimesFromTheFutureNeverWinForEver)
                                         .dump());
         }
         ASSERT_TRUE (setAtOnce ({ { "DarkMode", 5 } }));
-        EXPECT_EQ (nlohmann::json::parse (readFile (file)).value ("DarkMode", -1), c.afterTheFirstChange);
+        EXPECT_EQ (nlohmann::json::parse (readFile (file)).value ("DarkMode", -1), 5);
         EXPECT_TRUE (pendingFilesOf (file).empty());
         ASSERT_TRUE (setAtOnce ({ { "DarkMode", 6 } }));
         EXPECT_EQ (readInChild ("DarkMode"), 6);
+    }
+}
+
+// The change times kept beside the file count only for the text they name:
+// times of another text (a writer killed before its file took it), or kept
+// before they named their text, count as none, and a change waiting beside
+// the file applies over it however old it is.
+TEST (PendingPreferences, ChangeTimesCountOnlyForTheTextTheyDescribe)
+{
+    constexpr std::uint64_t second = 1000000000ull, made = 1500000000ull * second;
+    const auto timesPath = [] (const std::string& file) {
+        return fs::path (file).parent_path().string() + "/.com.tallowmere.json.made";
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void (const std::string& file)> keepTimes;
+        int read;
+    };
+    const auto keep = [=] (const std::string& file, const std::string& text) {
+        std::string error;
+        if (! tlm::os::writeChangeTimes (file, text, { { "DarkMode", made } }, error))
+            throw std::runtime_error (error);
+    };
+    const Case cases[] = {
+        { "times of the file", [&] (const std::string& file) { keep (file, readFile (file)); }, 0 },
+        { "times of another text", [&] (const std::string& file) { keep (file, R"({"DarkMode": 2})"); }, 1 },
+        { "times of a text one byte longer", [&] (const std::string& file) { keep (file, readFile (file) + " "); }, 1 },
+        { "times without their text",
+          [&] (const std::string& file) { writeFile (timesPath (file), nlohmann::json ({ { "DarkMode", made } }).dump()); }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempHome home;
+        const auto file = home.preferenceFile ("com.tallowmere");
+        writeFile (file, R"({"DarkMode": 0})");
+        char name[64];
+        std::snprintf (name, sizeof (name), ".pending-%020llu-1", (unsigned long long) (made - second));
+        writeFile (file + name, nlohmann::json ({ { "set", { { "DarkMode", 1 } } }, { "remove", nlohmann::json::array() } }).dump());
+        c.keepTimes (file);
+        EXPECT_EQ (readInChild ("DarkMode"), c.read);
+        ASSERT_TRUE (setAtOnce ({ { "Tooltips", 0 } }));
+        EXPECT_EQ (nlohmann::json::parse (readFile (file)).value ("DarkMode", -1), c.read);
+        EXPECT_TRUE (pendingFilesOf (file).empty());
+    }
+}
+
+// Clocks that disagree (a clock set right between two hosts' changes): a
+// change made by a process that has read another change of the preference
+// wins over it, and the process reports it written, whatever either clock
+// says; every new host reads it, whatever its clock. The first change waits
+// beside the file (another process holds the lock, or the file is over the
+// readers' limit) or is in it; the second is made by a process whose clock
+// is behind the first's.
+TEST (PendingPreferences, AChangeMadeAfterSeeingAnotherWinsWhateverTheClocks)
+{
+    struct Case
+    {
+        const char* name;
+        bool large, lockHeld;
+        std::int64_t firstClock, secondClock;
+    };
+    const Case cases[] = {
+        { "beside the file, from a clock an hour ahead", false, true, kHour, 0 },
+        { "beside a large file, then a clock an hour behind", true, false, 0, -kHour },
+        { "beside a large file, from a clock an hour ahead", true, false, kHour, 0 },
+        { "in the file, from a clock an hour ahead", false, false, kHour, 0 },
+        { "beside the file, then a clock an hour behind", false, true, 0, -kHour },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempHome home;
+        const auto file = home.preferenceFile ("com.tallowmere");
+        if (c.large)
+            writeLargeDomain (file);
+        else
+            writeFile (file, R"({"DarkMode": 0})");
+        {
+            std::optional<HeldLock> held;
+            if (c.lockHeld)
+                held.emplace (file);
+            ASSERT_TRUE (finishesInChild ([&]() -> std::string {
+                if (held)
+                    ::close (held->fd);
+                useClock (c.firstClock);
+                {
+                    TLMPrefs store ("");
+                    store["DarkMode"] = 1;
+                }
+                std::exit (0);
+            }));
+        }
+        ASSERT_EQ (pendingFilesOf (file).size(), c.large || c.lockHeld ? 1u : 0u);
+
+        EXPECT_TRUE (finishesInChild ([&]() -> std::string {
+            useClock (c.secondClock);
+            TLMPrefs store ("");
+            if ((int) store["DarkMode"] != 1)
+                return "the second process does not read the first change";
+            store["DarkMode"] = 2;
+            if (! tlm::os::preferences::synchronise ("com.tallowmere"))
+                return "the change is not reported written";
+            const int shown = (int) store["DarkMode"];
+            if (shown != 2)
+                return "the process now shows " + std::to_string (shown);
+            // Another change of the same process keeps the first.
+            store["Tooltips"] = 7;
+            return tlm::os::preferences::synchronise ("com.tallowmere") ? std::string() : "the next change is not written";
+        }));
+        for (const auto clock : { std::int64_t (0), kHour, -kHour })
+        {
+            EXPECT_EQ (readInChild ("DarkMode", clock), 2) << "a new host whose clock is off by " << clock;
+            EXPECT_EQ (readInChild ("Tooltips", clock), 7) << "a new host whose clock is off by " << clock;
+        }
     }
 }

@@ -471,3 +471,31 @@ TEST (PreferenceStore, CorruptFileReadsEmptyAndIsKeptAside)
         EXPECT_EQ (aside, 1);
     }
 }
+
+// Whatever stands where the preference file's backup goes and is not a
+// regular file (a link to /dev/null, to a folder, to nothing, to a file; a
+// pipe, a folder): each change is written without a backup, synchronise()
+// says so, nothing is left waiting beside the file at unload however many
+// processes change it, and the entry stays as it was.
+TEST (PreferenceStore, WhateverStandsWhereTheBackupGoesNeverStopsAChange)
+{
+    for (const auto& entry : oddEntries())
+    {
+        SCOPED_TRACE (entry.name);
+        TempHome home;
+        const auto file = home.preferenceFile ("com.tallowmere");
+        writeFile (file, R"({"Other": "kept"})");
+        entry.make (file + ".bak", home.root);
+        const auto before = entryAt (file + ".bak");
+        for (int change = 1; change <= 3; ++change)
+            ASSERT_TRUE (finishesInChild ([&]() -> std::string {
+                tlm::os::preferences::setValue ("DarkMode", change, "com.tallowmere");
+                if (! tlm::os::preferences::synchronise ("com.tallowmere"))
+                    return "synchronise() reports a failure";
+                std::exit (0); // unloads the store
+            }));
+        EXPECT_EQ (domainOnDisk (home, "com.tallowmere"), nlohmann::json ({ { "Other", "kept" }, { "DarkMode", 3 } }));
+        EXPECT_TRUE (PreferenceLocks::pendingFilesOf (file).empty()) << "changes pile up beside the file";
+        EXPECT_EQ (entryAt (file + ".bak"), before);
+    }
+}

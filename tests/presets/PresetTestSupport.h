@@ -117,6 +117,56 @@ inline void makePipe (const std::string& path)
         throw std::runtime_error ("mkfifo failed: " + path);
 }
 
+/** An entry that is not a regular file, as a user or a tool may leave one
+    where a file's backup goes: `make` puts it at a path, with anything it
+    points to inside the folder `scratch`. */
+struct OddEntry
+{
+    const char* name;
+    std::function<void (const std::string& path, const std::string& scratch)> make;
+};
+
+/** Links (to a device, a folder, nothing, a file: a link is never written
+    through), a pipe and a folder. */
+inline std::vector<OddEntry> oddEntries()
+{
+    const auto link = [] (const std::string& to, const std::string& path) {
+        fs::create_directories (fs::path (path).parent_path());
+        fs::create_symlink (to, path);
+    };
+    return {
+        { "a link to /dev/null", [=] (const std::string& path, const std::string&) { link ("/dev/null", path); } },
+        { "a link to a folder",
+          [=] (const std::string& path, const std::string& scratch) {
+              fs::create_directories (scratch + "/folder");
+              link (scratch + "/folder", path);
+          } },
+        { "a link to nothing", [=] (const std::string& path, const std::string& scratch) { link (scratch + "/gone", path); } },
+        { "a link to a file",
+          [=] (const std::string& path, const std::string& scratch) {
+              writeFile (scratch + "/elsewhere.json", "kept elsewhere");
+              link (scratch + "/elsewhere.json", path);
+          } },
+        { "a pipe", [] (const std::string& path, const std::string&) { makePipe (path); } },
+        { "a folder", [] (const std::string& path, const std::string&) { fs::create_directories (path); } },
+    };
+}
+
+/** What stands at `path`, to compare before and after: its kind, where a
+    link points, and the text of a regular file it points to. */
+inline std::string entryAt (const std::string& path)
+{
+    const auto status = fs::symlink_status (path);
+    std::string what = std::to_string ((int) status.type());
+    if (status.type() == fs::file_type::symlink)
+    {
+        what += " -> " + fs::read_symlink (path).string();
+        if (fs::is_regular_file (path))
+            what += ": " + readFile (path);
+    }
+    return what;
+}
+
 /** The form of the uuids the plug-in makes: lower-case version 4. */
 inline const char* const kUuidForm = "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}";
 

@@ -293,6 +293,39 @@ TEST (UserFileRecovery, AnEntryThatIsNotAFileShowsItsBackup)
     }
 }
 
+// Whatever stands where the backup goes and is not a regular file (a link
+// to /dev/null, the way one turns backups off, to a folder, to nothing or
+// even to a file; a pipe, a folder): every save and every default chosen
+// goes through without a backup, says so in the log, and leaves the entry
+// as it was. A link there is never written through.
+TEST (UserFileRecovery, WhateverStandsWhereTheBackupGoesNeverStopsASave)
+{
+    for (const auto& entry : oddEntries())
+    {
+        SCOPED_TRACE (entry.name);
+        PresetRig rig (kTwoFactoryPresets);
+        auto& controller = rig.controller();
+        const auto first = controller.SaveCurrent ("First", "", "", recoveryValues()).toStdString();
+        ASSERT_FALSE (first.empty()) << controller.userFileProblem();
+        const auto backup = rig.home.userFile() + ".bak";
+        entry.make (backup, rig.home.root);
+        const auto before = entryAt (backup);
+
+        testing::internal::CaptureStderr();
+        const auto second = controller.SaveCurrent ("Second", "", "", recoveryValues()).toStdString();
+        const bool chosen = controller.SetFavoritePreset (0u);
+        const auto log = testing::internal::GetCapturedStderr();
+        ASSERT_FALSE (second.empty()) << controller.userFileProblem();
+        ASSERT_TRUE (chosen) << controller.userFileProblem();
+        EXPECT_EQ (presetUuidsIn (rig.home.userFile()), (std::set<std::string> { first, second }));
+        EXPECT_EQ (json::parse (readFile (rig.home.userFile()))["QV3W"]["favorite"], rig.uuids().front());
+        EXPECT_EQ (entryAt (backup), before);
+        EXPECT_NE (log.find (backup + " is not a regular file: " + rig.home.userFile() + " is replaced without a backup"),
+                   std::string::npos)
+            << log;
+    }
+}
+
 // Presets still under the old key, in a file that cannot be used as it is
 // or in the backup it gives way to: the list shows them, the browser edits
 // them, and a save keeps them beside the new preset.
