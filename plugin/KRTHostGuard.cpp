@@ -336,12 +336,12 @@ VstIntPtr KRTHostGuard::finishClose()
 
 void KRTHostGuard::stopBlocks() noexcept
 {
-    // A block that enters the wrapper after this store sees it and passes
-    // its audio through instead; one that entered before is counted and
-    // waited for. Both sides are sequentially consistent, so no block can
-    // miss the store while its count stays unseen here. Blocks that pass
-    // through are not waited for: a host sending them without pause never
-    // holds a suspend up.
+    // A block that looks after this store sees it and passes its audio
+    // through, uncounted or counted only for that look; one that looked
+    // before is counted and waited for. Both sides are sequentially
+    // consistent, so no block can miss the store while its count stays
+    // unseen here. Blocks that pass through are not waited for: a host
+    // sending them without pause never holds a suspend up.
     resumed_.store (false);
     while (wrapperBlocks_.load() != 0)
         std::this_thread::yield();
@@ -469,11 +469,19 @@ void KRTHostGuard::process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sam
     inside (false, [&] (CallingThread* self) {
         try
         {
-            // Counted as inside the wrapper before it is known to be resumed:
-            // a suspend either sees the count, or the block sees the suspend.
+            // A block that finds the wrapper suspended passes its audio
+            // through uncounted, so that blocks sent without pause never
+            // hold a suspend up.
+            if (self == nullptr || ! resumed_.load())
+            {
+                passThrough (inputs, outputs, frames);
+                return 0;
+            }
+            // Counted as inside the wrapper before it looks again: a suspend
+            // either sees the count, or the block sees the suspend.
             wrapperBlocks_.fetch_add (1);
             const CountDown insideWrapper (wrapperBlocks_);
-            if (self == nullptr || ! resumed_.load())
+            if (! resumed_.load())
                 passThrough (inputs, outputs, frames);
             else if (! firstBlockAhead_.load())
                 processInWrapper (lanes, wrapped, inputs, outputs, frames);

@@ -2,6 +2,7 @@
 // dispatcher the way hosts that bend the interface's rules drive it:
 // processing before the first resume and while suspended, twenty thousand
 // suspend/resume cycles, a suspend from another thread while blocks run,
+// suspends beside eight threads that send blocks without pause,
 // blocks far longer than announced, in-place, shared and missing channel
 // buffers, double-precision calls, nonsense block sizes and sample rates, the
 // accepted rates at their ends, infinities and NaNs on silenced channels,
@@ -993,6 +994,65 @@ void threadsPassingThrough(Report& report, int heldBlocks, bool resumed)
     plugin->duringGetTime = nullptr;
 }
 
+/** As many threads as the plug-in runs blocks on send long blocks without
+    pause, and the host's main thread suspends and resumes: each call
+    returns, once the blocks inside the plug-in have ended, and the blocks
+    sent while suspended pass their audio through. */
+void suspendBesideEndlessBlocks(Report& report)
+{
+    constexpr int kCycles = 3;
+    constexpr int kFrames = 8192;
+    auto plugin = openGained(kRate, kFrames);
+    plugin->setActive(true);
+    std::atomic<bool> stop {false};
+    std::atomic<bool> suspended {false};
+    std::atomic<long> wrongWhileSuspended {0};
+    std::vector<std::atomic<long>> blocks(kProcessingThreads);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < blocks.size(); ++t)
+        threads.emplace_back([&, t] {
+            // One block's buffers, sent again and again: the thread spends
+            // its time inside the plug-in, as an audio thread does.
+            Source source;
+            Block<float> block(source.next<float>(kFrames), Shape::Separate);
+            while (!stop.load())
+            {
+                const bool passes = suspended.load();
+                process(*plugin, block, kFrames);
+                if (passes && (firstDifference(block.outputs[0], block.heard[0]) >= 0
+                               || firstDifference(block.outputs[1], block.heard[1]) >= 0))
+                    wrongWhileSuspended.fetch_add(1);
+                blocks[t].fetch_add(1);
+            }
+        });
+    // Each state lasts until every thread has sent a block in it.
+    const auto awaitBlocks = [&blocks] {
+        std::vector<long> seen;
+        for (const auto& count : blocks)
+            seen.push_back(count.load());
+        for (size_t t = 0; t < blocks.size(); ++t)
+            while (blocks[t].load() == seen[t])
+                std::this_thread::yield();
+    };
+    awaitBlocks();
+    for (int cycle = 0; cycle < kCycles; ++cycle)
+    {
+        report.step("cycle " + std::to_string(cycle) + ": suspend");
+        plugin->setActive(false);
+        suspended.store(true);
+        awaitBlocks();
+        report.step("cycle " + std::to_string(cycle) + ": resume");
+        suspended.store(false);
+        plugin->setActive(true);
+        awaitBlocks();
+    }
+    stop.store(true);
+    for (std::thread& thread : threads)
+        thread.join();
+    if (wrongWhileSuspended.load() != 0)
+        report.fail(std::to_string(wrongWhileSuspended.load()) + " blocks sent while suspended did not pass through");
+}
+
 /** What an instance's first resume adds to the heap. */
 long resumeGrowth(VstPlugin& plugin)
 {
@@ -1237,6 +1297,7 @@ std::vector<MisuseCase> allCases()
     cases.push_back({"ThreadsPassingThrough_NinthAndTenthBesideEightBlocks",
                      [](Report& r) { threadsPassingThrough(r, kProcessingThreads, true); }});
     cases.push_back({"ThreadsPassingThrough_TwoWhileSuspended", [](Report& r) { threadsPassingThrough(r, 0, false); }});
+    cases.push_back({"SuspendBesideEightThreadsOfEndlessBlocks", [](Report& r) { suspendBesideEndlessBlocks(r); }});
 
     // The announced size within [512, 8192] is what the plug-in prepares for.
     struct Announcement
