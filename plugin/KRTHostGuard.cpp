@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <thread>
@@ -29,6 +31,17 @@ struct Release
 {
     std::atomic_flag& flag;
     ~Release() { flag.clear(); }
+};
+
+/** Moves a state on as it goes out of scope, also when a host thread ends
+    and its unwinding passes by; unless the state moved elsewhere meanwhile. */
+template <typename State>
+struct MoveOnExit
+{
+    std::atomic<State>& state;
+    State from;
+    State to;
+    ~MoveOnExit() { state.compare_exchange_strong (from, to); }
 };
 
 /** Whether the exception being handled is a host thread's forced unwind
@@ -68,6 +81,44 @@ void KRTHostGuard::Lanes<Sample>::fitFrames (int frames)
     silence.assign (static_cast<size_t> (frames), Sample (0));
 }
 
+void KRTHostGuard::ArrangementCopy::reserve (int speakers)
+{
+    const size_t bytes = offsetof (VstSpeakerArrangement, speakers) + static_cast<size_t> (speakers) * sizeof (VstSpeakerProperties);
+    storage_.resize ((bytes + sizeof (std::max_align_t) - 1) / sizeof (std::max_align_t));
+    room_ = speakers;
+}
+
+bool KRTHostGuard::ArrangementCopy::fits (const VstSpeakerArrangement* arrangement) const noexcept
+{
+    return arrangement == nullptr || arrangement->numChannels <= room_;
+}
+
+void KRTHostGuard::ArrangementCopy::keep (const VstSpeakerArrangement* arrangement) noexcept
+{
+    kept_ = arrangement != nullptr;
+    if (kept_)
+        std::memcpy (storage_.data(), arrangement,
+                     offsetof (VstSpeakerArrangement, speakers)
+                         + static_cast<size_t> (std::max (0, arrangement->numChannels)) * sizeof (VstSpeakerProperties));
+}
+
+VstSpeakerArrangement* KRTHostGuard::ArrangementCopy::get() noexcept
+{
+    return kept_ ? reinterpret_cast<VstSpeakerArrangement*> (storage_.data()) : nullptr;
+}
+
+KRTHostGuard::HeldBlocks::HeldBlocks (KRTHostGuard& g) noexcept : guard (g), before (g.stopBlocks())
+{
+}
+
+KRTHostGuard::HeldBlocks::~HeldBlocks()
+{
+    // A host thread that ended with a suspend undone stored `suspended`
+    // meanwhile: that stays.
+    Blocks held = Blocks::held;
+    guard.blocks_.compare_exchange_strong (held, next);
+}
+
 KRTHostGuard::KRTHostGuard (AEffect& effect)
     : wrapped_ (effect), numInputs_ (std::max (0, effect.numInputs)), numOutputs_ (std::max (0, effect.numOutputs))
 {
@@ -75,6 +126,11 @@ KRTHostGuard::KRTHostGuard (AEffect& effect)
         throw std::length_error ("more channels than the guard passes through");
     floatLanes_.fitChannels (numInputs_, numOutputs_);
     doubleLanes_.fitChannels (numInputs_, numOutputs_);
+    for (CallingThread& slot : callingThreads_)
+    {
+        slot.keptInput.reserve (numInputs_);
+        slot.keptOutput.reserve (numOutputs_);
+    }
 }
 
 AEffect* KRTHostGuard::wrap (AEffect* effect) noexcept
@@ -221,6 +277,24 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
             }
             return setMains (value != 0);
         }
+        if (opcode == effSetSpeakerArrangement)
+        {
+            // The wrapper changes the buses that its blocks read: as a
+            // resume, it waits for the running blocks, or, from inside
+            // another call of this thread, takes effect when that ends. An
+            // arrangement of more channels than the effect has is refused
+            // there and then, as the wrapper would refuse it.
+            auto* input = reinterpret_cast<VstSpeakerArrangement*> (value);
+            auto* output = static_cast<VstSpeakerArrangement*> (ptr);
+            if (self.depth == 1)
+                return setArrangement (input, output);
+            if (! self.keptInput.fits (input) || ! self.keptOutput.fits (output))
+                return 0;
+            self.keptInput.keep (input);
+            self.keptOutput.keep (output);
+            self.deferred.arrangement = true;
+            return 1;
+        }
 
         const VstIntPtr result = wrapped_.dispatcher (&wrapped_, opcode, index, value, ptr, opt);
         if (opcode == effEditOpen)
@@ -237,7 +311,8 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
     }
 }
 
-VstIntPtr KRTHostGuard::setMains (bool on)
+template <typename Change>
+VstIntPtr KRTHostGuard::oneAtATime (Change&& change)
 {
     try
     {
@@ -249,21 +324,26 @@ VstIntPtr KRTHostGuard::setMains (bool on)
             changeMains (false);
         if (leftResume_.exchange (false))
             changeMains (true);
-        return changeMains (on);
+        return change();
     }
     catch (...)
     {
-        // A resume that fails (throws) leaves the guard suspended: audio
-        // passes through until the next resume.
         if (endingThread())
             throw;
         return 0;
     }
 }
 
+VstIntPtr KRTHostGuard::setMains (bool on)
+{
+    return oneAtATime ([this, on] { return changeMains (on); });
+}
+
 VstIntPtr KRTHostGuard::changeMains (bool on)
 {
-    stopBlocks();
+    // A resume that fails (throws) leaves the guard suspended: audio passes
+    // through until the next resume.
+    HeldBlocks held (*this);
     if (on)
     {
         pieceFrames_ = static_cast<int> (std::clamp (announcedBlockSize_.load(), kMinBlockFrames, kMaxBlockFrames));
@@ -274,10 +354,20 @@ VstIntPtr KRTHostGuard::changeMains (bool on)
     {
         floatLanes_.fitFrames (pieceFrames_);
         doubleLanes_.fitFrames (pieceFrames_);
-        firstBlockAhead_.store (true);
-        resumed_.store (true);
+        held.next = Blocks::firstAhead;
     }
     return result;
+}
+
+VstIntPtr KRTHostGuard::setArrangement (VstSpeakerArrangement* input, VstSpeakerArrangement* output)
+{
+    return oneAtATime ([this, input, output] {
+        // A first block that went in has readied the wrapper already.
+        HeldBlocks held (*this);
+        held.next = held.before == Blocks::firstInside ? Blocks::running : held.before;
+        return wrapped_.dispatcher (&wrapped_, effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (input),
+                                    output, 0.0f);
+    });
 }
 
 VstIntPtr KRTHostGuard::close()
@@ -334,7 +424,7 @@ VstIntPtr KRTHostGuard::finishClose()
     return result;
 }
 
-void KRTHostGuard::stopBlocks() noexcept
+KRTHostGuard::Blocks KRTHostGuard::stopBlocks() noexcept
 {
     // A block that looks after this store sees it and passes its audio
     // through, uncounted or counted only for that look; one that looked
@@ -342,9 +432,10 @@ void KRTHostGuard::stopBlocks() noexcept
     // consistent, so no block can miss the store while its count stays
     // unseen here. Blocks that pass through are not waited for: a host
     // sending them without pause never holds a suspend up.
-    resumed_.store (false);
+    const Blocks before = blocks_.exchange (Blocks::held);
     while (wrapperBlocks_.load() != 0)
         std::this_thread::yield();
+    return before;
 }
 
 void KRTHostGuard::awaitNoCalls() const noexcept
@@ -406,6 +497,14 @@ void KRTHostGuard::leave (CallingThread* self)
             {
                 if (std::exchange (deferred.suspend, false))
                     setMains (false);
+                else if (std::exchange (deferred.arrangement, false))
+                {
+                    // Copied out first: a call made from inside this one
+                    // keeps its own arrangement in the same room.
+                    ArrangementCopy input = self->keptInput;
+                    ArrangementCopy output = self->keptOutput;
+                    setArrangement (input.get(), output.get());
+                }
                 else if (std::exchange (deferred.resume, false))
                     setMains (true);
                 else if (std::exchange (deferred.close, false))
@@ -433,14 +532,15 @@ void KRTHostGuard::leaveAsTheThreadEnds (CallingThread* self)
         // The thread goes on ending here and must run no more of the host's
         // code (another end inside would abort the process): a suspend and
         // a resume go to the next such call. A suspend stops blocks from
-        // reaching the wrapper at once, as the host meant. The close cannot
-        // wait for another call, so it is made here.
+        // reaching the wrapper at once, as the host meant. An arrangement is
+        // dropped with the slot it was kept in. The close cannot wait for
+        // another call, so it is made here.
         const Deferred deferred = std::exchange (self->deferred, Deferred());
         if (deferred.suspend)
         {
             leftSuspend_.store (true);
             if (! deferred.resume)
-                resumed_.store (false);
+                blocks_.store (Blocks::suspended);
         }
         if (deferred.resume)
             leftResume_.store (true);
@@ -469,30 +569,32 @@ void KRTHostGuard::process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sam
     inside (false, [&] (CallingThread* self) {
         try
         {
-            // A block that finds the wrapper suspended passes its audio
+            // A block that finds no way into the wrapper passes its audio
             // through uncounted, so that blocks sent without pause never
             // hold a suspend up.
-            if (self == nullptr || ! resumed_.load())
+            const auto mayGoIn = [] (Blocks blocks) { return blocks == Blocks::running || blocks == Blocks::firstAhead; };
+            if (self == nullptr || ! mayGoIn (blocks_.load()))
             {
                 passThrough (inputs, outputs, frames);
                 return 0;
             }
-            // Counted as inside the wrapper before it looks again: a suspend
-            // either sees the count, or the block sees the suspend.
+            // Counted as inside the wrapper before it looks again: a call
+            // that holds blocks back either sees the count, or the block
+            // sees the blocks held.
             wrapperBlocks_.fetch_add (1);
             const CountDown insideWrapper (wrapperBlocks_);
-            if (! resumed_.load())
-                passThrough (inputs, outputs, frames);
-            else if (! firstBlockAhead_.load())
+            Blocks blocks = blocks_.load();
+            if (blocks == Blocks::running)
                 processInWrapper (lanes, wrapped, inputs, outputs, frames);
-            else if (! firstBlockBusy_.test_and_set())
+            else if (blocks == Blocks::firstAhead && blocks_.compare_exchange_strong (blocks, Blocks::firstInside))
             {
                 // The wrapper readies itself in the first block after a
                 // resume, unguarded: that block is one thread's, and other
-                // threads' blocks pass through meanwhile.
-                const Release release { firstBlockBusy_ };
+                // threads' blocks pass through meanwhile. Then (also when
+                // the host ends the thread inside) blocks go in, unless a
+                // call holds them back meanwhile.
+                const MoveOnExit<Blocks> end { blocks_, Blocks::firstInside, Blocks::running };
                 processInWrapper (lanes, wrapped, inputs, outputs, frames);
-                firstBlockAhead_.store (false);
             }
             else
                 passThrough (inputs, outputs, frames);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,24 +30,29 @@
       the nearer bound), so that every announcement costs what a usual one
       does; the processor takes shorter blocks as they come and cuts longer
       ones into pieces of that size;
-    - suspends, resumes and closes reach the wrapper one at a time, from
-      whichever threads they come, and each waits until the blocks inside
-      the wrapper have finished (blocks that start meanwhile pass their
-      audio through), so that the wrapper never prepares, releases or goes
-      away under a block. Made by a thread from inside another call of its
+    - suspends, resumes, speaker arrangements and closes reach the wrapper
+      one at a time, from whichever threads they come, and each waits until
+      the blocks inside the wrapper have finished (blocks that start
+      meanwhile pass their audio through), so that the wrapper never
+      prepares, releases, changes its buses or goes away under a block; an
+      arrangement leaves blocks going where they went. Made by a thread from
+      inside another call of its
       own to the effect (a host's callback while it processes, or while the
       wrapper resumes), such a call returns at once and takes effect when
-      that thread's outermost call ends: the wrapper never goes or changes
-      under a call of its own. Once a close has begun, nothing else reaches
+      that thread's outermost call ends (an arrangement of more channels
+      than the effect has is refused then and there): the wrapper never
+      goes or changes under a call of its own. Once a close has begun, nothing else reaches
       the wrapper (calls left to the ends of others are dropped, a second
       close returns at once, blocks pass their audio through), and the guard
       goes only once no call or block of any thread touches it;
     - a host thread that ends inside a block or inside one of these calls
       (pthread_exit or a cancellation from the host's callback) ends them as
       they end otherwise, and goes on ending. What it asked for from inside
-      and had not yet made goes to the next suspend, resume or close of any
-      thread, made before it (a suspend stops blocks from reaching the
-      wrapper at once); a close it asked for is made as it ends;
+      and had not yet made goes to the next suspend, resume or arrangement
+      of any thread, made before it (a suspend stops blocks from reaching
+      the wrapper at once), but for an arrangement, which is dropped, as is
+      all of it once a close begins; a close it asked for is made as it
+      ends;
     - blocks on more threads at once than kCallingThreads: those beyond pass
       their audio through, each thread in buffers of its own; other calls
       beyond them wait for a thread to leave;
@@ -116,12 +122,35 @@ private:
     /** The calls that wait for running blocks, as a thread made them from
         inside its own block; done in this order when the block ends. A run
         of suspends and resumes comes down to a suspend if there was one and
-        a resume if the last call was one. */
+        a resume if the last call was one; a run of arrangements, to the
+        last. */
     struct Deferred
     {
         bool suspend = false;
+        bool arrangement = false; ///< kept in the slot's arrangement copies
         bool resume = false;
         bool close = false;
+    };
+
+    /** Room for one speaker arrangement of up to as many speakers as the
+        effect has channels on one side, made with the guard: an arrangement
+        a host hands over from inside another call is copied there, and made
+        when that call ends. */
+    class ArrangementCopy
+    {
+    public:
+        void reserve (int speakers);
+        /** Whether `arrangement` fits (null, for none, does). */
+        bool fits (const VstSpeakerArrangement* arrangement) const noexcept;
+        /** Copies `arrangement`, which fits (null: none). */
+        void keep (const VstSpeakerArrangement* arrangement) noexcept;
+        /** What was kept last; null when that was none. */
+        VstSpeakerArrangement* get() noexcept;
+
+    private:
+        std::vector<std::max_align_t> storage_;
+        int room_ = 0;
+        bool kept_ = false;
     };
 
     /** A thread inside the effect: running blocks or making calls of the
@@ -132,6 +161,35 @@ private:
         std::atomic<std::thread::id> thread {}; ///< the holder; no thread when free
         int depth = 0;                          ///< its blocks and calls, nested in one another
         Deferred deferred;
+        ArrangementCopy keptInput;              ///< the deferred arrangement's input side
+        ArrangementCopy keptOutput;             ///< and its output side
+    };
+
+    /** Where the host's blocks go. */
+    enum class Blocks
+    {
+        suspended,   ///< before the first resume and after a suspend: they pass through
+        held,        ///< a call changes the wrapper: they pass through
+        firstAhead,  ///< resumed, no block in yet: the next goes in alone, others pass through
+        firstInside, ///< the first block after a resume is in: others pass through
+        running,     ///< they go in
+    };
+
+    /** Holds blocks back while a call changes the wrapper: from when it is
+        made until it goes, blocks pass through, and none of those that came
+        before is inside. Then blocks go where `next` says, unless a host
+        thread that ended suspended them meanwhile. */
+    class HeldBlocks
+    {
+    public:
+        explicit HeldBlocks (KRTHostGuard& guard) noexcept;
+        ~HeldBlocks();
+        HeldBlocks (const HeldBlocks&) = delete;
+        HeldBlocks& operator= (const HeldBlocks&) = delete;
+
+        KRTHostGuard& guard;
+        const Blocks before; ///< where blocks went until now
+        Blocks next = Blocks::suspended;
     };
 
     /** Threads that can be inside one effect at once. Hosts use two or
@@ -162,13 +220,20 @@ private:
     /** The host's call, other than effClose. Throws only the forced unwind
         of a host thread that ends inside it. */
     VstIntPtr dispatch (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
+    /** Makes `change`, a call that changes the wrapper, once no other such
+        call or close is under way, after the suspend and resume that ended
+        threads left; nothing once a close has begun. Throws only a forced
+        unwind. */
+    template <typename Change>
+    VstIntPtr oneAtATime (Change&& change);
     /** effMainsChanged: a resume (`on`) or a suspend, once no block is inside
-        the wrapper and no other such call or close is under way, after those
-        that ended threads left; nothing once a close has begun. Throws only
-        a forced unwind. */
+        the wrapper, in oneAtATime. */
     VstIntPtr setMains (bool on);
     /** The suspend or resume itself, under `lifecycle_`. */
     VstIntPtr changeMains (bool on);
+    /** effSetSpeakerArrangement, once no block is inside the wrapper, in
+        oneAtATime; blocks then go where they went before. */
+    VstIntPtr setArrangement (VstSpeakerArrangement* input, VstSpeakerArrangement* output);
     /** effClose: closes the wrapper and deletes the guard, or, from inside
         another call of the calling thread, leaves both to the end of its
         outermost call; a second close returns at once. */
@@ -178,9 +243,10 @@ private:
         reaching the wrapper, waits until no call or block of another thread
         touches the guard, closes the wrapper and deletes the guard. */
     VstIntPtr finishClose();
-    /** Stops letting blocks into the wrapper and waits until none is inside
-        it; blocks that start meanwhile pass their audio through. */
-    void stopBlocks() noexcept;
+    /** Stops letting blocks into the wrapper (held) and waits until none is
+        inside it; blocks that start meanwhile pass their audio through.
+        Returns where they went before. */
+    Blocks stopBlocks() noexcept;
     /** Waits until no call or block runs. */
     void awaitNoCalls() const noexcept;
     /** The slot of the calling thread while it is inside; else null. */
@@ -227,8 +293,10 @@ private:
     int pieceFrames_ = 0;
     /** The wrapper has an editor open: opened and not closed since. */
     bool editorOpen_ = false;
-    /** Blocks reach the wrapper: between a resume and the next suspend. */
-    std::atomic<bool> resumed_ { false };
+    /** Where blocks go: changed by the calls that change the wrapper (under
+        `lifecycle_`), by the first block after a resume, and by a host
+        thread that ends with a suspend undone. */
+    std::atomic<Blocks> blocks_ { Blocks::suspended };
     /** Calls and blocks running now, on any thread: the guard stays while
         any does. */
     std::atomic<int> callsRunning_ { 0 };
@@ -247,10 +315,6 @@ private:
     std::recursive_mutex lifecycle_;
     /** A thread runs a block through the guard's buffers. */
     std::atomic_flag piecesBusy_ = ATOMIC_FLAG_INIT;
-    /** No block has reached the wrapper since the last resume. */
-    std::atomic<bool> firstBlockAhead_ { false };
-    /** A thread runs the first block after a resume. */
-    std::atomic_flag firstBlockBusy_ = ATOMIC_FLAG_INIT;
     std::array<CallingThread, kCallingThreads> callingThreads_;
     Lanes<float> floatLanes_;
     Lanes<double> doubleLanes_;

@@ -2,7 +2,8 @@
 // dispatcher the way hosts that bend the interface's rules drive it:
 // processing before the first resume and while suspended, twenty thousand
 // suspend/resume cycles, a suspend from another thread while blocks run,
-// suspends beside eight threads that send blocks without pause,
+// suspends beside eight threads that send blocks without pause, the
+// speaker arrangement changed from another thread or from inside a block,
 // blocks far longer than announced, in-place, shared and missing channel
 // buffers, double-precision calls, nonsense block sizes and sample rates, the
 // accepted rates at their ends, infinities and NaNs on silenced channels,
@@ -45,6 +46,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -250,6 +252,34 @@ void setRaw(VstPlugin& plugin, const char* name, float raw)
     plugin.setParameter(index, TLM0029ParameterFloatValueToPercentage(static_cast<std::uint32_t>(index), raw));
 }
 
+/** A speaker arrangement of one bus as a host hands it over. */
+class SpeakerArrangement
+{
+public:
+    explicit SpeakerArrangement(int channels)
+        : storage_((offsetof(VstSpeakerArrangement, speakers) + static_cast<size_t>(channels) * sizeof(VstSpeakerProperties))
+                       / sizeof(std::max_align_t)
+                   + 1)
+    {
+        get()->type = channels == 1 ? kSpeakerArrMono : kSpeakerArrStereo;
+        get()->numChannels = channels;
+    }
+
+    VstSpeakerArrangement* get() { return reinterpret_cast<VstSpeakerArrangement*>(storage_.data()); }
+
+private:
+    std::vector<std::max_align_t> storage_;
+};
+
+/** Sets the main buses to `channels` in and out; returns whether the
+    plug-in took the layout. */
+bool setChannels(VstPlugin& plugin, int channels)
+{
+    SpeakerArrangement in(channels);
+    SpeakerArrangement out(channels);
+    return plugin.dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(in.get()), out.get()) != 0;
+}
+
 /** Opens an instance at the rate and announced size that processes audible
     work (+6 dB of trim), so that processed audio differs from its input. */
 std::unique_ptr<VstPlugin> openGained(double rate, int blockSize, const std::string& entry = {})
@@ -347,6 +377,22 @@ void expectPassedThrough(Report& report, VstPlugin& plugin, Source& source, int 
     Block<Sample> block(source.next<Sample>(frames), shape);
     process(plugin, block, frames);
     expectOutputs(report, what, block, block.heard);
+}
+
+/** One block through a careless and a reference instance whose buses have
+    `channels` channels: the outputs the plug-in writes (a mono layout
+    leaves the right one to the host) come out alike. */
+void expectWrittenAsReference(Report& report, VstPlugin& careless, VstPlugin& reference, Source& source, int channels)
+{
+    const std::string what = std::to_string(channels) + " channels";
+    report.step(what);
+    Block<float> block(source.next<float>(512), Shape::Separate);
+    process(careless, block, 512);
+    Block<float> clean(block.heard, Shape::Separate);
+    process(reference, clean, 512);
+    for (size_t c = 0; c < static_cast<size_t>(channels); ++c)
+        if (firstDifference(block.outputs[c], std::vector<float>(clean.outputs[c], clean.outputs[c] + 512)) >= 0)
+            report.fail(what + ", output " + std::to_string(c) + ": not as the reference");
 }
 
 /** One block that only has to come out finite. */
@@ -463,46 +509,62 @@ void suspendResumeCycles(Report& report)
     expectFinite(report, *plugin, source, 512, Shape::Separate);
 }
 
-/** A host that suspends and resumes on its own thread while its audio thread
-    keeps sending blocks. */
-void suspendWhileProcessing(Report& report)
+/** A host whose UI thread makes `change(n)` for each n below `changes`,
+    each followed by a block of the audio thread when `blockBetween` is set,
+    while its audio thread keeps sending blocks. Every block comes out with
+    its first `checkedOutputs` outputs finite. */
+void changesWhileProcessing(Report& report, VstPlugin& plugin, int changes, bool blockBetween,
+                            const std::function<void(int)>& change, size_t checkedOutputs)
 {
-    constexpr int kToggles = 2000;
-    auto plugin = openGained(kRate, 512);
-    plugin->setActive(true);
     std::atomic<bool> stop {false};
     std::atomic<long> blocks {0};
     std::atomic<long> notFinite {0};
     std::thread audio([&] {
         Source source;
+        Block<float> block(source.next<float>(512), Shape::Separate);
         while (!stop.load())
         {
-            Block<float> block(source.next<float>(512), Shape::Separate);
-            process(*plugin, block, 512);
-            if (!allFinite(block.outputs[0], 512) || !allFinite(block.outputs[1], 512))
-                notFinite.fetch_add(1);
+            for (float* output : block.outputs)
+                std::fill_n(output, 512, kNaN);
+            process(plugin, block, 512);
+            for (size_t c = 0; c < checkedOutputs; ++c)
+                if (!allFinite(block.outputs[c], 512))
+                {
+                    notFinite.fetch_add(1);
+                    break;
+                }
             blocks.fetch_add(1);
         }
     });
-    // Each state lasts until the audio thread has sent a block in it.
     const auto awaitBlock = [&blocks] {
         const long seen = blocks.load();
         while (blocks.load() == seen)
             std::this_thread::yield();
     };
-    for (int t = 0; t < kToggles; ++t)
+    awaitBlock();
+    for (int n = 0; n < changes; ++n)
     {
-        if (t % 500 == 0)
-            report.step("toggle " + std::to_string(t));
-        plugin->setActive(false);
-        awaitBlock();
-        plugin->setActive(true);
-        awaitBlock();
+        if (n % 500 == 0)
+            report.step("change " + std::to_string(n));
+        change(n);
+        if (blockBetween)
+            awaitBlock();
     }
     stop.store(true);
     audio.join();
     if (notFinite.load() != 0)
         report.fail(std::to_string(notFinite.load()) + " blocks came out with samples that are not finite");
+}
+
+/** A host that suspends and resumes on its own thread while its audio thread
+    keeps sending blocks; each state lasts until the audio thread has sent a
+    block in it. */
+void suspendWhileProcessing(Report& report)
+{
+    constexpr int kToggles = 4000;
+    auto plugin = openGained(kRate, 512);
+    plugin->setActive(true);
+    changesWhileProcessing(report, *plugin, kToggles, true, [&plugin](int n) { plugin->setActive(n % 2 != 0); }, 2);
 }
 
 /** Every length and buffer shape after the host announced a block size that
@@ -526,6 +588,7 @@ enum class FromInside
     Suspend,          ///< suspends
     SuspendAndResume, ///< suspends and resumes, as a host restarting the plug-in
     Close,            ///< closes the instance
+    MonoLayout,       ///< sets the buses to mono
 };
 
 /** A host callback that makes `call` the first time it runs, and sets
@@ -540,6 +603,12 @@ std::function<void()> callOnce(VstPlugin& plugin, FromInside call, bool& called)
             plugin.close();
             return;
         }
+        if (call == FromInside::MonoLayout)
+        {
+            if (!setChannels(plugin, 1))
+                throw std::runtime_error("the mono layout was refused from inside");
+            return;
+        }
         plugin.setActive(false);
         if (call == FromInside::SuspendAndResume)
             plugin.setActive(true);
@@ -549,7 +618,8 @@ std::function<void()> callOnce(VstPlugin& plugin, FromInside call, bool& called)
 /** The host's call from inside a block returns, the block is processed as it
     began, and the call takes effect when the block ends: after a suspend the
     audio passes through, after a restart the instance processes as one that
-    was restarted between blocks, after a close it is gone. */
+    was restarted between blocks, after a close it is gone, after a change
+    to mono it processes as one changed between blocks. */
 void callFromInsideBlock(Report& report, FromInside call)
 {
     auto careless = openGained(kRate, 512);
@@ -584,6 +654,11 @@ void callFromInsideBlock(Report& report, FromInside call)
         // Only the library is left to unload.
         report.step("unload");
         careless.reset();
+        break;
+    case FromInside::MonoLayout:
+        setChannels(*reference, 1);
+        for (int b = 0; b < 2; ++b)
+            expectWrittenAsReference(report, *careless, *reference, source, 1);
         break;
     }
 }
@@ -994,6 +1069,47 @@ void threadsPassingThrough(Report& report, int heldBlocks, bool resumed)
     plugin->duringGetTime = nullptr;
 }
 
+/** A host's UI thread switches the buses between mono and stereo without
+    pause while its audio thread sends blocks: the layout never changes
+    under a block. In rounds that each start mono from a resume, as a
+    change from mono to stereo under the block crashes the processor until
+    the wrapper has seen a stereo block since the resume. Then, on one
+    thread between blocks, the switch works as it always did: as in a
+    reference instance switched alike. */
+void arrangementWhileProcessing(Report& report)
+{
+    constexpr int kRounds = 20;
+    constexpr int kToggles = 200;
+    auto plugin = openGained(kRate, 512);
+    for (int round = 0; round < kRounds; ++round)
+    {
+        report.step("round " + std::to_string(round));
+        plugin->setActive(false);
+        setChannels(*plugin, 1);
+        plugin->setActive(true);
+        // A mono layout leaves the right output to the host.
+        changesWhileProcessing(report, *plugin, kToggles, false, [&](int n) {
+            if (!setChannels(*plugin, n % 2 == 0 ? 2 : 1))
+                report.fail("change " + std::to_string(n) + ": the layout was refused");
+        }, 1);
+    }
+
+    report.step("between blocks on one thread");
+    plugin->setActive(false);
+    setChannels(*plugin, 2);
+    plugin->setActive(true);
+    auto reference = openGained(kRate, 512);
+    reference->setActive(true);
+    Source source;
+    for (const int channels : {1, 2})
+    {
+        setChannels(*plugin, channels);
+        setChannels(*reference, channels);
+        for (int b = 0; b < 2; ++b)
+            expectWrittenAsReference(report, *plugin, *reference, source, channels);
+    }
+}
+
 /** As many threads as the plug-in runs blocks on send long blocks without
     pause, and the host's main thread suspends and resumes: each call
     returns, once the blocks inside the plug-in have ended, and the blocks
@@ -1274,6 +1390,7 @@ std::vector<MisuseCase> allCases()
         cases.push_back({std::string("FromInsideResume_") + name,
                          [call = call](Report& r) { callFromInsideResume(r, call); }});
     }
+    cases.push_back({"FromInsideBlock_MonoLayout", [](Report& r) { callFromInsideBlock(r, FromInside::MonoLayout); }});
 
     const std::pair<const char*, std::vector<bool>> lastBlocks[] = {
         {"NothingFromInside", {}}, {"SuspendFromInside", {false}}, {"RestartFromInside", {false, true}}};
@@ -1298,6 +1415,7 @@ std::vector<MisuseCase> allCases()
                      [](Report& r) { threadsPassingThrough(r, kProcessingThreads, true); }});
     cases.push_back({"ThreadsPassingThrough_TwoWhileSuspended", [](Report& r) { threadsPassingThrough(r, 0, false); }});
     cases.push_back({"SuspendBesideEightThreadsOfEndlessBlocks", [](Report& r) { suspendBesideEndlessBlocks(r); }});
+    cases.push_back({"SpeakerArrangementFromAnotherThreadWhileProcessing", [](Report& r) { arrangementWhileProcessing(r); }});
 
     // The announced size within [512, 8192] is what the plug-in prepares for.
     struct Announcement

@@ -13,9 +13,11 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -32,12 +34,20 @@ enum class Call
 {
     Resume,
     Suspend,
+    Arrangement,
     Close,
 };
 
 std::ostream& operator<< (std::ostream& out, Call call)
 {
-    return out << (call == Call::Resume ? "resume" : call == Call::Suspend ? "suspend" : "close");
+    switch (call)
+    {
+    case Call::Resume: return out << "resume";
+    case Call::Suspend: return out << "suspend";
+    case Call::Arrangement: return out << "arrangement";
+    case Call::Close: return out << "close";
+    }
+    return out;
 }
 
 /** The calls the stand-in saw, in order, kept by the test so that they
@@ -83,10 +93,11 @@ private:
 /** Stands in for the framework's wrapper: two inputs, two outputs, blocks
     that double their input, a call of `duringBlock` with the host's effect
     at the start of each block (as the wrapper calls the host back while it
-    processes), of `duringCall` inside each resume, suspend and close (as the
-    wrapper asks the host for its process level), and effClose deleting it
-    with its effect. A resume prepares state that blocks read, unguarded, as
-    the wrapper's channel tables are; calls and blocks that meet inside it
+    processes), of `duringCall` inside each resume, suspend, arrangement and
+    close (as the wrapper asks the host for its process level), and effClose
+    deleting it with its effect. A resume prepares state that blocks read,
+    unguarded, as the wrapper's channel tables are, and an arrangement
+    changes the buses that blocks read; calls and blocks that meet inside it
     count as overlaps. */
 class StandInWrapper
 {
@@ -118,16 +129,21 @@ private:
     static VstIntPtr dispatch (AEffect* effect, int opcode, int, VstIntPtr value, void*, float)
     {
         StandInWrapper& self = of (effect);
-        if (opcode != effMainsChanged && opcode != effClose)
+        if (opcode != effMainsChanged && opcode != effSetSpeakerArrangement && opcode != effClose)
             return 0;
         Seen& seen = self.seen_;
-        const Call call = opcode == effClose ? Call::Close : value != 0 ? Call::Resume : Call::Suspend;
+        const Call call = opcode == effClose                   ? Call::Close
+                          : opcode == effSetSpeakerArrangement ? Call::Arrangement
+                          : value != 0                         ? Call::Resume
+                                                               : Call::Suspend;
         {
             const Inside inside (seen.callsInside);
             if (inside.others != 0 || seen.blocksInside.load() != 0)
                 seen.overlap();
             seen.add (call);
-            if (call != Call::Close)
+            if (call == Call::Arrangement)
+                self.buses_ = reinterpret_cast<const VstSpeakerArrangement*> (value)->numChannels;
+            else if (call != Call::Close)
                 self.prepared_.assign (call == Call::Resume ? 4u : 0u, 1.0f);
             if (self.duringCall_)
                 self.duringCall_ (call);
@@ -136,7 +152,7 @@ private:
         }
         if (call == Call::Close)
             delete &self;
-        return 0;
+        return call == Call::Arrangement ? 1 : 0;
     }
 
     static void process (AEffect* effect, float** inputs, float** outputs, int frames)
@@ -144,7 +160,7 @@ private:
         StandInWrapper& self = of (effect);
         Seen& seen = self.seen_;
         const Inside inside (seen.blocksInside);
-        if (seen.callsInside.load() != 0 || self.prepared_.empty())
+        if (seen.callsInside.load() != 0 || self.prepared_.empty() || self.buses_ == 0)
             seen.overlap();
         if (self.duringBlock_)
             self.duringBlock_ (self.effect_);
@@ -168,6 +184,7 @@ private:
     DuringBlock duringBlock_;
     DuringCall duringCall_;
     std::vector<float> prepared_; ///< what a resume prepares for blocks
+    int buses_ = kChannels;       ///< the channels an arrangement set
 };
 
 /** A count that threads wait for: the test's own synchronisation, kept
@@ -197,6 +214,18 @@ private:
 void setActive (AEffect* effect, bool active)
 {
     effect->dispatcher (effect, effMainsChanged, 0, active ? 1 : 0, nullptr, 0.0f);
+}
+
+/** Sets both buses to `channels` channels, at most kChannels. */
+void setArrangement (AEffect* effect, int channels)
+{
+    alignas (VstSpeakerArrangement)
+        std::array<char, offsetof (VstSpeakerArrangement, speakers) + kChannels * sizeof (VstSpeakerProperties)> bytes {};
+    auto* arrangement = reinterpret_cast<VstSpeakerArrangement*> (bytes.data());
+    arrangement->type = channels == 1 ? kSpeakerArrMono : kSpeakerArrStereo;
+    arrangement->numChannels = channels;
+    effect->dispatcher (effect, effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (arrangement), arrangement,
+                        0.0f);
 }
 
 void close (AEffect* effect)
@@ -618,6 +647,41 @@ TEST (HostGuardCalls, StormsOfSuspendsAndResumesMeetTheWrapperOneAtATime)
     EXPECT_EQ (seen.overlaps(), 0);
 }
 
+// A host's UI thread changes the speaker arrangement while its audio thread
+// sends blocks: the wrapper meets each change with no block inside, as it
+// meets a resume, and blocks go on as they went between the changes.
+TEST (HostGuardCalls, ArrangementsFromAnotherThreadMeetNoBlock)
+{
+    constexpr int kChanges = 200;
+    Seen seen;
+    AEffect* effect = StandInWrapper::load (seen, {});
+    ASSERT_NE (effect, nullptr);
+    setActive (effect, true);
+    std::atomic<bool> sending { true };
+    std::atomic<long> blocks { 0 };
+    std::thread sender ([&] {
+        const Audio audio (64, 1);
+        while (sending.load())
+        {
+            processSeparately (effect, audio);
+            blocks.fetch_add (1);
+        }
+    });
+    for (int n = 0; n < kChanges; ++n)
+        setArrangement (effect, n % 2 == 0 ? 1 : 2);
+    const long sent = blocks.load();
+    while (blocks.load() < sent + 2)
+        std::this_thread::yield();
+    sending.store (false);
+    sender.join();
+    // Blocks go in again once the changes are over.
+    const Audio audio (64, 2);
+    EXPECT_EQ (processSeparately (effect, audio).channels, doubled (audio).channels);
+    close (effect);
+    EXPECT_EQ (seen.total(), kChanges + 2);
+    EXPECT_EQ (seen.overlaps(), 0);
+}
+
 // A block restarts the effect from inside while another thread closes it and
 // a third keeps processing until the wrapper is closing: once the close has
 // begun, the calls left to the block's end are dropped, so none lets blocks
@@ -788,6 +852,8 @@ TEST_P (CallsFromInsideAResume, ReachTheWrapperAfterIt)
         for (const Call made : c.fromInside)
             if (made == Call::Close)
                 close (effect);
+            else if (made == Call::Arrangement)
+                setArrangement (effect, 1);
             else
                 setActive (effect, made == Call::Resume);
     });
@@ -796,7 +862,10 @@ TEST_P (CallsFromInsideAResume, ReachTheWrapperAfterIt)
     if (! c.closed)
     {
         const Audio audio (64, 1);
-        const bool resumed = c.seen.back() == Call::Resume;
+        // Resumed when the last resume or suspend the wrapper saw was a resume.
+        const auto last = std::find_if (c.seen.rbegin(), c.seen.rend(),
+                                        [] (Call call) { return call == Call::Resume || call == Call::Suspend; });
+        const bool resumed = *last == Call::Resume;
         EXPECT_EQ (processSeparately (effect, audio).channels, (resumed ? doubled (audio) : audio).channels);
         close (effect);
     }
@@ -813,7 +882,12 @@ INSTANTIATE_TEST_SUITE_P (
         InsideResume { "Suspend", { Call::Suspend }, { Call::Resume, Call::Suspend }, false },
         InsideResume { "Restart", { Call::Suspend, Call::Resume }, { Call::Resume, Call::Suspend, Call::Resume }, false },
         InsideResume { "Close", { Call::Close }, { Call::Resume, Call::Close }, true },
-        InsideResume { "SuspendThenClose", { Call::Suspend, Call::Close }, { Call::Resume, Call::Suspend, Call::Close }, true }),
+        InsideResume { "SuspendThenClose", { Call::Suspend, Call::Close }, { Call::Resume, Call::Suspend, Call::Close }, true },
+        InsideResume { "Arrangement", { Call::Arrangement }, { Call::Resume, Call::Arrangement }, false },
+        InsideResume { "RestartAroundAnArrangement",
+                       { Call::Suspend, Call::Arrangement, Call::Resume },
+                       { Call::Resume, Call::Suspend, Call::Arrangement, Call::Resume },
+                       false }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 /** When another thread calls while the effect closes. */
