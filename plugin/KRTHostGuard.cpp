@@ -297,10 +297,14 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
         }
 
         const VstIntPtr result = wrapped_.dispatcher (&wrapped_, opcode, index, value, ptr, opt);
+        // The wrapper builds its editor to answer either, and keeps it until
+        // effEditClose (or an effEditOpen that fails).
         if (opcode == effEditOpen)
-            editorOpen_ = result != 0;
+            editorMade_.store (result != 0);
+        else if (opcode == effEditGetRect && result != 0)
+            editorMade_.store (true);
         else if (opcode == effEditClose)
-            editorOpen_ = false;
+            editorMade_.store (false);
         return result;
     }
     catch (...)
@@ -404,11 +408,14 @@ VstIntPtr KRTHostGuard::finishClose()
         // window goes: a close with the editor open would otherwise hand the
         // message thread back to the framework before the window is gone,
         // and the window's repaint timer could fire under the teardown.
-        if (editorOpen_)
-        {
+        // An editor built only to tell its size goes the same way: the
+        // thread that asked for the size became the framework's message
+        // thread, and the wrapper's teardown would wait for that thread to
+        // run the framework's messages, which, ended or busy with the
+        // host's work, it never does. Once the editor has gone, the
+        // framework's own message thread takes over.
+        if (editorMade_.exchange (false))
             wrapped_.dispatcher (&wrapped_, effEditClose, 0, 0, nullptr, 0.0f);
-            editorOpen_ = false;
-        }
         // The wrapper deletes itself and its effect.
         result = wrapped_.dispatcher (&wrapped_, effClose, 0, 0, nullptr, 0.0f);
     }

@@ -68,9 +68,10 @@
       shared by several channels receives the last of them). One thread at a
       time uses those buffers: a block of another thread that needs them
       meanwhile passes its audio through;
-    - a close with the editor open closes the editor first, as the host's
-      effEditClose would, so that none of the editor's timers or repaints
-      runs while the wrapper is torn down.
+    - a close with the editor open, or built to tell its size, closes the
+      editor first, as the host's effEditClose would, so that none of the
+      editor's timers or repaints runs while the wrapper is torn down, and
+      the teardown waits for no thread that asked for the size.
     Nothing on the audio thread allocates, locks or waits, except the calls a
     host made from inside a block, which run when that block ends, and a
     call other than a block from a thread beyond kCallingThreads, which
@@ -291,8 +292,9 @@ private:
     /** The block size the processor and the guard's buffers are prepared
         for, set at resume. */
     int pieceFrames_ = 0;
-    /** The wrapper has an editor open: opened and not closed since. */
-    bool editorOpen_ = false;
+    /** The wrapper has built its editor: to open it or to tell its size,
+        and not closed it since. */
+    std::atomic<bool> editorMade_ { false };
     /** Where blocks go: changed by the calls that change the wrapper (under
         `lifecycle_`), by the first block after a resume, and by a host
         thread that ends with a suspend undone. */

@@ -8,10 +8,11 @@
 // buffers, double-precision calls, nonsense block sizes and sample rates, the
 // accepted rates at their ends, infinities and NaNs on silenced channels,
 // suspends, restarts and closes from the host's callback inside a block, a
-// close from the main thread during the audio thread's last block, a host
-// thread that ends inside a block, more threads processing at once than the
-// plug-in runs blocks on, and (in the build with an X server) closes with
-// the editor still open.
+// close from the main thread during the audio thread's last block, a close
+// after a worker thread asked for the editor's size, a host thread that ends
+// inside a block, more threads processing at once than the plug-in runs
+// blocks on, and (in the build with an X server) closes with the editor
+// still open.
 //
 // Each case runs in a child process of its own, so that a crash fails that
 // case alone and says where: the child reports every step and every failed
@@ -916,6 +917,58 @@ void callFromInsideResume(Report& report, FromInside call)
         expectFinite(report, *plugin, source, 512, Shape::Separate);
 }
 
+/** A thread that asks for the editor's size, as a plug-in scanner's worker
+    does, and then ends, or lives on without calling again (`workerEnds`
+    false), until the host's main thread has closed the instance. The
+    framework builds its editor for the answer and takes the asking thread
+    for its message thread: the close has to return all the same. */
+void editorSizeFromAWorker(Report& report, bool workerEnds)
+{
+    auto plugin = openGained(kRate, 512);
+    plugin->setActive(true);
+    Source source;
+    expectFinite(report, *plugin, source, 512, Shape::Separate);
+
+    report.step("a worker asks for the editor's size");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false;
+    bool closed = false;
+    bool sized = false;
+    std::thread worker([&] {
+        int width = 0;
+        int height = 0;
+        const bool got = plugin->editorRect(width, height) && width > 0 && height > 0;
+        std::unique_lock<std::mutex> lock(mutex);
+        sized = got;
+        asked = true;
+        changed.notify_all();
+        if (!workerEnds)
+            changed.wait(lock, [&] { return closed; });
+    });
+    if (workerEnds)
+        worker.join();
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return asked; });
+    }
+    if (!sized)
+        report.fail("the editor gave no size");
+
+    report.step("suspend and close on the main thread");
+    plugin->setActive(false);
+    plugin->close();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        closed = true;
+        changed.notify_all();
+    }
+    if (!workerEnds)
+        worker.join();
+    report.step("unload");
+    plugin.reset();
+}
+
 /** Marks the host thread whose block waits inside while the plug-in closes. */
 thread_local bool holdsItsBlock = false;
 
@@ -1405,6 +1458,8 @@ std::vector<MisuseCase> allCases()
     cases.push_back({"ThreadEndsInsideACallLeftToItsBlocksEnd_Cancellation",
                      [](Report& r) { threadEndsAfterARestartFromInside(r, true, false); }});
     cases.push_back({"CallsFromAnotherThreadDuringTheClose", [](Report& r) { callsFromAnotherThreadDuringTheClose(r); }});
+    cases.push_back({"EditorSizeFromAWorker_ThatEnds", [](Report& r) { editorSizeFromAWorker(r, true); }});
+    cases.push_back({"EditorSizeFromAWorker_ThatLivesOn", [](Report& r) { editorSizeFromAWorker(r, false); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_PthreadExit",
                      [](Report& r) { threadEndsAfterARestartFromInside(r, false, true); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_Cancellation",
