@@ -11,19 +11,23 @@
 
 namespace
 {
-/** Takes one off a count when it goes out of scope, also when a host thread
-    ends and its unwinding passes by. */
-class CountDown
+/** Counts one in for as long as it lives, also until a host thread that
+    ends passes by in its unwinding. */
+class Counted
 {
 public:
-    explicit CountDown (std::atomic<int>& count) noexcept : count_ (count) {}
-    ~CountDown() { count_.fetch_sub (1); }
-    CountDown (const CountDown&) = delete;
-    CountDown& operator= (const CountDown&) = delete;
+    explicit Counted (std::atomic<int>& count) noexcept : count_ (count) { count_.fetch_add (1); }
+    ~Counted() { count_.fetch_sub (1); }
+    Counted (const Counted&) = delete;
+    Counted& operator= (const Counted&) = delete;
 
 private:
     std::atomic<int>& count_;
 };
+
+/** The effect being made on this thread, whose wrapper may call the host
+    back before the guard knows the wrapper's effect. */
+thread_local const void* effectBeingMade = nullptr;
 
 /** Clears a flag when it goes out of scope: a thread's hold on something
     the guard lets one thread use at a time. */
@@ -119,8 +123,28 @@ KRTHostGuard::HeldBlocks::~HeldBlocks()
     guard.blocks_.compare_exchange_strong (held, next);
 }
 
-KRTHostGuard::KRTHostGuard (AEffect& effect)
-    : wrapped_ (effect), numInputs_ (std::max (0, effect.numInputs)), numOutputs_ (std::max (0, effect.numOutputs))
+KRTHostGuard::HostEffects KRTHostGuard::hostEffects_;
+
+KRTHostGuard::HostEffects::~HostEffects()
+{
+    // The library is going: no host may call any of its effects now.
+    for (HostEffect* effect = last.load(); effect != nullptr;)
+        delete std::exchange (effect, effect->madeBefore);
+}
+
+void KRTHostGuard::HostEffects::keep (HostEffect& effect) noexcept
+{
+    effect.madeBefore = last.load();
+    while (! last.compare_exchange_weak (effect.madeBefore, &effect))
+    {
+    }
+}
+
+KRTHostGuard::KRTHostGuard (AEffect& wrapper, HostEffect& host)
+    : wrapper_ (wrapper),
+      host_ (host),
+      numInputs_ (std::max (0, wrapper.numInputs)),
+      numOutputs_ (std::max (0, wrapper.numOutputs))
 {
     if (std::min (numInputs_, numOutputs_) > kMaxPassedChannels)
         throw std::length_error ("more channels than the guard passes through");
@@ -133,103 +157,171 @@ KRTHostGuard::KRTHostGuard (AEffect& effect)
     }
 }
 
-AEffect* KRTHostGuard::wrap (AEffect* effect) noexcept
+AEffect* KRTHostGuard::wrap (audioMasterCallback hostCallback, Entry entry) noexcept
 {
-    if (effect == nullptr)
-        return nullptr;
-    KRTHostGuard* guard = nullptr;
+    HostEffect* host = nullptr;
+    AEffect* wrapper = nullptr;
     try
     {
-        guard = new KRTHostGuard (*effect);
+        host = new HostEffect();
+        host->hostCallback = hostCallback;
+        effectBeingMade = host;
+        wrapper = entry (&callHost);
+        effectBeingMade = nullptr;
+        if (wrapper == nullptr)
+        {
+            delete host;
+            return nullptr;
+        }
+        host->guard.store (new KRTHostGuard (*wrapper, *host));
     }
     catch (...)
     {
-        effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
+        effectBeingMade = nullptr;
+        if (wrapper != nullptr)
+            wrapper->dispatcher (wrapper, effClose, 0, 0, nullptr, 0.0f);
+        delete host;
         return nullptr;
     }
-    // From here the effect's object is the guard, and each of the wrapper's
-    // callbacks is reached through the guard's copy of the effect. The old
-    // accumulating process call is not offered (the wrapper offers none).
-    effect->object = guard;
-    effect->dispatcher = &dispatchCallback;
-    effect->setParameter = &setParameterCallback;
-    effect->getParameter = &getParameterCallback;
-    effect->process = nullptr;
-    effect->processReplacing = effect->processReplacing != nullptr ? &processCallback : nullptr;
-    effect->processDoubleReplacing = effect->processDoubleReplacing != nullptr ? &processDoubleCallback : nullptr;
-    return effect;
+    // The host's effect starts as a copy of the wrapper's, with the guard's
+    // callbacks. The old accumulating process call is not offered (the
+    // wrapper offers none).
+    AEffect& effect = host->effect;
+    effect = *wrapper;
+    effect.object = host;
+    effect.dispatcher = &dispatchCallback;
+    effect.setParameter = &setParameterCallback;
+    effect.getParameter = &getParameterCallback;
+    effect.process = nullptr;
+    effect.processReplacing = wrapper->processReplacing != nullptr ? &processCallback : nullptr;
+    effect.processDoubleReplacing = wrapper->processDoubleReplacing != nullptr ? &processDoubleCallback : nullptr;
+    hostEffects_.keep (*host);
+    // From here the wrapper's calls of the host's callback, on any thread,
+    // find the host's effect through a field of the wrapper's own effect
+    // that the wrapper leaves to hosts, and that no host sees now.
+    __atomic_store_n (&wrapper->resvd2, reinterpret_cast<VstIntPtr> (host), __ATOMIC_RELEASE);
+    return &effect;
 }
 
-KRTHostGuard& KRTHostGuard::of (AEffect* effect) noexcept
+KRTHostGuard::HostEffect& KRTHostGuard::of (AEffect* effect) noexcept
 {
-    return *static_cast<KRTHostGuard*> (effect->object);
+    return *static_cast<HostEffect*> (effect->object);
+}
+
+VstIntPtr KRTHostGuard::callHost (AEffect* wrapper, int opcode, int index, VstIntPtr value, void* ptr, float opt)
+{
+    const auto* host = wrapper != nullptr
+                           ? reinterpret_cast<const HostEffect*> (__atomic_load_n (&wrapper->resvd2, __ATOMIC_ACQUIRE))
+                           : nullptr;
+    if (host != nullptr)
+        return host->hostCallback (const_cast<AEffect*> (&host->effect), opcode, index, value, ptr, opt);
+    // While the wrapper is made, on the thread that makes it, the host has
+    // no effect yet: it gets the call as the wrapper makes it. Elsewhere
+    // before the host has the effect, there is no one to tell.
+    if (effectBeingMade != nullptr)
+        return static_cast<const HostEffect*> (effectBeingMade)->hostCallback (wrapper, opcode, index, value, ptr, opt);
+    return 0;
+}
+
+template <typename Call>
+auto KRTHostGuard::through (AEffect* effect, Call&& call) -> decltype (call (nullptr))
+{
+    // A close takes the guard away first, then waits for the count before
+    // it deletes the guard: a call is counted before it looks up the guard
+    // again and until it lets go. Calls that find the guard gone at first
+    // are not counted, so that calls made without pause never hold a close
+    // up.
+    HostEffect& host = of (effect);
+    if (host.guard.load() == nullptr)
+        return call (nullptr);
+    const Counted counted (host.calls);
+    return call (host.guard.load());
 }
 
 VstIntPtr KRTHostGuard::dispatchCallback (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr,
                                           float opt)
 {
-    KRTHostGuard& guard = of (effect);
-    if (opcode == effClose)
-        return guard.close();
-    // A call needs its slot for what the host calls from inside it.
-    return guard.inside (true, [&] (CallingThread* self) { return guard.dispatch (*self, opcode, index, value, ptr, opt); });
+    return through (effect, [&] (KRTHostGuard* guard) -> VstIntPtr {
+        if (guard == nullptr)
+            return 0;
+        if (opcode == effClose)
+            return guard->close();
+        // A call needs its slot for what the host calls from inside it.
+        return guard->inside (
+            true, [&] (CallingThread* self) { return guard->dispatch (*self, opcode, index, value, ptr, opt); });
+    });
 }
 
 void KRTHostGuard::setParameterCallback (AEffect* effect, int index, float value)
 {
-    KRTHostGuard& guard = of (effect);
-    // The wrapper reports some changes to the host from inside, and the
-    // host may answer with a call of its own: the call needs its slot.
-    guard.inside (true, [&] (CallingThread*) {
-        try
-        {
-            if (! guard.closing_.load())
-                guard.wrapped_.setParameter (&guard.wrapped_, index, value);
-        }
-        catch (...)
-        {
-            if (endingThread())
-                throw;
-        }
-        return 0;
+    through (effect, [&] (KRTHostGuard* guard) {
+        if (guard == nullptr)
+            return 0;
+        // The wrapper reports some changes to the host from inside, and the
+        // host may answer with a call of its own: the call needs its slot.
+        return guard->inside (true, [&] (CallingThread*) {
+            try
+            {
+                if (! guard->closing())
+                    guard->wrapper_.setParameter (&guard->wrapper_, index, value);
+            }
+            catch (...)
+            {
+                if (endingThread())
+                    throw;
+            }
+            return 0;
+        });
     });
 }
 
 float KRTHostGuard::getParameterCallback (AEffect* effect, int index)
 {
-    KRTHostGuard& guard = of (effect);
-    return guard.inside (true, [&] (CallingThread*) {
-        try
-        {
-            return guard.closing_.load() ? 0.0f : guard.wrapped_.getParameter (&guard.wrapped_, index);
-        }
-        catch (...)
-        {
-            if (endingThread())
-                throw;
+    return through (effect, [&] (KRTHostGuard* guard) {
+        if (guard == nullptr)
             return 0.0f;
-        }
+        return guard->inside (true, [&] (CallingThread*) {
+            try
+            {
+                return guard->closing() ? 0.0f : guard->wrapper_.getParameter (&guard->wrapper_, index);
+            }
+            catch (...)
+            {
+                if (endingThread())
+                    throw;
+                return 0.0f;
+            }
+        });
     });
 }
 
 void KRTHostGuard::processCallback (AEffect* effect, float** inputs, float** outputs, int frames)
 {
-    KRTHostGuard& guard = of (effect);
-    guard.process (guard.floatLanes_, guard.wrapped_.processReplacing, inputs, outputs, frames);
+    processThrough (effect, &KRTHostGuard::floatLanes_, &AEffect::processReplacing, inputs, outputs, frames);
 }
 
 void KRTHostGuard::processDoubleCallback (AEffect* effect, double** inputs, double** outputs, int frames)
 {
-    KRTHostGuard& guard = of (effect);
-    guard.process (guard.doubleLanes_, guard.wrapped_.processDoubleReplacing, inputs, outputs, frames);
+    processThrough (effect, &KRTHostGuard::doubleLanes_, &AEffect::processDoubleReplacing, inputs, outputs, frames);
+}
+
+template <typename Sample>
+void KRTHostGuard::processThrough (AEffect* effect, Lanes<Sample> KRTHostGuard::*lanes,
+                                   void (*AEffect::*wrapped) (AEffect*, Sample**, Sample**, int), Sample** inputs,
+                                   Sample** outputs, int frames)
+{
+    through (effect, [&] (KRTHostGuard* guard) {
+        if (guard == nullptr)
+            passThrough (effect->numInputs, effect->numOutputs, inputs, outputs, frames);
+        else
+            guard->process (guard->*lanes, guard->wrapper_.*wrapped, inputs, outputs, frames);
+        return 0;
+    });
 }
 
 template <typename Call>
 auto KRTHostGuard::inside (bool waitsForSlot, Call&& call) -> decltype (call (nullptr))
 {
-    // Counted from before the guard is first touched until after it is last
-    // touched: a close waits for the count.
-    callsRunning_.fetch_add (1);
     CallingThread* const self = enter (waitsForSlot);
     decltype (call (nullptr)) result;
     try
@@ -253,7 +345,7 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
 {
     try
     {
-        if (closing_.load())
+        if (closing())
             return 0;
         // The wrapper reads the block size only at resume, where the guard
         // gives it the size it prepares for.
@@ -296,7 +388,11 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
             return 1;
         }
 
-        const VstIntPtr result = wrapped_.dispatcher (&wrapped_, opcode, index, value, ptr, opt);
+        const VstIntPtr result = wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt);
+        // The wrapper sets its editor flag as it opens and as it builds its
+        // editor.
+        if (opcode == effOpen || opcode == effEditGetRect || opcode == effEditOpen)
+            mirror (&AEffect::flags);
         // The wrapper builds its editor to answer either, and keeps it until
         // effEditClose (or an effEditOpen that fails).
         if (opcode == effEditOpen)
@@ -321,7 +417,7 @@ VstIntPtr KRTHostGuard::oneAtATime (Change&& change)
     try
     {
         const std::lock_guard<std::recursive_mutex> oneAtATime (lifecycle_);
-        if (closing_.load())
+        if (closing())
             return 0;
         // What threads that ended asked for from inside comes first.
         if (leftSuspend_.exchange (false))
@@ -351,9 +447,11 @@ VstIntPtr KRTHostGuard::changeMains (bool on)
     if (on)
     {
         pieceFrames_ = static_cast<int> (std::clamp (announcedBlockSize_.load(), kMinBlockFrames, kMaxBlockFrames));
-        wrapped_.dispatcher (&wrapped_, effSetBlockSize, 0, pieceFrames_, nullptr, 0.0f);
+        wrapper_.dispatcher (&wrapper_, effSetBlockSize, 0, pieceFrames_, nullptr, 0.0f);
     }
-    const VstIntPtr result = wrapped_.dispatcher (&wrapped_, effMainsChanged, 0, on ? 1 : 0, nullptr, 0.0f);
+    const VstIntPtr result = wrapper_.dispatcher (&wrapper_, effMainsChanged, 0, on ? 1 : 0, nullptr, 0.0f);
+    // The wrapper tells the processor's latency at resume.
+    mirror (&AEffect::initialDelay);
     if (on)
     {
         floatLanes_.fitFrames (pieceFrames_);
@@ -369,7 +467,7 @@ VstIntPtr KRTHostGuard::setArrangement (VstSpeakerArrangement* input, VstSpeaker
         // A first block that went in has readied the wrapper already.
         HeldBlocks held (*this);
         held.next = held.before == Blocks::firstInside ? Blocks::running : held.before;
-        return wrapped_.dispatcher (&wrapped_, effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (input),
+        return wrapper_.dispatcher (&wrapper_, effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (input),
                                     output, 0.0f);
     });
 }
@@ -384,7 +482,7 @@ VstIntPtr KRTHostGuard::close()
         own->deferred.close = true;
         return 1;
     }
-    if (closing_.exchange (true))
+    if (! beginClose())
         return 1;
     return finishClose();
 }
@@ -392,14 +490,16 @@ VstIntPtr KRTHostGuard::close()
 VstIntPtr KRTHostGuard::finishClose()
 {
     {
-        // A suspend or resume under way ends first; those that come later
-        // see the close begun and touch nothing.
+        // A suspend, resume or arrangement under way ends first; those that
+        // come later see the close begun and touch nothing.
         const std::lock_guard<std::recursive_mutex> oneAtATime (lifecycle_);
         stopBlocks();
     }
-    // Every call and block of another thread ends: those under way finish,
-    // those that come now pass their audio through or return at once.
-    awaitNoCalls();
+    // Every call and block of another thread that found the guard ends: those
+    // under way finish, those that come now find the guard gone, and pass
+    // their audio through or return at once, as calls the host makes from
+    // the wrapper's callbacks below do.
+    awaitNoOtherCalls();
     VstIntPtr result = 0;
     try
     {
@@ -415,18 +515,15 @@ VstIntPtr KRTHostGuard::finishClose()
         // host's work, it never does. Once the editor has gone, the
         // framework's own message thread takes over.
         if (editorMade_.exchange (false))
-            wrapped_.dispatcher (&wrapped_, effEditClose, 0, 0, nullptr, 0.0f);
+            wrapper_.dispatcher (&wrapper_, effEditClose, 0, 0, nullptr, 0.0f);
         // The wrapper deletes itself and its effect.
-        result = wrapped_.dispatcher (&wrapped_, effClose, 0, 0, nullptr, 0.0f);
+        result = wrapper_.dispatcher (&wrapper_, effClose, 0, 0, nullptr, 0.0f);
     }
     catch (...)
     {
         if (endingThread())
             throw;
     }
-    // Calls the host made meanwhile, from the wrapper's callbacks or other
-    // threads, returned at once; the last of them leaves the guard.
-    awaitNoCalls();
     delete this;
     return result;
 }
@@ -445,10 +542,31 @@ KRTHostGuard::Blocks KRTHostGuard::stopBlocks() noexcept
     return before;
 }
 
-void KRTHostGuard::awaitNoCalls() const noexcept
+bool KRTHostGuard::closing() const noexcept
 {
-    while (callsRunning_.load() != 0)
+    return host_.guard.load() == nullptr;
+}
+
+bool KRTHostGuard::beginClose() noexcept
+{
+    KRTHostGuard* self = this;
+    return host_.guard.compare_exchange_strong (self, nullptr);
+}
+
+void KRTHostGuard::awaitNoOtherCalls() const noexcept
+{
+    while (host_.calls.load() != 1)
         std::this_thread::yield();
+}
+
+template <typename Field>
+void KRTHostGuard::mirror (Field AEffect::*field) noexcept
+{
+    // Stored atomically: host threads may read the effect meanwhile.
+    Field* const hosts = &(host_.effect.*field);
+    const Field now = wrapper_.*field;
+    if (__atomic_load_n (hosts, __ATOMIC_RELAXED) != now)
+        __atomic_store_n (hosts, now, __ATOMIC_RELAXED);
 }
 
 KRTHostGuard::CallingThread* KRTHostGuard::ownSlot() noexcept
@@ -515,7 +633,7 @@ void KRTHostGuard::leave (CallingThread* self)
                 else if (std::exchange (deferred.resume, false))
                     setMains (true);
                 else if (std::exchange (deferred.close, false))
-                    closeHere = ! closing_.exchange (true) || closeHere;
+                    closeHere = beginClose() || closeHere;
                 else
                     break;
             }
@@ -551,7 +669,7 @@ void KRTHostGuard::leaveAsTheThreadEnds (CallingThread* self)
         }
         if (deferred.resume)
             leftResume_.store (true);
-        closeHere = deferred.close && ! closing_.exchange (true);
+        closeHere = deferred.close && beginClose();
     }
     release (self);
     if (closeHere)
@@ -560,11 +678,8 @@ void KRTHostGuard::leaveAsTheThreadEnds (CallingThread* self)
 
 void KRTHostGuard::release (CallingThread* self) noexcept
 {
-    // The count goes last: once it is gone, a close on another thread may
-    // delete the guard.
     if (self != nullptr && --self->depth == 0)
         self->thread.store (std::thread::id());
-    callsRunning_.fetch_sub (1);
 }
 
 template <typename Sample>
@@ -582,14 +697,13 @@ void KRTHostGuard::process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sam
             const auto mayGoIn = [] (Blocks blocks) { return blocks == Blocks::running || blocks == Blocks::firstAhead; };
             if (self == nullptr || ! mayGoIn (blocks_.load()))
             {
-                passThrough (inputs, outputs, frames);
+                passThrough (numInputs_, numOutputs_, inputs, outputs, frames);
                 return 0;
             }
             // Counted as inside the wrapper before it looks again: a call
             // that holds blocks back either sees the count, or the block
             // sees the blocks held.
-            wrapperBlocks_.fetch_add (1);
-            const CountDown insideWrapper (wrapperBlocks_);
+            const Counted insideWrapper (wrapperBlocks_);
             Blocks blocks = blocks_.load();
             if (blocks == Blocks::running)
                 processInWrapper (lanes, wrapped, inputs, outputs, frames);
@@ -604,7 +718,7 @@ void KRTHostGuard::process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sam
                 processInWrapper (lanes, wrapped, inputs, outputs, frames);
             }
             else
-                passThrough (inputs, outputs, frames);
+                passThrough (numInputs_, numOutputs_, inputs, outputs, frames);
         }
         catch (...)
         {
@@ -620,7 +734,7 @@ void KRTHostGuard::processInWrapper (Lanes<Sample>& lanes, void (*wrapped) (AEff
                                      Sample** inputs, Sample** outputs, int frames)
 {
     if (wrapperCanTake (inputs, outputs))
-        wrapped (&wrapped_, inputs, outputs, frames);
+        wrapped (&wrapper_, inputs, outputs, frames);
     else if (! piecesBusy_.test_and_set())
     {
         // The guard's buffers are one thread's at a time.
@@ -628,7 +742,7 @@ void KRTHostGuard::processInWrapper (Lanes<Sample>& lanes, void (*wrapped) (AEff
         processInPieces (lanes, wrapped, inputs, outputs, frames);
     }
     else
-        passThrough (inputs, outputs, frames);
+        passThrough (numInputs_, numOutputs_, inputs, outputs, frames);
 }
 
 template <typename Sample>
@@ -667,7 +781,7 @@ void KRTHostGuard::processInPieces (Lanes<Sample>& lanes, void (*wrapped) (AEffe
             Sample* in = channel (inputs, i);
             lanes.inputPointers[static_cast<size_t> (i)] = in != nullptr ? in + done : lanes.silence.data();
         }
-        wrapped (&wrapped_, lanes.inputPointers.data(), lanes.outputPointers.data(), n);
+        wrapped (&wrapper_, lanes.inputPointers.data(), lanes.outputPointers.data(), n);
         // Written after the whole piece was read, so an output that is an
         // input of any channel loses nothing; a shared output receives the
         // last of its channels.
@@ -678,13 +792,14 @@ void KRTHostGuard::processInPieces (Lanes<Sample>& lanes, void (*wrapped) (AEffe
 }
 
 template <typename Sample>
-void KRTHostGuard::passThrough (Sample* const* inputs, Sample* const* outputs, int frames) const noexcept
+void KRTHostGuard::passThrough (int numInputs, int numOutputs, Sample* const* inputs, Sample* const* outputs,
+                                int frames) noexcept
 {
     // Frame by frame, every input that reaches an output read before any
     // output is written: any sharing between the host's buffers passes each
     // channel through intact. The frame lives on the calling thread's stack,
     // as threads pass audio through at once.
-    const int passed = std::min (numInputs_, numOutputs_);
+    const int passed = std::min (numInputs, numOutputs);
     std::array<Sample, kMaxPassedChannels> frame;
     for (int f = 0; f < frames; ++f)
     {
@@ -693,7 +808,7 @@ void KRTHostGuard::passThrough (Sample* const* inputs, Sample* const* outputs, i
             const Sample* in = channel (inputs, c);
             frame[static_cast<size_t> (c)] = in != nullptr ? in[f] : Sample (0);
         }
-        for (int o = 0; o < numOutputs_; ++o)
+        for (int o = 0; o < numOutputs; ++o)
             if (Sample* out = channel (outputs, o))
                 out[f] = o < passed ? frame[static_cast<size_t> (o)] : Sample (0);
     }

@@ -77,10 +77,16 @@
     call other than a block from a thread beyond kCallingThreads, which
     waits for a slot.
 
-    The effect stays the one the framework made (the host's callbacks still
-    come from it); only its callbacks and its object field, which points at
-    the guard, change. The guard deletes itself when the host closes the
-    effect. */
+    The host holds an effect of the guard's own, a copy of the wrapper's
+    with the guard's callbacks, which the wrapper's latency and flags are
+    copied into as the wrapper changes them (its flags after effOpen and the
+    editor's calls, its latency after a resume); the wrapper's calls of the
+    host's callback come with it in place of the wrapper's own. The guard
+    deletes itself when the host closes the effect, but the effect the host
+    holds stays until the library is unloaded, so that a call that began
+    before the close returned never meets freed memory: after the close, its
+    dispatcher answers 0, parameters read 0, and blocks pass their audio
+    through. */
 class KRTHostGuard
 {
 public:
@@ -95,17 +101,48 @@ public:
         on the stack of a thread that passes its audio through. */
     static constexpr int kMaxPassedChannels = 64;
 
-    /** Puts a guard in front of `effect`, the effect that the framework's
-        entry point returned, and returns it; returns null when `effect` is
-        null or the guard cannot be made, as for an effect with more than
+    /** The framework's entry point: makes the wrapper's effect, which calls
+        the host back through `hostCallback`. */
+    using Entry = AEffect* (*) (audioMasterCallback hostCallback);
+
+    /** Makes the framework's effect through `entry`, puts a guard in front
+        of it and returns the effect the host is to hold, whose callbacks
+        reach the wrapper through the guard, and through which the wrapper's
+        calls of `hostCallback` come. Returns null when `entry` makes no
+        effect or the guard cannot be made, as for an effect with more than
         kMaxPassedChannels inputs and outputs (the effect is then closed).
         The host's loading thread; allocates; never throws. */
-    static AEffect* wrap (AEffect* effect) noexcept;
+    static AEffect* wrap (audioMasterCallback hostCallback, Entry entry) noexcept;
 
     KRTHostGuard (const KRTHostGuard&) = delete;
     KRTHostGuard& operator= (const KRTHostGuard&) = delete;
 
 private:
+    /** What the host holds: the effect it was given, and what a call through
+        it needs after the guard has gone. Made with the guard, and kept
+        until the library is unloaded, so that a call that began before the
+        close returned, or one that came later, finds valid memory. */
+    struct HostEffect
+    {
+        AEffect effect {};                        ///< the host's; its object is this
+        audioMasterCallback hostCallback = nullptr;
+        std::atomic<KRTHostGuard*> guard { nullptr }; ///< none once the effect is closed
+        /** Calls and blocks of the host's inside now, on any thread: counted
+            before the guard is looked up until it is let go. */
+        std::atomic<int> calls { 0 };
+        HostEffect* madeBefore = nullptr;         ///< the one made before it, also kept
+    };
+
+    /** Every HostEffect made, freed as the library is unloaded. */
+    struct HostEffects
+    {
+        ~HostEffects();
+        void keep (HostEffect& effect) noexcept;
+
+        std::atomic<HostEffect*> last { nullptr };
+    };
+    static HostEffects hostEffects_;
+
     /** The guard's buffers for one sample type: sized for the effect's
         channels when the guard is made, and for the piece length at resume. */
     template <typename Sample>
@@ -199,18 +236,31 @@ private:
         waits for one to leave. */
     static constexpr size_t kCallingThreads = 8;
 
-    explicit KRTHostGuard (AEffect& effect);
+    KRTHostGuard (AEffect& wrapper, HostEffect& host);
 
-    static KRTHostGuard& of (AEffect* effect) noexcept;
+    static HostEffect& of (AEffect* effect) noexcept;
+    /** The wrapper's calls of the host's callback, with the host's effect in
+        place of the wrapper's. */
+    static VstIntPtr callHost (AEffect* wrapper, int opcode, int index, VstIntPtr value, void* ptr, float opt);
+    /** Runs `call` given the guard of the host's `effect`, null once it has
+        gone, counted in the host's effect meanwhile. */
+    template <typename Call>
+    static auto through (AEffect* effect, Call&& call) -> decltype (call (nullptr));
     static VstIntPtr dispatchCallback (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr,
                                        float opt);
     static void setParameterCallback (AEffect* effect, int index, float value);
     static float getParameterCallback (AEffect* effect, int index);
     static void processCallback (AEffect* effect, float** inputs, float** outputs, int frames);
     static void processDoubleCallback (AEffect* effect, double** inputs, double** outputs, int frames);
+    /** A block of the host's, through the guard's `lanes` to the wrapper's
+        `wrapped` callback, or passed through once the guard has gone. */
+    template <typename Sample>
+    static void processThrough (AEffect* effect, Lanes<Sample> KRTHostGuard::*lanes,
+                                void (*AEffect::*wrapped) (AEffect*, Sample**, Sample**, int), Sample** inputs,
+                                Sample** outputs, int frames);
 
     /** Runs `call` (given the calling thread's slot, null when it has none)
-        as one call or block of the host's: counted, and in the calling
+        as one call or block of the host's, already counted: in the calling
         thread's slot, taken for it (waiting for one when `waitsForSlot`,
         as all but blocks do).
         At the thread's outermost call, makes the calls it deferred after,
@@ -239,17 +289,27 @@ private:
         another call of the calling thread, leaves both to the end of its
         outermost call; a second close returns at once. */
     VstIntPtr close();
-    /** The close itself, by the one caller that began it (set `closing_`),
-        on a thread with no call of its own inside: stops blocks from
-        reaching the wrapper, waits until no call or block of another thread
-        touches the guard, closes the wrapper and deletes the guard. */
+    /** A close has begun: no other call reaches the wrapper. */
+    bool closing() const noexcept;
+    /** Begins the close, once: true for the one caller that began it, which
+        then makes it (finishClose). From then on calls find no guard. */
+    bool beginClose() noexcept;
+    /** The close itself, by the one caller that began it, on a thread with
+        no call of its own inside: stops blocks from reaching the wrapper,
+        waits until no call or block of another thread touches the guard,
+        closes the wrapper and deletes the guard. */
     VstIntPtr finishClose();
     /** Stops letting blocks into the wrapper (held) and waits until none is
         inside it; blocks that start meanwhile pass their audio through.
         Returns where they went before. */
     Blocks stopBlocks() noexcept;
-    /** Waits until no call or block runs. */
-    void awaitNoCalls() const noexcept;
+    /** Waits until no call or block of another thread runs: the closing
+        thread's own call, through which it closes, is the one left. */
+    void awaitNoOtherCalls() const noexcept;
+    /** Copies into the host's effect `field` as the wrapper changed it in
+        its own. */
+    template <typename Field>
+    void mirror (Field AEffect::*field) noexcept;
     /** The slot of the calling thread while it is inside; else null. */
     CallingThread* ownSlot() noexcept;
     /** Takes the calling thread's slot for one more call or block; null when
@@ -263,7 +323,7 @@ private:
     /** As leave, for a thread that is ending: the calls it deferred are left
         to the next suspend, resume or close, but a close, made here. */
     void leaveAsTheThreadEnds (CallingThread* self);
-    /** Frees the slot at the outermost call and stops counting the call. */
+    /** Frees the slot at the outermost call. */
     void release (CallingThread* self) noexcept;
     /** One block of the host's. */
     template <typename Sample>
@@ -279,12 +339,15 @@ private:
     template <typename Sample>
     void processInPieces (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int),
                           Sample* const* inputs, Sample* const* outputs, int frames);
+    /** A block passed through from `numInputs` inputs to `numOutputs`
+        outputs, at most kMaxPassedChannels of either. */
     template <typename Sample>
-    void passThrough (Sample* const* inputs, Sample* const* outputs, int frames) const noexcept;
+    static void passThrough (int numInputs, int numOutputs, Sample* const* inputs, Sample* const* outputs,
+                             int frames) noexcept;
 
-    /** A copy of the effect as the framework made it: the wrapper's own
-        callbacks, called with this copy, whose object field is the wrapper. */
-    AEffect wrapped_;
+    /** The wrapper's own effect, through which the guard calls it. */
+    AEffect& wrapper_;
+    HostEffect& host_;
     int numInputs_;
     int numOutputs_;
     /** The block size the host announced last; read at resume. */
@@ -299,17 +362,12 @@ private:
         `lifecycle_`), by the first block after a resume, and by a host
         thread that ends with a suspend undone. */
     std::atomic<Blocks> blocks_ { Blocks::suspended };
-    /** Calls and blocks running now, on any thread: the guard stays while
-        any does. */
-    std::atomic<int> callsRunning_ { 0 };
     /** Blocks inside the wrapper now. */
     std::atomic<int> wrapperBlocks_ { 0 };
     /** A suspend and a resume that host threads asked for from inside and
         left undone as they ended; made by the next suspend or resume. */
     std::atomic<bool> leftSuspend_ { false };
     std::atomic<bool> leftResume_ { false };
-    /** A close has begun: no other call reaches the wrapper. */
-    std::atomic<bool> closing_ { false };
     /** Held by a suspend, resume or close while it reaches the wrapper, so
         that they meet it one at a time. Calls made from inside one are
         deferred; recursive all the same, so that no path that meets it twice

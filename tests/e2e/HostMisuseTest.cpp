@@ -8,11 +8,11 @@
 // buffers, double-precision calls, nonsense block sizes and sample rates, the
 // accepted rates at their ends, infinities and NaNs on silenced channels,
 // suspends, restarts and closes from the host's callback inside a block, a
-// close from the main thread during the audio thread's last block, a close
-// after a worker thread asked for the editor's size, a host thread that ends
-// inside a block, more threads processing at once than the plug-in runs
-// blocks on, and (in the build with an X server) closes with the editor
-// still open.
+// close from the main thread during the audio thread's last block, blocks
+// and calls from other threads until a close returns, a close after a worker
+// thread asked for the editor's size, a host thread that ends inside a
+// block, more threads processing at once than the plug-in runs blocks on,
+// and (in the build with an X server) closes with the editor still open.
 //
 // Each case runs in a child process of its own, so that a crash fails that
 // case alone and says where: the child reports every step and every failed
@@ -1035,6 +1035,56 @@ void callsFromAnotherThreadDuringTheClose(Report& report)
     }
 }
 
+/** A host whose audio thread sends blocks, and whose UI thread idles the
+    editor and reads parameters, until its main thread's close has
+    returned: the calls that began before then find the effect they were
+    given, and return. In rounds, as each close has a moment of its own.
+    Calls after the close (a host's mistake) still find the effect: a block
+    passes its audio through, a parameter reads 0. */
+void callsUntilTheCloseReturns(Report& report)
+{
+    constexpr int kRounds = 10;
+    Source source;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const std::string at = "round " + std::to_string(round);
+        report.step(at + ": open");
+        auto plugin = openGained(kRate, 512);
+        plugin->setActive(true);
+        std::atomic<bool> closeReturned {false};
+        std::atomic<int> started {0};
+        const Audio<float> audio = source.next<float>(512);
+        std::thread audioThread([&] {
+            Block<float> block(audio, Shape::Separate);
+            started.fetch_add(1);
+            while (!closeReturned.load())
+                process(*plugin, block, 512);
+        });
+        std::thread ui([&] {
+            started.fetch_add(1);
+            AEffect& effect = plugin->effect();
+            while (!closeReturned.load())
+            {
+                effect.dispatcher(&effect, effEditIdle, 0, 0, nullptr, 0.0f);
+                effect.getParameter(&effect, 0);
+            }
+        });
+        while (started.load() != 2)
+            std::this_thread::yield();
+        report.step(at + ": close while the others call");
+        plugin->close();
+        closeReturned.store(true);
+        audioThread.join();
+        ui.join();
+        report.step(at + ": calls after the close");
+        expectPassedThrough<float>(report, *plugin, source, 512, Shape::OutputsShared);
+        if (plugin->getParameter(0) != 0.0f)
+            report.fail(at + ": a parameter read after the close is not 0");
+        report.step(at + ": unload");
+        plugin.reset();
+    }
+}
+
 /** Threads whose blocks the plug-in runs at once: more go through unprocessed. */
 constexpr int kProcessingThreads = 8;
 
@@ -1458,6 +1508,7 @@ std::vector<MisuseCase> allCases()
     cases.push_back({"ThreadEndsInsideACallLeftToItsBlocksEnd_Cancellation",
                      [](Report& r) { threadEndsAfterARestartFromInside(r, true, false); }});
     cases.push_back({"CallsFromAnotherThreadDuringTheClose", [](Report& r) { callsFromAnotherThreadDuringTheClose(r); }});
+    cases.push_back({"CallsFromOtherThreadsUntilTheCloseReturns", [](Report& r) { callsUntilTheCloseReturns(r); }});
     cases.push_back({"EditorSizeFromAWorker_ThatEnds", [](Report& r) { editorSizeFromAWorker(r, true); }});
     cases.push_back({"EditorSizeFromAWorker_ThatLivesOn", [](Report& r) { editorSizeFromAWorker(r, false); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_PthreadExit",

@@ -91,34 +91,85 @@ private:
 };
 
 /** Stands in for the framework's wrapper: two inputs, two outputs, blocks
-    that double their input, a call of `duringBlock` with the host's effect
-    at the start of each block (as the wrapper calls the host back while it
-    processes), of `duringCall` inside each resume, suspend, arrangement and
-    close (as the wrapper asks the host for its process level), and effClose
-    deleting it with its effect. A resume prepares state that blocks read,
-    unguarded, as the wrapper's channel tables are, and an arrangement
-    changes the buses that blocks read; calls and blocks that meet inside it
-    count as overlaps. */
+    that double their input, and effClose deleting it with its effect. As
+    the wrapper does, it calls the host back with its own effect: for the
+    time at the start of each block, and for the process level inside each
+    resume, suspend, arrangement and close; the host's callback answers with
+    `duringBlock`, given the host's effect, and with `duringCall`. A resume
+    prepares state that blocks read, unguarded, as the wrapper's channel
+    tables are, and an arrangement changes the buses that blocks read; calls
+    and blocks that meet inside it count as overlaps. A resume sets its
+    latency to kResumedLatency, and effOpen its editor flag. */
 class StandInWrapper
 {
 public:
     using DuringBlock = std::function<void (AEffect& host)>;
     using DuringCall = std::function<void (Call call)>;
 
+    static constexpr int kResumedLatency = 64;
+
     /** The guarded effect, as the plug-in's entry point returns it. */
     static AEffect* load (Seen& seen, DuringBlock duringBlock, DuringCall duringCall = {})
     {
-        auto* standIn = new StandInWrapper (seen, std::move (duringBlock), std::move (duringCall));
-        return KRTHostGuard::wrap (&standIn->effect_);
+        Making making { seen, std::move (duringBlock), std::move (duringCall), nullptr };
+        beingMade = &making;
+        AEffect* effect = KRTHostGuard::wrap (&hostCallback, &make);
+        beingMade = nullptr;
+        // The host's record of the effect, where hosts keep theirs; it goes
+        // with the stand-in, after which nothing calls the host back.
+        if (effect != nullptr)
+            effect->resvd1 = reinterpret_cast<VstIntPtr> (&making.made->host_);
+        return effect;
     }
 
 private:
-    StandInWrapper (Seen& seen, DuringBlock duringBlock, DuringCall duringCall)
-        : seen_ (seen), duringBlock_ (std::move (duringBlock)), duringCall_ (std::move (duringCall))
+    /** What the host's callback answers with. */
+    struct Host
+    {
+        DuringBlock duringBlock;
+        DuringCall duringCall;
+    };
+
+    struct Making
+    {
+        Seen& seen;
+        DuringBlock duringBlock;
+        DuringCall duringCall;
+        StandInWrapper* made;
+    };
+    static inline thread_local Making* beingMade = nullptr;
+
+    static AEffect* make (audioMasterCallback hostCallback)
+    {
+        Making& making = *beingMade;
+        making.made = new StandInWrapper (making.seen, Host { std::move (making.duringBlock), std::move (making.duringCall) },
+                                          hostCallback);
+        return &making.made->effect_;
+    }
+
+    /** The host's side: answers through the record it keeps in its effect. */
+    static VstIntPtr hostCallback (AEffect* effect, int opcode, int, VstIntPtr value, void*, float)
+    {
+        if (opcode == audioMasterVersion)
+            return 2400;
+        const auto* host = effect != nullptr ? reinterpret_cast<const Host*> (effect->resvd1) : nullptr;
+        if (host == nullptr)
+            return 0;
+        if (opcode == audioMasterGetTime && host->duringBlock)
+            host->duringBlock (*effect);
+        else if (opcode == audioMasterGetCurrentProcessLevel && host->duringCall)
+            host->duringCall (static_cast<Call> (value));
+        return 0;
+    }
+
+    StandInWrapper (Seen& seen, Host host, audioMasterCallback hostCallback)
+        : seen_ (seen), host_ (std::move (host)), hostCallback_ (hostCallback)
     {
         effect_.magic = kEffectMagic;
         effect_.object = this;
         effect_.dispatcher = &dispatch;
+        effect_.setParameter = [] (AEffect*, int, float) {};
+        effect_.getParameter = [] (AEffect*, int) { return 0.5f; };
         effect_.processReplacing = &process;
         effect_.numInputs = kChannels;
         effect_.numOutputs = kChannels;
@@ -129,6 +180,8 @@ private:
     static VstIntPtr dispatch (AEffect* effect, int opcode, int, VstIntPtr value, void*, float)
     {
         StandInWrapper& self = of (effect);
+        if (opcode == effOpen)
+            self.effect_.flags |= effFlagsHasEditor;
         if (opcode != effMainsChanged && opcode != effSetSpeakerArrangement && opcode != effClose)
             return 0;
         Seen& seen = self.seen_;
@@ -145,8 +198,10 @@ private:
                 self.buses_ = reinterpret_cast<const VstSpeakerArrangement*> (value)->numChannels;
             else if (call != Call::Close)
                 self.prepared_.assign (call == Call::Resume ? 4u : 0u, 1.0f);
-            if (self.duringCall_)
-                self.duringCall_ (call);
+            if (call == Call::Resume)
+                self.effect_.initialDelay = kResumedLatency;
+            self.hostCallback_ (&self.effect_, audioMasterGetCurrentProcessLevel, 0, static_cast<VstIntPtr> (call),
+                                nullptr, 0.0f);
             if (seen.blocksInside.load() != 0)
                 seen.overlap();
         }
@@ -162,8 +217,7 @@ private:
         const Inside inside (seen.blocksInside);
         if (seen.callsInside.load() != 0 || self.prepared_.empty() || self.buses_ == 0)
             seen.overlap();
-        if (self.duringBlock_)
-            self.duringBlock_ (self.effect_);
+        self.hostCallback_ (&self.effect_, audioMasterGetTime, 0, 0, nullptr, 0.0f);
         for (int c = 0; c < kChannels; ++c)
             for (int i = 0; i < frames; ++i)
                 outputs[c][i] = 2.0f * inputs[c][i];
@@ -181,8 +235,8 @@ private:
 
     AEffect effect_ {};
     Seen& seen_;
-    DuringBlock duringBlock_;
-    DuringCall duringCall_;
+    Host host_;
+    audioMasterCallback hostCallback_;
     std::vector<float> prepared_; ///< what a resume prepares for blocks
     int buses_ = kChannels;       ///< the channels an arrangement set
 };
@@ -810,6 +864,92 @@ TEST (HostGuardCalls, AThreadEndingInsideACallLeftToItsBlocksEnd)
         }
         close (effect);
         EXPECT_EQ (seen.overlaps(), 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The effect the host holds is the guard's own: the wrapper's calls of the
+// host come with it, it shows what the wrapper changes in its own, and it
+// stays after the close.
+
+// The host's effect is the one the wrapper's callbacks bring; it shows the
+// wrapper's editor flag once the wrapper has opened, and its latency once it
+// has resumed.
+TEST (HostGuardEffect, IsTheHostsOwnAndShowsWhatTheWrapperChanges)
+{
+    Seen seen;
+    AEffect* brought = nullptr;
+    AEffect* effect = StandInWrapper::load (seen, [&] (AEffect& host) { brought = &host; });
+    ASSERT_NE (effect, nullptr);
+    EXPECT_EQ (effect->magic, kEffectMagic);
+    EXPECT_EQ (effect->numInputs, kChannels);
+    EXPECT_EQ (effect->numOutputs, kChannels);
+    EXPECT_EQ (effect->flags & effFlagsHasEditor, 0);
+    effect->dispatcher (effect, effOpen, 0, 0, nullptr, 0.0f);
+    EXPECT_NE (effect->flags & effFlagsHasEditor, 0);
+    EXPECT_EQ (effect->initialDelay, 0);
+    setActive (effect, true);
+    EXPECT_EQ (effect->initialDelay, StandInWrapper::kResumedLatency);
+    processSeparately (effect, Audio (64, 1));
+    EXPECT_EQ (brought, effect);
+    close (effect);
+}
+
+// A host that calls after its close has returned (its mistake) still finds
+// the effect it holds: its dispatcher answers 0, parameters read 0, blocks
+// pass their audio through.
+TEST (HostGuardEffect, AnswersCallsAfterTheClose)
+{
+    Seen seen;
+    AEffect* effect = StandInWrapper::load (seen, {});
+    ASSERT_NE (effect, nullptr);
+    setActive (effect, true);
+    close (effect);
+    EXPECT_EQ (effect->dispatcher (effect, effGetVendorVersion, 0, 0, nullptr, 0.0f), 0);
+    EXPECT_EQ (effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f), 0);
+    effect->setParameter (effect, 0, 0.5f);
+    EXPECT_EQ (effect->getParameter (effect, 0), 0.0f);
+    const Audio audio (64, 1);
+    EXPECT_EQ (processSeparately (effect, audio).channels, audio.channels);
+    EXPECT_EQ (seen.calls(), (std::vector<Call> { Call::Resume, Call::Close }));
+}
+
+// A host's audio thread sends blocks, and its UI thread idles the effect and
+// reads a parameter, until its main thread's close has returned: the calls
+// that began before find valid memory (the sanitizer reports any read of
+// the freed wrapper's or guard's), and the wrapper meets none of them once
+// it closes.
+TEST (HostGuardEffect, CallsUntilTheCloseReturnsFindValidMemory)
+{
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        Seen seen;
+        AEffect* effect = StandInWrapper::load (seen, {});
+        ASSERT_NE (effect, nullptr);
+        setActive (effect, true);
+        std::atomic<bool> closeReturned { false };
+        Count started;
+        std::thread audio ([&] {
+            const Audio in (64, 1);
+            started.add();
+            while (! closeReturned.load())
+                processSeparately (effect, in);
+        });
+        std::thread ui ([&] {
+            started.add();
+            while (! closeReturned.load())
+            {
+                effect->dispatcher (effect, effEditIdle, 0, 0, nullptr, 0.0f);
+                effect->getParameter (effect, 0);
+            }
+        });
+        started.waitFor (2);
+        close (effect);
+        closeReturned.store (true);
+        audio.join();
+        ui.join();
+        EXPECT_EQ (seen.overlaps(), 0) << "round " << round;
     }
 }
 
