@@ -1,5 +1,50 @@
 #include "KRTHostGuard.h"
 
+// The guard's state: where the host's blocks go (`blocks_`), and whether the
+// guard is there at all (the host's effect names it until a close begins).
+//
+// state        entered by                        a block               a call
+// -----------  --------------------------------  --------------------  ---------------------------
+// suspended    the start; a suspend; a thread    passes through,       a suspend, resume or
+//              that ends with a suspend left     uncounted             arrangement takes
+//                                                                      `lifecycle_`, holds blocks
+//                                                                      (held), waits until no
+//                                                                      block is inside, calls the
+//                                                                      wrapper, lets blocks go on;
+//                                                                      a close begins closing;
+//                                                                      any other call goes to the
+//                                                                      wrapper
+// held         a suspend, resume, arrangement    passes through,       as in suspended, after the
+//              or close, until it has reached    uncounted             one under way
+//              the wrapper
+// firstAhead   a resume                          the first to come     as in suspended
+//                                                goes in alone
+//                                                (firstInside)
+// firstInside  the first block after a resume    passes through,       as in suspended
+//                                                uncounted
+// running      the end of that first block; an   goes in, counted      as in suspended
+//              arrangement made in firstInside   (`wrapperBlocks_`):
+//              or running                        as it is, or in
+//                                                pieces through the
+//                                                guard's buffers, one
+//                                                thread at a time
+// closing      a close: the guard is taken from  passes through,       returns 0 at once
+//              the host's effect; it waits for   uncounted
+//              the calls that found it, closes
+//              the editor and the wrapper
+// closed       the close's end: the guard        passes through        returns 0
+//              deletes itself
+//
+// A resume lets blocks go on to firstAhead, a suspend to suspended, an
+// arrangement to where they went before (running for firstInside), unless a
+// thread that ended with a suspend left stored suspended meanwhile. A call
+// that changes the wrapper (suspend, resume, arrangement, close), made from
+// inside another call of the same thread (a slot's depth above 1), is kept
+// in the slot and made, in that order, as the outermost call ends; a thread
+// that ends instead leaves its suspend and resume to the next such call
+// (`leftSuspend_`, `leftResume_`), drops its arrangement and makes its
+// close. So no thread takes `lifecycle_` while it holds it.
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -11,32 +56,6 @@
 
 namespace
 {
-/** Counts one in for as long as it lives, also until a host thread that
-    ends passes by in its unwinding. */
-class Counted
-{
-public:
-    explicit Counted (std::atomic<int>& count) noexcept : count_ (count) { count_.fetch_add (1); }
-    ~Counted() { count_.fetch_sub (1); }
-    Counted (const Counted&) = delete;
-    Counted& operator= (const Counted&) = delete;
-
-private:
-    std::atomic<int>& count_;
-};
-
-/** The effect being made on this thread, whose wrapper may call the host
-    back before the guard knows the wrapper's effect. */
-thread_local const void* effectBeingMade = nullptr;
-
-/** Clears a flag when it goes out of scope: a thread's hold on something
-    the guard lets one thread use at a time. */
-struct Release
-{
-    std::atomic_flag& flag;
-    ~Release() { flag.clear(); }
-};
-
 /** Moves a state on as it goes out of scope, also when a host thread ends
     and its unwinding passes by; unless the state moved elsewhere meanwhile. */
 template <typename State>
@@ -47,47 +66,22 @@ struct MoveOnExit
     State to;
     ~MoveOnExit() { state.compare_exchange_strong (from, to); }
 };
-
-/** Whether the exception being handled is a host thread's forced unwind
-    (pthread_exit, a cancellation), which carries no exception of C++'s: the
-    reference that abi::__forced_unwind would bind is null. It must go on. */
-bool endingThread() noexcept
-{
-    return ! std::current_exception();
-}
-
-/** Channel c of a host's channel table; a missing table has no channels. */
-template <typename Sample>
-Sample* channel (Sample* const* table, int c) noexcept
-{
-    return table != nullptr ? table[c] : nullptr;
-}
 } // namespace
 
-template <typename Sample>
-void KRTHostGuard::Lanes<Sample>::fitChannels (int numInputs, int numOutputs)
-{
-    outputs.resize (static_cast<size_t> (numOutputs));
-    inputPointers.resize (static_cast<size_t> (numInputs));
-    outputPointers.resize (static_cast<size_t> (numOutputs));
-}
+thread_local KRTHostGuard::HostEffect* KRTHostGuard::effectBeingMade_ = nullptr;
 
-template <typename Sample>
-void KRTHostGuard::Lanes<Sample>::fitFrames (int frames)
+bool KRTHostGuard::endingThread() noexcept
 {
-    // Zeroed at every resume: an output channel that the processor's layout
-    // leaves unwritten comes out silent.
-    for (size_t o = 0; o < outputs.size(); ++o)
-    {
-        outputs[o].assign (static_cast<size_t> (frames), Sample (0));
-        outputPointers[o] = outputs[o].data();
-    }
-    silence.assign (static_cast<size_t> (frames), Sample (0));
+    // A host thread's forced unwind (pthread_exit, a cancellation) carries
+    // no exception of C++'s: the reference that abi::__forced_unwind would
+    // bind is null.
+    return ! std::current_exception();
 }
 
 void KRTHostGuard::ArrangementCopy::reserve (int speakers)
 {
-    const size_t bytes = offsetof (VstSpeakerArrangement, speakers) + static_cast<size_t> (speakers) * sizeof (VstSpeakerProperties);
+    const size_t bytes = offsetof (VstSpeakerArrangement, speakers)
+                         + static_cast<size_t> (speakers) * sizeof (VstSpeakerProperties);
     storage_.resize ((bytes + sizeof (std::max_align_t) - 1) / sizeof (std::max_align_t));
     room_ = speakers;
 }
@@ -100,10 +94,11 @@ bool KRTHostGuard::ArrangementCopy::fits (const VstSpeakerArrangement* arrangeme
 void KRTHostGuard::ArrangementCopy::keep (const VstSpeakerArrangement* arrangement) noexcept
 {
     kept_ = arrangement != nullptr;
-    if (kept_)
-        std::memcpy (storage_.data(), arrangement,
-                     offsetof (VstSpeakerArrangement, speakers)
-                         + static_cast<size_t> (std::max (0, arrangement->numChannels)) * sizeof (VstSpeakerProperties));
+    if (! kept_)
+        return;
+    const auto speakers = static_cast<size_t> (std::max (0, arrangement->numChannels));
+    std::memcpy (storage_.data(), arrangement,
+                 offsetof (VstSpeakerArrangement, speakers) + speakers * sizeof (VstSpeakerProperties));
 }
 
 VstSpeakerArrangement* KRTHostGuard::ArrangementCopy::get() noexcept
@@ -165,9 +160,9 @@ AEffect* KRTHostGuard::wrap (audioMasterCallback hostCallback, Entry entry) noex
     {
         host = new HostEffect();
         host->hostCallback = hostCallback;
-        effectBeingMade = host;
+        effectBeingMade_ = host;
         wrapper = entry (&callHost);
-        effectBeingMade = nullptr;
+        effectBeingMade_ = nullptr;
         if (wrapper == nullptr)
         {
             delete host;
@@ -177,7 +172,7 @@ AEffect* KRTHostGuard::wrap (audioMasterCallback hostCallback, Entry entry) noex
     }
     catch (...)
     {
-        effectBeingMade = nullptr;
+        effectBeingMade_ = nullptr;
         if (wrapper != nullptr)
             wrapper->dispatcher (wrapper, effClose, 0, 0, nullptr, 0.0f);
         delete host;
@@ -210,16 +205,16 @@ KRTHostGuard::HostEffect& KRTHostGuard::of (AEffect* effect) noexcept
 
 VstIntPtr KRTHostGuard::callHost (AEffect* wrapper, int opcode, int index, VstIntPtr value, void* ptr, float opt)
 {
-    const auto* host = wrapper != nullptr
-                           ? reinterpret_cast<const HostEffect*> (__atomic_load_n (&wrapper->resvd2, __ATOMIC_ACQUIRE))
-                           : nullptr;
+    auto* host = wrapper != nullptr
+                     ? reinterpret_cast<HostEffect*> (__atomic_load_n (&wrapper->resvd2, __ATOMIC_ACQUIRE))
+                     : nullptr;
     if (host != nullptr)
-        return host->hostCallback (const_cast<AEffect*> (&host->effect), opcode, index, value, ptr, opt);
+        return host->hostCallback (&host->effect, opcode, index, value, ptr, opt);
     // While the wrapper is made, on the thread that makes it, the host has
     // no effect yet: it gets the call as the wrapper makes it. Elsewhere
     // before the host has the effect, there is no one to tell.
-    if (effectBeingMade != nullptr)
-        return static_cast<const HostEffect*> (effectBeingMade)->hostCallback (wrapper, opcode, index, value, ptr, opt);
+    if (effectBeingMade_ != nullptr)
+        return effectBeingMade_->hostCallback (wrapper, opcode, index, value, ptr, opt);
     return 0;
 }
 
@@ -416,7 +411,7 @@ VstIntPtr KRTHostGuard::oneAtATime (Change&& change)
 {
     try
     {
-        const std::lock_guard<std::recursive_mutex> oneAtATime (lifecycle_);
+        const std::lock_guard<std::mutex> oneAtATime (lifecycle_);
         if (closing())
             return 0;
         // What threads that ended asked for from inside comes first.
@@ -492,7 +487,7 @@ VstIntPtr KRTHostGuard::finishClose()
     {
         // A suspend, resume or arrangement under way ends first; those that
         // come later see the close begun and touch nothing.
-        const std::lock_guard<std::recursive_mutex> oneAtATime (lifecycle_);
+        const std::lock_guard<std::mutex> oneAtATime (lifecycle_);
         stopBlocks();
     }
     // Every call and block of another thread that found the guard ends: those
@@ -694,8 +689,8 @@ void KRTHostGuard::process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sam
             // A block that finds no way into the wrapper passes its audio
             // through uncounted, so that blocks sent without pause never
             // hold a suspend up.
-            const auto mayGoIn = [] (Blocks blocks) { return blocks == Blocks::running || blocks == Blocks::firstAhead; };
-            if (self == nullptr || ! mayGoIn (blocks_.load()))
+            const Blocks first = blocks_.load();
+            if (self == nullptr || (first != Blocks::running && first != Blocks::firstAhead))
             {
                 passThrough (numInputs_, numOutputs_, inputs, outputs, frames);
                 return 0;
@@ -727,89 +722,4 @@ void KRTHostGuard::process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sam
         }
         return 0;
     });
-}
-
-template <typename Sample>
-void KRTHostGuard::processInWrapper (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int),
-                                     Sample** inputs, Sample** outputs, int frames)
-{
-    if (wrapperCanTake (inputs, outputs))
-        wrapped (&wrapper_, inputs, outputs, frames);
-    else if (! piecesBusy_.test_and_set())
-    {
-        // The guard's buffers are one thread's at a time.
-        const Release release { piecesBusy_ };
-        processInPieces (lanes, wrapped, inputs, outputs, frames);
-    }
-    else
-        passThrough (numInputs_, numOutputs_, inputs, outputs, frames);
-}
-
-template <typename Sample>
-bool KRTHostGuard::wrapperCanTake (Sample* const* inputs, Sample* const* outputs) const noexcept
-{
-    // The wrapper copies each input into its output before processing in
-    // place: an output that is another channel's input would be overwritten
-    // before that channel is read.
-    for (int i = 0; i < numInputs_; ++i)
-        if (channel (inputs, i) == nullptr)
-            return false;
-    for (int o = 0; o < numOutputs_; ++o)
-    {
-        const Sample* out = channel (outputs, o);
-        if (out == nullptr)
-            return false;
-        for (int p = 0; p < o; ++p)
-            if (channel (outputs, p) == out)
-                return false;
-        for (int i = 0; i < numInputs_; ++i)
-            if (i != o && channel (inputs, i) == out)
-                return false;
-    }
-    return true;
-}
-
-template <typename Sample>
-void KRTHostGuard::processInPieces (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int),
-                                    Sample* const* inputs, Sample* const* outputs, int frames)
-{
-    for (int done = 0; done < frames; done += pieceFrames_)
-    {
-        const int n = std::min (pieceFrames_, frames - done);
-        for (int i = 0; i < numInputs_; ++i)
-        {
-            Sample* in = channel (inputs, i);
-            lanes.inputPointers[static_cast<size_t> (i)] = in != nullptr ? in + done : lanes.silence.data();
-        }
-        wrapped (&wrapper_, lanes.inputPointers.data(), lanes.outputPointers.data(), n);
-        // Written after the whole piece was read, so an output that is an
-        // input of any channel loses nothing; a shared output receives the
-        // last of its channels.
-        for (int o = 0; o < numOutputs_; ++o)
-            if (Sample* out = channel (outputs, o))
-                std::copy_n (lanes.outputs[static_cast<size_t> (o)].data(), n, out + done);
-    }
-}
-
-template <typename Sample>
-void KRTHostGuard::passThrough (int numInputs, int numOutputs, Sample* const* inputs, Sample* const* outputs,
-                                int frames) noexcept
-{
-    // Frame by frame, every input that reaches an output read before any
-    // output is written: any sharing between the host's buffers passes each
-    // channel through intact. The frame lives on the calling thread's stack,
-    // as threads pass audio through at once.
-    const int passed = std::min (numInputs, numOutputs);
-    std::array<Sample, kMaxPassedChannels> frame;
-    for (int f = 0; f < frames; ++f)
-    {
-        for (int c = 0; c < passed; ++c)
-        {
-            const Sample* in = channel (inputs, c);
-            frame[static_cast<size_t> (c)] = in != nullptr ? in[f] : Sample (0);
-        }
-        for (int o = 0; o < numOutputs; ++o)
-            if (Sample* out = channel (outputs, o))
-                out[f] = o < passed ? frame[static_cast<size_t> (o)] : Sample (0);
-    }
 }

@@ -35,16 +35,17 @@
       the blocks inside the wrapper have finished (blocks that start
       meanwhile pass their audio through), so that the wrapper never
       prepares, releases, changes its buses or goes away under a block; an
-      arrangement leaves blocks going where they went. Made by a thread from
-      inside another call of its
-      own to the effect (a host's callback while it processes, or while the
-      wrapper resumes), such a call returns at once and takes effect when
-      that thread's outermost call ends (an arrangement of more channels
-      than the effect has is refused then and there): the wrapper never
-      goes or changes under a call of its own. Once a close has begun, nothing else reaches
-      the wrapper (calls left to the ends of others are dropped, a second
-      close returns at once, blocks pass their audio through), and the guard
-      goes only once no call or block of any thread touches it;
+      arrangement leaves blocks going where they went. Blocks that pass
+      through are neither counted nor waited for. Made by a thread from
+      inside another call of its own to the effect (a host's callback while
+      it processes, or while the wrapper resumes), such a call returns at
+      once and takes effect when that thread's outermost call ends (an
+      arrangement of more channels than the effect has is refused then and
+      there): the wrapper never goes or changes under a call of its own.
+      Once a close has begun, nothing else reaches the wrapper (calls left
+      to the ends of others are dropped, other calls return at once, blocks
+      pass their audio through), and the guard goes only once no call or
+      block that came before the close touches it;
     - a host thread that ends inside a block or inside one of these calls
       (pthread_exit or a cancellation from the host's callback) ends them as
       they end otherwise, and goes on ending. What it asked for from inside
@@ -124,14 +125,33 @@ private:
         close returned, or one that came later, finds valid memory. */
     struct HostEffect
     {
-        AEffect effect {};                        ///< the host's; its object is this
+        AEffect effect {};                            ///< the host's; its object is this
         audioMasterCallback hostCallback = nullptr;
-        std::atomic<KRTHostGuard*> guard { nullptr }; ///< none once the effect is closed
-        /** Calls and blocks of the host's inside now, on any thread: counted
-            before the guard is looked up until it is let go. */
+        std::atomic<KRTHostGuard*> guard { nullptr }; ///< none once a close has begun
+        /** Calls and blocks of the host's that found the guard, inside now,
+            on any thread: counted before the guard is looked up again until
+            it is let go. */
         std::atomic<int> calls { 0 };
-        HostEffect* madeBefore = nullptr;         ///< the one made before it, also kept
+        HostEffect* madeBefore = nullptr; ///< the one made before it, also kept
     };
+
+    /** Counts one in for as long as it lives, also until a host thread that
+        ends passes by in its unwinding. */
+    class Counted
+    {
+    public:
+        explicit Counted (std::atomic<int>& count) noexcept : count_ (count) { count_.fetch_add (1); }
+        ~Counted() { count_.fetch_sub (1); }
+        Counted (const Counted&) = delete;
+        Counted& operator= (const Counted&) = delete;
+
+    private:
+        std::atomic<int>& count_;
+    };
+
+    /** Whether the exception being handled is a host thread's forced unwind
+        (pthread_exit, a cancellation), which must go on. */
+    static bool endingThread() noexcept;
 
     /** Every HostEffect made, freed as the library is unloaded. */
     struct HostEffects
@@ -142,6 +162,9 @@ private:
         std::atomic<HostEffect*> last { nullptr };
     };
     static HostEffects hostEffects_;
+    /** The host's effect being made on this thread, whose wrapper may call
+        the host back before the guard knows the wrapper's effect. */
+    static thread_local HostEffect* effectBeingMade_;
 
     /** The guard's buffers for one sample type: sized for the effect's
         channels when the guard is made, and for the piece length at resume. */
@@ -192,8 +215,8 @@ private:
     };
 
     /** A thread inside the effect: running blocks or making calls of the
-        host's. Only that thread reads or writes `depth` and `deferred`
-        while it holds the slot. */
+        host's. Only that thread reads or writes `depth`, `deferred` and the
+        kept arrangements while it holds the slot. */
     struct CallingThread
     {
         std::atomic<std::thread::id> thread {}; ///< the holder; no thread when free
@@ -232,7 +255,7 @@ private:
 
     /** Threads that can be inside one effect at once. Hosts use two or
         three; a block on a thread beyond these passes its audio through,
-        touching nothing of the guard's but its count, and any other call
+        touching nothing of the guard's that changes, and any other call
         waits for one to leave. */
     static constexpr size_t kCallingThreads = 8;
 
@@ -365,14 +388,14 @@ private:
     /** Blocks inside the wrapper now. */
     std::atomic<int> wrapperBlocks_ { 0 };
     /** A suspend and a resume that host threads asked for from inside and
-        left undone as they ended; made by the next suspend or resume. */
+        left undone as they ended; made by the next suspend, resume or
+        arrangement. */
     std::atomic<bool> leftSuspend_ { false };
     std::atomic<bool> leftResume_ { false };
-    /** Held by a suspend, resume or close while it reaches the wrapper, so
-        that they meet it one at a time. Calls made from inside one are
-        deferred; recursive all the same, so that no path that meets it twice
-        on one thread waits for itself. */
-    std::recursive_mutex lifecycle_;
+    /** Held by a suspend, resume, arrangement or close while it reaches the
+        wrapper, so that they meet it one at a time. Never taken twice on one
+        thread: such calls made from inside one are deferred. */
+    std::mutex lifecycle_;
     /** A thread runs a block through the guard's buffers. */
     std::atomic_flag piecesBusy_ = ATOMIC_FLAG_INIT;
     std::array<CallingThread, kCallingThreads> callingThreads_;

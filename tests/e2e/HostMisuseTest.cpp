@@ -258,9 +258,8 @@ class SpeakerArrangement
 {
 public:
     explicit SpeakerArrangement(int channels)
-        : storage_((offsetof(VstSpeakerArrangement, speakers) + static_cast<size_t>(channels) * sizeof(VstSpeakerProperties))
-                       / sizeof(std::max_align_t)
-                   + 1)
+        : storage_(1 + (offsetof(VstSpeakerArrangement, speakers) + static_cast<size_t>(channels) * sizeof(VstSpeakerProperties))
+                           / sizeof(std::max_align_t))
     {
         get()->type = channels == 1 ? kSpeakerArrMono : kSpeakerArrStereo;
         get()->numChannels = channels;

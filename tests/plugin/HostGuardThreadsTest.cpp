@@ -142,8 +142,8 @@ private:
     static AEffect* make (audioMasterCallback hostCallback)
     {
         Making& making = *beingMade;
-        making.made = new StandInWrapper (making.seen, Host { std::move (making.duringBlock), std::move (making.duringCall) },
-                                          hostCallback);
+        Host host { std::move (making.duringBlock), std::move (making.duringCall) };
+        making.made = new StandInWrapper (making.seen, std::move (host), hostCallback);
         return &making.made->effect_;
     }
 
@@ -273,8 +273,8 @@ void setActive (AEffect* effect, bool active)
 /** Sets both buses to `channels` channels, at most kChannels. */
 void setArrangement (AEffect* effect, int channels)
 {
-    alignas (VstSpeakerArrangement)
-        std::array<char, offsetof (VstSpeakerArrangement, speakers) + kChannels * sizeof (VstSpeakerProperties)> bytes {};
+    constexpr size_t kBytes = offsetof (VstSpeakerArrangement, speakers) + kChannels * sizeof (VstSpeakerProperties);
+    alignas (VstSpeakerArrangement) std::array<char, kBytes> bytes {};
     auto* arrangement = reinterpret_cast<VstSpeakerArrangement*> (bytes.data());
     arrangement->type = channels == 1 ? kSpeakerArrMono : kSpeakerArrStereo;
     arrangement->numChannels = channels;
