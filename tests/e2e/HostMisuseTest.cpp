@@ -666,18 +666,17 @@ void callFromInsideBlock(Report& report, FromInside call)
 /** A host that closes the instance from its main thread while its audio
     thread is in its last block, in which the host's callback first resumed
     or suspended as `fromInside` says (in that order). The close waits for
-    the block and for those calls, and the block comes out finite. In rounds:
-    a close that frees the instance under the audio thread's calls crashes in
-    some of them. */
+    the block and for those calls, and the block comes out finite. A resume
+    made from inside reaches the framework's wrapper when the block ends,
+    and the wrapper asks the host for the process level there: then the
+    close comes while the audio thread is in that resume. In rounds: a close
+    that frees the instance under the audio thread's calls crashes in some
+    of them. */
 void closeDuringLastBlock(Report& report, const std::vector<bool>& fromInside)
 {
     constexpr int kRounds = 20;
-    // A resume made from inside the block reaches the framework's wrapper
-    // when the block ends, and the wrapper asks the host for the process
-    // level there. The host takes this long to answer: time enough for a
-    // close that does not wait for that resume to return meanwhile. A close
-    // that waits returns after the answer, however long it takes.
-    constexpr auto kAnswerTime = std::chrono::milliseconds(50);
+    const bool resumesAfterTheBlock = !fromInside.empty() && fromInside.back();
+    const pid_t closer = ownThreadId();
     Source source;
     for (int round = 0; round < kRounds; ++round)
     {
@@ -685,34 +684,46 @@ void closeDuringLastBlock(Report& report, const std::vector<bool>& fromInside)
         report.step(at + ": open");
         auto plugin = openGained(kRate, 512);
         plugin->setActive(true);
-        std::atomic<bool> inLastBlock {false};
+        std::atomic<bool> blockAsked {false};
+        std::atomic<bool> inLastCall {false};
         std::atomic<bool> closing {false};
         std::atomic<bool> closed {false};
-        std::atomic<bool> askedAfterClose {false};
+        std::atomic<bool> returnedUnderTheResume {false};
         plugin->duringGetTime = [&] {
             for (const bool active : fromInside)
                 plugin->setActive(active);
-            inLastBlock.store(true);
+            blockAsked.store(true);
+            if (resumesAfterTheBlock)
+                return;
+            inLastCall.store(true);
             while (!closing.load())
                 std::this_thread::yield();
         };
+        // In the resume left to the block's end (the host's resume and the
+        // first block asked before), the host answers once the close has
+        // either returned (it did not wait for the resume) or waits for a
+        // lock this thread holds (it waits for the resume, however long the
+        // answer takes).
         plugin->duringGetProcessLevel = [&] {
-            if (!closing.load())
-                return; // the resumes and the first block before the close
-            std::this_thread::sleep_for(kAnswerTime);
+            if (!blockAsked.load())
+                return;
+            inLastCall.store(true);
+            const pid_t self = ownThreadId();
+            while (!closed.load() && !waitsForAMutexOf(closer, self))
+                std::this_thread::yield();
             if (closed.load())
-                askedAfterClose.store(true);
+                returnedUnderTheResume.store(true);
         };
         Block<float> block(source.next<float>(512), Shape::Separate);
         std::thread audio([&] { process(*plugin, block, 512); });
-        while (!inLastBlock.load())
+        while (!inLastCall.load())
             std::this_thread::yield();
-        report.step(at + ": close during the block");
+        report.step(at + (resumesAfterTheBlock ? ": close during the resume after the block" : ": close during the block"));
         closing.store(true);
         plugin->close();
         closed.store(true);
         audio.join();
-        if (askedAfterClose.load())
+        if (returnedUnderTheResume.load())
             report.fail(at + ": the close returned while the plug-in still resumed on the audio thread");
         if (!allFinite(block.outputs[0], 512) || !allFinite(block.outputs[1], 512))
             report.fail(at + ": the last block came out with samples that are not finite");
