@@ -1,8 +1,10 @@
 // The guard in front of a stand-in for the framework's wrapper, under hosts
 // that run blocks on several threads: a close from another thread while the
-// audio thread is in its last block, a host thread that ends inside a block,
-// and more threads passing audio through at once than the guard holds. Run
-// under the thread sanitizer, which reports any touch of the guard that a
+// audio thread is in its last block, calls from other threads until a close
+// returns, speaker arrangements changed while blocks run, a host thread that
+// ends inside a block, and more threads passing audio through at once than
+// the guard holds; and the effect the host holds, which is the guard's own.
+// Run under the thread sanitizer, which reports any touch of memory that a
 // close could free under it, and any memory two threads write at once.
 
 #include "KRTHostGuard.h"
