@@ -1,7 +1,54 @@
 #include "KRTHostGuard.h"
 
+// The guard's state: where the host's blocks go (`blocks_`), and whether the
+// guard is there at all (the host's effect names it until a close begins).
+//
+// state        entered by                        a block               a call
+// -----------  --------------------------------  --------------------  ---------------------------
+// suspended    the start; a suspend; a thread    passes through,       a suspend, resume or
+//              that ends with a suspend left     uncounted             arrangement takes
+//                                                                      `lifecycle_`, holds blocks
+//                                                                      (held), waits until no
+//                                                                      block is inside, calls the
+//                                                                      wrapper, lets blocks go on;
+//                                                                      a close begins closing;
+//                                                                      any other call goes to the
+//                                                                      wrapper
+// held         a suspend, resume, arrangement    passes through,       as in suspended, after the
+//              or close, until it has reached    uncounted             one under way
+//              the wrapper
+// firstAhead   a resume                          the first to come     as in suspended
+//                                                goes in alone
+//                                                (firstInside)
+// firstInside  the first block after a resume    passes through,       as in suspended
+//                                                uncounted
+// running      the end of that first block; an   goes in, counted      as in suspended
+//              arrangement made in firstInside   (`wrapperBlocks_`):
+//              or running                        as it is, or in
+//                                                pieces through the
+//                                                guard's buffers, one
+//                                                thread at a time
+// closing      a close: the guard is taken from  passes through,       returns 0 at once
+//              the host's effect; it waits for   uncounted
+//              the calls that found it, closes
+//              the editor and the wrapper
+// closed       the close's end: the guard        passes through        returns 0
+//              deletes itself
+//
+// A resume lets blocks go on to firstAhead, a suspend to suspended, an
+// arrangement to where they went before (running for firstInside), unless a
+// thread that ended with a suspend left stored suspended meanwhile. A call
+// that changes the wrapper (suspend, resume, arrangement, close), made from
+// inside another call of the same thread (a slot's depth above 1), is kept
+// in the slot and made, in that order, as the outermost call ends; a thread
+// that ends instead leaves its suspend and resume to the next such call
+// (`leftSuspend_`, `leftResume_`), drops its arrangement and makes its
+// close. So no thread takes `lifecycle_` while it holds it.
+
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <thread>
@@ -9,171 +56,267 @@
 
 namespace
 {
-/** Takes one off a count when it goes out of scope, also when a host thread
-    ends and its unwinding passes by. */
-class CountDown
+/** Moves a state on as it goes out of scope, also when a host thread ends
+    and its unwinding passes by; unless the state moved elsewhere meanwhile. */
+template <typename State>
+struct MoveOnExit
 {
-public:
-    explicit CountDown (std::atomic<int>& count) noexcept : count_ (count) {}
-    ~CountDown() { count_.fetch_sub (1); }
-    CountDown (const CountDown&) = delete;
-    CountDown& operator= (const CountDown&) = delete;
-
-private:
-    std::atomic<int>& count_;
+    std::atomic<State>& state;
+    State from;
+    State to;
+    ~MoveOnExit() { state.compare_exchange_strong (from, to); }
 };
+} // namespace
 
-/** Clears a flag when it goes out of scope: a thread's hold on something
-    the guard lets one thread use at a time. */
-struct Release
-{
-    std::atomic_flag& flag;
-    ~Release() { flag.clear(); }
-};
+thread_local KRTHostGuard::HostEffect* KRTHostGuard::effectBeingMade_ = nullptr;
 
-/** Whether the exception being handled is a host thread's forced unwind
-    (pthread_exit, a cancellation), which carries no exception of C++'s: the
-    reference that abi::__forced_unwind would bind is null. It must go on. */
-bool endingThread() noexcept
+bool KRTHostGuard::endingThread() noexcept
 {
+    // A host thread's forced unwind (pthread_exit, a cancellation) carries
+    // no exception of C++'s: the reference that abi::__forced_unwind would
+    // bind is null.
     return ! std::current_exception();
 }
 
-/** Channel c of a host's channel table; a missing table has no channels. */
-template <typename Sample>
-Sample* channel (Sample* const* table, int c) noexcept
+void KRTHostGuard::ArrangementCopy::reserve (int speakers)
 {
-    return table != nullptr ? table[c] : nullptr;
-}
-} // namespace
-
-template <typename Sample>
-void KRTHostGuard::Lanes<Sample>::fitChannels (int numInputs, int numOutputs)
-{
-    outputs.resize (static_cast<size_t> (numOutputs));
-    inputPointers.resize (static_cast<size_t> (numInputs));
-    outputPointers.resize (static_cast<size_t> (numOutputs));
+    const size_t bytes = offsetof (VstSpeakerArrangement, speakers)
+                         + static_cast<size_t> (speakers) * sizeof (VstSpeakerProperties);
+    storage_.resize ((bytes + sizeof (std::max_align_t) - 1) / sizeof (std::max_align_t));
+    room_ = speakers;
 }
 
-template <typename Sample>
-void KRTHostGuard::Lanes<Sample>::fitFrames (int frames)
+bool KRTHostGuard::ArrangementCopy::fits (const VstSpeakerArrangement* arrangement) const noexcept
 {
-    // Zeroed at every resume: an output channel that the processor's layout
-    // leaves unwritten comes out silent.
-    for (size_t o = 0; o < outputs.size(); ++o)
+    return arrangement == nullptr || arrangement->numChannels <= room_;
+}
+
+void KRTHostGuard::ArrangementCopy::keep (const VstSpeakerArrangement* arrangement) noexcept
+{
+    kept_ = arrangement != nullptr;
+    if (! kept_)
+        return;
+    const auto speakers = static_cast<size_t> (std::max (0, arrangement->numChannels));
+    std::memcpy (storage_.data(), arrangement,
+                 offsetof (VstSpeakerArrangement, speakers) + speakers * sizeof (VstSpeakerProperties));
+}
+
+VstSpeakerArrangement* KRTHostGuard::ArrangementCopy::get() noexcept
+{
+    return kept_ ? reinterpret_cast<VstSpeakerArrangement*> (storage_.data()) : nullptr;
+}
+
+KRTHostGuard::HeldBlocks::HeldBlocks (KRTHostGuard& g) noexcept : guard (g), before (g.stopBlocks())
+{
+}
+
+KRTHostGuard::HeldBlocks::~HeldBlocks()
+{
+    // A host thread that ended with a suspend undone stored `suspended`
+    // meanwhile: that stays.
+    Blocks held = Blocks::held;
+    guard.blocks_.compare_exchange_strong (held, next);
+}
+
+KRTHostGuard::HostEffects KRTHostGuard::hostEffects_;
+
+KRTHostGuard::HostEffects::~HostEffects()
+{
+    // The library is going: no host may call any of its effects now.
+    for (HostEffect* effect = last.load(); effect != nullptr;)
+        delete std::exchange (effect, effect->madeBefore);
+}
+
+void KRTHostGuard::HostEffects::keep (HostEffect& effect) noexcept
+{
+    effect.madeBefore = last.load();
+    while (! last.compare_exchange_weak (effect.madeBefore, &effect))
     {
-        outputs[o].assign (static_cast<size_t> (frames), Sample (0));
-        outputPointers[o] = outputs[o].data();
     }
-    silence.assign (static_cast<size_t> (frames), Sample (0));
 }
 
-KRTHostGuard::KRTHostGuard (AEffect& effect)
-    : wrapped_ (effect), numInputs_ (std::max (0, effect.numInputs)), numOutputs_ (std::max (0, effect.numOutputs))
+KRTHostGuard::KRTHostGuard (AEffect& wrapper, HostEffect& host)
+    : wrapper_ (wrapper),
+      host_ (host),
+      numInputs_ (std::max (0, wrapper.numInputs)),
+      numOutputs_ (std::max (0, wrapper.numOutputs))
 {
     if (std::min (numInputs_, numOutputs_) > kMaxPassedChannels)
         throw std::length_error ("more channels than the guard passes through");
     floatLanes_.fitChannels (numInputs_, numOutputs_);
     doubleLanes_.fitChannels (numInputs_, numOutputs_);
+    for (CallingThread& slot : callingThreads_)
+    {
+        slot.keptInput.reserve (numInputs_);
+        slot.keptOutput.reserve (numOutputs_);
+    }
 }
 
-AEffect* KRTHostGuard::wrap (AEffect* effect) noexcept
+AEffect* KRTHostGuard::wrap (audioMasterCallback hostCallback, Entry entry) noexcept
 {
-    if (effect == nullptr)
-        return nullptr;
-    KRTHostGuard* guard = nullptr;
+    HostEffect* host = nullptr;
+    AEffect* wrapper = nullptr;
     try
     {
-        guard = new KRTHostGuard (*effect);
+        host = new HostEffect();
+        host->hostCallback = hostCallback;
+        effectBeingMade_ = host;
+        wrapper = entry (&callHost);
+        effectBeingMade_ = nullptr;
+        if (wrapper == nullptr)
+        {
+            delete host;
+            return nullptr;
+        }
+        host->guard.store (new KRTHostGuard (*wrapper, *host));
     }
     catch (...)
     {
-        effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
+        effectBeingMade_ = nullptr;
+        if (wrapper != nullptr)
+            wrapper->dispatcher (wrapper, effClose, 0, 0, nullptr, 0.0f);
+        delete host;
         return nullptr;
     }
-    // From here the effect's object is the guard, and each of the wrapper's
-    // callbacks is reached through the guard's copy of the effect. The old
-    // accumulating process call is not offered (the wrapper offers none).
-    effect->object = guard;
-    effect->dispatcher = &dispatchCallback;
-    effect->setParameter = &setParameterCallback;
-    effect->getParameter = &getParameterCallback;
-    effect->process = nullptr;
-    effect->processReplacing = effect->processReplacing != nullptr ? &processCallback : nullptr;
-    effect->processDoubleReplacing = effect->processDoubleReplacing != nullptr ? &processDoubleCallback : nullptr;
-    return effect;
+    // The host's effect starts as a copy of the wrapper's, with the guard's
+    // callbacks. The old accumulating process call is not offered (the
+    // wrapper offers none).
+    AEffect& effect = host->effect;
+    effect = *wrapper;
+    effect.object = host;
+    effect.dispatcher = &dispatchCallback;
+    effect.setParameter = &setParameterCallback;
+    effect.getParameter = &getParameterCallback;
+    effect.process = nullptr;
+    effect.processReplacing = wrapper->processReplacing != nullptr ? &processCallback : nullptr;
+    effect.processDoubleReplacing = wrapper->processDoubleReplacing != nullptr ? &processDoubleCallback : nullptr;
+    hostEffects_.keep (*host);
+    // From here the wrapper's calls of the host's callback, on any thread,
+    // find the host's effect through a field of the wrapper's own effect
+    // that the wrapper leaves to hosts, and that no host sees now.
+    __atomic_store_n (&wrapper->resvd2, reinterpret_cast<VstIntPtr> (host), __ATOMIC_RELEASE);
+    return &effect;
 }
 
-KRTHostGuard& KRTHostGuard::of (AEffect* effect) noexcept
+KRTHostGuard::HostEffect& KRTHostGuard::of (AEffect* effect) noexcept
 {
-    return *static_cast<KRTHostGuard*> (effect->object);
+    return *static_cast<HostEffect*> (effect->object);
+}
+
+VstIntPtr KRTHostGuard::callHost (AEffect* wrapper, int opcode, int index, VstIntPtr value, void* ptr, float opt)
+{
+    auto* host = wrapper != nullptr
+                     ? reinterpret_cast<HostEffect*> (__atomic_load_n (&wrapper->resvd2, __ATOMIC_ACQUIRE))
+                     : nullptr;
+    if (host != nullptr)
+        return host->hostCallback (&host->effect, opcode, index, value, ptr, opt);
+    // While the wrapper is made, on the thread that makes it, the host has
+    // no effect yet: it gets the call as the wrapper makes it. Elsewhere
+    // before the host has the effect, there is no one to tell.
+    if (effectBeingMade_ != nullptr)
+        return effectBeingMade_->hostCallback (wrapper, opcode, index, value, ptr, opt);
+    return 0;
+}
+
+template <typename Call>
+auto KRTHostGuard::through (AEffect* effect, Call&& call) -> decltype (call (nullptr))
+{
+    // A close takes the guard away first, then waits for the count before
+    // it deletes the guard: a call is counted before it looks up the guard
+    // again and until it lets go. Calls that find the guard gone at first
+    // are not counted, so that calls made without pause never hold a close
+    // up.
+    HostEffect& host = of (effect);
+    if (host.guard.load() == nullptr)
+        return call (nullptr);
+    const Counted counted (host.calls);
+    return call (host.guard.load());
 }
 
 VstIntPtr KRTHostGuard::dispatchCallback (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr,
                                           float opt)
 {
-    KRTHostGuard& guard = of (effect);
-    if (opcode == effClose)
-        return guard.close();
-    // A call needs its slot for what the host calls from inside it.
-    return guard.inside (true, [&] (CallingThread* self) { return guard.dispatch (*self, opcode, index, value, ptr, opt); });
+    return through (effect, [&] (KRTHostGuard* guard) -> VstIntPtr {
+        if (guard == nullptr)
+            return 0;
+        if (opcode == effClose)
+            return guard->close();
+        // A call needs its slot for what the host calls from inside it.
+        return guard->inside (
+            true, [&] (CallingThread* self) { return guard->dispatch (*self, opcode, index, value, ptr, opt); });
+    });
 }
 
 void KRTHostGuard::setParameterCallback (AEffect* effect, int index, float value)
 {
-    KRTHostGuard& guard = of (effect);
-    // The wrapper reports some changes to the host from inside, and the
-    // host may answer with a call of its own: the call needs its slot.
-    guard.inside (true, [&] (CallingThread*) {
-        try
-        {
-            if (! guard.closing_.load())
-                guard.wrapped_.setParameter (&guard.wrapped_, index, value);
-        }
-        catch (...)
-        {
-            if (endingThread())
-                throw;
-        }
-        return 0;
+    through (effect, [&] (KRTHostGuard* guard) {
+        if (guard == nullptr)
+            return 0;
+        // The wrapper reports some changes to the host from inside, and the
+        // host may answer with a call of its own: the call needs its slot.
+        return guard->inside (true, [&] (CallingThread*) {
+            try
+            {
+                if (! guard->closing())
+                    guard->wrapper_.setParameter (&guard->wrapper_, index, value);
+            }
+            catch (...)
+            {
+                if (endingThread())
+                    throw;
+            }
+            return 0;
+        });
     });
 }
 
 float KRTHostGuard::getParameterCallback (AEffect* effect, int index)
 {
-    KRTHostGuard& guard = of (effect);
-    return guard.inside (true, [&] (CallingThread*) {
-        try
-        {
-            return guard.closing_.load() ? 0.0f : guard.wrapped_.getParameter (&guard.wrapped_, index);
-        }
-        catch (...)
-        {
-            if (endingThread())
-                throw;
+    return through (effect, [&] (KRTHostGuard* guard) {
+        if (guard == nullptr)
             return 0.0f;
-        }
+        return guard->inside (true, [&] (CallingThread*) {
+            try
+            {
+                return guard->closing() ? 0.0f : guard->wrapper_.getParameter (&guard->wrapper_, index);
+            }
+            catch (...)
+            {
+                if (endingThread())
+                    throw;
+                return 0.0f;
+            }
+        });
     });
 }
 
 void KRTHostGuard::processCallback (AEffect* effect, float** inputs, float** outputs, int frames)
 {
-    KRTHostGuard& guard = of (effect);
-    guard.process (guard.floatLanes_, guard.wrapped_.processReplacing, inputs, outputs, frames);
+    processThrough (effect, &KRTHostGuard::floatLanes_, &AEffect::processReplacing, inputs, outputs, frames);
 }
 
 void KRTHostGuard::processDoubleCallback (AEffect* effect, double** inputs, double** outputs, int frames)
 {
-    KRTHostGuard& guard = of (effect);
-    guard.process (guard.doubleLanes_, guard.wrapped_.processDoubleReplacing, inputs, outputs, frames);
+    processThrough (effect, &KRTHostGuard::doubleLanes_, &AEffect::processDoubleReplacing, inputs, outputs, frames);
+}
+
+template <typename Sample>
+void KRTHostGuard::processThrough (AEffect* effect, Lanes<Sample> KRTHostGuard::*lanes,
+                                   void (*AEffect::*wrapped) (AEffect*, Sample**, Sample**, int), Sample** inputs,
+                                   Sample** outputs, int frames)
+{
+    through (effect, [&] (KRTHostGuard* guard) {
+        if (guard == nullptr)
+            passThrough (effect->numInputs, effect->numOutputs, inputs, outputs, frames);
+        else
+            guard->process (guard->*lanes, guard->wrapper_.*wrapped, inputs, outputs, frames);
+        return 0;
+    });
 }
 
 template <typename Call>
 auto KRTHostGuard::inside (bool waitsForSlot, Call&& call) -> decltype (call (nullptr))
 {
-    // Counted from before the guard is first touched until after it is last
-    // touched: a close waits for the count.
-    callsRunning_.fetch_add (1);
     CallingThread* const self = enter (waitsForSlot);
     decltype (call (nullptr)) result;
     try
@@ -197,7 +340,7 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
 {
     try
     {
-        if (closing_.load())
+        if (closing())
             return 0;
         // The wrapper reads the block size only at resume, where the guard
         // gives it the size it prepares for.
@@ -221,13 +364,62 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
             }
             return setMains (value != 0);
         }
+        if (opcode == effSetSpeakerArrangement)
+        {
+            // The wrapper changes the buses that its blocks read: as a
+            // resume, it waits for the running blocks, or, from inside
+            // another call of this thread, takes effect when that ends. An
+            // arrangement of more channels than the effect has is refused
+            // there and then, as the wrapper would refuse it.
+            auto* input = reinterpret_cast<VstSpeakerArrangement*> (value);
+            auto* output = static_cast<VstSpeakerArrangement*> (ptr);
+            if (self.depth == 1)
+                return setArrangement (input, output);
+            if (! self.keptInput.fits (input) || ! self.keptOutput.fits (output))
+                return 0;
+            self.keptInput.keep (input);
+            self.keptOutput.keep (output);
+            self.deferred.arrangement = true;
+            return 1;
+        }
 
-        const VstIntPtr result = wrapped_.dispatcher (&wrapped_, opcode, index, value, ptr, opt);
+        const VstIntPtr result = wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt);
+        // The wrapper sets its editor flag as it opens and as it builds its
+        // editor.
+        if (opcode == effOpen || opcode == effEditGetRect || opcode == effEditOpen)
+            mirror (&AEffect::flags);
+        // The wrapper builds its editor to answer either, and keeps it until
+        // effEditClose (or an effEditOpen that fails).
         if (opcode == effEditOpen)
-            editorOpen_ = result != 0;
+            editorMade_.store (result != 0);
+        else if (opcode == effEditGetRect && result != 0)
+            editorMade_.store (true);
         else if (opcode == effEditClose)
-            editorOpen_ = false;
+            editorMade_.store (false);
         return result;
+    }
+    catch (...)
+    {
+        if (endingThread())
+            throw;
+        return 0;
+    }
+}
+
+template <typename Change>
+VstIntPtr KRTHostGuard::oneAtATime (Change&& change)
+{
+    try
+    {
+        const std::lock_guard<std::mutex> oneAtATime (lifecycle_);
+        if (closing())
+            return 0;
+        // What threads that ended asked for from inside comes first.
+        if (leftSuspend_.exchange (false))
+            changeMains (false);
+        if (leftResume_.exchange (false))
+            changeMains (true);
+        return change();
     }
     catch (...)
     {
@@ -239,45 +431,40 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
 
 VstIntPtr KRTHostGuard::setMains (bool on)
 {
-    try
-    {
-        const std::lock_guard<std::recursive_mutex> oneAtATime (lifecycle_);
-        if (closing_.load())
-            return 0;
-        // What threads that ended asked for from inside comes first.
-        if (leftSuspend_.exchange (false))
-            changeMains (false);
-        if (leftResume_.exchange (false))
-            changeMains (true);
-        return changeMains (on);
-    }
-    catch (...)
-    {
-        // A resume that fails (throws) leaves the guard suspended: audio
-        // passes through until the next resume.
-        if (endingThread())
-            throw;
-        return 0;
-    }
+    return oneAtATime ([this, on] { return changeMains (on); });
 }
 
 VstIntPtr KRTHostGuard::changeMains (bool on)
 {
-    stopBlocks();
+    // A resume that fails (throws) leaves the guard suspended: audio passes
+    // through until the next resume.
+    HeldBlocks held (*this);
     if (on)
     {
         pieceFrames_ = static_cast<int> (std::clamp (announcedBlockSize_.load(), kMinBlockFrames, kMaxBlockFrames));
-        wrapped_.dispatcher (&wrapped_, effSetBlockSize, 0, pieceFrames_, nullptr, 0.0f);
+        wrapper_.dispatcher (&wrapper_, effSetBlockSize, 0, pieceFrames_, nullptr, 0.0f);
     }
-    const VstIntPtr result = wrapped_.dispatcher (&wrapped_, effMainsChanged, 0, on ? 1 : 0, nullptr, 0.0f);
+    const VstIntPtr result = wrapper_.dispatcher (&wrapper_, effMainsChanged, 0, on ? 1 : 0, nullptr, 0.0f);
+    // The wrapper tells the processor's latency at resume.
+    mirror (&AEffect::initialDelay);
     if (on)
     {
         floatLanes_.fitFrames (pieceFrames_);
         doubleLanes_.fitFrames (pieceFrames_);
-        firstBlockAhead_.store (true);
-        resumed_.store (true);
+        held.next = Blocks::firstAhead;
     }
     return result;
+}
+
+VstIntPtr KRTHostGuard::setArrangement (VstSpeakerArrangement* input, VstSpeakerArrangement* output)
+{
+    return oneAtATime ([this, input, output] {
+        // A first block that went in has readied the wrapper already.
+        HeldBlocks held (*this);
+        held.next = held.before == Blocks::firstInside ? Blocks::running : held.before;
+        return wrapper_.dispatcher (&wrapper_, effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (input),
+                                    output, 0.0f);
+    });
 }
 
 VstIntPtr KRTHostGuard::close()
@@ -290,7 +477,7 @@ VstIntPtr KRTHostGuard::close()
         own->deferred.close = true;
         return 1;
     }
-    if (closing_.exchange (true))
+    if (! beginClose())
         return 1;
     return finishClose();
 }
@@ -298,14 +485,16 @@ VstIntPtr KRTHostGuard::close()
 VstIntPtr KRTHostGuard::finishClose()
 {
     {
-        // A suspend or resume under way ends first; those that come later
-        // see the close begun and touch nothing.
-        const std::lock_guard<std::recursive_mutex> oneAtATime (lifecycle_);
+        // A suspend, resume or arrangement under way ends first; those that
+        // come later see the close begun and touch nothing.
+        const std::lock_guard<std::mutex> oneAtATime (lifecycle_);
         stopBlocks();
     }
-    // Every call and block of another thread ends: those under way finish,
-    // those that come now pass their audio through or return at once.
-    awaitNoCalls();
+    // Every call and block of another thread that found the guard ends: those
+    // under way finish, those that come now find the guard gone, and pass
+    // their audio through or return at once, as calls the host makes from
+    // the wrapper's callbacks below do.
+    awaitNoOtherCalls();
     VstIntPtr result = 0;
     try
     {
@@ -314,43 +503,65 @@ VstIntPtr KRTHostGuard::finishClose()
         // window goes: a close with the editor open would otherwise hand the
         // message thread back to the framework before the window is gone,
         // and the window's repaint timer could fire under the teardown.
-        if (editorOpen_)
-        {
-            wrapped_.dispatcher (&wrapped_, effEditClose, 0, 0, nullptr, 0.0f);
-            editorOpen_ = false;
-        }
+        // An editor built only to tell its size goes the same way: the
+        // thread that asked for the size became the framework's message
+        // thread, and the wrapper's teardown would wait for that thread to
+        // run the framework's messages, which, ended or busy with the
+        // host's work, it never does. Once the editor has gone, the
+        // framework's own message thread takes over.
+        if (editorMade_.exchange (false))
+            wrapper_.dispatcher (&wrapper_, effEditClose, 0, 0, nullptr, 0.0f);
         // The wrapper deletes itself and its effect.
-        result = wrapped_.dispatcher (&wrapped_, effClose, 0, 0, nullptr, 0.0f);
+        result = wrapper_.dispatcher (&wrapper_, effClose, 0, 0, nullptr, 0.0f);
     }
     catch (...)
     {
         if (endingThread())
             throw;
     }
-    // Calls the host made meanwhile, from the wrapper's callbacks or other
-    // threads, returned at once; the last of them leaves the guard.
-    awaitNoCalls();
     delete this;
     return result;
 }
 
-void KRTHostGuard::stopBlocks() noexcept
+KRTHostGuard::Blocks KRTHostGuard::stopBlocks() noexcept
 {
-    // A block that enters the wrapper after this store sees it and passes
-    // its audio through instead; one that entered before is counted and
-    // waited for. Both sides are sequentially consistent, so no block can
-    // miss the store while its count stays unseen here. Blocks that pass
-    // through are not waited for: a host sending them without pause never
-    // holds a suspend up.
-    resumed_.store (false);
+    // A block that looks after this store sees it and passes its audio
+    // through, uncounted or counted only for that look; one that looked
+    // before is counted and waited for. Both sides are sequentially
+    // consistent, so no block can miss the store while its count stays
+    // unseen here. Blocks that pass through are not waited for: a host
+    // sending them without pause never holds a suspend up.
+    const Blocks before = blocks_.exchange (Blocks::held);
     while (wrapperBlocks_.load() != 0)
+        std::this_thread::yield();
+    return before;
+}
+
+bool KRTHostGuard::closing() const noexcept
+{
+    return host_.guard.load() == nullptr;
+}
+
+bool KRTHostGuard::beginClose() noexcept
+{
+    KRTHostGuard* self = this;
+    return host_.guard.compare_exchange_strong (self, nullptr);
+}
+
+void KRTHostGuard::awaitNoOtherCalls() const noexcept
+{
+    while (host_.calls.load() != 1)
         std::this_thread::yield();
 }
 
-void KRTHostGuard::awaitNoCalls() const noexcept
+template <typename Field>
+void KRTHostGuard::mirror (Field AEffect::*field) noexcept
 {
-    while (callsRunning_.load() != 0)
-        std::this_thread::yield();
+    // Stored atomically: host threads may read the effect meanwhile.
+    Field* const hosts = &(host_.effect.*field);
+    const Field now = wrapper_.*field;
+    if (__atomic_load_n (hosts, __ATOMIC_RELAXED) != now)
+        __atomic_store_n (hosts, now, __ATOMIC_RELAXED);
 }
 
 KRTHostGuard::CallingThread* KRTHostGuard::ownSlot() noexcept
@@ -406,10 +617,18 @@ void KRTHostGuard::leave (CallingThread* self)
             {
                 if (std::exchange (deferred.suspend, false))
                     setMains (false);
+                else if (std::exchange (deferred.arrangement, false))
+                {
+                    // Copied out first: a call made from inside this one
+                    // keeps its own arrangement in the same room.
+                    ArrangementCopy input = self->keptInput;
+                    ArrangementCopy output = self->keptOutput;
+                    setArrangement (input.get(), output.get());
+                }
                 else if (std::exchange (deferred.resume, false))
                     setMains (true);
                 else if (std::exchange (deferred.close, false))
-                    closeHere = ! closing_.exchange (true) || closeHere;
+                    closeHere = beginClose() || closeHere;
                 else
                     break;
             }
@@ -433,18 +652,19 @@ void KRTHostGuard::leaveAsTheThreadEnds (CallingThread* self)
         // The thread goes on ending here and must run no more of the host's
         // code (another end inside would abort the process): a suspend and
         // a resume go to the next such call. A suspend stops blocks from
-        // reaching the wrapper at once, as the host meant. The close cannot
-        // wait for another call, so it is made here.
+        // reaching the wrapper at once, as the host meant. An arrangement is
+        // dropped with the slot it was kept in. The close cannot wait for
+        // another call, so it is made here.
         const Deferred deferred = std::exchange (self->deferred, Deferred());
         if (deferred.suspend)
         {
             leftSuspend_.store (true);
             if (! deferred.resume)
-                resumed_.store (false);
+                blocks_.store (Blocks::suspended);
         }
         if (deferred.resume)
             leftResume_.store (true);
-        closeHere = deferred.close && ! closing_.exchange (true);
+        closeHere = deferred.close && beginClose();
     }
     release (self);
     if (closeHere)
@@ -453,11 +673,8 @@ void KRTHostGuard::leaveAsTheThreadEnds (CallingThread* self)
 
 void KRTHostGuard::release (CallingThread* self) noexcept
 {
-    // The count goes last: once it is gone, a close on another thread may
-    // delete the guard.
     if (self != nullptr && --self->depth == 0)
         self->thread.store (std::thread::id());
-    callsRunning_.fetch_sub (1);
 }
 
 template <typename Sample>
@@ -469,25 +686,34 @@ void KRTHostGuard::process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sam
     inside (false, [&] (CallingThread* self) {
         try
         {
-            // Counted as inside the wrapper before it is known to be resumed:
-            // a suspend either sees the count, or the block sees the suspend.
-            wrapperBlocks_.fetch_add (1);
-            const CountDown insideWrapper (wrapperBlocks_);
-            if (self == nullptr || ! resumed_.load())
-                passThrough (inputs, outputs, frames);
-            else if (! firstBlockAhead_.load())
+            // A block that finds no way into the wrapper passes its audio
+            // through uncounted, so that blocks sent without pause never
+            // hold a suspend up.
+            const Blocks first = blocks_.load();
+            if (self == nullptr || (first != Blocks::running && first != Blocks::firstAhead))
+            {
+                passThrough (numInputs_, numOutputs_, inputs, outputs, frames);
+                return 0;
+            }
+            // Counted as inside the wrapper before it looks again: a call
+            // that holds blocks back either sees the count, or the block
+            // sees the blocks held.
+            const Counted insideWrapper (wrapperBlocks_);
+            Blocks blocks = blocks_.load();
+            if (blocks == Blocks::running)
                 processInWrapper (lanes, wrapped, inputs, outputs, frames);
-            else if (! firstBlockBusy_.test_and_set())
+            else if (blocks == Blocks::firstAhead && blocks_.compare_exchange_strong (blocks, Blocks::firstInside))
             {
                 // The wrapper readies itself in the first block after a
                 // resume, unguarded: that block is one thread's, and other
-                // threads' blocks pass through meanwhile.
-                const Release release { firstBlockBusy_ };
+                // threads' blocks pass through meanwhile. Then (also when
+                // the host ends the thread inside) blocks go in, unless a
+                // call holds them back meanwhile.
+                const MoveOnExit<Blocks> end { blocks_, Blocks::firstInside, Blocks::running };
                 processInWrapper (lanes, wrapped, inputs, outputs, frames);
-                firstBlockAhead_.store (false);
             }
             else
-                passThrough (inputs, outputs, frames);
+                passThrough (numInputs_, numOutputs_, inputs, outputs, frames);
         }
         catch (...)
         {
@@ -496,88 +722,4 @@ void KRTHostGuard::process (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sam
         }
         return 0;
     });
-}
-
-template <typename Sample>
-void KRTHostGuard::processInWrapper (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int),
-                                     Sample** inputs, Sample** outputs, int frames)
-{
-    if (wrapperCanTake (inputs, outputs))
-        wrapped (&wrapped_, inputs, outputs, frames);
-    else if (! piecesBusy_.test_and_set())
-    {
-        // The guard's buffers are one thread's at a time.
-        const Release release { piecesBusy_ };
-        processInPieces (lanes, wrapped, inputs, outputs, frames);
-    }
-    else
-        passThrough (inputs, outputs, frames);
-}
-
-template <typename Sample>
-bool KRTHostGuard::wrapperCanTake (Sample* const* inputs, Sample* const* outputs) const noexcept
-{
-    // The wrapper copies each input into its output before processing in
-    // place: an output that is another channel's input would be overwritten
-    // before that channel is read.
-    for (int i = 0; i < numInputs_; ++i)
-        if (channel (inputs, i) == nullptr)
-            return false;
-    for (int o = 0; o < numOutputs_; ++o)
-    {
-        const Sample* out = channel (outputs, o);
-        if (out == nullptr)
-            return false;
-        for (int p = 0; p < o; ++p)
-            if (channel (outputs, p) == out)
-                return false;
-        for (int i = 0; i < numInputs_; ++i)
-            if (i != o && channel (inputs, i) == out)
-                return false;
-    }
-    return true;
-}
-
-template <typename Sample>
-void KRTHostGuard::processInPieces (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int),
-                                    Sample* const* inputs, Sample* const* outputs, int frames)
-{
-    for (int done = 0; done < frames; done += pieceFrames_)
-    {
-        const int n = std::min (pieceFrames_, frames - done);
-        for (int i = 0; i < numInputs_; ++i)
-        {
-            Sample* in = channel (inputs, i);
-            lanes.inputPointers[static_cast<size_t> (i)] = in != nullptr ? in + done : lanes.silence.data();
-        }
-        wrapped (&wrapped_, lanes.inputPointers.data(), lanes.outputPointers.data(), n);
-        // Written after the whole piece was read, so an output that is an
-        // input of any channel loses nothing; a shared output receives the
-        // last of its channels.
-        for (int o = 0; o < numOutputs_; ++o)
-            if (Sample* out = channel (outputs, o))
-                std::copy_n (lanes.outputs[static_cast<size_t> (o)].data(), n, out + done);
-    }
-}
-
-template <typename Sample>
-void KRTHostGuard::passThrough (Sample* const* inputs, Sample* const* outputs, int frames) const noexcept
-{
-    // Frame by frame, every input that reaches an output read before any
-    // output is written: any sharing between the host's buffers passes each
-    // channel through intact. The frame lives on the calling thread's stack,
-    // as threads pass audio through at once.
-    const int passed = std::min (numInputs_, numOutputs_);
-    std::array<Sample, kMaxPassedChannels> frame;
-    for (int f = 0; f < frames; ++f)
-    {
-        for (int c = 0; c < passed; ++c)
-        {
-            const Sample* in = channel (inputs, c);
-            frame[static_cast<size_t> (c)] = in != nullptr ? in[f] : Sample (0);
-        }
-        for (int o = 0; o < numOutputs_; ++o)
-            if (Sample* out = channel (outputs, o))
-                out[f] = o < passed ? frame[static_cast<size_t> (o)] : Sample (0);
-    }
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,24 +30,30 @@
       the nearer bound), so that every announcement costs what a usual one
       does; the processor takes shorter blocks as they come and cuts longer
       ones into pieces of that size;
-    - suspends, resumes and closes reach the wrapper one at a time, from
-      whichever threads they come, and each waits until the blocks inside
-      the wrapper have finished (blocks that start meanwhile pass their
-      audio through), so that the wrapper never prepares, releases or goes
-      away under a block. Made by a thread from inside another call of its
-      own to the effect (a host's callback while it processes, or while the
-      wrapper resumes), such a call returns at once and takes effect when
-      that thread's outermost call ends: the wrapper never goes or changes
-      under a call of its own. Once a close has begun, nothing else reaches
-      the wrapper (calls left to the ends of others are dropped, a second
-      close returns at once, blocks pass their audio through), and the guard
-      goes only once no call or block of any thread touches it;
+    - suspends, resumes, speaker arrangements and closes reach the wrapper
+      one at a time, from whichever threads they come, and each waits until
+      the blocks inside the wrapper have finished (blocks that start
+      meanwhile pass their audio through), so that the wrapper never
+      prepares, releases, changes its buses or goes away under a block; an
+      arrangement leaves blocks going where they went. Blocks that pass
+      through are neither counted nor waited for. Made by a thread from
+      inside another call of its own to the effect (a host's callback while
+      it processes, or while the wrapper resumes), such a call returns at
+      once and takes effect when that thread's outermost call ends (an
+      arrangement of more channels than the effect has is refused then and
+      there): the wrapper never goes or changes under a call of its own.
+      Once a close has begun, nothing else reaches the wrapper (calls left
+      to the ends of others are dropped, other calls return at once, blocks
+      pass their audio through), and the guard goes only once no call or
+      block that came before the close touches it;
     - a host thread that ends inside a block or inside one of these calls
       (pthread_exit or a cancellation from the host's callback) ends them as
       they end otherwise, and goes on ending. What it asked for from inside
-      and had not yet made goes to the next suspend, resume or close of any
-      thread, made before it (a suspend stops blocks from reaching the
-      wrapper at once); a close it asked for is made as it ends;
+      and had not yet made goes to the next suspend, resume or arrangement
+      of any thread, made before it (a suspend stops blocks from reaching
+      the wrapper at once), but for an arrangement, which is dropped, as is
+      all of it once a close begins; a close it asked for is made as it
+      ends;
     - blocks on more threads at once than kCallingThreads: those beyond pass
       their audio through, each thread in buffers of its own; other calls
       beyond them wait for a thread to leave;
@@ -62,18 +69,25 @@
       shared by several channels receives the last of them). One thread at a
       time uses those buffers: a block of another thread that needs them
       meanwhile passes its audio through;
-    - a close with the editor open closes the editor first, as the host's
-      effEditClose would, so that none of the editor's timers or repaints
-      runs while the wrapper is torn down.
+    - a close with the editor open, or built to tell its size, closes the
+      editor first, as the host's effEditClose would, so that none of the
+      editor's timers or repaints runs while the wrapper is torn down, and
+      the teardown waits for no thread that asked for the size.
     Nothing on the audio thread allocates, locks or waits, except the calls a
     host made from inside a block, which run when that block ends, and a
     call other than a block from a thread beyond kCallingThreads, which
     waits for a slot.
 
-    The effect stays the one the framework made (the host's callbacks still
-    come from it); only its callbacks and its object field, which points at
-    the guard, change. The guard deletes itself when the host closes the
-    effect. */
+    The host holds an effect of the guard's own, a copy of the wrapper's
+    with the guard's callbacks, which the wrapper's latency and flags are
+    copied into as the wrapper changes them (its flags after effOpen and the
+    editor's calls, its latency after a resume); the wrapper's calls of the
+    host's callback come with it in place of the wrapper's own. The guard
+    deletes itself when the host closes the effect, but the effect the host
+    holds stays until the library is unloaded, so that a call that began
+    before the close returned never meets freed memory: after the close, its
+    dispatcher answers 0, parameters read 0, and blocks pass their audio
+    through. */
 class KRTHostGuard
 {
 public:
@@ -88,17 +102,70 @@ public:
         on the stack of a thread that passes its audio through. */
     static constexpr int kMaxPassedChannels = 64;
 
-    /** Puts a guard in front of `effect`, the effect that the framework's
-        entry point returned, and returns it; returns null when `effect` is
-        null or the guard cannot be made, as for an effect with more than
+    /** The framework's entry point: makes the wrapper's effect, which calls
+        the host back through `hostCallback`. */
+    using Entry = AEffect* (*) (audioMasterCallback hostCallback);
+
+    /** Makes the framework's effect through `entry`, puts a guard in front
+        of it and returns the effect the host is to hold, whose callbacks
+        reach the wrapper through the guard, and through which the wrapper's
+        calls of `hostCallback` come. Returns null when `entry` makes no
+        effect or the guard cannot be made, as for an effect with more than
         kMaxPassedChannels inputs and outputs (the effect is then closed).
         The host's loading thread; allocates; never throws. */
-    static AEffect* wrap (AEffect* effect) noexcept;
+    static AEffect* wrap (audioMasterCallback hostCallback, Entry entry) noexcept;
 
     KRTHostGuard (const KRTHostGuard&) = delete;
     KRTHostGuard& operator= (const KRTHostGuard&) = delete;
 
 private:
+    /** What the host holds: the effect it was given, and what a call through
+        it needs after the guard has gone. Made with the guard, and kept
+        until the library is unloaded, so that a call that began before the
+        close returned, or one that came later, finds valid memory. */
+    struct HostEffect
+    {
+        AEffect effect {};                            ///< the host's; its object is this
+        audioMasterCallback hostCallback = nullptr;
+        std::atomic<KRTHostGuard*> guard { nullptr }; ///< none once a close has begun
+        /** Calls and blocks of the host's that found the guard, inside now,
+            on any thread: counted before the guard is looked up again until
+            it is let go. */
+        std::atomic<int> calls { 0 };
+        HostEffect* madeBefore = nullptr; ///< the one made before it, also kept
+    };
+
+    /** Counts one in for as long as it lives, also until a host thread that
+        ends passes by in its unwinding. */
+    class Counted
+    {
+    public:
+        explicit Counted (std::atomic<int>& count) noexcept : count_ (count) { count_.fetch_add (1); }
+        ~Counted() { count_.fetch_sub (1); }
+        Counted (const Counted&) = delete;
+        Counted& operator= (const Counted&) = delete;
+
+    private:
+        std::atomic<int>& count_;
+    };
+
+    /** Whether the exception being handled is a host thread's forced unwind
+        (pthread_exit, a cancellation), which must go on. */
+    static bool endingThread() noexcept;
+
+    /** Every HostEffect made, freed as the library is unloaded. */
+    struct HostEffects
+    {
+        ~HostEffects();
+        void keep (HostEffect& effect) noexcept;
+
+        std::atomic<HostEffect*> last { nullptr };
+    };
+    static HostEffects hostEffects_;
+    /** The host's effect being made on this thread, whose wrapper may call
+        the host back before the guard knows the wrapper's effect. */
+    static thread_local HostEffect* effectBeingMade_;
+
     /** The guard's buffers for one sample type: sized for the effect's
         channels when the guard is made, and for the piece length at resume. */
     template <typename Sample>
@@ -116,42 +183,107 @@ private:
     /** The calls that wait for running blocks, as a thread made them from
         inside its own block; done in this order when the block ends. A run
         of suspends and resumes comes down to a suspend if there was one and
-        a resume if the last call was one. */
+        a resume if the last call was one; a run of arrangements, to the
+        last. */
     struct Deferred
     {
         bool suspend = false;
+        bool arrangement = false; ///< kept in the slot's arrangement copies
         bool resume = false;
         bool close = false;
     };
 
+    /** Room for one speaker arrangement of up to as many speakers as the
+        effect has channels on one side, made with the guard: an arrangement
+        a host hands over from inside another call is copied there, and made
+        when that call ends. */
+    class ArrangementCopy
+    {
+    public:
+        void reserve (int speakers);
+        /** Whether `arrangement` fits (null, for none, does). */
+        bool fits (const VstSpeakerArrangement* arrangement) const noexcept;
+        /** Copies `arrangement`, which fits (null: none). */
+        void keep (const VstSpeakerArrangement* arrangement) noexcept;
+        /** What was kept last; null when that was none. */
+        VstSpeakerArrangement* get() noexcept;
+
+    private:
+        std::vector<std::max_align_t> storage_;
+        int room_ = 0;
+        bool kept_ = false;
+    };
+
     /** A thread inside the effect: running blocks or making calls of the
-        host's. Only that thread reads or writes `depth` and `deferred`
-        while it holds the slot. */
+        host's. Only that thread reads or writes `depth`, `deferred` and the
+        kept arrangements while it holds the slot. */
     struct CallingThread
     {
         std::atomic<std::thread::id> thread {}; ///< the holder; no thread when free
         int depth = 0;                          ///< its blocks and calls, nested in one another
         Deferred deferred;
+        ArrangementCopy keptInput;              ///< the deferred arrangement's input side
+        ArrangementCopy keptOutput;             ///< and its output side
+    };
+
+    /** Where the host's blocks go. */
+    enum class Blocks
+    {
+        suspended,   ///< before the first resume and after a suspend: they pass through
+        held,        ///< a call changes the wrapper: they pass through
+        firstAhead,  ///< resumed, no block in yet: the next goes in alone, others pass through
+        firstInside, ///< the first block after a resume is in: others pass through
+        running,     ///< they go in
+    };
+
+    /** Holds blocks back while a call changes the wrapper: from when it is
+        made until it goes, blocks pass through, and none of those that came
+        before is inside. Then blocks go where `next` says, unless a host
+        thread that ended suspended them meanwhile. */
+    class HeldBlocks
+    {
+    public:
+        explicit HeldBlocks (KRTHostGuard& guard) noexcept;
+        ~HeldBlocks();
+        HeldBlocks (const HeldBlocks&) = delete;
+        HeldBlocks& operator= (const HeldBlocks&) = delete;
+
+        KRTHostGuard& guard;
+        const Blocks before; ///< where blocks went until now
+        Blocks next = Blocks::suspended;
     };
 
     /** Threads that can be inside one effect at once. Hosts use two or
         three; a block on a thread beyond these passes its audio through,
-        touching nothing of the guard's but its count, and any other call
+        touching nothing of the guard's that changes, and any other call
         waits for one to leave. */
     static constexpr size_t kCallingThreads = 8;
 
-    explicit KRTHostGuard (AEffect& effect);
+    KRTHostGuard (AEffect& wrapper, HostEffect& host);
 
-    static KRTHostGuard& of (AEffect* effect) noexcept;
+    static HostEffect& of (AEffect* effect) noexcept;
+    /** The wrapper's calls of the host's callback, with the host's effect in
+        place of the wrapper's. */
+    static VstIntPtr callHost (AEffect* wrapper, int opcode, int index, VstIntPtr value, void* ptr, float opt);
+    /** Runs `call` given the guard of the host's `effect`, null once it has
+        gone, counted in the host's effect meanwhile. */
+    template <typename Call>
+    static auto through (AEffect* effect, Call&& call) -> decltype (call (nullptr));
     static VstIntPtr dispatchCallback (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr,
                                        float opt);
     static void setParameterCallback (AEffect* effect, int index, float value);
     static float getParameterCallback (AEffect* effect, int index);
     static void processCallback (AEffect* effect, float** inputs, float** outputs, int frames);
     static void processDoubleCallback (AEffect* effect, double** inputs, double** outputs, int frames);
+    /** A block of the host's, through the guard's `lanes` to the wrapper's
+        `wrapped` callback, or passed through once the guard has gone. */
+    template <typename Sample>
+    static void processThrough (AEffect* effect, Lanes<Sample> KRTHostGuard::*lanes,
+                                void (*AEffect::*wrapped) (AEffect*, Sample**, Sample**, int), Sample** inputs,
+                                Sample** outputs, int frames);
 
     /** Runs `call` (given the calling thread's slot, null when it has none)
-        as one call or block of the host's: counted, and in the calling
+        as one call or block of the host's, already counted: in the calling
         thread's slot, taken for it (waiting for one when `waitsForSlot`,
         as all but blocks do).
         At the thread's outermost call, makes the calls it deferred after,
@@ -162,27 +294,45 @@ private:
     /** The host's call, other than effClose. Throws only the forced unwind
         of a host thread that ends inside it. */
     VstIntPtr dispatch (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
+    /** Makes `change`, a call that changes the wrapper, once no other such
+        call or close is under way, after the suspend and resume that ended
+        threads left; nothing once a close has begun. Throws only a forced
+        unwind. */
+    template <typename Change>
+    VstIntPtr oneAtATime (Change&& change);
     /** effMainsChanged: a resume (`on`) or a suspend, once no block is inside
-        the wrapper and no other such call or close is under way, after those
-        that ended threads left; nothing once a close has begun. Throws only
-        a forced unwind. */
+        the wrapper, in oneAtATime. */
     VstIntPtr setMains (bool on);
     /** The suspend or resume itself, under `lifecycle_`. */
     VstIntPtr changeMains (bool on);
+    /** effSetSpeakerArrangement, once no block is inside the wrapper, in
+        oneAtATime; blocks then go where they went before. */
+    VstIntPtr setArrangement (VstSpeakerArrangement* input, VstSpeakerArrangement* output);
     /** effClose: closes the wrapper and deletes the guard, or, from inside
         another call of the calling thread, leaves both to the end of its
         outermost call; a second close returns at once. */
     VstIntPtr close();
-    /** The close itself, by the one caller that began it (set `closing_`),
-        on a thread with no call of its own inside: stops blocks from
-        reaching the wrapper, waits until no call or block of another thread
-        touches the guard, closes the wrapper and deletes the guard. */
+    /** A close has begun: no other call reaches the wrapper. */
+    bool closing() const noexcept;
+    /** Begins the close, once: true for the one caller that began it, which
+        then makes it (finishClose). From then on calls find no guard. */
+    bool beginClose() noexcept;
+    /** The close itself, by the one caller that began it, on a thread with
+        no call of its own inside: stops blocks from reaching the wrapper,
+        waits until no call or block of another thread touches the guard,
+        closes the wrapper and deletes the guard. */
     VstIntPtr finishClose();
-    /** Stops letting blocks into the wrapper and waits until none is inside
-        it; blocks that start meanwhile pass their audio through. */
-    void stopBlocks() noexcept;
-    /** Waits until no call or block runs. */
-    void awaitNoCalls() const noexcept;
+    /** Stops letting blocks into the wrapper (held) and waits until none is
+        inside it; blocks that start meanwhile pass their audio through.
+        Returns where they went before. */
+    Blocks stopBlocks() noexcept;
+    /** Waits until no call or block of another thread runs: the closing
+        thread's own call, through which it closes, is the one left. */
+    void awaitNoOtherCalls() const noexcept;
+    /** Copies into the host's effect `field` as the wrapper changed it in
+        its own. */
+    template <typename Field>
+    void mirror (Field AEffect::*field) noexcept;
     /** The slot of the calling thread while it is inside; else null. */
     CallingThread* ownSlot() noexcept;
     /** Takes the calling thread's slot for one more call or block; null when
@@ -196,7 +346,7 @@ private:
     /** As leave, for a thread that is ending: the calls it deferred are left
         to the next suspend, resume or close, but a close, made here. */
     void leaveAsTheThreadEnds (CallingThread* self);
-    /** Frees the slot at the outermost call and stops counting the call. */
+    /** Frees the slot at the outermost call. */
     void release (CallingThread* self) noexcept;
     /** One block of the host's. */
     template <typename Sample>
@@ -212,12 +362,15 @@ private:
     template <typename Sample>
     void processInPieces (Lanes<Sample>& lanes, void (*wrapped) (AEffect*, Sample**, Sample**, int),
                           Sample* const* inputs, Sample* const* outputs, int frames);
+    /** A block passed through from `numInputs` inputs to `numOutputs`
+        outputs, at most kMaxPassedChannels of either. */
     template <typename Sample>
-    void passThrough (Sample* const* inputs, Sample* const* outputs, int frames) const noexcept;
+    static void passThrough (int numInputs, int numOutputs, Sample* const* inputs, Sample* const* outputs,
+                             int frames) noexcept;
 
-    /** A copy of the effect as the framework made it: the wrapper's own
-        callbacks, called with this copy, whose object field is the wrapper. */
-    AEffect wrapped_;
+    /** The wrapper's own effect, through which the guard calls it. */
+    AEffect& wrapper_;
+    HostEffect& host_;
     int numInputs_;
     int numOutputs_;
     /** The block size the host announced last; read at resume. */
@@ -225,32 +378,26 @@ private:
     /** The block size the processor and the guard's buffers are prepared
         for, set at resume. */
     int pieceFrames_ = 0;
-    /** The wrapper has an editor open: opened and not closed since. */
-    bool editorOpen_ = false;
-    /** Blocks reach the wrapper: between a resume and the next suspend. */
-    std::atomic<bool> resumed_ { false };
-    /** Calls and blocks running now, on any thread: the guard stays while
-        any does. */
-    std::atomic<int> callsRunning_ { 0 };
+    /** The wrapper has built its editor: to open it or to tell its size,
+        and not closed it since. */
+    std::atomic<bool> editorMade_ { false };
+    /** Where blocks go: changed by the calls that change the wrapper (under
+        `lifecycle_`), by the first block after a resume, and by a host
+        thread that ends with a suspend undone. */
+    std::atomic<Blocks> blocks_ { Blocks::suspended };
     /** Blocks inside the wrapper now. */
     std::atomic<int> wrapperBlocks_ { 0 };
     /** A suspend and a resume that host threads asked for from inside and
-        left undone as they ended; made by the next suspend or resume. */
+        left undone as they ended; made by the next suspend, resume or
+        arrangement. */
     std::atomic<bool> leftSuspend_ { false };
     std::atomic<bool> leftResume_ { false };
-    /** A close has begun: no other call reaches the wrapper. */
-    std::atomic<bool> closing_ { false };
-    /** Held by a suspend, resume or close while it reaches the wrapper, so
-        that they meet it one at a time. Calls made from inside one are
-        deferred; recursive all the same, so that no path that meets it twice
-        on one thread waits for itself. */
-    std::recursive_mutex lifecycle_;
+    /** Held by a suspend, resume, arrangement or close while it reaches the
+        wrapper, so that they meet it one at a time. Never taken twice on one
+        thread: such calls made from inside one are deferred. */
+    std::mutex lifecycle_;
     /** A thread runs a block through the guard's buffers. */
     std::atomic_flag piecesBusy_ = ATOMIC_FLAG_INIT;
-    /** No block has reached the wrapper since the last resume. */
-    std::atomic<bool> firstBlockAhead_ { false };
-    /** A thread runs the first block after a resume. */
-    std::atomic_flag firstBlockBusy_ = ATOMIC_FLAG_INIT;
     std::array<CallingThread, kCallingThreads> callingThreads_;
     Lanes<float> floatLanes_;
     Lanes<double> doubleLanes_;

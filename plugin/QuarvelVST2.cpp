@@ -16,7 +16,7 @@ extern "C" __attribute__ ((visibility ("default"))) AEffect* mainForOlderHosts (
 
 AEffect* VSTPluginMain (audioMasterCallback audioMaster)
 {
-    return KRTHostGuard::wrap (KRTFrameworkVST2Entry (audioMaster));
+    return KRTHostGuard::wrap (audioMaster, &KRTFrameworkVST2Entry);
 }
 
 AEffect* main_macho (audioMasterCallback audioMaster)

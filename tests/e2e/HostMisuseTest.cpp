@@ -2,14 +2,17 @@
 // dispatcher the way hosts that bend the interface's rules drive it:
 // processing before the first resume and while suspended, twenty thousand
 // suspend/resume cycles, a suspend from another thread while blocks run,
+// suspends beside eight threads that send blocks without pause, the
+// speaker arrangement changed from another thread or from inside a block,
 // blocks far longer than announced, in-place, shared and missing channel
 // buffers, double-precision calls, nonsense block sizes and sample rates, the
 // accepted rates at their ends, infinities and NaNs on silenced channels,
 // suspends, restarts and closes from the host's callback inside a block, a
-// close from the main thread during the audio thread's last block, a host
-// thread that ends inside a block, more threads processing at once than the
-// plug-in runs blocks on, and (in the build with an X server) closes with
-// the editor still open.
+// close from the main thread during the audio thread's last block, blocks
+// and calls from other threads until a close returns, a close after a worker
+// thread asked for the editor's size, a host thread that ends inside a
+// block, more threads processing at once than the plug-in runs blocks on,
+// and (in the build with an X server) closes with the editor still open.
 //
 // Each case runs in a child process of its own, so that a crash fails that
 // case alone and says where: the child reports every step and every failed
@@ -44,6 +47,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -249,6 +253,33 @@ void setRaw(VstPlugin& plugin, const char* name, float raw)
     plugin.setParameter(index, TLM0029ParameterFloatValueToPercentage(static_cast<std::uint32_t>(index), raw));
 }
 
+/** A speaker arrangement of one bus as a host hands it over. */
+class SpeakerArrangement
+{
+public:
+    explicit SpeakerArrangement(int channels)
+        : storage_(1 + (offsetof(VstSpeakerArrangement, speakers) + static_cast<size_t>(channels) * sizeof(VstSpeakerProperties))
+                           / sizeof(std::max_align_t))
+    {
+        get()->type = channels == 1 ? kSpeakerArrMono : kSpeakerArrStereo;
+        get()->numChannels = channels;
+    }
+
+    VstSpeakerArrangement* get() { return reinterpret_cast<VstSpeakerArrangement*>(storage_.data()); }
+
+private:
+    std::vector<std::max_align_t> storage_;
+};
+
+/** Sets the main buses to `channels` in and out; returns whether the
+    plug-in took the layout. */
+bool setChannels(VstPlugin& plugin, int channels)
+{
+    SpeakerArrangement in(channels);
+    SpeakerArrangement out(channels);
+    return plugin.dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(in.get()), out.get()) != 0;
+}
+
 /** Opens an instance at the rate and announced size that processes audible
     work (+6 dB of trim), so that processed audio differs from its input. */
 std::unique_ptr<VstPlugin> openGained(double rate, int blockSize, const std::string& entry = {})
@@ -346,6 +377,22 @@ void expectPassedThrough(Report& report, VstPlugin& plugin, Source& source, int 
     Block<Sample> block(source.next<Sample>(frames), shape);
     process(plugin, block, frames);
     expectOutputs(report, what, block, block.heard);
+}
+
+/** One block through a careless and a reference instance whose buses have
+    `channels` channels: the outputs the plug-in writes (a mono layout
+    leaves the right one to the host) come out alike. */
+void expectWrittenAsReference(Report& report, VstPlugin& careless, VstPlugin& reference, Source& source, int channels)
+{
+    const std::string what = std::to_string(channels) + " channels";
+    report.step(what);
+    Block<float> block(source.next<float>(512), Shape::Separate);
+    process(careless, block, 512);
+    Block<float> clean(block.heard, Shape::Separate);
+    process(reference, clean, 512);
+    for (size_t c = 0; c < static_cast<size_t>(channels); ++c)
+        if (firstDifference(block.outputs[c], std::vector<float>(clean.outputs[c], clean.outputs[c] + 512)) >= 0)
+            report.fail(what + ", output " + std::to_string(c) + ": not as the reference");
 }
 
 /** One block that only has to come out finite. */
@@ -462,46 +509,62 @@ void suspendResumeCycles(Report& report)
     expectFinite(report, *plugin, source, 512, Shape::Separate);
 }
 
-/** A host that suspends and resumes on its own thread while its audio thread
-    keeps sending blocks. */
-void suspendWhileProcessing(Report& report)
+/** A host whose UI thread makes `change(n)` for each n below `changes`,
+    each followed by a block of the audio thread when `blockBetween` is set,
+    while its audio thread keeps sending blocks. Every block comes out with
+    its first `checkedOutputs` outputs finite. */
+void changesWhileProcessing(Report& report, VstPlugin& plugin, int changes, bool blockBetween,
+                            const std::function<void(int)>& change, size_t checkedOutputs)
 {
-    constexpr int kToggles = 2000;
-    auto plugin = openGained(kRate, 512);
-    plugin->setActive(true);
     std::atomic<bool> stop {false};
     std::atomic<long> blocks {0};
     std::atomic<long> notFinite {0};
     std::thread audio([&] {
         Source source;
+        Block<float> block(source.next<float>(512), Shape::Separate);
         while (!stop.load())
         {
-            Block<float> block(source.next<float>(512), Shape::Separate);
-            process(*plugin, block, 512);
-            if (!allFinite(block.outputs[0], 512) || !allFinite(block.outputs[1], 512))
-                notFinite.fetch_add(1);
+            for (float* output : block.outputs)
+                std::fill_n(output, 512, kNaN);
+            process(plugin, block, 512);
+            for (size_t c = 0; c < checkedOutputs; ++c)
+                if (!allFinite(block.outputs[c], 512))
+                {
+                    notFinite.fetch_add(1);
+                    break;
+                }
             blocks.fetch_add(1);
         }
     });
-    // Each state lasts until the audio thread has sent a block in it.
     const auto awaitBlock = [&blocks] {
         const long seen = blocks.load();
         while (blocks.load() == seen)
             std::this_thread::yield();
     };
-    for (int t = 0; t < kToggles; ++t)
+    awaitBlock();
+    for (int n = 0; n < changes; ++n)
     {
-        if (t % 500 == 0)
-            report.step("toggle " + std::to_string(t));
-        plugin->setActive(false);
-        awaitBlock();
-        plugin->setActive(true);
-        awaitBlock();
+        if (n % 500 == 0)
+            report.step("change " + std::to_string(n));
+        change(n);
+        if (blockBetween)
+            awaitBlock();
     }
     stop.store(true);
     audio.join();
     if (notFinite.load() != 0)
         report.fail(std::to_string(notFinite.load()) + " blocks came out with samples that are not finite");
+}
+
+/** A host that suspends and resumes on its own thread while its audio thread
+    keeps sending blocks; each state lasts until the audio thread has sent a
+    block in it. */
+void suspendWhileProcessing(Report& report)
+{
+    constexpr int kToggles = 4000;
+    auto plugin = openGained(kRate, 512);
+    plugin->setActive(true);
+    changesWhileProcessing(report, *plugin, kToggles, true, [&plugin](int n) { plugin->setActive(n % 2 != 0); }, 2);
 }
 
 /** Every length and buffer shape after the host announced a block size that
@@ -525,6 +588,7 @@ enum class FromInside
     Suspend,          ///< suspends
     SuspendAndResume, ///< suspends and resumes, as a host restarting the plug-in
     Close,            ///< closes the instance
+    MonoLayout,       ///< sets the buses to mono
 };
 
 /** A host callback that makes `call` the first time it runs, and sets
@@ -539,6 +603,12 @@ std::function<void()> callOnce(VstPlugin& plugin, FromInside call, bool& called)
             plugin.close();
             return;
         }
+        if (call == FromInside::MonoLayout)
+        {
+            if (!setChannels(plugin, 1))
+                throw std::runtime_error("the mono layout was refused from inside");
+            return;
+        }
         plugin.setActive(false);
         if (call == FromInside::SuspendAndResume)
             plugin.setActive(true);
@@ -548,7 +618,8 @@ std::function<void()> callOnce(VstPlugin& plugin, FromInside call, bool& called)
 /** The host's call from inside a block returns, the block is processed as it
     began, and the call takes effect when the block ends: after a suspend the
     audio passes through, after a restart the instance processes as one that
-    was restarted between blocks, after a close it is gone. */
+    was restarted between blocks, after a close it is gone, after a change
+    to mono it processes as one changed between blocks. */
 void callFromInsideBlock(Report& report, FromInside call)
 {
     auto careless = openGained(kRate, 512);
@@ -584,24 +655,28 @@ void callFromInsideBlock(Report& report, FromInside call)
         report.step("unload");
         careless.reset();
         break;
+    case FromInside::MonoLayout:
+        setChannels(*reference, 1);
+        for (int b = 0; b < 2; ++b)
+            expectWrittenAsReference(report, *careless, *reference, source, 1);
+        break;
     }
 }
 
 /** A host that closes the instance from its main thread while its audio
     thread is in its last block, in which the host's callback first resumed
     or suspended as `fromInside` says (in that order). The close waits for
-    the block and for those calls, and the block comes out finite. In rounds:
-    a close that frees the instance under the audio thread's calls crashes in
-    some of them. */
+    the block and for those calls, and the block comes out finite. A resume
+    made from inside reaches the framework's wrapper when the block ends,
+    and the wrapper asks the host for the process level there: then the
+    close comes while the audio thread is in that resume. In rounds: a close
+    that frees the instance under the audio thread's calls crashes in some
+    of them. */
 void closeDuringLastBlock(Report& report, const std::vector<bool>& fromInside)
 {
     constexpr int kRounds = 20;
-    // A resume made from inside the block reaches the framework's wrapper
-    // when the block ends, and the wrapper asks the host for the process
-    // level there. The host takes this long to answer: time enough for a
-    // close that does not wait for that resume to return meanwhile. A close
-    // that waits returns after the answer, however long it takes.
-    constexpr auto kAnswerTime = std::chrono::milliseconds(50);
+    const bool resumesAfterTheBlock = !fromInside.empty() && fromInside.back();
+    const pid_t closer = ownThreadId();
     Source source;
     for (int round = 0; round < kRounds; ++round)
     {
@@ -609,34 +684,46 @@ void closeDuringLastBlock(Report& report, const std::vector<bool>& fromInside)
         report.step(at + ": open");
         auto plugin = openGained(kRate, 512);
         plugin->setActive(true);
-        std::atomic<bool> inLastBlock {false};
+        std::atomic<bool> blockAsked {false};
+        std::atomic<bool> inLastCall {false};
         std::atomic<bool> closing {false};
         std::atomic<bool> closed {false};
-        std::atomic<bool> askedAfterClose {false};
+        std::atomic<bool> returnedUnderTheResume {false};
         plugin->duringGetTime = [&] {
             for (const bool active : fromInside)
                 plugin->setActive(active);
-            inLastBlock.store(true);
+            blockAsked.store(true);
+            if (resumesAfterTheBlock)
+                return;
+            inLastCall.store(true);
             while (!closing.load())
                 std::this_thread::yield();
         };
+        // In the resume left to the block's end (the host's resume and the
+        // first block asked before), the host answers once the close has
+        // either returned (it did not wait for the resume) or waits for a
+        // lock this thread holds (it waits for the resume, however long the
+        // answer takes).
         plugin->duringGetProcessLevel = [&] {
-            if (!closing.load())
-                return; // the resumes and the first block before the close
-            std::this_thread::sleep_for(kAnswerTime);
+            if (!blockAsked.load())
+                return;
+            inLastCall.store(true);
+            const pid_t self = ownThreadId();
+            while (!closed.load() && !waitsForAMutexOf(closer, self))
+                std::this_thread::yield();
             if (closed.load())
-                askedAfterClose.store(true);
+                returnedUnderTheResume.store(true);
         };
         Block<float> block(source.next<float>(512), Shape::Separate);
         std::thread audio([&] { process(*plugin, block, 512); });
-        while (!inLastBlock.load())
+        while (!inLastCall.load())
             std::this_thread::yield();
-        report.step(at + ": close during the block");
+        report.step(at + (resumesAfterTheBlock ? ": close during the resume after the block" : ": close during the block"));
         closing.store(true);
         plugin->close();
         closed.store(true);
         audio.join();
-        if (askedAfterClose.load())
+        if (returnedUnderTheResume.load())
             report.fail(at + ": the close returned while the plug-in still resumed on the audio thread");
         if (!allFinite(block.outputs[0], 512) || !allFinite(block.outputs[1], 512))
             report.fail(at + ": the last block came out with samples that are not finite");
@@ -840,6 +927,58 @@ void callFromInsideResume(Report& report, FromInside call)
         expectFinite(report, *plugin, source, 512, Shape::Separate);
 }
 
+/** A thread that asks for the editor's size, as a plug-in scanner's worker
+    does, and then ends, or lives on without calling again (`workerEnds`
+    false), until the host's main thread has closed the instance. The
+    framework builds its editor for the answer and takes the asking thread
+    for its message thread: the close has to return all the same. */
+void editorSizeFromAWorker(Report& report, bool workerEnds)
+{
+    auto plugin = openGained(kRate, 512);
+    plugin->setActive(true);
+    Source source;
+    expectFinite(report, *plugin, source, 512, Shape::Separate);
+
+    report.step("a worker asks for the editor's size");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false;
+    bool closed = false;
+    bool sized = false;
+    std::thread worker([&] {
+        int width = 0;
+        int height = 0;
+        const bool got = plugin->editorRect(width, height) && width > 0 && height > 0;
+        std::unique_lock<std::mutex> lock(mutex);
+        sized = got;
+        asked = true;
+        changed.notify_all();
+        if (!workerEnds)
+            changed.wait(lock, [&] { return closed; });
+    });
+    if (workerEnds)
+        worker.join();
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return asked; });
+    }
+    if (!sized)
+        report.fail("the editor gave no size");
+
+    report.step("suspend and close on the main thread");
+    plugin->setActive(false);
+    plugin->close();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        closed = true;
+        changed.notify_all();
+    }
+    if (!workerEnds)
+        worker.join();
+    report.step("unload");
+    plugin.reset();
+}
+
 /** Marks the host thread whose block waits inside while the plug-in closes. */
 thread_local bool holdsItsBlock = false;
 
@@ -901,6 +1040,56 @@ void callsFromAnotherThreadDuringTheClose(Report& report)
         audio.join();
         closer.join();
         caller.join();
+        report.step(at + ": unload");
+        plugin.reset();
+    }
+}
+
+/** A host whose audio thread sends blocks, and whose UI thread idles the
+    editor and reads parameters, until its main thread's close has
+    returned: the calls that began before then find the effect they were
+    given, and return. In rounds, as each close has a moment of its own.
+    Calls after the close (a host's mistake) still find the effect: a block
+    passes its audio through, a parameter reads 0. */
+void callsUntilTheCloseReturns(Report& report)
+{
+    constexpr int kRounds = 10;
+    Source source;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const std::string at = "round " + std::to_string(round);
+        report.step(at + ": open");
+        auto plugin = openGained(kRate, 512);
+        plugin->setActive(true);
+        std::atomic<bool> closeReturned {false};
+        std::atomic<int> started {0};
+        const Audio<float> audio = source.next<float>(512);
+        std::thread audioThread([&] {
+            Block<float> block(audio, Shape::Separate);
+            started.fetch_add(1);
+            while (!closeReturned.load())
+                process(*plugin, block, 512);
+        });
+        std::thread ui([&] {
+            started.fetch_add(1);
+            AEffect& effect = plugin->effect();
+            while (!closeReturned.load())
+            {
+                effect.dispatcher(&effect, effEditIdle, 0, 0, nullptr, 0.0f);
+                effect.getParameter(&effect, 0);
+            }
+        });
+        while (started.load() != 2)
+            std::this_thread::yield();
+        report.step(at + ": close while the others call");
+        plugin->close();
+        closeReturned.store(true);
+        audioThread.join();
+        ui.join();
+        report.step(at + ": calls after the close");
+        expectPassedThrough<float>(report, *plugin, source, 512, Shape::OutputsShared);
+        if (plugin->getParameter(0) != 0.0f)
+            report.fail(at + ": a parameter read after the close is not 0");
         report.step(at + ": unload");
         plugin.reset();
     }
@@ -991,6 +1180,106 @@ void threadsPassingThrough(Report& report, int heldBlocks, bool resumed)
     for (std::thread& thread : holders)
         thread.join();
     plugin->duringGetTime = nullptr;
+}
+
+/** A host's UI thread switches the buses between mono and stereo without
+    pause while its audio thread sends blocks: the layout never changes
+    under a block. In rounds that each start mono from a resume, as a
+    change from mono to stereo under the block crashes the processor until
+    the wrapper has seen a stereo block since the resume. Then, on one
+    thread between blocks, the switch works as it always did: as in a
+    reference instance switched alike. */
+void arrangementWhileProcessing(Report& report)
+{
+    constexpr int kRounds = 20;
+    constexpr int kToggles = 200;
+    auto plugin = openGained(kRate, 512);
+    for (int round = 0; round < kRounds; ++round)
+    {
+        report.step("round " + std::to_string(round));
+        plugin->setActive(false);
+        setChannels(*plugin, 1);
+        plugin->setActive(true);
+        // A mono layout leaves the right output to the host.
+        changesWhileProcessing(report, *plugin, kToggles, false, [&](int n) {
+            if (!setChannels(*plugin, n % 2 == 0 ? 2 : 1))
+                report.fail("change " + std::to_string(n) + ": the layout was refused");
+        }, 1);
+    }
+
+    report.step("between blocks on one thread");
+    plugin->setActive(false);
+    setChannels(*plugin, 2);
+    plugin->setActive(true);
+    auto reference = openGained(kRate, 512);
+    reference->setActive(true);
+    Source source;
+    for (const int channels : {1, 2})
+    {
+        setChannels(*plugin, channels);
+        setChannels(*reference, channels);
+        for (int b = 0; b < 2; ++b)
+            expectWrittenAsReference(report, *plugin, *reference, source, channels);
+    }
+}
+
+/** As many threads as the plug-in runs blocks on send long blocks without
+    pause, and the host's main thread suspends and resumes: each call
+    returns, once the blocks inside the plug-in have ended, and the blocks
+    sent while suspended pass their audio through. */
+void suspendBesideEndlessBlocks(Report& report)
+{
+    constexpr int kCycles = 3;
+    constexpr int kFrames = 8192;
+    auto plugin = openGained(kRate, kFrames);
+    plugin->setActive(true);
+    std::atomic<bool> stop {false};
+    std::atomic<bool> suspended {false};
+    std::atomic<long> wrongWhileSuspended {0};
+    std::vector<std::atomic<long>> blocks(kProcessingThreads);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < blocks.size(); ++t)
+        threads.emplace_back([&, t] {
+            // One block's buffers, sent again and again: the thread spends
+            // its time inside the plug-in, as an audio thread does.
+            Source source;
+            Block<float> block(source.next<float>(kFrames), Shape::Separate);
+            while (!stop.load())
+            {
+                const bool passes = suspended.load();
+                process(*plugin, block, kFrames);
+                if (passes && (firstDifference(block.outputs[0], block.heard[0]) >= 0
+                               || firstDifference(block.outputs[1], block.heard[1]) >= 0))
+                    wrongWhileSuspended.fetch_add(1);
+                blocks[t].fetch_add(1);
+            }
+        });
+    // Each state lasts until every thread has sent a block in it.
+    const auto awaitBlocks = [&blocks] {
+        std::vector<long> seen;
+        for (const auto& count : blocks)
+            seen.push_back(count.load());
+        for (size_t t = 0; t < blocks.size(); ++t)
+            while (blocks[t].load() == seen[t])
+                std::this_thread::yield();
+    };
+    awaitBlocks();
+    for (int cycle = 0; cycle < kCycles; ++cycle)
+    {
+        report.step("cycle " + std::to_string(cycle) + ": suspend");
+        plugin->setActive(false);
+        suspended.store(true);
+        awaitBlocks();
+        report.step("cycle " + std::to_string(cycle) + ": resume");
+        suspended.store(false);
+        plugin->setActive(true);
+        awaitBlocks();
+    }
+    stop.store(true);
+    for (std::thread& thread : threads)
+        thread.join();
+    if (wrongWhileSuspended.load() != 0)
+        report.fail(std::to_string(wrongWhileSuspended.load()) + " blocks sent while suspended did not pass through");
 }
 
 /** What an instance's first resume adds to the heap. */
@@ -1214,6 +1503,7 @@ std::vector<MisuseCase> allCases()
         cases.push_back({std::string("FromInsideResume_") + name,
                          [call = call](Report& r) { callFromInsideResume(r, call); }});
     }
+    cases.push_back({"FromInsideBlock_MonoLayout", [](Report& r) { callFromInsideBlock(r, FromInside::MonoLayout); }});
 
     const std::pair<const char*, std::vector<bool>> lastBlocks[] = {
         {"NothingFromInside", {}}, {"SuspendFromInside", {false}}, {"RestartFromInside", {false, true}}};
@@ -1228,6 +1518,9 @@ std::vector<MisuseCase> allCases()
     cases.push_back({"ThreadEndsInsideACallLeftToItsBlocksEnd_Cancellation",
                      [](Report& r) { threadEndsAfterARestartFromInside(r, true, false); }});
     cases.push_back({"CallsFromAnotherThreadDuringTheClose", [](Report& r) { callsFromAnotherThreadDuringTheClose(r); }});
+    cases.push_back({"CallsFromOtherThreadsUntilTheCloseReturns", [](Report& r) { callsUntilTheCloseReturns(r); }});
+    cases.push_back({"EditorSizeFromAWorker_ThatEnds", [](Report& r) { editorSizeFromAWorker(r, true); }});
+    cases.push_back({"EditorSizeFromAWorker_ThatLivesOn", [](Report& r) { editorSizeFromAWorker(r, false); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_PthreadExit",
                      [](Report& r) { threadEndsAfterARestartFromInside(r, false, true); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_Cancellation",
@@ -1237,6 +1530,8 @@ std::vector<MisuseCase> allCases()
     cases.push_back({"ThreadsPassingThrough_NinthAndTenthBesideEightBlocks",
                      [](Report& r) { threadsPassingThrough(r, kProcessingThreads, true); }});
     cases.push_back({"ThreadsPassingThrough_TwoWhileSuspended", [](Report& r) { threadsPassingThrough(r, 0, false); }});
+    cases.push_back({"SuspendBesideEightThreadsOfEndlessBlocks", [](Report& r) { suspendBesideEndlessBlocks(r); }});
+    cases.push_back({"SpeakerArrangementFromAnotherThreadWhileProcessing", [](Report& r) { arrangementWhileProcessing(r); }});
 
     // The announced size within [512, 8192] is what the plug-in prepares for.
     struct Announcement

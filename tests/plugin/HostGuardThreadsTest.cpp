@@ -1,8 +1,10 @@
 // The guard in front of a stand-in for the framework's wrapper, under hosts
 // that run blocks on several threads: a close from another thread while the
-// audio thread is in its last block, a host thread that ends inside a block,
-// and more threads passing audio through at once than the guard holds. Run
-// under the thread sanitizer, which reports any touch of the guard that a
+// audio thread is in its last block, calls from other threads until a close
+// returns, speaker arrangements changed while blocks run, a host thread that
+// ends inside a block, and more threads passing audio through at once than
+// the guard holds; and the effect the host holds, which is the guard's own.
+// Run under the thread sanitizer, which reports any touch of memory that a
 // close could free under it, and any memory two threads write at once.
 
 #include "KRTHostGuard.h"
@@ -13,9 +15,11 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -32,12 +36,20 @@ enum class Call
 {
     Resume,
     Suspend,
+    Arrangement,
     Close,
 };
 
 std::ostream& operator<< (std::ostream& out, Call call)
 {
-    return out << (call == Call::Resume ? "resume" : call == Call::Suspend ? "suspend" : "close");
+    switch (call)
+    {
+    case Call::Resume: return out << "resume";
+    case Call::Suspend: return out << "suspend";
+    case Call::Arrangement: return out << "arrangement";
+    case Call::Close: return out << "close";
+    }
+    return out;
 }
 
 /** The calls the stand-in saw, in order, kept by the test so that they
@@ -81,33 +93,85 @@ private:
 };
 
 /** Stands in for the framework's wrapper: two inputs, two outputs, blocks
-    that double their input, a call of `duringBlock` with the host's effect
-    at the start of each block (as the wrapper calls the host back while it
-    processes), of `duringCall` inside each resume, suspend and close (as the
-    wrapper asks the host for its process level), and effClose deleting it
-    with its effect. A resume prepares state that blocks read, unguarded, as
-    the wrapper's channel tables are; calls and blocks that meet inside it
-    count as overlaps. */
+    that double their input, and effClose deleting it with its effect. As
+    the wrapper does, it calls the host back with its own effect: for the
+    time at the start of each block, and for the process level inside each
+    resume, suspend, arrangement and close; the host's callback answers with
+    `duringBlock`, given the host's effect, and with `duringCall`. A resume
+    prepares state that blocks read, unguarded, as the wrapper's channel
+    tables are, and an arrangement changes the buses that blocks read; calls
+    and blocks that meet inside it count as overlaps. A resume sets its
+    latency to kResumedLatency, and effOpen its editor flag. */
 class StandInWrapper
 {
 public:
     using DuringBlock = std::function<void (AEffect& host)>;
     using DuringCall = std::function<void (Call call)>;
 
+    static constexpr int kResumedLatency = 64;
+
     /** The guarded effect, as the plug-in's entry point returns it. */
     static AEffect* load (Seen& seen, DuringBlock duringBlock, DuringCall duringCall = {})
     {
-        auto* standIn = new StandInWrapper (seen, std::move (duringBlock), std::move (duringCall));
-        return KRTHostGuard::wrap (&standIn->effect_);
+        Making making { seen, std::move (duringBlock), std::move (duringCall), nullptr };
+        beingMade = &making;
+        AEffect* effect = KRTHostGuard::wrap (&hostCallback, &make);
+        beingMade = nullptr;
+        // The host's record of the effect, where hosts keep theirs; it goes
+        // with the stand-in, after which nothing calls the host back.
+        if (effect != nullptr)
+            effect->resvd1 = reinterpret_cast<VstIntPtr> (&making.made->host_);
+        return effect;
     }
 
 private:
-    StandInWrapper (Seen& seen, DuringBlock duringBlock, DuringCall duringCall)
-        : seen_ (seen), duringBlock_ (std::move (duringBlock)), duringCall_ (std::move (duringCall))
+    /** What the host's callback answers with. */
+    struct Host
+    {
+        DuringBlock duringBlock;
+        DuringCall duringCall;
+    };
+
+    struct Making
+    {
+        Seen& seen;
+        DuringBlock duringBlock;
+        DuringCall duringCall;
+        StandInWrapper* made;
+    };
+    static inline thread_local Making* beingMade = nullptr;
+
+    static AEffect* make (audioMasterCallback hostCallback)
+    {
+        Making& making = *beingMade;
+        Host host { std::move (making.duringBlock), std::move (making.duringCall) };
+        making.made = new StandInWrapper (making.seen, std::move (host), hostCallback);
+        return &making.made->effect_;
+    }
+
+    /** The host's side: answers through the record it keeps in its effect. */
+    static VstIntPtr hostCallback (AEffect* effect, int opcode, int, VstIntPtr value, void*, float)
+    {
+        if (opcode == audioMasterVersion)
+            return 2400;
+        const auto* host = effect != nullptr ? reinterpret_cast<const Host*> (effect->resvd1) : nullptr;
+        if (host == nullptr)
+            return 0;
+        if (opcode == audioMasterGetTime && host->duringBlock)
+            host->duringBlock (*effect);
+        else if (opcode == audioMasterGetCurrentProcessLevel && host->duringCall)
+            host->duringCall (static_cast<Call> (value));
+        return 0;
+    }
+
+    StandInWrapper (Seen& seen, Host host, audioMasterCallback hostCallback)
+        : seen_ (seen), host_ (std::move (host)), hostCallback_ (hostCallback)
     {
         effect_.magic = kEffectMagic;
         effect_.object = this;
         effect_.dispatcher = &dispatch;
+        effect_.setParameter = [] (AEffect*, int, float) {};
+        effect_.getParameter = [] (AEffect*, int) { return 0.5f; };
         effect_.processReplacing = &process;
         effect_.numInputs = kChannels;
         effect_.numOutputs = kChannels;
@@ -118,25 +182,34 @@ private:
     static VstIntPtr dispatch (AEffect* effect, int opcode, int, VstIntPtr value, void*, float)
     {
         StandInWrapper& self = of (effect);
-        if (opcode != effMainsChanged && opcode != effClose)
+        if (opcode == effOpen)
+            self.effect_.flags |= effFlagsHasEditor;
+        if (opcode != effMainsChanged && opcode != effSetSpeakerArrangement && opcode != effClose)
             return 0;
         Seen& seen = self.seen_;
-        const Call call = opcode == effClose ? Call::Close : value != 0 ? Call::Resume : Call::Suspend;
+        const Call call = opcode == effClose                   ? Call::Close
+                          : opcode == effSetSpeakerArrangement ? Call::Arrangement
+                          : value != 0                         ? Call::Resume
+                                                               : Call::Suspend;
         {
             const Inside inside (seen.callsInside);
             if (inside.others != 0 || seen.blocksInside.load() != 0)
                 seen.overlap();
             seen.add (call);
-            if (call != Call::Close)
+            if (call == Call::Arrangement)
+                self.buses_ = reinterpret_cast<const VstSpeakerArrangement*> (value)->numChannels;
+            else if (call != Call::Close)
                 self.prepared_.assign (call == Call::Resume ? 4u : 0u, 1.0f);
-            if (self.duringCall_)
-                self.duringCall_ (call);
+            if (call == Call::Resume)
+                self.effect_.initialDelay = kResumedLatency;
+            self.hostCallback_ (&self.effect_, audioMasterGetCurrentProcessLevel, 0, static_cast<VstIntPtr> (call),
+                                nullptr, 0.0f);
             if (seen.blocksInside.load() != 0)
                 seen.overlap();
         }
         if (call == Call::Close)
             delete &self;
-        return 0;
+        return call == Call::Arrangement ? 1 : 0;
     }
 
     static void process (AEffect* effect, float** inputs, float** outputs, int frames)
@@ -144,10 +217,9 @@ private:
         StandInWrapper& self = of (effect);
         Seen& seen = self.seen_;
         const Inside inside (seen.blocksInside);
-        if (seen.callsInside.load() != 0 || self.prepared_.empty())
+        if (seen.callsInside.load() != 0 || self.prepared_.empty() || self.buses_ == 0)
             seen.overlap();
-        if (self.duringBlock_)
-            self.duringBlock_ (self.effect_);
+        self.hostCallback_ (&self.effect_, audioMasterGetTime, 0, 0, nullptr, 0.0f);
         for (int c = 0; c < kChannels; ++c)
             for (int i = 0; i < frames; ++i)
                 outputs[c][i] = 2.0f * inputs[c][i];
@@ -165,9 +237,10 @@ private:
 
     AEffect effect_ {};
     Seen& seen_;
-    DuringBlock duringBlock_;
-    DuringCall duringCall_;
+    Host host_;
+    audioMasterCallback hostCallback_;
     std::vector<float> prepared_; ///< what a resume prepares for blocks
+    int buses_ = kChannels;       ///< the channels an arrangement set
 };
 
 /** A count that threads wait for: the test's own synchronisation, kept
@@ -197,6 +270,18 @@ private:
 void setActive (AEffect* effect, bool active)
 {
     effect->dispatcher (effect, effMainsChanged, 0, active ? 1 : 0, nullptr, 0.0f);
+}
+
+/** Sets both buses to `channels` channels, at most kChannels. */
+void setArrangement (AEffect* effect, int channels)
+{
+    constexpr size_t kBytes = offsetof (VstSpeakerArrangement, speakers) + kChannels * sizeof (VstSpeakerProperties);
+    alignas (VstSpeakerArrangement) std::array<char, kBytes> bytes {};
+    auto* arrangement = reinterpret_cast<VstSpeakerArrangement*> (bytes.data());
+    arrangement->type = channels == 1 ? kSpeakerArrMono : kSpeakerArrStereo;
+    arrangement->numChannels = channels;
+    effect->dispatcher (effect, effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (arrangement), arrangement,
+                        0.0f);
 }
 
 void close (AEffect* effect)
@@ -618,6 +703,41 @@ TEST (HostGuardCalls, StormsOfSuspendsAndResumesMeetTheWrapperOneAtATime)
     EXPECT_EQ (seen.overlaps(), 0);
 }
 
+// A host's UI thread changes the speaker arrangement while its audio thread
+// sends blocks: the wrapper meets each change with no block inside, as it
+// meets a resume, and blocks go on as they went between the changes.
+TEST (HostGuardCalls, ArrangementsFromAnotherThreadMeetNoBlock)
+{
+    constexpr int kChanges = 200;
+    Seen seen;
+    AEffect* effect = StandInWrapper::load (seen, {});
+    ASSERT_NE (effect, nullptr);
+    setActive (effect, true);
+    std::atomic<bool> sending { true };
+    std::atomic<long> blocks { 0 };
+    std::thread sender ([&] {
+        const Audio audio (64, 1);
+        while (sending.load())
+        {
+            processSeparately (effect, audio);
+            blocks.fetch_add (1);
+        }
+    });
+    for (int n = 0; n < kChanges; ++n)
+        setArrangement (effect, n % 2 == 0 ? 1 : 2);
+    const long sent = blocks.load();
+    while (blocks.load() < sent + 2)
+        std::this_thread::yield();
+    sending.store (false);
+    sender.join();
+    // Blocks go in again once the changes are over.
+    const Audio audio (64, 2);
+    EXPECT_EQ (processSeparately (effect, audio).channels, doubled (audio).channels);
+    close (effect);
+    EXPECT_EQ (seen.total(), kChanges + 2);
+    EXPECT_EQ (seen.overlaps(), 0);
+}
+
 // A block restarts the effect from inside while another thread closes it and
 // a third keeps processing until the wrapper is closing: once the close has
 // begun, the calls left to the block's end are dropped, so none lets blocks
@@ -750,6 +870,92 @@ TEST (HostGuardCalls, AThreadEndingInsideACallLeftToItsBlocksEnd)
 }
 
 // ---------------------------------------------------------------------------
+// The effect the host holds is the guard's own: the wrapper's calls of the
+// host come with it, it shows what the wrapper changes in its own, and it
+// stays after the close.
+
+// The host's effect is the one the wrapper's callbacks bring; it shows the
+// wrapper's editor flag once the wrapper has opened, and its latency once it
+// has resumed.
+TEST (HostGuardEffect, IsTheHostsOwnAndShowsWhatTheWrapperChanges)
+{
+    Seen seen;
+    AEffect* brought = nullptr;
+    AEffect* effect = StandInWrapper::load (seen, [&] (AEffect& host) { brought = &host; });
+    ASSERT_NE (effect, nullptr);
+    EXPECT_EQ (effect->magic, kEffectMagic);
+    EXPECT_EQ (effect->numInputs, kChannels);
+    EXPECT_EQ (effect->numOutputs, kChannels);
+    EXPECT_EQ (effect->flags & effFlagsHasEditor, 0);
+    effect->dispatcher (effect, effOpen, 0, 0, nullptr, 0.0f);
+    EXPECT_NE (effect->flags & effFlagsHasEditor, 0);
+    EXPECT_EQ (effect->initialDelay, 0);
+    setActive (effect, true);
+    EXPECT_EQ (effect->initialDelay, StandInWrapper::kResumedLatency);
+    processSeparately (effect, Audio (64, 1));
+    EXPECT_EQ (brought, effect);
+    close (effect);
+}
+
+// A host that calls after its close has returned (its mistake) still finds
+// the effect it holds: its dispatcher answers 0, parameters read 0, blocks
+// pass their audio through.
+TEST (HostGuardEffect, AnswersCallsAfterTheClose)
+{
+    Seen seen;
+    AEffect* effect = StandInWrapper::load (seen, {});
+    ASSERT_NE (effect, nullptr);
+    setActive (effect, true);
+    close (effect);
+    EXPECT_EQ (effect->dispatcher (effect, effGetVendorVersion, 0, 0, nullptr, 0.0f), 0);
+    EXPECT_EQ (effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f), 0);
+    effect->setParameter (effect, 0, 0.5f);
+    EXPECT_EQ (effect->getParameter (effect, 0), 0.0f);
+    const Audio audio (64, 1);
+    EXPECT_EQ (processSeparately (effect, audio).channels, audio.channels);
+    EXPECT_EQ (seen.calls(), (std::vector<Call> { Call::Resume, Call::Close }));
+}
+
+// A host's audio thread sends blocks, and its UI thread idles the effect and
+// reads a parameter, until its main thread's close has returned: the calls
+// that began before find valid memory (the sanitizer reports any read of
+// the freed wrapper's or guard's), and the wrapper meets none of them once
+// it closes.
+TEST (HostGuardEffect, CallsUntilTheCloseReturnsFindValidMemory)
+{
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        Seen seen;
+        AEffect* effect = StandInWrapper::load (seen, {});
+        ASSERT_NE (effect, nullptr);
+        setActive (effect, true);
+        std::atomic<bool> closeReturned { false };
+        Count started;
+        std::thread audio ([&] {
+            const Audio in (64, 1);
+            started.add();
+            while (! closeReturned.load())
+                processSeparately (effect, in);
+        });
+        std::thread ui ([&] {
+            started.add();
+            while (! closeReturned.load())
+            {
+                effect->dispatcher (effect, effEditIdle, 0, 0, nullptr, 0.0f);
+                effect->getParameter (effect, 0);
+            }
+        });
+        started.waitFor (2);
+        close (effect);
+        closeReturned.store (true);
+        audio.join();
+        ui.join();
+        EXPECT_EQ (seen.overlaps(), 0) << "round " << round;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Calls a host makes while another of its calls is under way: from inside
 // the wrapper's own call on the same thread, and from another thread while
 // the effect closes.
@@ -788,6 +994,8 @@ TEST_P (CallsFromInsideAResume, ReachTheWrapperAfterIt)
         for (const Call made : c.fromInside)
             if (made == Call::Close)
                 close (effect);
+            else if (made == Call::Arrangement)
+                setArrangement (effect, 1);
             else
                 setActive (effect, made == Call::Resume);
     });
@@ -796,7 +1004,10 @@ TEST_P (CallsFromInsideAResume, ReachTheWrapperAfterIt)
     if (! c.closed)
     {
         const Audio audio (64, 1);
-        const bool resumed = c.seen.back() == Call::Resume;
+        // Resumed when the last resume or suspend the wrapper saw was a resume.
+        const auto last = std::find_if (c.seen.rbegin(), c.seen.rend(),
+                                        [] (Call call) { return call == Call::Resume || call == Call::Suspend; });
+        const bool resumed = *last == Call::Resume;
         EXPECT_EQ (processSeparately (effect, audio).channels, (resumed ? doubled (audio) : audio).channels);
         close (effect);
     }
@@ -813,7 +1024,12 @@ INSTANTIATE_TEST_SUITE_P (
         InsideResume { "Suspend", { Call::Suspend }, { Call::Resume, Call::Suspend }, false },
         InsideResume { "Restart", { Call::Suspend, Call::Resume }, { Call::Resume, Call::Suspend, Call::Resume }, false },
         InsideResume { "Close", { Call::Close }, { Call::Resume, Call::Close }, true },
-        InsideResume { "SuspendThenClose", { Call::Suspend, Call::Close }, { Call::Resume, Call::Suspend, Call::Close }, true }),
+        InsideResume { "SuspendThenClose", { Call::Suspend, Call::Close }, { Call::Resume, Call::Suspend, Call::Close }, true },
+        InsideResume { "Arrangement", { Call::Arrangement }, { Call::Resume, Call::Arrangement }, false },
+        InsideResume { "RestartAroundAnArrangement",
+                       { Call::Suspend, Call::Arrangement, Call::Resume },
+                       { Call::Resume, Call::Suspend, Call::Arrangement, Call::Resume },
+                       false }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 /** When another thread calls while the effect closes. */
