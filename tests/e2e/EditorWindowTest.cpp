@@ -381,6 +381,9 @@ struct FramesCase
     /** Each round goes to a size and back at once: the window may present
         no frame at the size between, and ends at the last. */
     bool thereAndBackAtOnce = false;
+    /** Percent of a picture's pixels that may differ from the known-good
+        one: noise moves the meters and the history while a run lasts. */
+    double differing = 2.0;
 
     friend void PrintTo(const FramesCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -447,12 +450,14 @@ int heightAboveBlackRows(const PngImage& picture)
 // What is wrong with a picture the window presented or the screen showed
 // that is not of one colour ("" when nothing). It holds no black pixel
 // (neither theme draws pure black: black is what X leaves where nothing was
-// drawn), and but for 2 % of its pixels it is a whole known-good picture:
-// one of its size, or, the window grown around the picture it kept (the
-// pane opened), one of its height (the height follows the scale alone, the
-// width the pane too) and a smaller width at its left with the theme's
-// `background` beside it. A part of a larger picture is none of these.
-std::string wrongIn(const PngImage& picture, uint32_t background, const std::map<std::pair<int, int>, PngImage>& goodPictures)
+// drawn), and but for `allowed` % of its pixels (2 % in silence) it is a
+// whole known-good picture: one of its size, or, the window grown around
+// the picture it kept (the pane opened), one of its height (the height
+// follows the scale alone, the width the pane too) and a smaller width at
+// its left with the theme's `background` beside it. A part of a larger
+// picture is none of these.
+std::string wrongIn(const PngImage& picture, uint32_t background, const std::vector<const PngImage*>& goodPictures,
+                    double allowed)
 {
     size_t black = 0;
     for (int y = 0; y < picture.height; ++y)
@@ -462,8 +467,9 @@ std::string wrongIn(const PngImage& picture, uint32_t background, const std::map
         return std::to_string(black) + " black pixels";
     const size_t pixels = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
     size_t nearest = pixels;
-    for (const auto& [size, good] : goodPictures)
+    for (const PngImage* known : goodPictures)
     {
+        const PngImage& good = *known;
         if (good.height != picture.height || good.width > picture.width)
             continue;
         size_t differing = 0;
@@ -473,7 +479,7 @@ std::string wrongIn(const PngImage& picture, uint32_t background, const std::map
         nearest = std::min(nearest, differing);
     }
     const double percent = 100.0 * static_cast<double>(nearest) / static_cast<double>(pixels);
-    if (percent <= 2.0)
+    if (percent <= allowed)
         return "";
     std::ostringstream what;
     what << std::fixed << std::setprecision(1) << percent << " % off the nearest whole known-good picture of its height";
@@ -484,7 +490,7 @@ std::string wrongIn(const PngImage& picture, uint32_t background, const std::map
 // No frame shows a wrong layout, and neither does the screen. From the
 // window's very first frame, each one it presents (the host takes every
 // buffer its GL context swaps) is either the theme's background alone or,
-// but for 2 % of its pixels, a whole known-good picture of its size: the
+// but for a few of its pixels, a whole known-good picture of its size: the
 // last frame of the window's first stay at that size, when the run had
 // waited there for the state it shows (each run settles at every size it
 // takes before it goes back and forth). So is every picture the host takes
@@ -514,9 +520,10 @@ std::string wrongIn(const PngImage& picture, uint32_t background, const std::map
 // the background alone (as when the X server cleared the resized window)
 // and no black beside it. A fault that shows in some runs only is tried in
 // several rounds. Each run lasts until the window shows its last size's
-// pane or history; silence plays but where noise is named (it moves the
-// meters by under 1 % of the pixels in a run this short), so the pictures
-// of a size hold still.
+// pane or history; silence plays, so the pictures of a size hold still,
+// but where noise is named: it moves the meters and the history by a few
+// percent of the pixels in a run this long, far less than a part of a
+// picture or one of another scale differs.
 TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
 {
     const FramesCase& c = GetParam();
@@ -541,8 +548,9 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
     }
 
     // The known-good pictures: of each size, the last frame of the first
-    // stay there.
-    std::map<std::pair<int, int>, PngImage> goodPictures;
+    // stay there, and the last frame presented at that size that was found
+    // whole (with noise playing, the nearest in time).
+    std::map<std::pair<int, int>, PngImage> goodPictures, lastWhole;
     {
         std::map<std::pair<int, int>, std::string> good;
         std::set<std::pair<int, int>> left;
@@ -616,7 +624,13 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
         {
             if (! load(files[i]))
                 return;
-            what = wrongIn(picture, c.background, goodPictures);
+            std::vector<const PngImage*> known;
+            for (const auto* pictures : { &goodPictures, &lastWhole })
+                for (const auto& [size, good] : *pictures)
+                    known.push_back(&good);
+            what = wrongIn(picture, c.background, known, c.differing);
+            if (what.empty() && ! frame.screen)
+                lastWhole[{ frame.width, frame.height }] = picture;
         }
         if (! what.empty())
             (frame.screen ? wrongScreens : wrong) << " " << frame.number << " (" << frame.width << "x" << frame.height << ": " << what << ")";
@@ -694,7 +708,8 @@ std::vector<FramesCase> downAndBackCases()
                                   dark ? "{\"DarkMode\": 1}" : "{\"DarkMode\": 0}", "{}",
                                   std::string(noise ? "--signal noise " : "") + "--seconds 0.3" + untilPixel(40, 200, panel)
                                       + " --scale-at 2@0" + atTwo + downAndBack(gap, atTwo),
-                                  dark ? kDarkWash : kWash, sizesOfRounds({ 600, 372 }, { 1200, 744 }, kRounds + 1), false, true });
+                                  dark ? kDarkWash : kWash, sizesOfRounds({ 600, 372 }, { 1200, 744 }, kRounds + 1), false, true,
+                                  noise ? 8.0 : 2.0 });
             }
     return cases;
 }
