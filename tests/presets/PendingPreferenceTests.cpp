@@ -237,6 +237,38 @@ TEST (PendingPreferences, NothingIsKeptBesideAnEntryThatIsNotAFile)
     }
 }
 
+// Whatever stands where the preference file's lock goes and is not a
+// regular file (a folder, any link, which is never followed): the log names
+// that entry, says it is not a regular file and must be removed, and the
+// change waits beside the file, where a new host reads it.
+TEST (PendingPreferences, WhateverStandsWhereTheLockGoesIsNamedInTheLog)
+{
+    for (const auto& entry : oddEntries())
+    {
+        if (entry.name == std::string ("a pipe"))
+            continue;
+        SCOPED_TRACE (entry.name);
+        TempHome home;
+        const auto file = home.preferenceFile ("com.tallowmere");
+        writeFile (file, R"({"DarkMode": 0})");
+        const auto lock = tlm::os::SafeFileWriter (file, 1).lockPath();
+        entry.make (lock, home.root);
+        const auto before = entryAt (lock);
+        const auto log = home.root + "/log";
+        ASSERT_TRUE (runLogged (log, [] {
+            TLMPrefs store ("");
+            store["DarkMode"] = 1;
+        }));
+        const auto printed = readFile (log);
+        EXPECT_NE (printed.find (lock + " is not a regular file"), std::string::npos) << printed;
+        EXPECT_NE (printed.find ("removed"), std::string::npos) << printed;
+        EXPECT_EQ (entryAt (lock), before);
+        EXPECT_EQ (readFile (file), R"({"DarkMode": 0})");
+        EXPECT_EQ (pendingFilesOf (file).size(), 1u);
+        EXPECT_EQ (readInChild ("DarkMode"), 1);
+    }
+}
+
 // Another program's leftovers beside the file: a pending file larger than
 // any change, or one that does not parse, is never applied, and the writers
 // remove them however many lie before the real ones; a reader takes only the
