@@ -107,14 +107,15 @@ std::optional<PreferenceChanges> parseChanges (const std::string& text, std::siz
         const auto made = parsed.find ("made");
         if (set == parsed.end() || ! set->is_object() || removed == parsed.end() || ! removed->is_array())
             return std::nullopt;
-        // A change without its own time counts as made when the file was
-        // written. One with its own may be later than that: a change made
-        // after reading one from a clock ahead is stamped later still.
+        // A change counts as made no later than its file was written (our
+        // writers name a file after the latest change it holds): a time
+        // claimed beyond that never wins.
         const auto timeOf = [&] (const std::string& key) {
             if (made == parsed.end() || ! made->is_object())
                 return stamp;
             const auto time = made->find (key);
-            return time != made->end() && time->is_number_unsigned() ? time->get<std::uint64_t>() : stamp;
+            return time != made->end() && time->is_number_unsigned() ? std::min (time->get<std::uint64_t>(), stamp)
+                                                                      : stamp;
         };
         PreferenceChanges changes;
         for (const auto& key : *removed)
@@ -128,6 +129,21 @@ std::optional<PreferenceChanges> parseChanges (const std::string& text, std::siz
     {
         return std::nullopt;
     }
+}
+
+// The stamp of a new pending file's name: the clock, but no earlier than
+// `atLeast`, and later than every stamp the process gave before, so that no
+// two of its files ever take one name.
+std::uint64_t pendingStamp (std::uint64_t atLeast)
+{
+    static std::atomic<std::uint64_t> last { 0 };
+    const auto clock = changeTime();
+    auto previous = last.load();
+    std::uint64_t stamp = 0;
+    do
+        stamp = std::max ({ clock, atLeast, previous + (previous < UINT64_MAX ? 1 : 0) });
+    while (! last.compare_exchange_weak (previous, stamp));
+    return stamp;
 }
 
 std::string changesText (const PreferenceChanges& changes)
@@ -199,15 +215,28 @@ ChangeTimes readChangeTimes (const std::string& file, const std::optional<std::s
         return times;
     try
     {
-        // {"file": <tie of the text they describe>, "times": {key: time...}}
+        // {"file": <tie of the text they describe>, "times": {key: time...}},
+        // or the earlier form {key: time...}, whose times are all numbers.
         const auto parsed = parseUntrustedJson (text.text, PendingPreferences::maxTimesBytes, 2);
         if (! parsed.is_object())
             return times;
         const auto kept = parsed.find ("times");
-        if (kept != parsed.end() && kept->is_object())
-            for (const auto& [key, time] : kept->items())
-                if (time.is_number_unsigned())
+        if (kept == parsed.end() || ! kept->is_object())
+        {
+            // The earlier form describes whatever file is there, as it did;
+            // a time later than now (a clock set back since) says nothing
+            // of what is newer.
+            const auto now = clockNow();
+            for (const auto& [key, time] : parsed.items())
+                if (time.is_number_unsigned() && time.get<std::uint64_t>() <= now)
                     times[key] = time.get<std::uint64_t>();
+            if (anyText != nullptr)
+                *anyText = times;
+            return times;
+        }
+        for (const auto& [key, time] : kept->items())
+            if (time.is_number_unsigned())
+                times[key] = time.get<std::uint64_t>();
         if (anyText != nullptr)
             *anyText = times;
         const auto described = parsed.find ("file");
@@ -310,8 +339,14 @@ std::string PendingPreferences::write (const std::string& file, const Preference
                 + std::to_string (maxBytes) + " bytes that can be read back";
         return {};
     }
+    // Named no earlier than the latest change it holds, which may lie ahead
+    // of the clock (one made after reading a time from a clock ahead): a
+    // reader counts no change as made after its file was written.
+    std::uint64_t latest = 0;
+    for (const auto& [key, change] : changes)
+        latest = std::max (latest, change.made);
     char name[64];
-    std::snprintf (name, sizeof (name), ".pending-%020llu-%ld", (unsigned long long) changeTime(), (long) ::getpid());
+    std::snprintf (name, sizeof (name), ".pending-%020llu-%ld", (unsigned long long) pendingStamp (latest), (long) ::getpid());
     const auto target = file + name;
     if (! SafeFileWriter (file, maxBytes).writeBeside (target, text, error))
         return {};

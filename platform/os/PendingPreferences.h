@@ -60,10 +60,12 @@ using ChangeTimes = std::map<std::string, std::uint64_t>;
  * killed after putting its times in place but before its file leaves times
  * of a file never written, which must not make the changes waiting beside
  * the file look older than what it holds. Times of another text (a writer
- * killed between its two renames, or one between them now, or times kept
- * before they named their text) count as none, as do times that cannot be
- * read, and there are none for `fileText` std::nullopt (no file, or one that
- * cannot be read): then every change is newer. `anyText`, when given,
+ * killed between its two renames, or one between them now) count as none,
+ * as do times that cannot be read, and there are none for `fileText`
+ * std::nullopt (no file, or one that cannot be read): then every change is
+ * newer. Times kept in the earlier form, which names no text ({key: time}),
+ * count for whatever file is there, as they always did, except those later
+ * than now (a clock set back since), which count as none. `anyText`, when given,
  * receives the times kept whatever text they describe: each is the time of
  * a change made before it was read, which a reader's next change of the
  * preference is stamped after.
@@ -100,11 +102,12 @@ void recordTimes (ChangeTimes& times, const PreferenceChanges& changes);
  * plug-in makes (maxBytes) or that does not parse is never applied, and the
  * writer removes it; one reading takes at most maxFiles of them, so another
  * program's leftovers can never hold a reader or writer up; entries that
- * are not regular files are not counted. A change without a time of its
- * own counts as made when its file was written (the time in its name). A
- * time counts as it is, whatever the reader's clock says: one that lies in a
- * reader's future is still the time its change was made, and a change made
- * after reading it is stamped later (changeTime).
+ * are not regular files are not counted. A change counts as made when it
+ * says, but no later than its file was written (the time in its name), so
+ * a file names the time of the latest change it holds when that is later
+ * than the clock. A time counts as it is, whatever the reader's clock says:
+ * one that lies in a reader's future is still the time its change was
+ * made, and a change made after reading it is stamped later (changeTime).
  *
  * Any thread; blocks on disk; allocates. Never throws except std::bad_alloc.
  */
@@ -126,7 +129,7 @@ struct PendingPreferences
     };
 
     std::string path;        ///< the pending file
-    std::uint64_t stamp = 0; ///< when it was written (orders the files)
+    std::uint64_t stamp = 0; ///< the time in its name, which orders the files
     PreferenceChanges changes;
 
     /** The pending files of the domain file `file` that read and parse, at

@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <vector>
@@ -335,7 +336,14 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
             if (! all.empty())
                 keptIn = PendingPreferences::write (file, all, keepError);
             if (all.empty() || ! keptIn.empty())
-                PendingPreferences::remove (beside);
+            {
+                // At the end of the 64-bit clock a name can come again: the
+                // fold may have replaced one of the files it came from.
+                auto folded = beside;
+                folded.erase (std::remove_if (folded.begin(), folded.end(), [&] (const auto& entry) { return entry.path == keptIn; }),
+                              folded.end());
+                PendingPreferences::remove (folded);
+            }
             return SafeFileWriter::Edit {};
         }
         edit.beforeReplacing = [keepTimes, text = edit.text] { keepTimes (text); };

@@ -13,11 +13,13 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 
 using namespace PresetTest;
@@ -34,15 +36,24 @@ void writeLargeDomain (const std::string& file)
 
 constexpr std::int64_t kHour = 3600ll * 1000000000ll;
 
+// How much time the test has let pass, shared by the processes it forks,
+// which read it at once (an anonymous page that fork does not copy).
+std::atomic<std::int64_t>& timePassed()
+{
+    static auto* const passed = new (::mmap (nullptr, sizeof (std::atomic<std::int64_t>), PROT_READ | PROT_WRITE,
+                                             MAP_SHARED | MAP_ANONYMOUS, -1, 0)) std::atomic<std::int64_t> (0);
+    return *passed;
+}
+
 // The clock of a process of these tests, wrong by `clockError`: a fixed
-// start that moves on a microsecond at each reading, as a clock moves
-// between a reading and a change.
-std::int64_t clockError = 0;
+// start plus the time the test let pass, moving on a microsecond at each
+// reading, as a clock moves between a reading and a change.
+std::atomic<std::int64_t> clockError { 0 };
 std::atomic<std::uint64_t> clockTicks { 0 };
 
 std::uint64_t testClock()
 {
-    return (std::uint64_t) (1750000000ll * 1000000000ll + clockError) + 1000 * ++clockTicks;
+    return (std::uint64_t) (1750000000ll * 1000000000ll + clockError + timePassed()) + 1000 * ++clockTicks;
 }
 
 // Makes this process's clock the test clock, wrong by `error`.
@@ -409,9 +420,12 @@ TEST (PendingPreferences, TimesFromTheFutureNeverWinForEver)
 }
 
 // The change times kept beside the file count only for the text they name:
-// times of another text (a writer killed before its file took it), or kept
-// before they named their text, count as none, and a change waiting beside
-// the file applies over it however old it is.
+// times of another text (a writer killed before its file took it) count as
+// none, and a change waiting beside the file applies over it however old it
+// is. Times kept in the earlier form, without their text, count for the
+// file there as they did, unless they lie in the future. A waiting change
+// counts as made no later than its file was written (the time in its name),
+// whatever time it claims.
 TEST (PendingPreferences, ChangeTimesCountOnlyForTheTextTheyDescribe)
 {
     constexpr std::uint64_t second = 1000000000ull, made = 1500000000ull * second;
@@ -423,18 +437,28 @@ TEST (PendingPreferences, ChangeTimesCountOnlyForTheTextTheyDescribe)
         const char* name;
         std::function<void (const std::string& file)> keepTimes;
         int read;
+        std::optional<std::uint64_t> claimed = std::nullopt; // the waiting change's own time
     };
     const auto keep = [=] (const std::string& file, const std::string& text) {
         std::string error;
         if (! tlm::os::writeChangeTimes (file, text, { { "DarkMode", made } }, error))
             throw std::runtime_error (error);
     };
+    const auto keepEarlierForm = [=] (const std::string& file, std::uint64_t time) {
+        writeFile (timesPath (file), nlohmann::json ({ { "DarkMode", time } }).dump());
+    };
+    const auto future = (std::uint64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count()
+                        + 24 * (std::uint64_t) kHour;
     const Case cases[] = {
         { "times of the file", [&] (const std::string& file) { keep (file, readFile (file)); }, 0 },
         { "times of another text", [&] (const std::string& file) { keep (file, R"({"DarkMode": 2})"); }, 1 },
         { "times of a text one byte longer", [&] (const std::string& file) { keep (file, readFile (file) + " "); }, 1 },
-        { "times without their text",
-          [&] (const std::string& file) { writeFile (timesPath (file), nlohmann::json ({ { "DarkMode", made } }).dump()); }, 1 },
+        { "times in the earlier form", [&] (const std::string& file) { keepEarlierForm (file, made); }, 0 },
+        { "times in the earlier form, from the future", [&] (const std::string& file) { keepEarlierForm (file, future); }, 1 },
+        { "times of the file, and a waiting change claiming a later time than its file's",
+          [&] (const std::string& file) { keep (file, readFile (file)); }, 0, made + 24 * (std::uint64_t) kHour },
     };
     for (const auto& c : cases)
     {
@@ -444,7 +468,10 @@ TEST (PendingPreferences, ChangeTimesCountOnlyForTheTextTheyDescribe)
         writeFile (file, R"({"DarkMode": 0})");
         char name[64];
         std::snprintf (name, sizeof (name), ".pending-%020llu-1", (unsigned long long) (made - second));
-        writeFile (file + name, nlohmann::json ({ { "set", { { "DarkMode", 1 } } }, { "remove", nlohmann::json::array() } }).dump());
+        auto waiting = nlohmann::json ({ { "set", { { "DarkMode", 1 } } }, { "remove", nlohmann::json::array() } });
+        if (c.claimed)
+            waiting["made"] = { { "DarkMode", *c.claimed } };
+        writeFile (file + name, waiting.dump());
         c.keepTimes (file);
         EXPECT_EQ (readInChild ("DarkMode"), c.read);
         ASSERT_TRUE (setAtOnce ({ { "Tooltips", 0 } }));
@@ -459,14 +486,14 @@ TEST (PendingPreferences, ChangeTimesCountOnlyForTheTextTheyDescribe)
 // says; every new host reads it, whatever its clock. The first change waits
 // beside the file (another process holds the lock, or the file is over the
 // readers' limit) or is in it; the second is made by a process whose clock
-// is behind the first's.
+// is behind the first's, or jumps back between its reading and its change.
 TEST (PendingPreferences, AChangeMadeAfterSeeingAnotherWinsWhateverTheClocks)
 {
     struct Case
     {
         const char* name;
         bool large, lockHeld;
-        std::int64_t firstClock, secondClock;
+        std::int64_t firstClock, secondClock, jumpBeforeChange = 0;
     };
     const Case cases[] = {
         { "beside the file, from a clock an hour ahead", false, true, kHour, 0 },
@@ -474,6 +501,9 @@ TEST (PendingPreferences, AChangeMadeAfterSeeingAnotherWinsWhateverTheClocks)
         { "beside a large file, from a clock an hour ahead", true, false, kHour, 0 },
         { "in the file, from a clock an hour ahead", false, false, kHour, 0 },
         { "beside the file, then a clock an hour behind", false, true, 0, -kHour },
+        { "in the file, then the reader's clock jumps back an hour", false, false, 0, 0, -kHour },
+        { "in the file from a clock an hour ahead, then the reader's clock jumps back", false, false, kHour, 0, -2 * kHour },
+        { "beside a large file from a clock an hour ahead, then the reader's clock jumps back", true, false, kHour, 0, -kHour },
     };
     for (const auto& c : cases)
     {
@@ -506,6 +536,7 @@ TEST (PendingPreferences, AChangeMadeAfterSeeingAnotherWinsWhateverTheClocks)
             TLMPrefs store ("");
             if ((int) store["DarkMode"] != 1)
                 return "the second process does not read the first change";
+            clockError += c.jumpBeforeChange;
             store["DarkMode"] = 2;
             if (! tlm::os::preferences::synchronise ("com.tallowmere"))
                 return "the change is not reported written";
