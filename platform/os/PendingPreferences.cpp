@@ -60,6 +60,11 @@ std::optional<std::uint64_t> stampOf (const std::string& name, const std::string
     return stamp;
 }
 
+std::uint64_t addSaturating (std::uint64_t a, std::uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
 std::atomic<ChangeClock> clockInUse { nullptr };
 
 // The clock now, in nanoseconds since 1970: the system clock unless a test
@@ -141,7 +146,7 @@ std::uint64_t pendingStamp (std::uint64_t atLeast)
     auto previous = last.load();
     std::uint64_t stamp = 0;
     do
-        stamp = std::max ({ clock, atLeast, previous + (previous < UINT64_MAX ? 1 : 0) });
+        stamp = std::max ({ clock, atLeast, addSaturating (previous, 1) });
     while (! last.compare_exchange_weak (previous, stamp));
     return stamp;
 }
@@ -165,7 +170,7 @@ std::string changesText (const PreferenceChanges& changes)
 }
 } // namespace
 
-std::uint64_t changeTime (std::uint64_t after)
+std::uint64_t changeTime()
 {
     static std::atomic<std::uint64_t> last { 0 };
     const auto now = clockNow();
@@ -174,9 +179,22 @@ std::uint64_t changeTime (std::uint64_t after)
     do
         time = std::max (now, previous + 1);
     while (! last.compare_exchange_weak (previous, time));
-    // Only this change is later than what was read: a time from far in the
+    return time;
+}
+
+void PreferenceClock::read (std::uint64_t time)
+{
+    latest = std::max (latest, time);
+    if (const auto now = clockNow(); time >= now)
+        ahead = std::max (ahead, addSaturating (time - now, 1));
+}
+
+std::uint64_t changeTime (PreferenceClock& clock)
+{
+    // Only this preference's clock is moved on: a time from far in the
     // future (a clock set right since) moves no other preference's changes.
-    return after < time ? time : after + (after < UINT64_MAX ? 1 : 0);
+    clock.latest = std::max (addSaturating (changeTime(), clock.ahead), addSaturating (clock.latest, 1));
+    return clock.latest;
 }
 
 void setChangeClock (ChangeClock clock)

@@ -31,13 +31,35 @@ void applyChanges (nlohmann::json& values, const PreferenceChanges& changes);
     was written down. */
 void mergeChanges (PreferenceChanges& changes, const PreferenceChanges& other);
 
-/** The time of a change made now: the clock in nanoseconds, later than
-    every time this process took from the clock before, and later than
-    `after`, the latest time the process has read or given for the
-    preference: a change made by a process that has seen another change
-    wins over it, whatever the clocks of the two processes say. Saturates
-    at the largest time. Any thread. */
-std::uint64_t changeTime (std::uint64_t after = 0);
+/** The clock now, in nanoseconds: later than every time this process took
+    from the clock before. Any thread. */
+std::uint64_t changeTime();
+
+/**
+ * A process's clock for one preference: what it has read and given of the
+ * preference's change times, which its next change is stamped after. A
+ * time read from a clock ahead moves this clock on to just past it, and
+ * from there it keeps running with the process's own clock (Lamport's rule
+ * for physical clocks): changes made after that by processes that never saw
+ * each other still come in the order of their clocks, not of how many
+ * changes each made. Not thread-safe: its owner guards it.
+ */
+struct PreferenceClock
+{
+    std::uint64_t latest = 0; ///< the latest time read or given
+    std::uint64_t ahead = 0;  ///< how far a time read ran ahead of the process's clock, at most
+
+    /** Notes `time`, just read for the preference (in the file's change
+        times, or a change waiting beside the file). */
+    void read (std::uint64_t time);
+};
+
+/** The time of a change of the preference made now: the process's clock
+    moved on by `clock.ahead`, and later than `clock.latest`, so that a
+    change made by a process that has seen another change wins over it,
+    whatever the clocks of the two processes say, also one that jumps back.
+    Noted in `clock` as given. Saturates at the largest time. */
+std::uint64_t changeTime (PreferenceClock& clock);
 
 /** A clock: nanoseconds since 1970. */
 using ChangeClock = std::uint64_t (*)();

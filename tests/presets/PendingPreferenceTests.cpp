@@ -37,13 +37,10 @@ void writeLargeDomain (const std::string& file)
 constexpr std::int64_t kHour = 3600ll * 1000000000ll;
 
 // How much time the test has let pass, shared by the processes it forks,
-// which read it at once (an anonymous page that fork does not copy).
-std::atomic<std::int64_t>& timePassed()
-{
-    static auto* const passed = new (::mmap (nullptr, sizeof (std::atomic<std::int64_t>), PROT_READ | PROT_WRITE,
-                                             MAP_SHARED | MAP_ANONYMOUS, -1, 0)) std::atomic<std::int64_t> (0);
-    return *passed;
-}
+// which read it at once: a shared anonymous page, which fork does not copy,
+// mapped before any test runs.
+std::atomic<std::int64_t>& timePassed = *new (::mmap (nullptr, sizeof (std::atomic<std::int64_t>), PROT_READ | PROT_WRITE,
+                                                      MAP_SHARED | MAP_ANONYMOUS, -1, 0)) std::atomic<std::int64_t> (0);
 
 // The clock of a process of these tests, wrong by `clockError`: a fixed
 // start plus the time the test let pass, moving on a microsecond at each
@@ -53,7 +50,13 @@ std::atomic<std::uint64_t> clockTicks { 0 };
 
 std::uint64_t testClock()
 {
-    return (std::uint64_t) (1750000000ll * 1000000000ll + clockError + timePassed()) + 1000 * ++clockTicks;
+    return (std::uint64_t) (1750000000ll * 1000000000ll + clockError + timePassed) + 1000 * ++clockTicks;
+}
+
+// Moves the clocks of every process of the test on by `time`.
+void letTimePass (std::int64_t time)
+{
+    timePassed += time;
 }
 
 // Makes this process's clock the test clock, wrong by `error`.
@@ -552,5 +555,80 @@ TEST (PendingPreferences, AChangeMadeAfterSeeingAnotherWinsWhateverTheClocks)
             EXPECT_EQ (readInChild ("DarkMode", clock), 2) << "a new host whose clock is off by " << clock;
             EXPECT_EQ (readInChild ("Tooltips", clock), 7) << "a new host whose clock is off by " << clock;
         }
+    }
+}
+
+// A process whose clock was an hour ahead changed a preference; two hosts
+// with right clocks then read that change, and neither sees the other's: the
+// one that changes the preference later wins, however many changes the
+// other made, in the file or while another process holds its lock past
+// both unloads. (Each change comes after the time read from the future, and
+// goes on with its own clock from there.)
+TEST (PendingPreferences, ChangesThatNeverSawEachOtherFollowTheirClocksAfterOneAhead)
+{
+    for (const bool lockHeld : { false, true })
+    {
+        SCOPED_TRACE (lockHeld ? "another process holds the lock" : "the lock is free");
+        TempHome home;
+        const auto file = home.preferenceFile ("com.tallowmere");
+        writeFile (file, R"({"DarkMode": 0})");
+        ASSERT_TRUE (finishesInChild ([&]() -> std::string {
+            useClock (kHour);
+            {
+                TLMPrefs store ("");
+                store["DarkMode"] = 1;
+            }
+            std::exit (0);
+        }));
+        ASSERT_EQ (nlohmann::json::parse (readFile (file)).value ("DarkMode", -1), 1);
+
+        std::optional<HeldLock> held;
+        if (lockHeld)
+            held.emplace (file);
+        // The later host reads first, and changes the preference last.
+        int loaded[2], go[2];
+        ASSERT_EQ (::pipe (loaded), 0);
+        ASSERT_EQ (::pipe (go), 0);
+        const pid_t later = fork();
+        if (later == 0)
+        {
+            if (held)
+                ::close (held->fd);
+            useClock (0);
+            bool fine = false;
+            {
+                TLMPrefs store ("");
+                fine = (int) store["DarkMode"] == 1;
+                (void) ! ::write (loaded[1], "x", 1);
+                char byte;
+                (void) ! ::read (go[0], &byte, 1);
+                store["DarkMode"] = 2;
+                if (! held)
+                    fine = fine && tlm::os::preferences::synchronise ("com.tallowmere") && (int) store["DarkMode"] == 2;
+            }
+            std::exit (fine ? 0 : 1);
+        }
+        char byte;
+        ASSERT_EQ (::read (loaded[0], &byte, 1), 1);
+        letTimePass (1000000000ll);
+        ASSERT_TRUE (finishesInChild ([&]() -> std::string {
+            if (held)
+                ::close (held->fd);
+            useClock (0);
+            for (const int value : { 5, 6, 3 })
+            {
+                TLMPrefs store ("");
+                store["DarkMode"] = value;
+            }
+            std::exit (0);
+        }));
+        letTimePass (1000000000ll);
+        ASSERT_EQ (::write (go[1], "x", 1), 1);
+        EXPECT_TRUE (allSucceeded ({ later })) << "the later host does not keep its change";
+        held.reset();
+        EXPECT_EQ (readInChild ("DarkMode"), 2);
+        EXPECT_EQ (readInChild ("DarkMode", kHour), 2);
+        for (const int end : { loaded[0], loaded[1], go[0], go[1] })
+            ::close (end);
     }
 }
