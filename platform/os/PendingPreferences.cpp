@@ -364,7 +364,8 @@ std::string PendingPreferences::write (const std::string& file, const Preference
     for (const auto& [key, change] : changes)
         latest = std::max (latest, change.made);
     char name[64];
-    std::snprintf (name, sizeof (name), ".pending-%020llu-%ld", (unsigned long long) pendingStamp (latest), (long) ::getpid());
+    std::snprintf (name, sizeof (name), ".pending-%020llu-%ld", (unsigned long long) pendingStamp (latest),
+                   (long) ::getpid());
     const auto target = file + name;
     if (! SafeFileWriter (file, maxBytes).writeBeside (target, text, error))
         return {};

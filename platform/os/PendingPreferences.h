@@ -87,10 +87,10 @@ using ChangeTimes = std::map<std::string, std::uint64_t>;
  * std::nullopt (no file, or one that cannot be read): then every change is
  * newer. Times kept in the earlier form, which names no text ({key: time}),
  * count for whatever file is there, as they always did, except those later
- * than now (a clock set back since), which count as none. `anyText`, when given,
- * receives the times kept whatever text they describe: each is the time of
- * a change made before it was read, which a reader's next change of the
- * preference is stamped after.
+ * than now (a clock set back since), which count as none. `anyText`, when
+ * given, receives the times kept whatever text they describe: each is the
+ * time of a change made before it was read, which a reader's next change of
+ * the preference is stamped after.
  */
 ChangeTimes readChangeTimes (const std::string& file, const std::optional<std::string>& fileText,
                              ChangeTimes* anyText = nullptr);

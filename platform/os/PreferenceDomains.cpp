@@ -339,8 +339,8 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
                 // At the end of the 64-bit clock a name can come again: the
                 // fold may have replaced one of the files it came from.
                 auto folded = beside;
-                folded.erase (std::remove_if (folded.begin(), folded.end(), [&] (const auto& entry) { return entry.path == keptIn; }),
-                              folded.end());
+                const auto replaced = [&] (const PendingPreferences& entry) { return entry.path == keptIn; };
+                folded.erase (std::remove_if (folded.begin(), folded.end(), replaced), folded.end());
                 PendingPreferences::remove (folded);
             }
             return SafeFileWriter::Edit {};

@@ -39,8 +39,9 @@ constexpr std::int64_t kHour = 3600ll * 1000000000ll;
 // How much time the test has let pass, shared by the processes it forks,
 // which read it at once: a shared anonymous page, which fork does not copy,
 // mapped before any test runs.
-std::atomic<std::int64_t>& timePassed = *new (::mmap (nullptr, sizeof (std::atomic<std::int64_t>), PROT_READ | PROT_WRITE,
-                                                      MAP_SHARED | MAP_ANONYMOUS, -1, 0)) std::atomic<std::int64_t> (0);
+std::atomic<std::int64_t>& timePassed = *new (::mmap (nullptr, sizeof (std::atomic<std::int64_t>),
+                                                      PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))
+                                            std::atomic<std::int64_t> (0);
 
 // The clock of a process of these tests, wrong by `clockError`: a fixed
 // start plus the time the test let pass, moving on a microsecond at each
