@@ -367,6 +367,13 @@ std::string PendingPreferences::write (const std::string& file, const Preference
     std::snprintf (name, sizeof (name), ".pending-%020llu-%ld", (unsigned long long) pendingStamp (latest),
                    (long) ::getpid());
     const auto target = file + name;
+    // A name comes again only at the end of the 64-bit clock (times from a
+    // hostile file): never over another file of changes.
+    if (::lstat (target.c_str(), &info) == 0)
+    {
+        error = target + " is there already";
+        return {};
+    }
     if (! SafeFileWriter (file, maxBytes).writeBeside (target, text, error))
         return {};
     return target;

@@ -9,7 +9,6 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <exception>
 #include <new>
 #include <vector>
@@ -335,14 +334,7 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
             if (! all.empty())
                 keptIn = PendingPreferences::write (file, all, keepError);
             if (all.empty() || ! keptIn.empty())
-            {
-                // At the end of the 64-bit clock a name can come again: the
-                // fold may have replaced one of the files it came from.
-                auto folded = beside;
-                const auto replaced = [&] (const PendingPreferences& entry) { return entry.path == keptIn; };
-                folded.erase (std::remove_if (folded.begin(), folded.end(), replaced), folded.end());
-                PendingPreferences::remove (folded);
-            }
+                PendingPreferences::remove (beside);
             return SafeFileWriter::Edit {};
         }
         edit.beforeReplacing = [keepTimes, text = edit.text] { keepTimes (text); };
