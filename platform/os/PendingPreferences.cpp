@@ -60,6 +60,11 @@ std::optional<std::uint64_t> stampOf (const std::string& name, const std::string
     return stamp;
 }
 
+std::uint64_t addSaturating (std::uint64_t a, std::uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
 std::atomic<ChangeClock> clockInUse { nullptr };
 
 // The clock now, in nanoseconds since 1970: the system clock unless a test
@@ -107,14 +112,15 @@ std::optional<PreferenceChanges> parseChanges (const std::string& text, std::siz
         const auto made = parsed.find ("made");
         if (set == parsed.end() || ! set->is_object() || removed == parsed.end() || ! removed->is_array())
             return std::nullopt;
-        // A change without its own time counts as made when the file was
-        // written. One with its own may be later than that: a change made
-        // after reading one from a clock ahead is stamped later still.
+        // A change counts as made no later than its file was written (our
+        // writers name a file after the latest change it holds): a time
+        // claimed beyond that never wins.
         const auto timeOf = [&] (const std::string& key) {
             if (made == parsed.end() || ! made->is_object())
                 return stamp;
             const auto time = made->find (key);
-            return time != made->end() && time->is_number_unsigned() ? time->get<std::uint64_t>() : stamp;
+            return time != made->end() && time->is_number_unsigned() ? std::min (time->get<std::uint64_t>(), stamp)
+                                                                      : stamp;
         };
         PreferenceChanges changes;
         for (const auto& key : *removed)
@@ -128,6 +134,21 @@ std::optional<PreferenceChanges> parseChanges (const std::string& text, std::siz
     {
         return std::nullopt;
     }
+}
+
+// The stamp of a new pending file's name: the clock, but no earlier than
+// `atLeast`, and later than every stamp the process gave before, so that no
+// two of its files ever take one name.
+std::uint64_t pendingStamp (std::uint64_t atLeast)
+{
+    static std::atomic<std::uint64_t> last { 0 };
+    const auto clock = changeTime();
+    auto previous = last.load();
+    std::uint64_t stamp = 0;
+    do
+        stamp = std::max ({ clock, atLeast, addSaturating (previous, 1) });
+    while (! last.compare_exchange_weak (previous, stamp));
+    return stamp;
 }
 
 std::string changesText (const PreferenceChanges& changes)
@@ -149,7 +170,7 @@ std::string changesText (const PreferenceChanges& changes)
 }
 } // namespace
 
-std::uint64_t changeTime (std::uint64_t after)
+std::uint64_t changeTime()
 {
     static std::atomic<std::uint64_t> last { 0 };
     const auto now = clockNow();
@@ -158,9 +179,22 @@ std::uint64_t changeTime (std::uint64_t after)
     do
         time = std::max (now, previous + 1);
     while (! last.compare_exchange_weak (previous, time));
-    // Only this change is later than what was read: a time from far in the
+    return time;
+}
+
+void PreferenceClock::read (std::uint64_t time)
+{
+    latest = std::max (latest, time);
+    if (const auto now = clockNow(); time >= now)
+        ahead = std::max (ahead, addSaturating (time - now, 1));
+}
+
+std::uint64_t changeTime (PreferenceClock& clock)
+{
+    // Only this preference's clock is moved on: a time from far in the
     // future (a clock set right since) moves no other preference's changes.
-    return after < time ? time : after + (after < UINT64_MAX ? 1 : 0);
+    clock.latest = std::max (addSaturating (changeTime(), clock.ahead), addSaturating (clock.latest, 1));
+    return clock.latest;
 }
 
 void setChangeClock (ChangeClock clock)
@@ -199,15 +233,28 @@ ChangeTimes readChangeTimes (const std::string& file, const std::optional<std::s
         return times;
     try
     {
-        // {"file": <tie of the text they describe>, "times": {key: time...}}
+        // {"file": <tie of the text they describe>, "times": {key: time...}},
+        // or the earlier form {key: time...}, whose times are all numbers.
         const auto parsed = parseUntrustedJson (text.text, PendingPreferences::maxTimesBytes, 2);
         if (! parsed.is_object())
             return times;
         const auto kept = parsed.find ("times");
-        if (kept != parsed.end() && kept->is_object())
-            for (const auto& [key, time] : kept->items())
-                if (time.is_number_unsigned())
+        if (kept == parsed.end() || ! kept->is_object())
+        {
+            // The earlier form describes whatever file is there, as it did;
+            // a time later than now (a clock set back since) says nothing
+            // of what is newer.
+            const auto now = clockNow();
+            for (const auto& [key, time] : parsed.items())
+                if (time.is_number_unsigned() && time.get<std::uint64_t>() <= now)
                     times[key] = time.get<std::uint64_t>();
+            if (anyText != nullptr)
+                *anyText = times;
+            return times;
+        }
+        for (const auto& [key, time] : kept->items())
+            if (time.is_number_unsigned())
+                times[key] = time.get<std::uint64_t>();
         if (anyText != nullptr)
             *anyText = times;
         const auto described = parsed.find ("file");
@@ -310,9 +357,23 @@ std::string PendingPreferences::write (const std::string& file, const Preference
                 + std::to_string (maxBytes) + " bytes that can be read back";
         return {};
     }
+    // Named no earlier than the latest change it holds, which may lie ahead
+    // of the clock (one made after reading a time from a clock ahead): a
+    // reader counts no change as made after its file was written.
+    std::uint64_t latest = 0;
+    for (const auto& [key, change] : changes)
+        latest = std::max (latest, change.made);
     char name[64];
-    std::snprintf (name, sizeof (name), ".pending-%020llu-%ld", (unsigned long long) changeTime(), (long) ::getpid());
+    std::snprintf (name, sizeof (name), ".pending-%020llu-%ld", (unsigned long long) pendingStamp (latest),
+                   (long) ::getpid());
     const auto target = file + name;
+    // A name comes again only at the end of the 64-bit clock (times from a
+    // hostile file): never over another file of changes.
+    if (::lstat (target.c_str(), &info) == 0)
+    {
+        error = target + " is there already";
+        return {};
+    }
     if (! SafeFileWriter (file, maxBytes).writeBeside (target, text, error))
         return {};
     return target;

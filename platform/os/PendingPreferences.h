@@ -31,13 +31,35 @@ void applyChanges (nlohmann::json& values, const PreferenceChanges& changes);
     was written down. */
 void mergeChanges (PreferenceChanges& changes, const PreferenceChanges& other);
 
-/** The time of a change made now: the clock in nanoseconds, later than
-    every time this process took from the clock before, and later than
-    `after`, the latest time the process has read or given for the
-    preference: a change made by a process that has seen another change
-    wins over it, whatever the clocks of the two processes say. Saturates
-    at the largest time. Any thread. */
-std::uint64_t changeTime (std::uint64_t after = 0);
+/** The clock now, in nanoseconds: later than every time this process took
+    from the clock before. Any thread. */
+std::uint64_t changeTime();
+
+/**
+ * A process's clock for one preference: what it has read and given of the
+ * preference's change times, which its next change is stamped after. A
+ * time read from a clock ahead moves this clock on to just past it, and
+ * from there it keeps running with the process's own clock (Lamport's rule
+ * for physical clocks): changes made after that by processes that never saw
+ * each other still come in the order of their clocks, not of how many
+ * changes each made. Not thread-safe: its owner guards it.
+ */
+struct PreferenceClock
+{
+    std::uint64_t latest = 0; ///< the latest time read or given
+    std::uint64_t ahead = 0;  ///< how far a time read ran ahead of the process's clock, at most
+
+    /** Notes `time`, just read for the preference (in the file's change
+        times, or a change waiting beside the file). */
+    void read (std::uint64_t time);
+};
+
+/** The time of a change of the preference made now: the process's clock
+    moved on by `clock.ahead`, and later than `clock.latest`, so that a
+    change made by a process that has seen another change wins over it,
+    whatever the clocks of the two processes say, also one that jumps back.
+    Noted in `clock` as given. Saturates at the largest time. */
+std::uint64_t changeTime (PreferenceClock& clock);
 
 /** A clock: nanoseconds since 1970. */
 using ChangeClock = std::uint64_t (*)();
@@ -60,13 +82,15 @@ using ChangeTimes = std::map<std::string, std::uint64_t>;
  * killed after putting its times in place but before its file leaves times
  * of a file never written, which must not make the changes waiting beside
  * the file look older than what it holds. Times of another text (a writer
- * killed between its two renames, or one between them now, or times kept
- * before they named their text) count as none, as do times that cannot be
- * read, and there are none for `fileText` std::nullopt (no file, or one that
- * cannot be read): then every change is newer. `anyText`, when given,
- * receives the times kept whatever text they describe: each is the time of
- * a change made before it was read, which a reader's next change of the
- * preference is stamped after.
+ * killed between its two renames, or one between them now) count as none,
+ * as do times that cannot be read, and there are none for `fileText`
+ * std::nullopt (no file, or one that cannot be read): then every change is
+ * newer. Times kept in the earlier form, which names no text ({key: time}),
+ * count for whatever file is there, as they always did, except those later
+ * than now (a clock set back since), which count as none. `anyText`, when
+ * given, receives the times kept whatever text they describe: each is the
+ * time of a change made before it was read, which a reader's next change of
+ * the preference is stamped after.
  */
 ChangeTimes readChangeTimes (const std::string& file, const std::optional<std::string>& fileText,
                              ChangeTimes* anyText = nullptr);
@@ -100,11 +124,12 @@ void recordTimes (ChangeTimes& times, const PreferenceChanges& changes);
  * plug-in makes (maxBytes) or that does not parse is never applied, and the
  * writer removes it; one reading takes at most maxFiles of them, so another
  * program's leftovers can never hold a reader or writer up; entries that
- * are not regular files are not counted. A change without a time of its
- * own counts as made when its file was written (the time in its name). A
- * time counts as it is, whatever the reader's clock says: one that lies in a
- * reader's future is still the time its change was made, and a change made
- * after reading it is stamped later (changeTime).
+ * are not regular files are not counted. A change counts as made when it
+ * says, but no later than its file was written (the time in its name), so
+ * a file names the time of the latest change it holds when that is later
+ * than the clock. A time counts as it is, whatever the reader's clock says:
+ * one that lies in a reader's future is still the time its change was
+ * made, and a change made after reading it is stamped later (changeTime).
  *
  * Any thread; blocks on disk; allocates. Never throws except std::bad_alloc.
  */
@@ -126,7 +151,7 @@ struct PendingPreferences
     };
 
     std::string path;        ///< the pending file
-    std::uint64_t stamp = 0; ///< when it was written (orders the files)
+    std::uint64_t stamp = 0; ///< the time in its name, which orders the files
     PreferenceChanges changes;
 
     /** The pending files of the domain file `file` that read and parse, at

@@ -47,17 +47,18 @@ std::optional<nlohmann::json> parseDomain (const std::string& text)
     return std::nullopt;
 }
 
-// Keeps in `seen` the latest time of `key`.
-void noteLatest (ChangeTimes& seen, const std::string& key, std::uint64_t time)
+// Keeps in `times` the latest time of `key`.
+void noteLatest (ChangeTimes& times, const std::string& key, std::uint64_t time)
 {
-    if (auto& latest = seen[key]; time > latest)
+    if (auto& latest = times[key]; time > latest)
         latest = time;
 }
 
-void noteLatest (ChangeTimes& seen, const ChangeTimes& read)
+// Notes in the process's clocks the times it has just read.
+void noteRead (std::map<std::string, PreferenceClock>& clocks, const ChangeTimes& read)
 {
     for (const auto& [key, time] : read)
-        noteLatest (seen, key, time);
+        clocks[key].read (time);
 }
 
 // A domain as a process reads it: its values, and the latest time read for
@@ -187,7 +188,7 @@ PreferenceDomains::Domain& PreferenceDomains::loaded (const std::string& file)
     {
         auto reading = readDomain (file);
         domain.values = std::move (reading.values);
-        noteLatest (domain.seen, reading.times);
+        noteRead (domain.clocks, reading.times);
         domain.loaded = true;
     }
     return domain;
@@ -214,9 +215,7 @@ void PreferenceDomains::setValue (const std::string& file, const std::string& ke
     // Later than every change of the key this process has read, and than
     // its own last one: a time it read from a clock ahead may be later than
     // its own clock.
-    auto& seen = domain.seen[key];
-    seen = changeTime (seen);
-    domain.pending[key] = { std::move (value), seen };
+    domain.pending[key] = { std::move (value), changeTime (domain.clocks[key]) };
 }
 
 bool PreferenceDomains::synchronise (const std::string& file)
@@ -233,7 +232,7 @@ bool PreferenceDomains::synchronise (const std::string& file)
             auto reading = readDomain (file);
             auto& reloaded = domains[file];
             reloaded.values = std::move (reading.values);
-            noteLatest (reloaded.seen, reading.times);
+            noteRead (reloaded.clocks, reading.times);
             applyChanges (reloaded.values, reloaded.pending);
             return true;
         }
@@ -371,7 +370,7 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
     if (merged)
     {
         domain.values = std::move (*merged);
-        noteLatest (domain.seen, mergedTimes);
+        noteRead (domain.clocks, mergedTimes);
         applyChanges (domain.values, domain.pending);
     }
     return Outcome::Written;

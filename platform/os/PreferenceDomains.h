@@ -32,10 +32,11 @@ namespace tlm::os
  * Every change carries the time it was made, and of two changes of one key
  * the later one wins, across processes; a change is stamped later than every
  * time the process has read for its key, so that one made after seeing
- * another wins over it whatever the two clocks say. Readers apply the
- * pending changes over the file; only a writer holding the file's lock
- * merges them into it (or, while the file cannot grow, folds them into one)
- * and removes them.
+ * another wins over it whatever the two clocks say, and a time read from a
+ * clock ahead moves the process's clock for that key on, from where it keeps
+ * running (PreferenceClock). Readers apply the pending changes over the
+ * file; only a writer holding the file's lock merges them into it (or, while
+ * the file cannot grow, folds them into one) and removes them.
  *
  * A file that does not parse reads as its backup when that parses, else as
  * an empty domain; at the next write it is set aside and the keys merge into
@@ -90,10 +91,10 @@ private:
         bool loaded = false;
         nlohmann::json values = nlohmann::json::object();
         Changes pending;
-        /** The latest change time the process has read or given for each
-            key: its next change of the key is stamped later, and wins over
-            every change it has seen, whatever the clocks say. */
-        ChangeTimes seen;
+        /** The process's clock for each key: its next change of the key
+            is stamped later than every time it has read or given for it,
+            and wins over every change it has seen, whatever the clocks say. */
+        std::map<std::string, PreferenceClock> clocks;
     };
 
     enum class Outcome

@@ -387,7 +387,7 @@ void SafeFileWriter::removeLeftovers() const
 {
     // Without a lock file no change ever ran here.
     const auto target = targetPath();
-    Descriptor lock (::open (lockPath().c_str(), O_RDWR | O_CLOEXEC));
+    Descriptor lock (::open (lockPath().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     if (lock.get() >= 0 && flock (lock.get(), LOCK_EX | LOCK_NB) == 0)
         removeLeftoversWhileLocked (target);
 }
@@ -457,12 +457,20 @@ SafeFileWriter::Result SafeFileWriter::run (const Revision& revision, bool tooLa
         return result;
     }
 
-    Descriptor lock (::open (lockFileOf (target).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    // A link where the lock file goes is never followed: the lock would be
+    // taken on whatever it points to, or made where it points.
+    const auto lockFile = lockFileOf (target);
+    Descriptor lock (::open (lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (lock.get() < 0 || ! lockExclusive (lock.get(), lockTimeout))
     {
-        if (lock.get() >= 0 && errno == ETIMEDOUT)
+        const int error = errno;
+        struct stat entry {};
+        if (lock.get() >= 0 && error == ETIMEDOUT)
             result.outcome = Result::Busy;
-        result.message = systemError ("cannot lock " + target, errno);
+        else if (lock.get() < 0 && ::lstat (lockFile.c_str(), &entry) == 0 && ! S_ISREG (entry.st_mode))
+            result.message = "the lock file " + lockFile + " is not a regular file and must be removed";
+        if (result.message.empty())
+            result.message = systemError ("cannot lock " + target, error);
         return result;
     }
 

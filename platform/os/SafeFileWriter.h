@@ -50,7 +50,9 @@ struct FileIo
  * not exist (one not mounted) is refused. Nothing is created beside what is
  * not a regular file, not even the lock file. Whatever stands where the
  * backup goes and is not a regular file (a pipe, a folder, any link) is left
- * as it is, and the file is replaced without a backup.
+ * as it is, and the file is replaced without a backup. A link where the lock
+ * file goes is never followed: it, or a folder there, stops every change
+ * until it is removed, and the message names it.
  *
  * Any thread (one change at a time per object); blocks on disk and on the
  * lock (at most `lockTimeout`). Allocates.

@@ -13,11 +13,13 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 
 using namespace PresetTest;
@@ -34,15 +36,28 @@ void writeLargeDomain (const std::string& file)
 
 constexpr std::int64_t kHour = 3600ll * 1000000000ll;
 
+// How much time the test has let pass, shared by the processes it forks,
+// which read it at once: a shared anonymous page, which fork does not copy,
+// mapped before any test runs.
+std::atomic<std::int64_t>& timePassed = *new (::mmap (nullptr, sizeof (std::atomic<std::int64_t>),
+                                                      PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))
+                                            std::atomic<std::int64_t> (0);
+
 // The clock of a process of these tests, wrong by `clockError`: a fixed
-// start that moves on a microsecond at each reading, as a clock moves
-// between a reading and a change.
-std::int64_t clockError = 0;
+// start plus the time the test let pass, moving on a microsecond at each
+// reading, as a clock moves between a reading and a change.
+std::atomic<std::int64_t> clockError { 0 };
 std::atomic<std::uint64_t> clockTicks { 0 };
 
 std::uint64_t testClock()
 {
-    return (std::uint64_t) (1750000000ll * 1000000000ll + clockError) + 1000 * ++clockTicks;
+    return (std::uint64_t) (1750000000ll * 1000000000ll + clockError + timePassed) + 1000 * ++clockTicks;
+}
+
+// Moves the clocks of every process of the test on by `time`.
+void letTimePass (std::int64_t time)
+{
+    timePassed += time;
 }
 
 // Makes this process's clock the test clock, wrong by `error`.
@@ -237,6 +252,38 @@ TEST (PendingPreferences, NothingIsKeptBesideAnEntryThatIsNotAFile)
     }
 }
 
+// Whatever stands where the preference file's lock goes and is not a
+// regular file (a folder, any link, which is never followed): the log names
+// that entry, says it is not a regular file and must be removed, and the
+// change waits beside the file, where a new host reads it.
+TEST (PendingPreferences, WhateverStandsWhereTheLockGoesIsNamedInTheLog)
+{
+    for (const auto& entry : oddEntries())
+    {
+        if (entry.name == std::string ("a pipe"))
+            continue;
+        SCOPED_TRACE (entry.name);
+        TempHome home;
+        const auto file = home.preferenceFile ("com.tallowmere");
+        writeFile (file, R"({"DarkMode": 0})");
+        const auto lock = tlm::os::SafeFileWriter (file, 1).lockPath();
+        entry.make (lock, home.root);
+        const auto before = entryAt (lock);
+        const auto log = home.root + "/log";
+        ASSERT_TRUE (runLogged (log, [] {
+            TLMPrefs store ("");
+            store["DarkMode"] = 1;
+        }));
+        const auto printed = readFile (log);
+        EXPECT_NE (printed.find (lock + " is not a regular file"), std::string::npos) << printed;
+        EXPECT_NE (printed.find ("removed"), std::string::npos) << printed;
+        EXPECT_EQ (entryAt (lock), before);
+        EXPECT_EQ (readFile (file), R"({"DarkMode": 0})");
+        EXPECT_EQ (pendingFilesOf (file).size(), 1u);
+        EXPECT_EQ (readInChild ("DarkMode"), 1);
+    }
+}
+
 // Another program's leftovers beside the file: a pending file larger than
 // any change, or one that does not parse, is never applied, and the writers
 // remove them however many lie before the real ones; a reader takes only the
@@ -377,9 +424,12 @@ TEST (PendingPreferences, TimesFromTheFutureNeverWinForEver)
 }
 
 // The change times kept beside the file count only for the text they name:
-// times of another text (a writer killed before its file took it), or kept
-// before they named their text, count as none, and a change waiting beside
-// the file applies over it however old it is.
+// times of another text (a writer killed before its file took it) count as
+// none, and a change waiting beside the file applies over it however old it
+// is. Times kept in the earlier form, without their text, count for the
+// file there as they did, unless they lie in the future. A waiting change
+// counts as made no later than its file was written (the time in its name),
+// whatever time it claims.
 TEST (PendingPreferences, ChangeTimesCountOnlyForTheTextTheyDescribe)
 {
     constexpr std::uint64_t second = 1000000000ull, made = 1500000000ull * second;
@@ -391,18 +441,28 @@ TEST (PendingPreferences, ChangeTimesCountOnlyForTheTextTheyDescribe)
         const char* name;
         std::function<void (const std::string& file)> keepTimes;
         int read;
+        std::optional<std::uint64_t> claimed = std::nullopt; // the waiting change's own time
     };
     const auto keep = [=] (const std::string& file, const std::string& text) {
         std::string error;
         if (! tlm::os::writeChangeTimes (file, text, { { "DarkMode", made } }, error))
             throw std::runtime_error (error);
     };
+    const auto keepEarlierForm = [=] (const std::string& file, std::uint64_t time) {
+        writeFile (timesPath (file), nlohmann::json ({ { "DarkMode", time } }).dump());
+    };
+    const auto future = (std::uint64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count()
+                        + 24 * (std::uint64_t) kHour;
     const Case cases[] = {
         { "times of the file", [&] (const std::string& file) { keep (file, readFile (file)); }, 0 },
         { "times of another text", [&] (const std::string& file) { keep (file, R"({"DarkMode": 2})"); }, 1 },
         { "times of a text one byte longer", [&] (const std::string& file) { keep (file, readFile (file) + " "); }, 1 },
-        { "times without their text",
-          [&] (const std::string& file) { writeFile (timesPath (file), nlohmann::json ({ { "DarkMode", made } }).dump()); }, 1 },
+        { "times in the earlier form", [&] (const std::string& file) { keepEarlierForm (file, made); }, 0 },
+        { "times in the earlier form, from the future", [&] (const std::string& file) { keepEarlierForm (file, future); }, 1 },
+        { "times of the file, and a waiting change claiming a later time than its file's",
+          [&] (const std::string& file) { keep (file, readFile (file)); }, 0, made + 24 * (std::uint64_t) kHour },
     };
     for (const auto& c : cases)
     {
@@ -412,7 +472,10 @@ TEST (PendingPreferences, ChangeTimesCountOnlyForTheTextTheyDescribe)
         writeFile (file, R"({"DarkMode": 0})");
         char name[64];
         std::snprintf (name, sizeof (name), ".pending-%020llu-1", (unsigned long long) (made - second));
-        writeFile (file + name, nlohmann::json ({ { "set", { { "DarkMode", 1 } } }, { "remove", nlohmann::json::array() } }).dump());
+        auto waiting = nlohmann::json ({ { "set", { { "DarkMode", 1 } } }, { "remove", nlohmann::json::array() } });
+        if (c.claimed)
+            waiting["made"] = { { "DarkMode", *c.claimed } };
+        writeFile (file + name, waiting.dump());
         c.keepTimes (file);
         EXPECT_EQ (readInChild ("DarkMode"), c.read);
         ASSERT_TRUE (setAtOnce ({ { "Tooltips", 0 } }));
@@ -427,14 +490,14 @@ TEST (PendingPreferences, ChangeTimesCountOnlyForTheTextTheyDescribe)
 // says; every new host reads it, whatever its clock. The first change waits
 // beside the file (another process holds the lock, or the file is over the
 // readers' limit) or is in it; the second is made by a process whose clock
-// is behind the first's.
+// is behind the first's, or jumps back between its reading and its change.
 TEST (PendingPreferences, AChangeMadeAfterSeeingAnotherWinsWhateverTheClocks)
 {
     struct Case
     {
         const char* name;
         bool large, lockHeld;
-        std::int64_t firstClock, secondClock;
+        std::int64_t firstClock, secondClock, jumpBeforeChange = 0;
     };
     const Case cases[] = {
         { "beside the file, from a clock an hour ahead", false, true, kHour, 0 },
@@ -442,6 +505,9 @@ TEST (PendingPreferences, AChangeMadeAfterSeeingAnotherWinsWhateverTheClocks)
         { "beside a large file, from a clock an hour ahead", true, false, kHour, 0 },
         { "in the file, from a clock an hour ahead", false, false, kHour, 0 },
         { "beside the file, then a clock an hour behind", false, true, 0, -kHour },
+        { "in the file, then the reader's clock jumps back an hour", false, false, 0, 0, -kHour },
+        { "in the file from a clock an hour ahead, then the reader's clock jumps back", false, false, kHour, 0, -2 * kHour },
+        { "beside a large file from a clock an hour ahead, then the reader's clock jumps back", true, false, kHour, 0, -kHour },
     };
     for (const auto& c : cases)
     {
@@ -474,6 +540,7 @@ TEST (PendingPreferences, AChangeMadeAfterSeeingAnotherWinsWhateverTheClocks)
             TLMPrefs store ("");
             if ((int) store["DarkMode"] != 1)
                 return "the second process does not read the first change";
+            clockError += c.jumpBeforeChange;
             store["DarkMode"] = 2;
             if (! tlm::os::preferences::synchronise ("com.tallowmere"))
                 return "the change is not reported written";
@@ -489,5 +556,80 @@ TEST (PendingPreferences, AChangeMadeAfterSeeingAnotherWinsWhateverTheClocks)
             EXPECT_EQ (readInChild ("DarkMode", clock), 2) << "a new host whose clock is off by " << clock;
             EXPECT_EQ (readInChild ("Tooltips", clock), 7) << "a new host whose clock is off by " << clock;
         }
+    }
+}
+
+// A process whose clock was an hour ahead changed a preference; two hosts
+// with right clocks then read that change, and neither sees the other's: the
+// one that changes the preference later wins, however many changes the
+// other made, in the file or while another process holds its lock past
+// both unloads. (Each change comes after the time read from the future, and
+// goes on with its own clock from there.)
+TEST (PendingPreferences, ChangesThatNeverSawEachOtherFollowTheirClocksAfterOneAhead)
+{
+    for (const bool lockHeld : { false, true })
+    {
+        SCOPED_TRACE (lockHeld ? "another process holds the lock" : "the lock is free");
+        TempHome home;
+        const auto file = home.preferenceFile ("com.tallowmere");
+        writeFile (file, R"({"DarkMode": 0})");
+        ASSERT_TRUE (finishesInChild ([&]() -> std::string {
+            useClock (kHour);
+            {
+                TLMPrefs store ("");
+                store["DarkMode"] = 1;
+            }
+            std::exit (0);
+        }));
+        ASSERT_EQ (nlohmann::json::parse (readFile (file)).value ("DarkMode", -1), 1);
+
+        std::optional<HeldLock> held;
+        if (lockHeld)
+            held.emplace (file);
+        // The later host reads first, and changes the preference last.
+        int loaded[2], go[2];
+        ASSERT_EQ (::pipe (loaded), 0);
+        ASSERT_EQ (::pipe (go), 0);
+        const pid_t later = fork();
+        if (later == 0)
+        {
+            if (held)
+                ::close (held->fd);
+            useClock (0);
+            bool fine = false;
+            {
+                TLMPrefs store ("");
+                fine = (int) store["DarkMode"] == 1;
+                (void) ! ::write (loaded[1], "x", 1);
+                char byte;
+                (void) ! ::read (go[0], &byte, 1);
+                store["DarkMode"] = 2;
+                if (! held)
+                    fine = fine && tlm::os::preferences::synchronise ("com.tallowmere") && (int) store["DarkMode"] == 2;
+            }
+            std::exit (fine ? 0 : 1);
+        }
+        char byte;
+        ASSERT_EQ (::read (loaded[0], &byte, 1), 1);
+        letTimePass (1000000000ll);
+        ASSERT_TRUE (finishesInChild ([&]() -> std::string {
+            if (held)
+                ::close (held->fd);
+            useClock (0);
+            for (const int value : { 5, 6, 3 })
+            {
+                TLMPrefs store ("");
+                store["DarkMode"] = value;
+            }
+            std::exit (0);
+        }));
+        letTimePass (1000000000ll);
+        ASSERT_EQ (::write (go[1], "x", 1), 1);
+        EXPECT_TRUE (allSucceeded ({ later })) << "the later host does not keep its change";
+        held.reset();
+        EXPECT_EQ (readInChild ("DarkMode"), 2);
+        EXPECT_EQ (readInChild ("DarkMode", kHour), 2);
+        for (const int end : { loaded[0], loaded[1], go[0], go[1] })
+            ::close (end);
     }
 }

@@ -7,6 +7,8 @@
 
 #include "KRTPresetFile.h"
 
+#include "os/SafeFileWriter.h"
+
 #include <set>
 
 using namespace PresetTest;
@@ -323,6 +325,40 @@ TEST (UserFileRecovery, WhateverStandsWhereTheBackupGoesNeverStopsASave)
         EXPECT_NE (log.find (backup + " is not a regular file: " + rig.home.userFile() + " is replaced without a backup"),
                    std::string::npos)
             << log;
+    }
+}
+
+// Whatever stands where the lock file goes and is not a regular file (a
+// folder, any link, which is never followed) stops every save: the window
+// names that entry, says it is not a regular file and must be removed, and
+// leaves it and the file as they were. (A pipe there locks as a file does.)
+TEST (UserFileRecovery, WhateverStandsWhereTheLockGoesIsNamed)
+{
+    for (const auto& entry : oddEntries())
+    {
+        if (entry.name == std::string ("a pipe"))
+            continue;
+        SCOPED_TRACE (entry.name);
+        PresetRig rig (kTwoFactoryPresets);
+        auto& controller = rig.controller();
+        const auto first = controller.SaveCurrent ("First", "", "", recoveryValues()).toStdString();
+        ASSERT_FALSE (first.empty()) << controller.userFileProblem();
+        const auto lock = tlm::os::SafeFileWriter (rig.home.userFile(), 1).lockPath();
+        fs::remove (lock);
+        entry.make (lock, rig.home.root);
+        const auto before = entryAt (lock);
+        const auto text = readFile (rig.home.userFile());
+
+        EXPECT_TRUE (controller.SaveCurrent ("Second", "", "", recoveryValues()).isEmpty());
+        const auto problem = controller.userFileProblem().toStdString();
+        EXPECT_NE (problem.find (lock + " is not a regular file"), std::string::npos) << problem;
+        EXPECT_NE (problem.find ("removed"), std::string::npos) << problem;
+        EXPECT_EQ (entryAt (lock), before);
+        EXPECT_EQ (readFile (rig.home.userFile()), text);
+        if (fs::is_directory (rig.home.root + "/folder"))
+        {
+            EXPECT_TRUE (filesIn (rig.home.root + "/folder").empty());
+        }
     }
 }
 
