@@ -257,6 +257,9 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
     Changes written;
     std::optional<nlohmann::json> merged;
     ChangeTimes mergedTimes;
+    // What readers see beside a file too large to change: this process
+    // shows the same, also where its own change lost to a later one.
+    std::optional<Changes> folded;
     std::string keptIn, keepError;
     bool cannotGrow = false;
     const SafeFileWriter writer (file, kMaxFileBytes, FileIo::system(), lockWait);
@@ -331,6 +334,8 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
         {
             cannotGrow = true;
             merged.reset();
+            folded = all;
+            mergedTimes = times;
             if (! all.empty())
                 keptIn = PendingPreferences::write (file, all, keepError);
             if (all.empty() || ! keptIn.empty())
@@ -367,9 +372,12 @@ PreferenceDomains::Outcome PreferenceDomains::writePending (const std::string& f
     std::lock_guard<std::mutex> guard (lock);
     auto& domain = domains[file];
     forgetStored (domain.pending, written);
-    if (merged)
+    if (merged || folded)
     {
-        domain.values = std::move (*merged);
+        if (merged)
+            domain.values = std::move (*merged);
+        else
+            applyChanges (domain.values, *folded);
         noteRead (domain.clocks, mergedTimes);
         applyChanges (domain.values, domain.pending);
     }

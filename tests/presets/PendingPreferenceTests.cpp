@@ -633,3 +633,54 @@ TEST (PendingPreferences, ChangesThatNeverSawEachOtherFollowTheirClocksAfterOneA
             ::close (end);
     }
 }
+
+// While the file is over the limit, a process whose clock is an hour behind
+// changes a preference after another process changed it unseen: the other
+// change, the later by the clocks, wins, and the slow process then shows
+// what every new host reads, not its own lost value.
+TEST (PendingPreferences, OverTheLimitAProcessShowsTheChangeThatWon)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    writeLargeDomain (file);
+    int loaded[2], go[2], shown[2];
+    ASSERT_EQ (::pipe (loaded), 0);
+    ASSERT_EQ (::pipe (go), 0);
+    ASSERT_EQ (::pipe (shown), 0);
+    const pid_t slow = fork();
+    if (slow == 0)
+    {
+        useClock (-kHour);
+        int value = -2;
+        {
+            TLMPrefs store ("");
+            (void) (int) store["DarkMode"];
+            (void) ! ::write (loaded[1], "x", 1);
+            char byte;
+            (void) ! ::read (go[0], &byte, 1);
+            store["DarkMode"] = 3;
+            if (tlm::os::preferences::synchronise ("com.tallowmere"))
+                value = (int) store["DarkMode"];
+        }
+        (void) ! ::write (shown[1], &value, sizeof (value));
+        std::exit (0);
+    }
+    char byte;
+    ASSERT_EQ (::read (loaded[0], &byte, 1), 1);
+    ASSERT_TRUE (finishesInChild ([&]() -> std::string {
+        useClock (0);
+        {
+            TLMPrefs store ("");
+            store["DarkMode"] = 2;
+        }
+        std::exit (0);
+    }));
+    ASSERT_EQ (::write (go[1], "x", 1), 1);
+    int value = -2;
+    ASSERT_EQ (::read (shown[0], &value, sizeof (value)), (ssize_t) sizeof (value));
+    EXPECT_TRUE (allSucceeded ({ slow }));
+    EXPECT_EQ (readInChild ("DarkMode"), 2);
+    EXPECT_EQ (value, 2) << "the slow process shows its own lost change";
+    for (const int end : { loaded[0], loaded[1], go[0], go[1], shown[0], shown[1] })
+        ::close (end);
+}
