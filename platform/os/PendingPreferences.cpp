@@ -168,24 +168,29 @@ std::string changesText (const PreferenceChanges& changes)
                .dump (4)
            + "\n";
 }
+
+// The latest time the process's clock gave a change.
+std::atomic<std::uint64_t> lastGiven { 0 };
 } // namespace
 
 std::uint64_t changeTime()
 {
-    static std::atomic<std::uint64_t> last { 0 };
     const auto now = clockNow();
-    auto previous = last.load();
+    auto previous = lastGiven.load();
     std::uint64_t time = 0;
     do
         time = std::max (now, previous + 1);
-    while (! last.compare_exchange_weak (previous, time));
+    while (! lastGiven.compare_exchange_weak (previous, time));
     return time;
 }
 
 void PreferenceClock::read (std::uint64_t time)
 {
     latest = std::max (latest, time);
-    if (const auto now = clockNow(); time >= now)
+    // Measured against the clock changes are stamped by, which never goes
+    // back: against the system clock, a clock set back would count its
+    // step again with each of the process's own times read back.
+    if (const auto now = std::max (clockNow(), lastGiven.load()); time >= now)
         ahead = std::max (ahead, addSaturating (time - now, 1));
 }
 

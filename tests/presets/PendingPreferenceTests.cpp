@@ -684,3 +684,66 @@ TEST (PendingPreferences, OverTheLimitAProcessShowsTheChangeThatWon)
     for (const int end : { loaded[0], loaded[1], go[0], go[1], shown[0], shown[1] })
         ::close (end);
 }
+
+// A process reads a change stamped by a clock an hour ahead and changes the
+// preference; its own clock is then set back an hour, and it changes the
+// preference ten times more: its changes keep the lead they took and
+// gather no more. Once that hour has
+// passed, a host that was open all along and never read any of them
+// changes the preference last, and its change wins.
+TEST (PendingPreferences, AClockSetBackNeverPushesChangesFurtherAhead)
+{
+    TempHome home;
+    const auto file = home.preferenceFile ("com.tallowmere");
+    writeFile (file, R"({"DarkMode": 0})");
+    int loaded[2], go[2];
+    ASSERT_EQ (::pipe (loaded), 0);
+    ASSERT_EQ (::pipe (go), 0);
+    const pid_t early = fork();
+    if (early == 0)
+    {
+        useClock (0);
+        bool fine = false;
+        {
+            TLMPrefs store ("");
+            (void) (int) store["DarkMode"];
+            (void) ! ::write (loaded[1], "x", 1);
+            char byte;
+            (void) ! ::read (go[0], &byte, 1);
+            store["DarkMode"] = 9;
+            fine = tlm::os::preferences::synchronise ("com.tallowmere");
+        }
+        std::exit (fine ? 0 : 1);
+    }
+    char byte;
+    ASSERT_EQ (::read (loaded[0], &byte, 1), 1);
+    ASSERT_TRUE (finishesInChild ([&]() -> std::string {
+        useClock (kHour);
+        {
+            TLMPrefs store ("");
+            store["DarkMode"] = 1;
+        }
+        std::exit (0);
+    }));
+    ASSERT_TRUE (finishesInChild ([&]() -> std::string {
+        useClock (0);
+        TLMPrefs store ("");
+        if ((int) store["DarkMode"] != 1)
+            return "the change from the clock ahead is not read";
+        for (int value = 2; value <= 12; ++value)
+        {
+            if (value == 3)
+                clockError -= kHour;
+            store["DarkMode"] = value;
+            if (! tlm::os::preferences::synchronise ("com.tallowmere"))
+                return "a change is not written";
+        }
+        return std::string();
+    }));
+    letTimePass (3 * kHour);
+    ASSERT_EQ (::write (go[1], "x", 1), 1);
+    EXPECT_TRUE (allSucceeded ({ early }));
+    EXPECT_EQ (readInChild ("DarkMode"), 9) << "changes from a clock set back ran ahead of the hour they took";
+    for (const int end : { loaded[0], loaded[1], go[0], go[1] })
+        ::close (end);
+}
