@@ -182,18 +182,18 @@ void TLMGoniometer::updateBalance (std::uint32_t n)
 SkMatrix TLMGoniometer::fitInsideClipArea() const
 {
     const SkRRect area = clipArea();
-    const float w = description->bounds.getWidth(), h = description->bounds.getHeight();
-    if (area.isEmpty() || w <= 0.0f || h <= 0.0f)
+    const float h = description->bounds.getHeight();
+    if (area.isEmpty() || h <= 0.0f)
         return SkMatrix::I();
-    // Inset so that a corner of the rectangle lands on the arc of a rounded
-    // corner, and a point or line drawn on an edge keeps its whole stroke.
-    const float corner = area.radii (SkRRect::kUpperLeft_Corner).fX;
-    const float inset = corner * (1.0f - 0.70710678f) + 0.5f * pointSize;
-    SkRect fit = area.rect().makeInset (inset, inset);
-    if (! fit.intersect (SkRect::MakeWH (w, h)))
+    // Across, every point stays where the balance scale along the top edge
+    // reads it. Up and down, the rectangle shrinks into the clip area with
+    // half a stroke to spare at both edges: a point or line on the top or
+    // bottom edge (a polarity flip draws there) shows whole.
+    const float top = std::max (area.rect().top(), 0.0f) + 0.5f * pointSize;
+    const float bottom = std::min (area.rect().bottom(), h) - 0.5f * pointSize;
+    if (bottom <= top)
         return SkMatrix::I();
-    const float s = std::min ({ fit.width() / w, fit.height() / h, 1.0f });
-    return SkMatrix::Translate (fit.centerX() - 0.5f * s * w, fit.centerY() - 0.5f * s * h) * SkMatrix::Scale (s, s);
+    return SkMatrix::Translate (0.0f, top) * SkMatrix::Scale (1.0f, (bottom - top) / h);
 }
 
 void TLMGoniometer::drawGrid (SkCanvas* canvas, const SkMatrix& fit) const
@@ -208,7 +208,7 @@ void TLMGoniometer::drawGrid (SkCanvas* canvas, const SkMatrix& fit) const
     paint.setAntiAlias (true);
     paint.setColor (grid.getARGB());
     paint.setStyle (SkPaint::kFill_Style);
-    paint.setStrokeWidth (pointSize / fit.getScaleX());
+    paint.setStrokeWidth (pointSize);
 
     SkPath disc;
     if (outlineArc)
@@ -252,8 +252,7 @@ void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
 {
     canvas->save();
     clipToArea (canvas);
-    // Every line a signal draws shows inside the clip area: a polarity
-    // flip draws on the bottom edge, where a cut would hide it.
+    // Every line a signal draws shows inside the clip area.
     const SkMatrix fit = fitInsideClipArea();
     canvas->concat (fit);
     if (fillColour.getAlpha() != 0)
@@ -301,7 +300,7 @@ void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
     dots.setAntiAlias (true);
     dots.setStrokeCap (SkPaint::kRound_Cap);
     dots.setColor (pointColour.getARGB());
-    dots.setStrokeWidth (pointSize / fit.getScaleX());
+    dots.setStrokeWidth (pointSize);
     traceCanvas->drawPoints (SkCanvas::kPoints_PointMode, pointCount, reinterpret_cast<const SkPoint*> (points.data()), dots);
     previousImage = traceSurface->makeImageSnapshot();
     canvas->resetMatrix();

@@ -63,9 +63,10 @@ public:
         nothing. Never allocates. */
     void prepareForDrawing (float frameSeconds) override;
     /** Grid, outline, balance pointer and the trace with its trail; with a
-        clip area, all of it scaled down to fit inside (the shading outside
-        the disc reaches the area's edge), so that nothing a signal draws on
-        an edge is cut away. */
+        clip area, all of it lowered to fit inside from top to bottom (the
+        shading outside the disc reaches the area's edge), so that nothing a
+        signal draws on the top or bottom edge is cut away, while each point
+        keeps its place across, under the balance scale. */
     void updateSkiaBackground (SkCanvas* canvas) override;
     /** Drops the trace surface and the trail, then the backing's objects. */
     void releaseResources() override;
@@ -101,9 +102,10 @@ public:
 private:
     void mapPoints (std::uint32_t n);
     void updateBalance (std::uint32_t n);
-    /** Sketch units to the largest copy of the rectangle, centred, that
-        lies inside the clip area with the stroke of a point on its edges;
-        the identity without a clip area. */
+    /** Sketch units to the drawing inside the clip area: the rectangle's
+        height shrunk to the area with half a point's stroke to spare at
+        the top and bottom, its width kept; the identity without a clip
+        area. */
     SkMatrix fitInsideClipArea() const;
     void drawGrid (SkCanvas* canvas, const SkMatrix& fit) const;
 

@@ -161,6 +161,49 @@ TEST (Goniometer, EachSignalDrawsItsLineInsideThePanel)
                 draw (c, dark, scale);
 }
 
+// A level difference between the channels draws a line from the bottom
+// centre towards its reading on the balance scale along the top edge,
+// whatever the scale's range: fitting the goniometer into its panel moves
+// no point across.
+TEST (Goniometer, ALevelDifferencePointsAtItsReadingOnTheBalanceScale)
+{
+    struct Case { float range, difference; };
+    for (const Case& c : { Case { INFINITY, 9.0f }, Case { 12.0f, 9.0f }, Case { 12.0f, -6.0f }, Case { 6.0f, 3.0f } })
+        for (const int scale : { 1, 2 })
+        {
+            SCOPED_TRACE ("range " + std::to_string (c.range) + ", " + std::to_string (c.difference) + " dB, x" + std::to_string (scale));
+            TLM0029KRTSketch d ({}, settings(), nullptr);
+            TLMGoniometer& g = *d.goniometer;
+            const auto& b = g.description->bounds;
+            g.balanceMarkOffset = TLM0029BalanceBackground::balancePosition (-c.range, INFINITY, b.getWidth());
+            // Louder on the right for a positive difference.
+            const float left = std::pow (10.0f, -std::max (c.difference, 0.0f) / 20.0f);
+            const float right = std::pow (10.0f, std::min (c.difference, 0.0f) / 20.0f);
+            Raster r ((int) b.getWidth(), (int) b.getHeight(), scale);
+            for (int frame = 0; frame < 8; ++frame)
+            {
+                feed (g, 1024, [&] (unsigned i) { return sine (i, left, right); }, (unsigned) frame * 1024);
+                g.prepareForDrawing (1.0f / 60.0f);
+                r.canvas->clear (SK_ColorTRANSPARENT);
+                r.canvas->save();
+                g.updateSkiaBackground (r.canvas);
+                r.canvas->restore();
+            }
+            const SkRRect panel = panelOf (g, "bg-adv");
+            ASSERT_FALSE (panel.isEmpty());
+            const float centre = panel.rect().centerX() - b.getX(), bottom = panel.rect().bottom() - b.getY();
+            const float reading = TLM0029BalanceBackground::balancePosition (c.difference, c.range, b.getWidth());
+            std::vector<SkPoint> opaque;
+            for (int y = 0; y < r.h; ++y)
+                for (int x = 0; x < r.w; ++x)
+                    if (r.alpha (x, y) > 160)
+                        opaque.push_back ({ ((float) x + 0.5f) / (float) scale, ((float) y + 0.5f) / (float) scale });
+            for (const SkPoint& p : opaque)
+                ASSERT_NEAR (p.fX, centre + (reading - centre) * (bottom - p.fY) / bottom, 1.5f) << "at height " << p.fY;
+            EXPECT_GT (spread (opaque, true), 30.0f) << "the line is long";
+        }
+}
+
 TEST (Goniometer, GainRisesInTwoSecondsAndFallsInTwentyMilliseconds)
 {
     auto g = productGoniometer (false);
