@@ -99,6 +99,47 @@ float spread (const std::vector<SkPoint>& points, bool vertical)
     return points.empty() ? 0.0f : hi - lo;
 }
 
+// Eight frames of sines of `left` and `right` amplitude drawn by the
+// display's goniometer `g` at `scale`, as the render thread draws them: its
+// opaque trace pixels (sketch units), and the centre and bottom of the
+// inside of the panel it stands in. A `picture` name writes the drawing.
+struct Trace
+{
+    std::vector<SkPoint> opaque;
+    float centre = 0.0f, bottom = 0.0f;
+};
+
+Trace drawInPanel (TLMGoniometer& g, float left, float right, int scale, const std::string& picture = {})
+{
+    const auto& b = g.description->bounds;
+    Raster r ((int) b.getWidth(), (int) b.getHeight(), scale);
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        feed (g, 1024, [&] (unsigned i) { return sine (i, left, right); }, (unsigned) frame * 1024);
+        g.prepareForDrawing (1.0f / 60.0f);
+        r.canvas->clear (SK_ColorTRANSPARENT);
+        r.canvas->save();
+        g.updateSkiaBackground (r.canvas);
+        r.canvas->restore();
+    }
+    if (! picture.empty())
+        writePng (r, picture);
+    Trace trace;
+    const SkRRect panel = panelOf (g, "bg-adv");
+    if (panel.isEmpty())
+    {
+        ADD_FAILURE() << "no panel around the goniometer";
+        return trace;
+    }
+    trace.centre = panel.rect().centerX() - b.getX();
+    trace.bottom = panel.rect().bottom() - b.getY();
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x)
+            if (r.alpha (x, y) > 160)
+                trace.opaque.push_back ({ ((float) x + 0.5f) / (float) scale, ((float) y + 0.5f) / (float) scale });
+    return trace;
+}
+
 // Each signal draws its line inside the balance panel's border line, where
 // the display puts the goniometer: the disc's base lies on the panel's
 // bottom edge, its centre at the panel's centre. Drawn a few frames as the
@@ -127,31 +168,13 @@ TEST (Goniometer, EachSignalDrawsItsLineInsideThePanel)
         TLM0029KRTSketch d ({}, settings(), nullptr);
         d.setDarkMode (dark ? KRTUserPrefs::DarkMode::On : KRTUserPrefs::DarkMode::Off);
         TLMGoniometer& g = *d.goniometer;
-        const auto& b = g.description->bounds;
-        Raster r ((int) b.getWidth(), (int) b.getHeight(), scale);
-        for (int frame = 0; frame < 8; ++frame)
-        {
-            feed (g, 1024, [&c] (unsigned i) { return sine (i, c.left, c.right); }, (unsigned) frame * 1024);
-            g.prepareForDrawing (1.0f / 60.0f);
-            r.canvas->clear (SK_ColorTRANSPARENT);
-            r.canvas->save();
-            g.updateSkiaBackground (r.canvas);
-            r.canvas->restore();
-        }
-        writePng (r, std::string ("goniometer-") + c.name + (dark ? "-dark" : "-light") + "-x" + std::to_string (scale));
+        const Trace trace
+            = drawInPanel (g, c.left, c.right, scale, std::string ("goniometer-") + c.name + (dark ? "-dark" : "-light") + "-x" + std::to_string (scale));
+        for (const SkPoint& p : trace.opaque)
+            ASSERT_TRUE (c.onLine (p.fX, p.fY, trace.centre, trace.bottom)) << "off the line at " << p.fX << ", " << p.fY;
+        EXPECT_GT (spread (trace.opaque, ! c.across), c.length) << "the line is long";
 
         const SkRRect panel = panelOf (g, "bg-adv");
-        ASSERT_FALSE (panel.isEmpty());
-        const float centre = panel.rect().centerX() - b.getX(), bottom = panel.rect().bottom() - b.getY();
-        std::vector<SkPoint> opaque;
-        for (int y = 0; y < r.h; ++y)
-            for (int x = 0; x < r.w; ++x)
-                if (r.alpha (x, y) > 160)
-                    opaque.push_back ({ ((float) x + 0.5f) / (float) scale, ((float) y + 0.5f) / (float) scale });
-        for (const SkPoint& p : opaque)
-            ASSERT_TRUE (c.onLine (p.fX, p.fY, centre, bottom)) << "off the line at " << p.fX << ", " << p.fY;
-        EXPECT_GT (spread (opaque, ! c.across), c.length) << "the line is long";
-
         const ArtworkChanges changes = sketchOverArtwork (g, "bg-adv", dark, scale, panel);
         EXPECT_EQ (changes.outsideX, -1) << "drawn over the border line at " << changes.outsideX << ", " << changes.outsideY;
     };
@@ -174,33 +197,16 @@ TEST (Goniometer, ALevelDifferencePointsAtItsReadingOnTheBalanceScale)
             SCOPED_TRACE ("range " + std::to_string (c.range) + ", " + std::to_string (c.difference) + " dB, x" + std::to_string (scale));
             TLM0029KRTSketch d ({}, settings(), nullptr);
             TLMGoniometer& g = *d.goniometer;
-            const auto& b = g.description->bounds;
-            g.balanceMarkOffset = TLM0029BalanceBackground::balancePosition (-c.range, INFINITY, b.getWidth());
+            g.balanceMarkOffset = TLM0029BalanceBackground::balancePosition (-c.range, INFINITY, g.description->bounds.getWidth());
             // Louder on the right for a positive difference.
             const float left = std::pow (10.0f, -std::max (c.difference, 0.0f) / 20.0f);
             const float right = std::pow (10.0f, std::min (c.difference, 0.0f) / 20.0f);
-            Raster r ((int) b.getWidth(), (int) b.getHeight(), scale);
-            for (int frame = 0; frame < 8; ++frame)
-            {
-                feed (g, 1024, [&] (unsigned i) { return sine (i, left, right); }, (unsigned) frame * 1024);
-                g.prepareForDrawing (1.0f / 60.0f);
-                r.canvas->clear (SK_ColorTRANSPARENT);
-                r.canvas->save();
-                g.updateSkiaBackground (r.canvas);
-                r.canvas->restore();
-            }
-            const SkRRect panel = panelOf (g, "bg-adv");
-            ASSERT_FALSE (panel.isEmpty());
-            const float centre = panel.rect().centerX() - b.getX(), bottom = panel.rect().bottom() - b.getY();
-            const float reading = TLM0029BalanceBackground::balancePosition (c.difference, c.range, b.getWidth());
-            std::vector<SkPoint> opaque;
-            for (int y = 0; y < r.h; ++y)
-                for (int x = 0; x < r.w; ++x)
-                    if (r.alpha (x, y) > 160)
-                        opaque.push_back ({ ((float) x + 0.5f) / (float) scale, ((float) y + 0.5f) / (float) scale });
-            for (const SkPoint& p : opaque)
-                ASSERT_NEAR (p.fX, centre + (reading - centre) * (bottom - p.fY) / bottom, 1.5f) << "at height " << p.fY;
-            EXPECT_GT (spread (opaque, true), 30.0f) << "the line is long";
+            const Trace trace = drawInPanel (g, left, right, scale);
+            const float reading = TLM0029BalanceBackground::balancePosition (c.difference, c.range, g.description->bounds.getWidth());
+            for (const SkPoint& p : trace.opaque)
+                ASSERT_NEAR (p.fX, trace.centre + (reading - trace.centre) * (trace.bottom - p.fY) / trace.bottom, 1.5f)
+                    << "at height " << p.fY;
+            EXPECT_GT (spread (trace.opaque, true), 30.0f) << "the line is long";
         }
 }
 
