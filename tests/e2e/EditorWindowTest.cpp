@@ -501,10 +501,11 @@ std::string wrongIn(const PngImage& picture, uint32_t background, const std::vec
 // plug-in's and growing it again). Both may also show a whole known-good
 // picture at the same scale kept in place, the background where the window
 // grew; never a part of a picture, a picture of another scale, nor black.
-// The one picture of the screen not judged shows the host's own window
-// around the plug-in's while a host scale change has reached the plug-in's
-// window and not yet the host's: black below the plug-in's window, at
-// another scale's height.
+// The pictures of the screen not judged show the host's own window: black
+// until the X server first shows the plug-in's (its first frame may come
+// first), and black around the plug-in's while a host scale change has
+// reached the plug-in's window and not yet the host's, below it at another
+// scale's height.
 // Opened at a host scale of 2 with the pane kept open (no artwork at scale
 // 1, no captions of all pages at once), a host scale change while open (no
 // old picture in a corner) and the pane opened by a click (no bare area
@@ -576,7 +577,7 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
     std::ostringstream wrong, wrongScreens, blank;
     size_t size = 0;
     std::vector<const ShownFrame*> presented, screens;
-    bool pictureShown = false;
+    bool pictureShown = false, plugInOnScreen = false;
     std::string loaded;
     PngImage picture;
     const auto load = [&](const std::string& path) {
@@ -599,10 +600,11 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
             ASSERT_LT(size, c.sizes.size()) << "frame " << frame.number << " is " << frame.width << "x" << frame.height << "\n"
                                             << run.output;
         }
-        else if (presented.empty())
-            continue; // the host's window before the plug-in's first frame
+        else if (presented.empty() || (! plugInOnScreen && frame.uniform && frame.colour == 0))
+            continue; // the host's black window before the plug-in's first shows
         else
         {
+            plugInOnScreen = true;
             if (! frame.uniform && ! load(files[i]))
                 return;
             // The plug-in's window already at another scale's height, and
