@@ -383,19 +383,13 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
             return 1;
         }
 
+        if (opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose || opcode == effEditIdle)
+            return editorCall (self, opcode, index, value, ptr, opt);
+
         const VstIntPtr result = wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt);
-        // The wrapper sets its editor flag as it opens and as it builds its
-        // editor.
-        if (opcode == effOpen || opcode == effEditGetRect || opcode == effEditOpen)
+        // The wrapper sets its editor flag as it opens.
+        if (opcode == effOpen)
             mirror (&AEffect::flags);
-        // The wrapper builds its editor to answer either, and keeps it until
-        // effEditClose (or an effEditOpen that fails).
-        if (opcode == effEditOpen)
-            editorMade_.store (result != 0);
-        else if (opcode == effEditGetRect && result != 0)
-            editorMade_.store (true);
-        else if (opcode == effEditClose)
-            editorMade_.store (false);
         return result;
     }
     catch (...)
@@ -404,6 +398,35 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
             throw;
         return 0;
     }
+}
+
+VstIntPtr KRTHostGuard::editorCall (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr,
+                                     float opt)
+{
+    const bool madeBefore = editorMade_.load();
+    const VstIntPtr result = wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt);
+    // The wrapper sets its editor flag as it builds its editor.
+    if (opcode == effEditGetRect || opcode == effEditOpen)
+        mirror (&AEffect::flags);
+    // The wrapper builds its editor to answer either, and keeps it until
+    // effEditClose (or an effEditOpen that fails). An editor it built only
+    // to tell its size goes again at once: it holds the framework's message
+    // thread to the asking thread, which, ended or busy with the host's
+    // work (a scanner's worker), never runs the framework's messages, and
+    // the teardown of this or any other instance, which waits for that
+    // thread, would never end. The size stays where the host was given it
+    // (the wrapper's, not the editor's), and the next size or opening
+    // builds the editor again. From inside another call of this thread the
+    // editor may be under way in that call: it stays.
+    if (opcode == effEditGetRect && result != 0 && ! madeBefore && self.depth == 1)
+        wrapper_.dispatcher (&wrapper_, effEditClose, 0, 0, nullptr, 0.0f);
+    else if (opcode == effEditOpen)
+        editorMade_.store (result != 0);
+    else if (opcode == effEditGetRect && result != 0)
+        editorMade_.store (true);
+    else if (opcode == effEditClose)
+        editorMade_.store (false);
+    return result;
 }
 
 template <typename Change>
@@ -503,12 +526,8 @@ VstIntPtr KRTHostGuard::finishClose()
         // window goes: a close with the editor open would otherwise hand the
         // message thread back to the framework before the window is gone,
         // and the window's repaint timer could fire under the teardown.
-        // An editor built only to tell its size goes the same way: the
-        // thread that asked for the size became the framework's message
-        // thread, and the wrapper's teardown would wait for that thread to
-        // run the framework's messages, which, ended or busy with the
-        // host's work, it never does. Once the editor has gone, the
-        // framework's own message thread takes over.
+        // Once the last instance's editor has gone, the framework's own
+        // message thread takes over.
         if (editorMade_.exchange (false))
             wrapper_.dispatcher (&wrapper_, effEditClose, 0, 0, nullptr, 0.0f);
         // The wrapper deletes itself and its effect.

@@ -69,10 +69,13 @@
       shared by several channels receives the last of them). One thread at a
       time uses those buffers: a block of another thread that needs them
       meanwhile passes its audio through;
-    - a close with the editor open, or built to tell its size, closes the
-      editor first, as the host's effEditClose would, so that none of the
-      editor's timers or repaints runs while the wrapper is torn down, and
-      the teardown waits for no thread that asked for the size.
+    - an editor the wrapper builds only to tell its size goes again before
+      the size is returned, so that it keeps no thread that asked for the
+      size (a scanner's worker, which never runs the framework's messages)
+      the framework's message thread, which the teardown of every instance
+      waits for; a close with the editor open closes the editor first, as
+      the host's effEditClose would, so that none of the editor's timers or
+      repaints runs while the wrapper is torn down.
     Nothing on the audio thread allocates, locks or waits, except the calls a
     host made from inside a block, which run when that block ends, and a
     call other than a block from a thread beyond kCallingThreads, which
@@ -294,6 +297,10 @@ private:
     /** The host's call, other than effClose. Throws only the forced unwind
         of a host thread that ends inside it. */
     VstIntPtr dispatch (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
+    /** effEditGetRect, effEditOpen, effEditClose or effEditIdle, in
+        dispatch; an editor built only to tell its size is closed again at
+        once. */
+    VstIntPtr editorCall (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
     /** Makes `change`, a call that changes the wrapper, once no other such
         call or close is under way, after the suspend and resume that ended
         threads left; nothing once a close has begun. Throws only a forced
@@ -378,8 +385,8 @@ private:
     /** The block size the processor and the guard's buffers are prepared
         for, set at resume. */
     int pieceFrames_ = 0;
-    /** The wrapper has built its editor: to open it or to tell its size,
-        and not closed it since. */
+    /** The wrapper has built its editor, to open it (or to tell its size
+        from inside another call), and not closed it since. */
     std::atomic<bool> editorMade_ { false };
     /** Where blocks go: changed by the calls that change the wrapper (under
         `lifecycle_`), by the first block after a resume, and by a host

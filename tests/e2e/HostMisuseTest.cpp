@@ -9,10 +9,11 @@
 // accepted rates at their ends, infinities and NaNs on silenced channels,
 // suspends, restarts and closes from the host's callback inside a block, a
 // close from the main thread during the audio thread's last block, blocks
-// and calls from other threads until a close returns, a close after a worker
-// thread asked for the editor's size, a host thread that ends inside a
-// block, more threads processing at once than the plug-in runs blocks on,
-// and (in the build with an X server) closes with the editor still open.
+// and calls from other threads until a close returns, closes after worker
+// threads asked for the editors' sizes of one or more instances, a host
+// thread that ends inside a block, more threads processing at once than the
+// plug-in runs blocks on, and (in the build with an X server) closes with
+// the editor still open.
 //
 // Each case runs in a child process of its own, so that a crash fails that
 // case alone and says where: the child reports every step and every failed
@@ -927,56 +928,107 @@ void callFromInsideResume(Report& report, FromInside call)
         expectFinite(report, *plugin, source, 512, Shape::Separate);
 }
 
-/** A thread that asks for the editor's size, as a plug-in scanner's worker
-    does, and then ends, or lives on without calling again (`workerEnds`
-    false), until the host's main thread has closed the instance. The
-    framework builds its editor for the answer and takes the asking thread
-    for its message thread: the close has to return all the same. */
-void editorSizeFromAWorker(Report& report, bool workerEnds)
+/** How a host's worker threads ask for the editors' sizes, as a plug-in
+    scanner's or a loader's workers do. */
+struct EditorSizes
 {
-    auto plugin = openGained(kRate, 512);
-    plugin->setActive(true);
-    Source source;
-    expectFinite(report, *plugin, source, 512, Shape::Separate);
+    const char* name;
+    int instances;
+    bool workerEach; ///< a worker for each instance; else one asks for all
+    bool workersEnd; ///< they end before the closes; else they live on, idle, until every instance is closed
+    bool madeThere;  ///< each worker also makes its instance (then the first is closed on a worker too)
+};
 
-    report.step("a worker asks for the editor's size");
+/** Workers ask for the editors' sizes of one or more instances, each twice,
+    and the host's main thread then closes them. The framework builds an
+    editor for each answer and takes the asking thread for its message
+    thread, which, ended or busy with the host's work, never runs its
+    messages: every close has to return all the same, and each answer is
+    the same size again. */
+void editorSizesFromWorkers(Report& report, const EditorSizes& sizes)
+{
+    std::vector<std::unique_ptr<VstPlugin>> plugins(static_cast<size_t>(sizes.instances));
     std::mutex mutex;
     std::condition_variable changed;
-    bool asked = false;
+    int asked = 0;
     bool closed = false;
-    bool sized = false;
-    std::thread worker([&] {
-        int width = 0;
-        int height = 0;
-        const bool got = plugin->editorRect(width, height) && width > 0 && height > 0;
+    std::vector<std::string> wrong;
+    const auto ask = [&](size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i)
+        {
+            if (sizes.madeThere)
+                plugins[i] = openGained(kRate, 512);
+            int width[2] {};
+            int height[2] {};
+            for (int time = 0; time < 2; ++time)
+                if (!plugins[i]->editorRect(width[time], height[time]) || width[time] <= 0 || height[time] <= 0)
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    wrong.push_back("instance " + std::to_string(i) + " gave no size");
+                }
+            if (width[0] != width[1] || height[0] != height[1])
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                wrong.push_back("instance " + std::to_string(i) + " gave another size the second time");
+            }
+        }
         std::unique_lock<std::mutex> lock(mutex);
-        sized = got;
-        asked = true;
+        asked += static_cast<int>(end - first);
         changed.notify_all();
-        if (!workerEnds)
+        if (!sizes.workersEnd)
             changed.wait(lock, [&] { return closed; });
-    });
-    if (workerEnds)
-        worker.join();
+    };
+
+    if (!sizes.madeThere)
+        for (auto& plugin : plugins)
+            plugin = openGained(kRate, 512);
+    report.step("workers ask for the editors' sizes");
+    std::vector<std::thread> workers;
+    if (sizes.workerEach)
+        for (size_t i = 0; i < plugins.size(); ++i)
+        {
+            workers.emplace_back(ask, i, i + 1);
+            // Made one after the other, as a host's loader makes them.
+            if (sizes.workersEnd)
+                workers.back().join();
+        }
+    else
+        workers.emplace_back(ask, 0, plugins.size());
     {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return asked; });
+        changed.wait(lock, [&] { return asked == sizes.instances; });
     }
-    if (!sized)
-        report.fail("the editor gave no size");
+    for (const std::string& what : wrong)
+        report.fail(what);
 
-    report.step("suspend and close on the main thread");
-    plugin->setActive(false);
-    plugin->close();
+    Source source;
+    for (auto& plugin : plugins)
+    {
+        plugin->setActive(true);
+        expectFinite(report, *plugin, source, 512, Shape::Separate);
+    }
+    for (size_t i = 0; i < plugins.size(); ++i)
+    {
+        report.step("suspend and close instance " + std::to_string(i));
+        const auto close = [&plugin = *plugins[i]] {
+            plugin.setActive(false);
+            plugin.close();
+        };
+        if (sizes.madeThere && i == 0)
+            std::thread(close).join();
+        else
+            close();
+    }
     {
         const std::lock_guard<std::mutex> lock(mutex);
         closed = true;
         changed.notify_all();
     }
-    if (!workerEnds)
-        worker.join();
+    for (std::thread& worker : workers)
+        if (worker.joinable())
+            worker.join();
     report.step("unload");
-    plugin.reset();
+    plugins.clear();
 }
 
 /** Marks the host thread whose block waits inside while the plug-in closes. */
@@ -1519,8 +1571,15 @@ std::vector<MisuseCase> allCases()
                      [](Report& r) { threadEndsAfterARestartFromInside(r, true, false); }});
     cases.push_back({"CallsFromAnotherThreadDuringTheClose", [](Report& r) { callsFromAnotherThreadDuringTheClose(r); }});
     cases.push_back({"CallsFromOtherThreadsUntilTheCloseReturns", [](Report& r) { callsUntilTheCloseReturns(r); }});
-    cases.push_back({"EditorSizeFromAWorker_ThatEnds", [](Report& r) { editorSizeFromAWorker(r, true); }});
-    cases.push_back({"EditorSizeFromAWorker_ThatLivesOn", [](Report& r) { editorSizeFromAWorker(r, false); }});
+    const EditorSizes editorSizes[] = {{"OneInstance_WorkerEnds", 1, true, true, false},
+                                       {"OneInstance_WorkerLivesOn", 1, true, false, false},
+                                       {"TwoInstances_OneWorkerThatEnds", 2, false, true, false},
+                                       {"TwoInstances_WorkersThatEnd", 2, true, true, false},
+                                       {"TwoInstances_WorkersThatLiveOn", 2, true, false, false},
+                                       {"ThreeInstances_MadeOnWorkersThatEnd", 3, true, true, true}};
+    for (const EditorSizes& sizes : editorSizes)
+        cases.push_back({std::string("EditorSizesFromWorkers_") + sizes.name,
+                         [sizes](Report& r) { editorSizesFromWorkers(r, sizes); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_PthreadExit",
                      [](Report& r) { threadEndsAfterARestartFromInside(r, false, true); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_Cancellation",
