@@ -403,6 +403,18 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
 VstIntPtr KRTHostGuard::editorCall (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr,
                                      float opt)
 {
+    // The framework's editor is one thread's: the host's editor calls meet
+    // it one at a time, whichever threads they come from. One made from
+    // inside another call of this thread does not wait: it is the editor's
+    // own thread's when that call is an editor call, and a block's call
+    // could hold up the call under way on another thread.
+    std::unique_lock<std::mutex> oneAtATime (editor_, std::defer_lock);
+    if (self.depth == 1)
+    {
+        oneAtATime.lock();
+        if (closing())
+            return 0;
+    }
     const bool madeBefore = editorMade_.load();
     const VstIntPtr result = wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt);
     // The wrapper sets its editor flag as it builds its editor.

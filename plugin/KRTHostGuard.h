@@ -298,8 +298,8 @@ private:
         of a host thread that ends inside it. */
     VstIntPtr dispatch (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
     /** effEditGetRect, effEditOpen, effEditClose or effEditIdle, in
-        dispatch; an editor built only to tell its size is closed again at
-        once. */
+        dispatch: the outermost one at a time, under `editor_`; an editor
+        built only to tell its size is closed again at once. */
     VstIntPtr editorCall (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
     /** Makes `change`, a call that changes the wrapper, once no other such
         call or close is under way, after the suspend and resume that ended
@@ -403,6 +403,10 @@ private:
         wrapper, so that they meet it one at a time. Never taken twice on one
         thread: such calls made from inside one are deferred. */
     std::mutex lifecycle_;
+    /** Held by an editor call that is its thread's outermost call while it
+        reaches the wrapper, so that the framework's editor, which is one
+        thread's, meets them one at a time. Blocks never take it. */
+    std::mutex editor_;
     /** A thread runs a block through the guard's buffers. */
     std::atomic_flag piecesBusy_ = ATOMIC_FLAG_INIT;
     std::array<CallingThread, kCallingThreads> callingThreads_;

@@ -1031,6 +1031,57 @@ void editorSizesFromWorkers(Report& report, const EditorSizes& sizes)
     plugins.clear();
 }
 
+/** Three host threads (as a host's window thread and two workers of its
+    scanner) make editor calls at once, each another of them at a time:
+    asking for the size, idling, closing. The calls meet the editor one at
+    a time: the sizes come back alike, and nothing breaks (nor, in the
+    thread-sanitizer build, races). */
+void editorCallsFromThreeThreads(Report& report)
+{
+    constexpr int kRounds = 4;
+    constexpr int kCallsEach = 6;
+    constexpr int kThreads = 3;
+    auto plugin = openGained(kRate, 512);
+    plugin->setActive(true);
+    int width = 0;
+    int height = 0;
+    if (!plugin->editorRect(width, height))
+        report.fail("the editor gave no size");
+    std::atomic<int> otherSizes {0};
+    for (int round = 0; round < kRounds; ++round)
+    {
+        report.step("round " + std::to_string(round));
+        std::atomic<int> ready {0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
+                for (int call = 0; call < kCallsEach; ++call)
+                {
+                    int w = 0;
+                    int h = 0;
+                    switch ((call + t) % kThreads)
+                    {
+                    case 0:
+                        if (!plugin->editorRect(w, h) || w != width || h != height)
+                            otherSizes.fetch_add(1);
+                        break;
+                    case 1: plugin->editorIdle(); break;
+                    default: plugin->editorClose(); break;
+                    }
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    if (otherSizes.load() != 0)
+        report.fail(std::to_string(otherSizes.load()) + " sizes were missing or another");
+    Source source;
+    expectFinite(report, *plugin, source, 512, Shape::Separate);
+}
+
 /** Marks the host thread whose block waits inside while the plug-in closes. */
 thread_local bool holdsItsBlock = false;
 
@@ -1511,6 +1562,7 @@ void closeWithEditorOpen(Report& report)
     }
     XCloseDisplay(display);
 }
+
 #endif
 
 struct MisuseCase
@@ -1580,6 +1632,7 @@ std::vector<MisuseCase> allCases()
     for (const EditorSizes& sizes : editorSizes)
         cases.push_back({std::string("EditorSizesFromWorkers_") + sizes.name,
                          [sizes](Report& r) { editorSizesFromWorkers(r, sizes); }});
+    cases.push_back({"EditorCallsFromThreeThreadsAtOnce", [](Report& r) { editorCallsFromThreeThreads(r); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_PthreadExit",
                      [](Report& r) { threadEndsAfterARestartFromInside(r, false, true); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_Cancellation",
