@@ -403,6 +403,15 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
 VstIntPtr KRTHostGuard::editorCall (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr,
                                      float opt)
 {
+    // From inside another call of this thread (the host's callback while
+    // the editor, in effEditIdle, tells it of a change a click made), the
+    // editor's close would free the editor under a call of its own: it
+    // takes effect when the outermost call ends.
+    if (opcode == effEditClose && self.depth > 1)
+    {
+        self.deferred.editorClose = true;
+        return 0;
+    }
     // The framework's editor is one thread's: the host's editor calls meet
     // it one at a time, whichever threads they come from. One made from
     // inside another call of this thread does not wait: it is the editor's
@@ -646,7 +655,9 @@ void KRTHostGuard::leave (CallingThread* self)
             // still there for leaveAsTheThreadEnds.
             for (Deferred& deferred = self->deferred;;)
             {
-                if (std::exchange (deferred.suspend, false))
+                if (std::exchange (deferred.editorClose, false))
+                    dispatch (*self, effEditClose, 0, 0, nullptr, 0.0f);
+                else if (std::exchange (deferred.suspend, false))
                     setMains (false);
                 else if (std::exchange (deferred.arrangement, false))
                 {
@@ -684,8 +695,9 @@ void KRTHostGuard::leaveAsTheThreadEnds (CallingThread* self)
         // code (another end inside would abort the process): a suspend and
         // a resume go to the next such call. A suspend stops blocks from
         // reaching the wrapper at once, as the host meant. An arrangement is
-        // dropped with the slot it was kept in. The close cannot wait for
-        // another call, so it is made here.
+        // dropped with the slot it was kept in, and an editor's close, the
+        // editor staying for the host's next effEditClose or the close. The
+        // close cannot wait for another call, so it is made here.
         const Deferred deferred = std::exchange (self->deferred, Deferred());
         if (deferred.suspend)
         {

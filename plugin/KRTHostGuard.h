@@ -184,12 +184,14 @@ private:
     };
 
     /** The calls that wait for running blocks, as a thread made them from
-        inside its own block; done in this order when the block ends. A run
-        of suspends and resumes comes down to a suspend if there was one and
-        a resume if the last call was one; a run of arrangements, to the
+        inside its own block, and an editor's close made from inside any
+        call of its own; done in this order when the outermost call ends. A
+        run of suspends and resumes comes down to a suspend if there was one
+        and a resume if the last call was one; a run of arrangements, to the
         last. */
     struct Deferred
     {
+        bool editorClose = false;
         bool suspend = false;
         bool arrangement = false; ///< kept in the slot's arrangement copies
         bool resume = false;
@@ -299,7 +301,9 @@ private:
     VstIntPtr dispatch (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
     /** effEditGetRect, effEditOpen, effEditClose or effEditIdle, in
         dispatch: the outermost one at a time, under `editor_`; an editor
-        built only to tell its size is closed again at once. */
+        built only to tell its size is closed again at once; effEditClose
+        from inside another call of the thread waits for its outermost
+        call's end. */
     VstIntPtr editorCall (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
     /** Makes `change`, a call that changes the wrapper, once no other such
         call or close is under way, after the suspend and resume that ended

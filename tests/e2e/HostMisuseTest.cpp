@@ -72,6 +72,7 @@
 #endif
 #if TLM_MISUSE_WITH_WINDOWS
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' allocator interface (GCC installs no header for it).
@@ -1563,6 +1564,91 @@ void closeWithEditorOpen(Report& report)
     XCloseDisplay(display);
 }
 
+/** Whether the host's window holds a window of the plug-in's. */
+bool holdsAWindow(Display* display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+        return false;
+    if (children != nullptr)
+        XFree(children);
+    return count != 0;
+}
+
+/** A host that closes the editor from inside the editor's own call: a click
+    that the editor handles in effEditIdle begins a gesture, and the host
+    answers the gesture's callback with effEditClose, as a host that closes
+    a plug-in's window when its user touches another's. The close waits for
+    the idle call to end, in which the click is still being handled: the
+    window is there when the host's close returns, gone when the idle call
+    returns, and the editor opens again. */
+void editorCloseFromInsideItsCall(Report& report)
+{
+    // "Momentary" of the Measurement Window toggle, in the window's pixels.
+    constexpr int kToggleX = 140;
+    constexpr int kToggleY = 296;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+    {
+        report.fail("no X display");
+        return;
+    }
+    XSetErrorHandler(ignoreXError);
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+    auto plugin = openGained(kRate, 512);
+    plugin->setActive(true);
+    report.step("open the editor");
+    if (!plugin->editorOpen(reinterpret_cast<void*>(window)))
+        report.fail("the editor did not open");
+    XSetErrorHandler(ignoreXError); // the plug-in's toolkit may have put in its own
+
+    bool closed = false;
+    bool heldAtTheClose = false;
+    plugin->duringBeginEdit = [&] {
+        if (std::exchange(closed, true))
+            return;
+        plugin->editorClose();
+        heldAtTheClose = holdsAWindow(display, window);
+    };
+    report.step("click until the editor begins a gesture, and close it there");
+    // A click before the window shows is lost: the host clicks again.
+    while (!closed)
+    {
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), kToggleX, kToggleY, &x, &y, &child);
+        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+        for (int idle = 0; idle < 10 && !closed; ++idle)
+        {
+            plugin->editorIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    plugin->duringBeginEdit = nullptr;
+    if (!heldAtTheClose)
+        report.fail("the editor went under its own call");
+    if (holdsAWindow(display, window))
+        report.fail("the editor stayed after the call it was closed from");
+
+    report.step("open the editor again");
+    if (!plugin->editorOpen(reinterpret_cast<void*>(window)))
+        report.fail("the editor did not open again");
+    XSetErrorHandler(ignoreXError);
+    plugin->editorIdle();
+    plugin->editorClose();
+    plugin.reset();
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
 #endif
 
 struct MisuseCase
@@ -1695,6 +1781,7 @@ std::vector<MisuseCase> allCases()
                          [entry = std::string(entry)](Report& r) { entryPoint(r, entry); }});
 #if TLM_MISUSE_WITH_WINDOWS
     cases.push_back({"CloseWithEditorOpen", closeWithEditorOpen, true});
+    cases.push_back({"EditorCloseFromInsideItsOwnCall", editorCloseFromInsideItsCall, true});
 #endif
     return cases;
 }
