@@ -69,6 +69,23 @@ struct MoveOnExit
 } // namespace
 
 thread_local KRTHostGuard::HostEffect* KRTHostGuard::effectBeingMade_ = nullptr;
+std::mutex KRTHostGuard::editors_;
+thread_local bool KRTHostGuard::holdsEditors_ = false;
+
+KRTHostGuard::EditorsHeld::EditorsHeld (bool waits) : lock_ (editors_, std::defer_lock)
+{
+    if (waits && ! holdsEditors_)
+    {
+        lock_.lock();
+        holdsEditors_ = true;
+    }
+}
+
+KRTHostGuard::EditorsHeld::~EditorsHeld()
+{
+    if (lock_.owns_lock())
+        holdsEditors_ = false;
+}
 
 bool KRTHostGuard::endingThread() noexcept
 {
@@ -412,18 +429,15 @@ VstIntPtr KRTHostGuard::editorCall (CallingThread& self, int opcode, int index, 
         self.deferred.editorClose = true;
         return 0;
     }
-    // The framework's editor is one thread's: the host's editor calls meet
-    // it one at a time, whichever threads they come from. One made from
-    // inside another call of this thread does not wait: it is the editor's
-    // own thread's when that call is an editor call, and a block's call
-    // could hold up the call under way on another thread.
-    std::unique_lock<std::mutex> oneAtATime (editor_, std::defer_lock);
-    if (self.depth == 1)
-    {
-        oneAtATime.lock();
-        if (closing())
-            return 0;
-    }
+    // The framework's editors, and the window state they share, are one
+    // thread's: the host's editor calls, of every instance, meet them one
+    // at a time, whichever threads they come from. One made from inside
+    // another call of this thread does not wait: inside an editor call the
+    // editors are this thread's already, and a block's call could hold up
+    // the call under way on another thread.
+    const EditorsHeld held (self.depth == 1);
+    if (closing())
+        return 0;
     const bool madeBefore = editorMade_.load();
     const VstIntPtr result = wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt);
     // The wrapper sets its editor flag as it builds its editor.
@@ -550,7 +564,10 @@ VstIntPtr KRTHostGuard::finishClose()
         // Once the last instance's editor has gone, the framework's own
         // message thread takes over.
         if (editorMade_.exchange (false))
+        {
+            const EditorsHeld held (true);
             wrapper_.dispatcher (&wrapper_, effEditClose, 0, 0, nullptr, 0.0f);
+        }
         // The wrapper deletes itself and its effect.
         result = wrapper_.dispatcher (&wrapper_, effClose, 0, 0, nullptr, 0.0f);
     }

@@ -169,6 +169,28 @@ private:
         the host back before the guard knows the wrapper's effect. */
     static thread_local HostEffect* effectBeingMade_;
 
+    /** Held by a host's editor call, of any instance, while it reaches the
+        wrapper, and by a close while it closes the editor: the framework's
+        editors, and the window state they share, are one thread's. Never
+        taken twice on one thread (`holdsEditors_`); blocks never take it. */
+    static std::mutex editors_;
+    static thread_local bool holdsEditors_;
+
+    /** Holds `editors_` for as long as it lives, if `waits` and the calling
+        thread does not hold it already; also until a host thread that ends
+        passes by in its unwinding. */
+    class EditorsHeld
+    {
+    public:
+        explicit EditorsHeld (bool waits);
+        ~EditorsHeld();
+        EditorsHeld (const EditorsHeld&) = delete;
+        EditorsHeld& operator= (const EditorsHeld&) = delete;
+
+    private:
+        std::unique_lock<std::mutex> lock_;
+    };
+
     /** The guard's buffers for one sample type: sized for the effect's
         channels when the guard is made, and for the piece length at resume. */
     template <typename Sample>
@@ -300,7 +322,7 @@ private:
         of a host thread that ends inside it. */
     VstIntPtr dispatch (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
     /** effEditGetRect, effEditOpen, effEditClose or effEditIdle, in
-        dispatch: the outermost one at a time, under `editor_`; an editor
+        dispatch: the outermost one at a time, under `editors_`; an editor
         built only to tell its size is closed again at once; effEditClose
         from inside another call of the thread waits for its outermost
         call's end. */
@@ -407,10 +429,6 @@ private:
         wrapper, so that they meet it one at a time. Never taken twice on one
         thread: such calls made from inside one are deferred. */
     std::mutex lifecycle_;
-    /** Held by an editor call that is its thread's outermost call while it
-        reaches the wrapper, so that the framework's editor, which is one
-        thread's, meets them one at a time. Blocks never take it. */
-    std::mutex editor_;
     /** A thread runs a block through the guard's buffers. */
     std::atomic_flag piecesBusy_ = ATOMIC_FLAG_INIT;
     std::array<CallingThread, kCallingThreads> callingThreads_;

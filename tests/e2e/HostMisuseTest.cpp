@@ -1035,8 +1035,10 @@ void editorSizesFromWorkers(Report& report, const EditorSizes& sizes)
 /** Three host threads (as a host's window thread and two workers of its
     scanner) make editor calls at once, each another of them at a time:
     asking for the size, idling, closing. The calls meet the editor one at
-    a time: the sizes come back alike, and nothing breaks (nor, in the
-    thread-sanitizer build, races). */
+    a time: each size is answered, nothing breaks (nor, in the
+    thread-sanitizer build, races), and the size is the same after. The
+    threads do not read the sizes: an answer lies in the plug-in's memory,
+    which the next thread's question writes. */
 void editorCallsFromThreeThreads(Report& report)
 {
     constexpr int kRounds = 4;
@@ -1048,7 +1050,7 @@ void editorCallsFromThreeThreads(Report& report)
     int height = 0;
     if (!plugin->editorRect(width, height))
         report.fail("the editor gave no size");
-    std::atomic<int> otherSizes {0};
+    std::atomic<int> unanswered {0};
     for (int round = 0; round < kRounds; ++round)
     {
         report.step("round " + std::to_string(round));
@@ -1061,13 +1063,12 @@ void editorCallsFromThreeThreads(Report& report)
                     std::this_thread::yield();
                 for (int call = 0; call < kCallsEach; ++call)
                 {
-                    int w = 0;
-                    int h = 0;
+                    ERect* rect = nullptr;
                     switch ((call + t) % kThreads)
                     {
                     case 0:
-                        if (!plugin->editorRect(w, h) || w != width || h != height)
-                            otherSizes.fetch_add(1);
+                        if (plugin->dispatch(effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+                            unanswered.fetch_add(1);
                         break;
                     case 1: plugin->editorIdle(); break;
                     default: plugin->editorClose(); break;
@@ -1077,8 +1078,12 @@ void editorCallsFromThreeThreads(Report& report)
         for (std::thread& thread : threads)
             thread.join();
     }
-    if (otherSizes.load() != 0)
-        report.fail(std::to_string(otherSizes.load()) + " sizes were missing or another");
+    if (unanswered.load() != 0)
+        report.fail(std::to_string(unanswered.load()) + " sizes were not answered");
+    int widthAfter = 0;
+    int heightAfter = 0;
+    if (!plugin->editorRect(widthAfter, heightAfter) || widthAfter != width || heightAfter != height)
+        report.fail("the editor gave another size after");
     Source source;
     expectFinite(report, *plugin, source, 512, Shape::Separate);
 }
