@@ -12,8 +12,10 @@
 //                                                                      block is inside, calls the
 //                                                                      wrapper, lets blocks go on;
 //                                                                      a close begins closing;
-//                                                                      any other call goes to the
-//                                                                      wrapper
+//                                                                      an editor call takes
+//                                                                      `editors_` and goes to the
+//                                                                      wrapper; any other call
+//                                                                      goes to the wrapper
 // held         a suspend, resume, arrangement    passes through,       as in suspended, after the
 //              or close, until it has reached    uncounted             one under way
 //              the wrapper
@@ -37,13 +39,17 @@
 //
 // A resume lets blocks go on to firstAhead, a suspend to suspended, an
 // arrangement to where they went before (running for firstInside), unless a
-// thread that ended with a suspend left stored suspended meanwhile. A call
-// that changes the wrapper (suspend, resume, arrangement, close), made from
-// inside another call of the same thread (a slot's depth above 1), is kept
-// in the slot and made, in that order, as the outermost call ends; a thread
-// that ends instead leaves its suspend and resume to the next such call
-// (`leftSuspend_`, `leftResume_`), drops its arrangement and makes its
-// close. So no thread takes `lifecycle_` while it holds it.
+// thread that ended with a suspend left stored suspended meanwhile. In every
+// state a block of a thread that finds no free slot, or a call waiting for
+// one (`slotsAwaited_`), passes through uncounted. A call that changes the
+// wrapper or the editor (an editor's close, suspend, resume, arrangement,
+// close), made from inside another call of the same thread (a slot's depth
+// above 1), is kept in the slot and made, in that order, as the outermost
+// call ends; a thread that ends instead leaves its suspend and resume to
+// the next such call (`leftSuspend_`, `leftResume_`), drops its
+// arrangement and editor's close and makes its close. So no thread takes
+// `lifecycle_` while it holds it; nor `editors_`, which an editor call
+// made from inside another does not take.
 
 #include <algorithm>
 #include <array>
@@ -637,7 +643,14 @@ KRTHostGuard::CallingThread* KRTHostGuard::enter (bool waitsForSlot) noexcept
         ++own->depth;
         return own;
     }
+    // While a call waits for a slot, a block passes its audio through
+    // rather than take the slot a leaving thread frees: blocks that threads
+    // beyond the slots send without pause would otherwise take every one,
+    // and hold the call up for seconds.
+    if (! waitsForSlot && slotsAwaited_.load() != 0)
+        return nullptr;
     const std::thread::id self = std::this_thread::get_id();
+    bool awaits = false;
     for (;;)
     {
         for (CallingThread& slot : callingThreads_)
@@ -645,6 +658,8 @@ KRTHostGuard::CallingThread* KRTHostGuard::enter (bool waitsForSlot) noexcept
             std::thread::id none;
             if (slot.thread.compare_exchange_strong (none, self))
             {
+                if (awaits)
+                    slotsAwaited_.fetch_sub (1);
                 slot.depth = 1;
                 slot.deferred = Deferred();
                 return &slot;
@@ -652,6 +667,8 @@ KRTHostGuard::CallingThread* KRTHostGuard::enter (bool waitsForSlot) noexcept
         }
         if (! waitsForSlot)
             return nullptr;
+        if (! std::exchange (awaits, true))
+            slotsAwaited_.fetch_add (1);
         std::this_thread::yield();
     }
 }

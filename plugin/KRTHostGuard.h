@@ -56,7 +56,10 @@
       ends;
     - blocks on more threads at once than kCallingThreads: those beyond pass
       their audio through, each thread in buffers of its own; other calls
-      beyond them wait for a thread to leave;
+      beyond them wait for a thread to leave, and while one waits, blocks of
+      threads that are not inside pass their audio through too, so that
+      blocks sent without pause never take every slot a leaving thread
+      frees;
     - the first block after a resume, in which the wrapper readies itself
       unguarded, is one thread's: blocks of other threads meanwhile pass
       their audio through;
@@ -75,11 +78,20 @@
       the framework's message thread, which the teardown of every instance
       waits for; a close with the editor open closes the editor first, as
       the host's effEditClose would, so that none of the editor's timers or
-      repaints runs while the wrapper is torn down.
+      repaints runs while the wrapper is torn down;
+    - the host's editor calls (effEditGetRect, effEditOpen, effEditIdle,
+      effEditClose), of every instance, meet the framework's editors one at
+      a time, whichever threads they come from, as the editors and the
+      window state they share are one thread's. One made from inside
+      another call of the same thread does not wait for them; an
+      effEditClose made so returns at once and takes effect when that
+      thread's outermost call ends, so that the editor never goes under a
+      call of its own (the host's callback while the editor handles a
+      click).
     Nothing on the audio thread allocates, locks or waits, except the calls a
-    host made from inside a block, which run when that block ends, and a
-    call other than a block from a thread beyond kCallingThreads, which
-    waits for a slot.
+    host made from inside a block, which run when that block ends, and calls
+    other than blocks: one from a thread beyond kCallingThreads waits for a
+    slot, an editor call for another thread's.
 
     The host holds an effect of the guard's own, a copy of the wrapper's
     with the guard's callbacks, which the wrapper's latency and flags are
@@ -429,6 +441,9 @@ private:
         wrapper, so that they meet it one at a time. Never taken twice on one
         thread: such calls made from inside one are deferred. */
     std::mutex lifecycle_;
+    /** Calls that wait for a slot now: blocks of threads without one pass
+        their audio through meanwhile. */
+    std::atomic<int> slotsAwaited_ { 0 };
     /** A thread runs a block through the guard's buffers. */
     std::atomic_flag piecesBusy_ = ATOMIC_FLAG_INIT;
     std::array<CallingThread, kCallingThreads> callingThreads_;

@@ -1332,11 +1332,14 @@ void arrangementWhileProcessing(Report& report)
     }
 }
 
-/** As many threads as the plug-in runs blocks on send long blocks without
-    pause, and the host's main thread suspends and resumes: each call
-    returns, once the blocks inside the plug-in have ended, and the blocks
-    sent while suspended pass their audio through. */
-void suspendBesideEndlessBlocks(Report& report)
+/** `senders` threads send long blocks without pause, as many as the
+    plug-in runs blocks on or more, and the host's main thread suspends and
+    resumes: each call returns, once the blocks inside the plug-in have
+    ended, and the blocks sent while suspended pass their audio through.
+    With more threads than the plug-in runs blocks on, the main thread's
+    calls wait for a thread inside to leave, and blocks that come meanwhile
+    do not take its place. */
+void suspendBesideEndlessBlocks(Report& report, int senders)
 {
     constexpr int kCycles = 3;
     constexpr int kFrames = 8192;
@@ -1345,7 +1348,7 @@ void suspendBesideEndlessBlocks(Report& report)
     std::atomic<bool> stop {false};
     std::atomic<bool> suspended {false};
     std::atomic<long> wrongWhileSuspended {0};
-    std::vector<std::atomic<long>> blocks(kProcessingThreads);
+    std::vector<std::atomic<long>> blocks(static_cast<size_t>(senders));
     std::vector<std::thread> threads;
     for (size_t t = 0; t < blocks.size(); ++t)
         threads.emplace_back([&, t] {
@@ -1733,7 +1736,9 @@ std::vector<MisuseCase> allCases()
     cases.push_back({"ThreadsPassingThrough_NinthAndTenthBesideEightBlocks",
                      [](Report& r) { threadsPassingThrough(r, kProcessingThreads, true); }});
     cases.push_back({"ThreadsPassingThrough_TwoWhileSuspended", [](Report& r) { threadsPassingThrough(r, 0, false); }});
-    cases.push_back({"SuspendBesideEightThreadsOfEndlessBlocks", [](Report& r) { suspendBesideEndlessBlocks(r); }});
+    cases.push_back({"SuspendBesideEightThreadsOfEndlessBlocks",
+                     [](Report& r) { suspendBesideEndlessBlocks(r, kProcessingThreads); }});
+    cases.push_back({"SuspendBesideThirtyTwoThreadsOfEndlessBlocks", [](Report& r) { suspendBesideEndlessBlocks(r, 32); }});
     cases.push_back({"SpeakerArrangementFromAnotherThreadWhileProcessing", [](Report& r) { arrangementWhileProcessing(r); }});
 
     // The announced size within [512, 8192] is what the plug-in prepares for.
