@@ -1346,7 +1346,10 @@ void suspendBesideEndlessBlocks(Report& report, int senders)
     auto plugin = openGained(kRate, kFrames);
     plugin->setActive(true);
     std::atomic<bool> stop {false};
-    std::atomic<bool> suspended {false};
+    // Odd while suspended: from when the suspend has returned until the
+    // resume begins. A block that starts and ends in one odd phase passes
+    // its audio through.
+    std::atomic<long> phase {0};
     std::atomic<long> wrongWhileSuspended {0};
     std::vector<std::atomic<long>> blocks(static_cast<size_t>(senders));
     std::vector<std::thread> threads;
@@ -1358,21 +1361,23 @@ void suspendBesideEndlessBlocks(Report& report, int senders)
             Block<float> block(source.next<float>(kFrames), Shape::Separate);
             while (!stop.load())
             {
-                const bool passes = suspended.load();
+                const long before = phase.load();
                 process(*plugin, block, kFrames);
+                const bool passes = before % 2 == 1 && phase.load() == before;
                 if (passes && (firstDifference(block.outputs[0], block.heard[0]) >= 0
                                || firstDifference(block.outputs[1], block.heard[1]) >= 0))
                     wrongWhileSuspended.fetch_add(1);
                 blocks[t].fetch_add(1);
             }
         });
-    // Each state lasts until every thread has sent a block in it.
+    // Each state lasts until every thread has sent a whole block in it: two
+    // blocks end, the second begun after the state.
     const auto awaitBlocks = [&blocks] {
         std::vector<long> seen;
         for (const auto& count : blocks)
             seen.push_back(count.load());
         for (size_t t = 0; t < blocks.size(); ++t)
-            while (blocks[t].load() == seen[t])
+            while (blocks[t].load() < seen[t] + 2)
                 std::this_thread::yield();
     };
     awaitBlocks();
@@ -1380,10 +1385,10 @@ void suspendBesideEndlessBlocks(Report& report, int senders)
     {
         report.step("cycle " + std::to_string(cycle) + ": suspend");
         plugin->setActive(false);
-        suspended.store(true);
+        phase.fetch_add(1);
         awaitBlocks();
         report.step("cycle " + std::to_string(cycle) + ": resume");
-        suspended.store(false);
+        phase.fetch_add(1);
         plugin->setActive(true);
         awaitBlocks();
     }
