@@ -2,18 +2,19 @@
 // dispatcher the way hosts that bend the interface's rules drive it:
 // processing before the first resume and while suspended, twenty thousand
 // suspend/resume cycles, a suspend from another thread while blocks run,
-// suspends beside eight threads that send blocks without pause, the
-// speaker arrangement changed from another thread or from inside a block,
-// blocks far longer than announced, in-place, shared and missing channel
-// buffers, double-precision calls, nonsense block sizes and sample rates, the
-// accepted rates at their ends, infinities and NaNs on silenced channels,
-// suspends, restarts and closes from the host's callback inside a block, a
-// close from the main thread during the audio thread's last block, blocks
-// and calls from other threads until a close returns, closes after worker
-// threads asked for the editors' sizes of one or more instances, a host
-// thread that ends inside a block, more threads processing at once than the
-// plug-in runs blocks on, and (in the build with an X server) closes with
-// the editor still open.
+// suspends beside eight and beside thirty-two threads that send blocks
+// without pause, the speaker arrangement changed from another thread or from
+// inside a block, blocks far longer than announced, in-place, shared and
+// missing channel buffers, double-precision calls, nonsense block sizes and
+// sample rates, the accepted rates at their ends, infinities and NaNs on
+// silenced channels, suspends, restarts and closes from the host's callback
+// inside a block, a close from the main thread during the audio thread's last
+// block, blocks and calls from other threads until a close returns, closes
+// after worker threads asked for the editors' sizes of one or more instances,
+// editor calls from three threads at once, a host thread that ends inside a
+// block, more threads processing at once than the plug-in runs blocks on, and
+// (in the build with an X server) closes with the editor still open and the
+// editor closed from inside its own call.
 //
 // Each case runs in a child process of its own, so that a crash fails that
 // case alone and says where: the child reports every step and every failed
