@@ -12,8 +12,10 @@
 //                                                                      block is inside, calls the
 //                                                                      wrapper, lets blocks go on;
 //                                                                      a close begins closing;
-//                                                                      any other call goes to the
-//                                                                      wrapper
+//                                                                      an editor call takes
+//                                                                      `editors_` and goes to the
+//                                                                      wrapper; any other call
+//                                                                      goes to the wrapper
 // held         a suspend, resume, arrangement    passes through,       as in suspended, after the
 //              or close, until it has reached    uncounted             one under way
 //              the wrapper
@@ -37,13 +39,17 @@
 //
 // A resume lets blocks go on to firstAhead, a suspend to suspended, an
 // arrangement to where they went before (running for firstInside), unless a
-// thread that ended with a suspend left stored suspended meanwhile. A call
-// that changes the wrapper (suspend, resume, arrangement, close), made from
-// inside another call of the same thread (a slot's depth above 1), is kept
-// in the slot and made, in that order, as the outermost call ends; a thread
-// that ends instead leaves its suspend and resume to the next such call
-// (`leftSuspend_`, `leftResume_`), drops its arrangement and makes its
-// close. So no thread takes `lifecycle_` while it holds it.
+// thread that ended with a suspend left stored suspended meanwhile. In every
+// state a block of a thread that finds no free slot, or a call waiting for
+// one (`slotsAwaited_`), passes through uncounted. A call that changes the
+// wrapper or the editor (an editor's close, suspend, resume, arrangement,
+// close), made from inside another call of the same thread (a slot's depth
+// above 1), is kept in the slot and made, in that order, as the outermost
+// call ends; a thread that ends instead leaves its suspend and resume to
+// the next such call (`leftSuspend_`, `leftResume_`), drops its
+// arrangement and editor's close and makes its close. So no thread takes
+// `lifecycle_` while it holds it; nor `editors_`, which an editor call
+// made from inside another does not take.
 
 #include <algorithm>
 #include <array>
@@ -69,6 +75,23 @@ struct MoveOnExit
 } // namespace
 
 thread_local KRTHostGuard::HostEffect* KRTHostGuard::effectBeingMade_ = nullptr;
+std::mutex KRTHostGuard::editors_;
+thread_local bool KRTHostGuard::holdsEditors_ = false;
+
+KRTHostGuard::EditorsHeld::EditorsHeld (bool waits) : lock_ (editors_, std::defer_lock)
+{
+    if (waits && ! holdsEditors_)
+    {
+        lock_.lock();
+        holdsEditors_ = true;
+    }
+}
+
+KRTHostGuard::EditorsHeld::~EditorsHeld()
+{
+    if (lock_.owns_lock())
+        holdsEditors_ = false;
+}
 
 bool KRTHostGuard::endingThread() noexcept
 {
@@ -383,19 +406,13 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
             return 1;
         }
 
+        if (opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose || opcode == effEditIdle)
+            return editorCall (self, opcode, index, value, ptr, opt);
+
         const VstIntPtr result = wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt);
-        // The wrapper sets its editor flag as it opens and as it builds its
-        // editor.
-        if (opcode == effOpen || opcode == effEditGetRect || opcode == effEditOpen)
+        // The wrapper sets its editor flag as it opens.
+        if (opcode == effOpen)
             mirror (&AEffect::flags);
-        // The wrapper builds its editor to answer either, and keeps it until
-        // effEditClose (or an effEditOpen that fails).
-        if (opcode == effEditOpen)
-            editorMade_.store (result != 0);
-        else if (opcode == effEditGetRect && result != 0)
-            editorMade_.store (true);
-        else if (opcode == effEditClose)
-            editorMade_.store (false);
         return result;
     }
     catch (...)
@@ -404,6 +421,53 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
             throw;
         return 0;
     }
+}
+
+VstIntPtr KRTHostGuard::editorCall (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr,
+                                     float opt)
+{
+    // From inside another call of this thread (the host's callback while
+    // the editor, in effEditIdle, tells it of a change a click made), the
+    // editor's close would free the editor under a call of its own: it
+    // takes effect when the outermost call ends.
+    if (opcode == effEditClose && self.depth > 1)
+    {
+        self.deferred.editorClose = true;
+        return 0;
+    }
+    // The framework's editors, and the window state they share, are one
+    // thread's: the host's editor calls, of every instance, meet them one
+    // at a time, whichever threads they come from. One made from inside
+    // another call of this thread does not wait: inside an editor call the
+    // editors are this thread's already, and a block's call could hold up
+    // the call under way on another thread.
+    const EditorsHeld held (self.depth == 1);
+    if (closing())
+        return 0;
+    const bool madeBefore = editorMade_.load();
+    const VstIntPtr result = wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt);
+    // The wrapper sets its editor flag as it builds its editor.
+    if (opcode == effEditGetRect || opcode == effEditOpen)
+        mirror (&AEffect::flags);
+    // The wrapper builds its editor to answer either, and keeps it until
+    // effEditClose (or an effEditOpen that fails). An editor it built only
+    // to tell its size goes again at once: it holds the framework's message
+    // thread to the asking thread, which, ended or busy with the host's
+    // work (a scanner's worker), never runs the framework's messages, and
+    // the teardown of this or any other instance, which waits for that
+    // thread, would never end. The size stays where the host was given it
+    // (the wrapper's, not the editor's), and the next size or opening
+    // builds the editor again. From inside another call of this thread the
+    // editor may be under way in that call: it stays.
+    if (opcode == effEditGetRect && result != 0 && ! madeBefore && self.depth == 1)
+        wrapper_.dispatcher (&wrapper_, effEditClose, 0, 0, nullptr, 0.0f);
+    else if (opcode == effEditOpen)
+        editorMade_.store (result != 0);
+    else if (opcode == effEditGetRect && result != 0)
+        editorMade_.store (true);
+    else if (opcode == effEditClose)
+        editorMade_.store (false);
+    return result;
 }
 
 template <typename Change>
@@ -503,14 +567,13 @@ VstIntPtr KRTHostGuard::finishClose()
         // window goes: a close with the editor open would otherwise hand the
         // message thread back to the framework before the window is gone,
         // and the window's repaint timer could fire under the teardown.
-        // An editor built only to tell its size goes the same way: the
-        // thread that asked for the size became the framework's message
-        // thread, and the wrapper's teardown would wait for that thread to
-        // run the framework's messages, which, ended or busy with the
-        // host's work, it never does. Once the editor has gone, the
-        // framework's own message thread takes over.
+        // Once the last instance's editor has gone, the framework's own
+        // message thread takes over.
         if (editorMade_.exchange (false))
+        {
+            const EditorsHeld held (true);
             wrapper_.dispatcher (&wrapper_, effEditClose, 0, 0, nullptr, 0.0f);
+        }
         // The wrapper deletes itself and its effect.
         result = wrapper_.dispatcher (&wrapper_, effClose, 0, 0, nullptr, 0.0f);
     }
@@ -580,7 +643,14 @@ KRTHostGuard::CallingThread* KRTHostGuard::enter (bool waitsForSlot) noexcept
         ++own->depth;
         return own;
     }
+    // While a call waits for a slot, a block passes its audio through
+    // rather than take the slot a leaving thread frees: blocks that threads
+    // beyond the slots send without pause would otherwise take every one,
+    // and hold the call up for seconds.
+    if (! waitsForSlot && slotsAwaited_.load() != 0)
+        return nullptr;
     const std::thread::id self = std::this_thread::get_id();
+    bool awaits = false;
     for (;;)
     {
         for (CallingThread& slot : callingThreads_)
@@ -588,6 +658,8 @@ KRTHostGuard::CallingThread* KRTHostGuard::enter (bool waitsForSlot) noexcept
             std::thread::id none;
             if (slot.thread.compare_exchange_strong (none, self))
             {
+                if (awaits)
+                    slotsAwaited_.fetch_sub (1);
                 slot.depth = 1;
                 slot.deferred = Deferred();
                 return &slot;
@@ -595,6 +667,8 @@ KRTHostGuard::CallingThread* KRTHostGuard::enter (bool waitsForSlot) noexcept
         }
         if (! waitsForSlot)
             return nullptr;
+        if (! std::exchange (awaits, true))
+            slotsAwaited_.fetch_add (1);
         std::this_thread::yield();
     }
 }
@@ -615,7 +689,9 @@ void KRTHostGuard::leave (CallingThread* self)
             // still there for leaveAsTheThreadEnds.
             for (Deferred& deferred = self->deferred;;)
             {
-                if (std::exchange (deferred.suspend, false))
+                if (std::exchange (deferred.editorClose, false))
+                    dispatch (*self, effEditClose, 0, 0, nullptr, 0.0f);
+                else if (std::exchange (deferred.suspend, false))
                     setMains (false);
                 else if (std::exchange (deferred.arrangement, false))
                 {
@@ -653,8 +729,9 @@ void KRTHostGuard::leaveAsTheThreadEnds (CallingThread* self)
         // code (another end inside would abort the process): a suspend and
         // a resume go to the next such call. A suspend stops blocks from
         // reaching the wrapper at once, as the host meant. An arrangement is
-        // dropped with the slot it was kept in. The close cannot wait for
-        // another call, so it is made here.
+        // dropped with the slot it was kept in, and an editor's close, the
+        // editor staying for the host's next effEditClose or the close. The
+        // close cannot wait for another call, so it is made here.
         const Deferred deferred = std::exchange (self->deferred, Deferred());
         if (deferred.suspend)
         {

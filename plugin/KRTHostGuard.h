@@ -56,7 +56,10 @@
       ends;
     - blocks on more threads at once than kCallingThreads: those beyond pass
       their audio through, each thread in buffers of its own; other calls
-      beyond them wait for a thread to leave;
+      beyond them wait for a thread to leave, and while one waits, blocks of
+      threads that are not inside pass their audio through too, so that
+      blocks sent without pause never take every slot a leaving thread
+      frees;
     - the first block after a resume, in which the wrapper readies itself
       unguarded, is one thread's: blocks of other threads meanwhile pass
       their audio through;
@@ -69,14 +72,26 @@
       shared by several channels receives the last of them). One thread at a
       time uses those buffers: a block of another thread that needs them
       meanwhile passes its audio through;
-    - a close with the editor open, or built to tell its size, closes the
-      editor first, as the host's effEditClose would, so that none of the
-      editor's timers or repaints runs while the wrapper is torn down, and
-      the teardown waits for no thread that asked for the size.
+    - an editor the wrapper builds only to tell its size goes again before
+      the size is returned, so that it keeps no thread that asked for the
+      size (a scanner's worker, which never runs the framework's messages)
+      the framework's message thread, which the teardown of every instance
+      waits for; a close with the editor open closes the editor first, as
+      the host's effEditClose would, so that none of the editor's timers or
+      repaints runs while the wrapper is torn down;
+    - the host's editor calls (effEditGetRect, effEditOpen, effEditIdle,
+      effEditClose), of every instance, meet the framework's editors one at
+      a time, whichever threads they come from, as the editors and the
+      window state they share are one thread's. One made from inside
+      another call of the same thread does not wait for them; an
+      effEditClose made so returns at once and takes effect when that
+      thread's outermost call ends, so that the editor never goes under a
+      call of its own (the host's callback while the editor handles a
+      click).
     Nothing on the audio thread allocates, locks or waits, except the calls a
-    host made from inside a block, which run when that block ends, and a
-    call other than a block from a thread beyond kCallingThreads, which
-    waits for a slot.
+    host made from inside a block, which run when that block ends, and calls
+    other than blocks: one from a thread beyond kCallingThreads waits for a
+    slot, an editor call for another thread's.
 
     The host holds an effect of the guard's own, a copy of the wrapper's
     with the guard's callbacks, which the wrapper's latency and flags are
@@ -166,6 +181,28 @@ private:
         the host back before the guard knows the wrapper's effect. */
     static thread_local HostEffect* effectBeingMade_;
 
+    /** Held by a host's editor call, of any instance, while it reaches the
+        wrapper, and by a close while it closes the editor: the framework's
+        editors, and the window state they share, are one thread's. Never
+        taken twice on one thread (`holdsEditors_`); blocks never take it. */
+    static std::mutex editors_;
+    static thread_local bool holdsEditors_;
+
+    /** Holds `editors_` for as long as it lives, if `waits` and the calling
+        thread does not hold it already; also until a host thread that ends
+        passes by in its unwinding. */
+    class EditorsHeld
+    {
+    public:
+        explicit EditorsHeld (bool waits);
+        ~EditorsHeld();
+        EditorsHeld (const EditorsHeld&) = delete;
+        EditorsHeld& operator= (const EditorsHeld&) = delete;
+
+    private:
+        std::unique_lock<std::mutex> lock_;
+    };
+
     /** The guard's buffers for one sample type: sized for the effect's
         channels when the guard is made, and for the piece length at resume. */
     template <typename Sample>
@@ -181,12 +218,14 @@ private:
     };
 
     /** The calls that wait for running blocks, as a thread made them from
-        inside its own block; done in this order when the block ends. A run
-        of suspends and resumes comes down to a suspend if there was one and
-        a resume if the last call was one; a run of arrangements, to the
+        inside its own block, and an editor's close made from inside any
+        call of its own; done in this order when the outermost call ends. A
+        run of suspends and resumes comes down to a suspend if there was one
+        and a resume if the last call was one; a run of arrangements, to the
         last. */
     struct Deferred
     {
+        bool editorClose = false;
         bool suspend = false;
         bool arrangement = false; ///< kept in the slot's arrangement copies
         bool resume = false;
@@ -294,6 +333,12 @@ private:
     /** The host's call, other than effClose. Throws only the forced unwind
         of a host thread that ends inside it. */
     VstIntPtr dispatch (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
+    /** effEditGetRect, effEditOpen, effEditClose or effEditIdle, in
+        dispatch: the outermost one at a time, under `editors_`; an editor
+        built only to tell its size is closed again at once; effEditClose
+        from inside another call of the thread waits for its outermost
+        call's end. */
+    VstIntPtr editorCall (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
     /** Makes `change`, a call that changes the wrapper, once no other such
         call or close is under way, after the suspend and resume that ended
         threads left; nothing once a close has begun. Throws only a forced
@@ -378,8 +423,8 @@ private:
     /** The block size the processor and the guard's buffers are prepared
         for, set at resume. */
     int pieceFrames_ = 0;
-    /** The wrapper has built its editor: to open it or to tell its size,
-        and not closed it since. */
+    /** The wrapper has built its editor, to open it (or to tell its size
+        from inside another call), and not closed it since. */
     std::atomic<bool> editorMade_ { false };
     /** Where blocks go: changed by the calls that change the wrapper (under
         `lifecycle_`), by the first block after a resume, and by a host
@@ -396,6 +441,9 @@ private:
         wrapper, so that they meet it one at a time. Never taken twice on one
         thread: such calls made from inside one are deferred. */
     std::mutex lifecycle_;
+    /** Calls that wait for a slot now: blocks of threads without one pass
+        their audio through meanwhile. */
+    std::atomic<int> slotsAwaited_ { 0 };
     /** A thread runs a block through the guard's buffers. */
     std::atomic_flag piecesBusy_ = ATOMIC_FLAG_INIT;
     std::array<CallingThread, kCallingThreads> callingThreads_;

@@ -2,17 +2,19 @@
 // dispatcher the way hosts that bend the interface's rules drive it:
 // processing before the first resume and while suspended, twenty thousand
 // suspend/resume cycles, a suspend from another thread while blocks run,
-// suspends beside eight threads that send blocks without pause, the
-// speaker arrangement changed from another thread or from inside a block,
-// blocks far longer than announced, in-place, shared and missing channel
-// buffers, double-precision calls, nonsense block sizes and sample rates, the
-// accepted rates at their ends, infinities and NaNs on silenced channels,
-// suspends, restarts and closes from the host's callback inside a block, a
-// close from the main thread during the audio thread's last block, blocks
-// and calls from other threads until a close returns, a close after a worker
-// thread asked for the editor's size, a host thread that ends inside a
-// block, more threads processing at once than the plug-in runs blocks on,
-// and (in the build with an X server) closes with the editor still open.
+// suspends beside eight and beside thirty-two threads that send blocks
+// without pause, the speaker arrangement changed from another thread or from
+// inside a block, blocks far longer than announced, in-place, shared and
+// missing channel buffers, double-precision calls, nonsense block sizes and
+// sample rates, the accepted rates at their ends, infinities and NaNs on
+// silenced channels, suspends, restarts and closes from the host's callback
+// inside a block, a close from the main thread during the audio thread's last
+// block, blocks and calls from other threads until a close returns, closes
+// after worker threads asked for the editors' sizes of one or more instances,
+// editor calls from three threads at once, a host thread that ends inside a
+// block, more threads processing at once than the plug-in runs blocks on, and
+// (in the build with an X server) closes with the editor still open and the
+// editor closed from inside its own call.
 //
 // Each case runs in a child process of its own, so that a crash fails that
 // case alone and says where: the child reports every step and every failed
@@ -71,6 +73,7 @@
 #endif
 #if TLM_MISUSE_WITH_WINDOWS
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' allocator interface (GCC installs no header for it).
@@ -927,56 +930,163 @@ void callFromInsideResume(Report& report, FromInside call)
         expectFinite(report, *plugin, source, 512, Shape::Separate);
 }
 
-/** A thread that asks for the editor's size, as a plug-in scanner's worker
-    does, and then ends, or lives on without calling again (`workerEnds`
-    false), until the host's main thread has closed the instance. The
-    framework builds its editor for the answer and takes the asking thread
-    for its message thread: the close has to return all the same. */
-void editorSizeFromAWorker(Report& report, bool workerEnds)
+/** How a host's worker threads ask for the editors' sizes, as a plug-in
+    scanner's or a loader's workers do. */
+struct EditorSizes
 {
-    auto plugin = openGained(kRate, 512);
-    plugin->setActive(true);
-    Source source;
-    expectFinite(report, *plugin, source, 512, Shape::Separate);
+    const char* name;
+    int instances;
+    bool workerEach; ///< a worker for each instance; else one asks for all
+    bool workersEnd; ///< they end before the closes; else they live on, idle, until every instance is closed
+    bool madeThere;  ///< each worker also makes its instance (then the first is closed on a worker too)
+};
 
-    report.step("a worker asks for the editor's size");
+/** Workers ask for the editors' sizes of one or more instances, each twice,
+    and the host's main thread then closes them. The framework builds an
+    editor for each answer and takes the asking thread for its message
+    thread, which, ended or busy with the host's work, never runs its
+    messages: every close has to return all the same, and each answer is
+    the same size again. */
+void editorSizesFromWorkers(Report& report, const EditorSizes& sizes)
+{
+    std::vector<std::unique_ptr<VstPlugin>> plugins(static_cast<size_t>(sizes.instances));
     std::mutex mutex;
     std::condition_variable changed;
-    bool asked = false;
+    int asked = 0;
     bool closed = false;
-    bool sized = false;
-    std::thread worker([&] {
-        int width = 0;
-        int height = 0;
-        const bool got = plugin->editorRect(width, height) && width > 0 && height > 0;
+    std::vector<std::string> wrong;
+    const auto ask = [&](size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i)
+        {
+            if (sizes.madeThere)
+                plugins[i] = openGained(kRate, 512);
+            int width[2] {};
+            int height[2] {};
+            for (int time = 0; time < 2; ++time)
+                if (!plugins[i]->editorRect(width[time], height[time]) || width[time] <= 0 || height[time] <= 0)
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    wrong.push_back("instance " + std::to_string(i) + " gave no size");
+                }
+            if (width[0] != width[1] || height[0] != height[1])
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                wrong.push_back("instance " + std::to_string(i) + " gave another size the second time");
+            }
+        }
         std::unique_lock<std::mutex> lock(mutex);
-        sized = got;
-        asked = true;
+        asked += static_cast<int>(end - first);
         changed.notify_all();
-        if (!workerEnds)
+        if (!sizes.workersEnd)
             changed.wait(lock, [&] { return closed; });
-    });
-    if (workerEnds)
-        worker.join();
+    };
+
+    if (!sizes.madeThere)
+        for (auto& plugin : plugins)
+            plugin = openGained(kRate, 512);
+    report.step("workers ask for the editors' sizes");
+    std::vector<std::thread> workers;
+    if (sizes.workerEach)
+        for (size_t i = 0; i < plugins.size(); ++i)
+        {
+            workers.emplace_back(ask, i, i + 1);
+            // Made one after the other, as a host's loader makes them.
+            if (sizes.workersEnd)
+                workers.back().join();
+        }
+    else
+        workers.emplace_back(ask, 0, plugins.size());
     {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return asked; });
+        changed.wait(lock, [&] { return asked == sizes.instances; });
     }
-    if (!sized)
-        report.fail("the editor gave no size");
+    for (const std::string& what : wrong)
+        report.fail(what);
 
-    report.step("suspend and close on the main thread");
-    plugin->setActive(false);
-    plugin->close();
+    Source source;
+    for (auto& plugin : plugins)
+    {
+        plugin->setActive(true);
+        expectFinite(report, *plugin, source, 512, Shape::Separate);
+    }
+    for (size_t i = 0; i < plugins.size(); ++i)
+    {
+        report.step("suspend and close instance " + std::to_string(i));
+        const auto close = [&plugin = *plugins[i]] {
+            plugin.setActive(false);
+            plugin.close();
+        };
+        if (sizes.madeThere && i == 0)
+            std::thread(close).join();
+        else
+            close();
+    }
     {
         const std::lock_guard<std::mutex> lock(mutex);
         closed = true;
         changed.notify_all();
     }
-    if (!workerEnds)
-        worker.join();
+    for (std::thread& worker : workers)
+        if (worker.joinable())
+            worker.join();
     report.step("unload");
-    plugin.reset();
+    plugins.clear();
+}
+
+/** Three host threads (as a host's window thread and two workers of its
+    scanner) make editor calls at once, each another of them at a time:
+    asking for the size, idling, closing. The calls meet the editor one at
+    a time: each size is answered, nothing breaks (nor, in the
+    thread-sanitizer build, races), and the size is the same after. The
+    threads do not read the sizes: an answer lies in the plug-in's memory,
+    which the next thread's question writes. */
+void editorCallsFromThreeThreads(Report& report)
+{
+    constexpr int kRounds = 4;
+    constexpr int kCallsEach = 6;
+    constexpr int kThreads = 3;
+    auto plugin = openGained(kRate, 512);
+    plugin->setActive(true);
+    int width = 0;
+    int height = 0;
+    if (!plugin->editorRect(width, height))
+        report.fail("the editor gave no size");
+    std::atomic<int> unanswered {0};
+    for (int round = 0; round < kRounds; ++round)
+    {
+        report.step("round " + std::to_string(round));
+        std::atomic<int> ready {0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
+                for (int call = 0; call < kCallsEach; ++call)
+                {
+                    ERect* rect = nullptr;
+                    switch ((call + t) % kThreads)
+                    {
+                    case 0:
+                        if (plugin->dispatch(effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+                            unanswered.fetch_add(1);
+                        break;
+                    case 1: plugin->editorIdle(); break;
+                    default: plugin->editorClose(); break;
+                    }
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    if (unanswered.load() != 0)
+        report.fail(std::to_string(unanswered.load()) + " sizes were not answered");
+    int widthAfter = 0;
+    int heightAfter = 0;
+    if (!plugin->editorRect(widthAfter, heightAfter) || widthAfter != width || heightAfter != height)
+        report.fail("the editor gave another size after");
+    Source source;
+    expectFinite(report, *plugin, source, 512, Shape::Separate);
 }
 
 /** Marks the host thread whose block waits inside while the plug-in closes. */
@@ -1223,20 +1333,26 @@ void arrangementWhileProcessing(Report& report)
     }
 }
 
-/** As many threads as the plug-in runs blocks on send long blocks without
-    pause, and the host's main thread suspends and resumes: each call
-    returns, once the blocks inside the plug-in have ended, and the blocks
-    sent while suspended pass their audio through. */
-void suspendBesideEndlessBlocks(Report& report)
+/** `senders` threads send long blocks without pause, as many as the
+    plug-in runs blocks on or more, and the host's main thread suspends and
+    resumes: each call returns, once the blocks inside the plug-in have
+    ended, and the blocks sent while suspended pass their audio through.
+    With more threads than the plug-in runs blocks on, the main thread's
+    calls wait for a thread inside to leave, and blocks that come meanwhile
+    do not take its place. */
+void suspendBesideEndlessBlocks(Report& report, int senders)
 {
     constexpr int kCycles = 3;
     constexpr int kFrames = 8192;
     auto plugin = openGained(kRate, kFrames);
     plugin->setActive(true);
     std::atomic<bool> stop {false};
-    std::atomic<bool> suspended {false};
+    // Odd while suspended: from when the suspend has returned until the
+    // resume begins. A block that starts and ends in one odd phase passes
+    // its audio through.
+    std::atomic<long> phase {0};
     std::atomic<long> wrongWhileSuspended {0};
-    std::vector<std::atomic<long>> blocks(kProcessingThreads);
+    std::vector<std::atomic<long>> blocks(static_cast<size_t>(senders));
     std::vector<std::thread> threads;
     for (size_t t = 0; t < blocks.size(); ++t)
         threads.emplace_back([&, t] {
@@ -1246,21 +1362,23 @@ void suspendBesideEndlessBlocks(Report& report)
             Block<float> block(source.next<float>(kFrames), Shape::Separate);
             while (!stop.load())
             {
-                const bool passes = suspended.load();
+                const long before = phase.load();
                 process(*plugin, block, kFrames);
+                const bool passes = before % 2 == 1 && phase.load() == before;
                 if (passes && (firstDifference(block.outputs[0], block.heard[0]) >= 0
                                || firstDifference(block.outputs[1], block.heard[1]) >= 0))
                     wrongWhileSuspended.fetch_add(1);
                 blocks[t].fetch_add(1);
             }
         });
-    // Each state lasts until every thread has sent a block in it.
+    // Each state lasts until every thread has sent a whole block in it: two
+    // blocks end, the second begun after the state.
     const auto awaitBlocks = [&blocks] {
         std::vector<long> seen;
         for (const auto& count : blocks)
             seen.push_back(count.load());
         for (size_t t = 0; t < blocks.size(); ++t)
-            while (blocks[t].load() == seen[t])
+            while (blocks[t].load() < seen[t] + 2)
                 std::this_thread::yield();
     };
     awaitBlocks();
@@ -1268,10 +1386,10 @@ void suspendBesideEndlessBlocks(Report& report)
     {
         report.step("cycle " + std::to_string(cycle) + ": suspend");
         plugin->setActive(false);
-        suspended.store(true);
+        phase.fetch_add(1);
         awaitBlocks();
         report.step("cycle " + std::to_string(cycle) + ": resume");
-        suspended.store(false);
+        phase.fetch_add(1);
         plugin->setActive(true);
         awaitBlocks();
     }
@@ -1459,6 +1577,92 @@ void closeWithEditorOpen(Report& report)
     }
     XCloseDisplay(display);
 }
+
+/** Whether the host's window holds a window of the plug-in's. */
+bool holdsAWindow(Display* display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+        return false;
+    if (children != nullptr)
+        XFree(children);
+    return count != 0;
+}
+
+/** A host that closes the editor from inside the editor's own call: a click
+    that the editor handles in effEditIdle begins a gesture, and the host
+    answers the gesture's callback with effEditClose, as a host that closes
+    a plug-in's window when its user touches another's. The close waits for
+    the idle call to end, in which the click is still being handled: the
+    window is there when the host's close returns, gone when the idle call
+    returns, and the editor opens again. */
+void editorCloseFromInsideItsCall(Report& report)
+{
+    // "Momentary" of the Measurement Window toggle, in the window's pixels.
+    constexpr int kToggleX = 140;
+    constexpr int kToggleY = 296;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+    {
+        report.fail("no X display");
+        return;
+    }
+    XSetErrorHandler(ignoreXError);
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+    auto plugin = openGained(kRate, 512);
+    plugin->setActive(true);
+    report.step("open the editor");
+    if (!plugin->editorOpen(reinterpret_cast<void*>(window)))
+        report.fail("the editor did not open");
+    XSetErrorHandler(ignoreXError); // the plug-in's toolkit may have put in its own
+
+    bool closed = false;
+    bool heldAtTheClose = false;
+    plugin->duringBeginEdit = [&] {
+        if (std::exchange(closed, true))
+            return;
+        plugin->editorClose();
+        heldAtTheClose = holdsAWindow(display, window);
+    };
+    report.step("click until the editor begins a gesture, and close it there");
+    // A click before the window shows is lost: the host clicks again.
+    while (!closed)
+    {
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), kToggleX, kToggleY, &x, &y, &child);
+        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+        for (int idle = 0; idle < 10 && !closed; ++idle)
+        {
+            plugin->editorIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    plugin->duringBeginEdit = nullptr;
+    if (!heldAtTheClose)
+        report.fail("the editor went under its own call");
+    if (holdsAWindow(display, window))
+        report.fail("the editor stayed after the call it was closed from");
+
+    report.step("open the editor again");
+    if (!plugin->editorOpen(reinterpret_cast<void*>(window)))
+        report.fail("the editor did not open again");
+    XSetErrorHandler(ignoreXError);
+    plugin->editorIdle();
+    plugin->editorClose();
+    plugin.reset();
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
 #endif
 
 struct MisuseCase
@@ -1519,8 +1723,16 @@ std::vector<MisuseCase> allCases()
                      [](Report& r) { threadEndsAfterARestartFromInside(r, true, false); }});
     cases.push_back({"CallsFromAnotherThreadDuringTheClose", [](Report& r) { callsFromAnotherThreadDuringTheClose(r); }});
     cases.push_back({"CallsFromOtherThreadsUntilTheCloseReturns", [](Report& r) { callsUntilTheCloseReturns(r); }});
-    cases.push_back({"EditorSizeFromAWorker_ThatEnds", [](Report& r) { editorSizeFromAWorker(r, true); }});
-    cases.push_back({"EditorSizeFromAWorker_ThatLivesOn", [](Report& r) { editorSizeFromAWorker(r, false); }});
+    const EditorSizes editorSizes[] = {{"OneInstance_WorkerEnds", 1, true, true, false},
+                                       {"OneInstance_WorkerLivesOn", 1, true, false, false},
+                                       {"TwoInstances_OneWorkerThatEnds", 2, false, true, false},
+                                       {"TwoInstances_WorkersThatEnd", 2, true, true, false},
+                                       {"TwoInstances_WorkersThatLiveOn", 2, true, false, false},
+                                       {"ThreeInstances_MadeOnWorkersThatEnd", 3, true, true, true}};
+    for (const EditorSizes& sizes : editorSizes)
+        cases.push_back({std::string("EditorSizesFromWorkers_") + sizes.name,
+                         [sizes](Report& r) { editorSizesFromWorkers(r, sizes); }});
+    cases.push_back({"EditorCallsFromThreeThreadsAtOnce", [](Report& r) { editorCallsFromThreeThreads(r); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_PthreadExit",
                      [](Report& r) { threadEndsAfterARestartFromInside(r, false, true); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_Cancellation",
@@ -1530,7 +1742,9 @@ std::vector<MisuseCase> allCases()
     cases.push_back({"ThreadsPassingThrough_NinthAndTenthBesideEightBlocks",
                      [](Report& r) { threadsPassingThrough(r, kProcessingThreads, true); }});
     cases.push_back({"ThreadsPassingThrough_TwoWhileSuspended", [](Report& r) { threadsPassingThrough(r, 0, false); }});
-    cases.push_back({"SuspendBesideEightThreadsOfEndlessBlocks", [](Report& r) { suspendBesideEndlessBlocks(r); }});
+    cases.push_back({"SuspendBesideEightThreadsOfEndlessBlocks",
+                     [](Report& r) { suspendBesideEndlessBlocks(r, kProcessingThreads); }});
+    cases.push_back({"SuspendBesideThirtyTwoThreadsOfEndlessBlocks", [](Report& r) { suspendBesideEndlessBlocks(r, 32); }});
     cases.push_back({"SpeakerArrangementFromAnotherThreadWhileProcessing", [](Report& r) { arrangementWhileProcessing(r); }});
 
     // The announced size within [512, 8192] is what the plug-in prepares for.
@@ -1583,6 +1797,7 @@ std::vector<MisuseCase> allCases()
                          [entry = std::string(entry)](Report& r) { entryPoint(r, entry); }});
 #if TLM_MISUSE_WITH_WINDOWS
     cases.push_back({"CloseWithEditorOpen", closeWithEditorOpen, true});
+    cases.push_back({"EditorCloseFromInsideItsOwnCall", editorCloseFromInsideItsCall, true});
 #endif
     return cases;
 }

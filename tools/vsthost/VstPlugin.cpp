@@ -104,7 +104,11 @@ VstIntPtr VstPlugin::handleHostCall(int opcode, int index, VstIntPtr value, void
     switch (opcode)
     {
     case audioMasterAutomate: record(HostEvent::automate, index, opt); return 0;
-    case audioMasterBeginEdit: record(HostEvent::beginEdit, index, 0.0f); return 0;
+    case audioMasterBeginEdit:
+        record(HostEvent::beginEdit, index, 0.0f);
+        if (duringBeginEdit)
+            duringBeginEdit();
+        return 0;
     case audioMasterEndEdit: record(HostEvent::endEdit, index, 0.0f); return 0;
     case audioMasterGetSampleRate: return static_cast<VstIntPtr>(sampleRate);
     case audioMasterGetBlockSize: return blockSize;

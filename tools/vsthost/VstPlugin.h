@@ -123,6 +123,11 @@ public:
         asks as it resumes, and in the first block after): a host that takes
         its time to answer. */
     std::function<void()> duringGetProcessLevel;
+    /** Called each time the plug-in begins a gesture (audioMasterBeginEdit),
+        before it is answered, on the plug-in's calling thread (the one that
+        idles the editor, for a gesture the window began): a host that
+        answers a gesture with a call of its own. */
+    std::function<void()> duringBeginEdit;
     double sampleRate = 44100.0;
     int blockSize = 512;
 
