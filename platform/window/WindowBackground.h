@@ -25,7 +25,8 @@ enum class OnResize
     `onResize` says. The server also keeps what they show where another
     window covers them (their backing store, where it has one): a host that
     shrinks its own window around them and grows it again shows their whole
-    picture again, not the background beside a part of it. `window` is the X window id; 0 does nothing.
+    picture again, not the background beside a part of it. `window` is the
+    X window id; 0 does nothing.
     `toolkitDisplay` is the toolkit's connection to the X server the window
     is on (an Xlib `Display*`): only its name is read, so the window is
     found on its own display whatever DISPLAY names (the toolkit may have
