@@ -11,9 +11,13 @@
 //                                                                      (held), waits until no
 //                                                                      block is inside, calls the
 //                                                                      wrapper, lets blocks go on;
-//                                                                      a close begins closing;
-//                                                                      an editor call takes
-//                                                                      `editors_` and goes to the
+//                                                                      an arrangement's read takes
+//                                                                      `lifecycle_` and goes to the
+//                                                                      wrapper; a close begins
+//                                                                      closing; an editor call
+//                                                                      takes `editors_` (from
+//                                                                      inside another call, only
+//                                                                      if free) and goes to the
 //                                                                      wrapper; any other call
 //                                                                      goes to the wrapper
 // held         a suspend, resume, arrangement    passes through,       as in suspended, after the
@@ -48,8 +52,10 @@
 // call ends; a thread that ends instead leaves its suspend and resume to
 // the next such call (`leftSuspend_`, `leftResume_`), drops its
 // arrangement and editor's close and makes its close. So no thread takes
-// `lifecycle_` while it holds it; nor `editors_`, which an editor call
-// made from inside another does not take.
+// `lifecycle_` while it holds it (an arrangement's read made from inside
+// another call does not take it); nor `editors_`, which an editor call made
+// from inside another takes only if it is free, and not at all when its
+// thread holds it.
 
 #include <algorithm>
 #include <array>
@@ -78,13 +84,15 @@ thread_local KRTHostGuard::HostEffect* KRTHostGuard::effectBeingMade_ = nullptr;
 std::mutex KRTHostGuard::editors_;
 thread_local bool KRTHostGuard::holdsEditors_ = false;
 
-KRTHostGuard::EditorsHeld::EditorsHeld (bool waits) : lock_ (editors_, std::defer_lock)
+KRTHostGuard::EditorsHeld::EditorsHeld (bool waits) : lock_ (editors_, std::defer_lock), ownedBefore_ (holdsEditors_)
 {
-    if (waits && ! holdsEditors_)
-    {
+    if (ownedBefore_)
+        return;
+    if (waits)
         lock_.lock();
-        holdsEditors_ = true;
-    }
+    else if (! lock_.try_lock())
+        return;
+    holdsEditors_ = true;
 }
 
 KRTHostGuard::EditorsHeld::~EditorsHeld()
@@ -111,7 +119,7 @@ void KRTHostGuard::ArrangementCopy::reserve (int speakers)
 
 bool KRTHostGuard::ArrangementCopy::fits (const VstSpeakerArrangement* arrangement) const noexcept
 {
-    return arrangement == nullptr || arrangement->numChannels <= room_;
+    return arrangement == nullptr || (arrangement->numChannels >= 0 && arrangement->numChannels <= room_);
 }
 
 void KRTHostGuard::ArrangementCopy::keep (const VstSpeakerArrangement* arrangement) noexcept
@@ -392,8 +400,9 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
             // The wrapper changes the buses that its blocks read: as a
             // resume, it waits for the running blocks, or, from inside
             // another call of this thread, takes effect when that ends. An
-            // arrangement of more channels than the effect has is refused
-            // there and then, as the wrapper would refuse it.
+            // arrangement of more channels than the effect has, or of fewer
+            // than none, is refused there and then, as the wrapper would
+            // refuse it.
             auto* input = reinterpret_cast<VstSpeakerArrangement*> (value);
             auto* output = static_cast<VstSpeakerArrangement*> (ptr);
             if (self.depth == 1)
@@ -405,6 +414,11 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
             self.deferred.arrangement = true;
             return 1;
         }
+
+        // The wrapper rewrites the arrangements it hands back as it takes a
+        // change: a read waits for a change under way on another thread.
+        if (opcode == effGetSpeakerArrangement && self.depth == 1)
+            return oneAtATime ([&] { return wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt); });
 
         if (opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose || opcode == effEditIdle)
             return editorCall (self, opcode, index, value, ptr, opt);
@@ -440,9 +454,9 @@ VstIntPtr KRTHostGuard::editorCall (CallingThread& self, int opcode, int index, 
     // at a time, whichever threads they come from. One made from inside
     // another call of this thread does not wait: inside an editor call the
     // editors are this thread's already, and a block's call could hold up
-    // the call under way on another thread.
+    // the call under way on another thread; while that runs, it is refused.
     const EditorsHeld held (self.depth == 1);
-    if (closing())
+    if (! held.editorsAreOurs() || closing())
         return 0;
     const bool madeBefore = editorMade_.load();
     const VstIntPtr result = wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt);
@@ -457,9 +471,9 @@ VstIntPtr KRTHostGuard::editorCall (CallingThread& self, int opcode, int index, 
     // the teardown of this or any other instance, which waits for that
     // thread, would never end. The size stays where the host was given it
     // (the wrapper's, not the editor's), and the next size or opening
-    // builds the editor again. From inside another call of this thread the
-    // editor may be under way in that call: it stays.
-    if (opcode == effEditGetRect && result != 0 && ! madeBefore && self.depth == 1)
+    // builds the editor again. From inside an editor call of this thread
+    // the editor may be under way in that call: it stays.
+    if (opcode == effEditGetRect && result != 0 && ! madeBefore && held.tookThem())
         wrapper_.dispatcher (&wrapper_, effEditClose, 0, 0, nullptr, 0.0f);
     else if (opcode == effEditOpen)
         editorMade_.store (result != 0);

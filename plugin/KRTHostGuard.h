@@ -184,13 +184,15 @@ private:
     /** Held by a host's editor call, of any instance, while it reaches the
         wrapper, and by a close while it closes the editor: the framework's
         editors, and the window state they share, are one thread's. Never
-        taken twice on one thread (`holdsEditors_`); blocks never take it. */
+        taken twice on one thread (`holdsEditors_`); never waited for from
+        inside another call, a block's, say. */
     static std::mutex editors_;
     static thread_local bool holdsEditors_;
 
-    /** Holds `editors_` for as long as it lives, if `waits` and the calling
-        thread does not hold it already; also until a host thread that ends
-        passes by in its unwinding. */
+    /** Holds `editors_` for as long as it lives, unless the calling thread
+        holds it already: waiting for it if `waits`, else only if it is
+        free; also until a host thread that ends passes by in its
+        unwinding. */
     class EditorsHeld
     {
     public:
@@ -199,8 +201,15 @@ private:
         EditorsHeld (const EditorsHeld&) = delete;
         EditorsHeld& operator= (const EditorsHeld&) = delete;
 
+        /** Whether the calling thread holds `editors_` now. */
+        bool editorsAreOurs() const noexcept { return ownedBefore_ || lock_.owns_lock(); }
+        /** Whether it took `editors_` here: no editor call of the thread is
+            under way outside. */
+        bool tookThem() const noexcept { return lock_.owns_lock(); }
+
     private:
         std::unique_lock<std::mutex> lock_;
+        bool ownedBefore_;
     };
 
     /** The guard's buffers for one sample type: sized for the effect's
@@ -240,7 +249,8 @@ private:
     {
     public:
         void reserve (int speakers);
-        /** Whether `arrangement` fits (null, for none, does). */
+        /** Whether `arrangement` fits (null, for none, does; a count below
+            zero does not). */
         bool fits (const VstSpeakerArrangement* arrangement) const noexcept;
         /** Copies `arrangement`, which fits (null: none). */
         void keep (const VstSpeakerArrangement* arrangement) noexcept;
@@ -334,10 +344,12 @@ private:
         of a host thread that ends inside it. */
     VstIntPtr dispatch (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
     /** effEditGetRect, effEditOpen, effEditClose or effEditIdle, in
-        dispatch: the outermost one at a time, under `editors_`; an editor
-        built only to tell its size is closed again at once; effEditClose
-        from inside another call of the thread waits for its outermost
-        call's end. */
+        dispatch: one at a time, under `editors_`, which one made from
+        inside another call of the thread takes only if it is free (else
+        it returns 0) or has already; an editor built only to tell its size
+        is closed again at once, unless an editor call of the thread is
+        under way; effEditClose from inside another call of the thread
+        waits for its outermost call's end. */
     VstIntPtr editorCall (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
     /** Makes `change`, a call that changes the wrapper, once no other such
         call or close is under way, after the suspend and resume that ended

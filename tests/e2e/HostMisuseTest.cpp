@@ -3,18 +3,20 @@
 // processing before the first resume and while suspended, twenty thousand
 // suspend/resume cycles, a suspend from another thread while blocks run,
 // suspends beside eight and beside thirty-two threads that send blocks
-// without pause, the speaker arrangement changed from another thread or from
-// inside a block, blocks far longer than announced, in-place, shared and
-// missing channel buffers, double-precision calls, nonsense block sizes and
-// sample rates, the accepted rates at their ends, infinities and NaNs on
-// silenced channels, suspends, restarts and closes from the host's callback
-// inside a block, a close from the main thread during the audio thread's last
-// block, blocks and calls from other threads until a close returns, closes
-// after worker threads asked for the editors' sizes of one or more instances,
-// editor calls from three threads at once, a host thread that ends inside a
-// block, more threads processing at once than the plug-in runs blocks on, and
-// (in the build with an X server) closes with the editor still open and the
-// editor closed from inside its own call.
+// without pause, the speaker arrangement changed (and read) from another
+// thread or changed from inside a block, blocks far longer than announced,
+// in-place, shared and missing channel buffers, double-precision calls,
+// nonsense block sizes and sample rates, the accepted rates at their ends,
+// infinities and NaNs on silenced channels, suspends, restarts and closes
+// from the host's callback inside a block, a close from the main thread
+// during the audio thread's last block, blocks and calls from other threads
+// until a close returns, closes after worker threads asked for the editors'
+// sizes of one or more instances (also from inside a block), editor calls
+// from three threads at once, a host thread that ends inside a block, more
+// threads processing at once than the plug-in runs blocks on, and (in the
+// build with an X server) closes with the editor still open, the editor
+// closed from inside its own call, and editor calls from inside blocks
+// beside the window thread's.
 //
 // Each case runs in a child process of its own, so that a crash fails that
 // case alone and says where: the child reports every step and every failed
@@ -261,7 +263,8 @@ class SpeakerArrangement
 {
 public:
     explicit SpeakerArrangement(int channels)
-        : storage_(1 + (offsetof(VstSpeakerArrangement, speakers) + static_cast<size_t>(channels) * sizeof(VstSpeakerProperties))
+        : storage_(1 + (offsetof(VstSpeakerArrangement, speakers)
+                        + static_cast<size_t>(std::max(channels, 0)) * sizeof(VstSpeakerProperties))
                            / sizeof(std::max_align_t))
     {
         get()->type = channels == 1 ? kSpeakerArrMono : kSpeakerArrStereo;
@@ -592,6 +595,7 @@ enum class FromInside
     SuspendAndResume, ///< suspends and resumes, as a host restarting the plug-in
     Close,            ///< closes the instance
     MonoLayout,       ///< sets the buses to mono
+    NegativeLayout,   ///< hands over buses of -1 channels
 };
 
 /** A host callback that makes `call` the first time it runs, and sets
@@ -612,6 +616,12 @@ std::function<void()> callOnce(VstPlugin& plugin, FromInside call, bool& called)
                 throw std::runtime_error("the mono layout was refused from inside");
             return;
         }
+        if (call == FromInside::NegativeLayout)
+        {
+            if (setChannels(plugin, -1))
+                throw std::runtime_error("a layout of -1 channels was taken from inside");
+            return;
+        }
         plugin.setActive(false);
         if (call == FromInside::SuspendAndResume)
             plugin.setActive(true);
@@ -622,7 +632,8 @@ std::function<void()> callOnce(VstPlugin& plugin, FromInside call, bool& called)
     began, and the call takes effect when the block ends: after a suspend the
     audio passes through, after a restart the instance processes as one that
     was restarted between blocks, after a close it is gone, after a change
-    to mono it processes as one changed between blocks. */
+    to mono it processes as one changed between blocks, and a layout of
+    fewer than no channels is refused there and then, as between blocks. */
 void callFromInsideBlock(Report& report, FromInside call)
 {
     auto careless = openGained(kRate, 512);
@@ -662,6 +673,12 @@ void callFromInsideBlock(Report& report, FromInside call)
         setChannels(*reference, 1);
         for (int b = 0; b < 2; ++b)
             expectWrittenAsReference(report, *careless, *reference, source, 1);
+        break;
+    case FromInside::NegativeLayout:
+        if (setChannels(*careless, -1))
+            report.fail("a layout of -1 channels was taken between blocks");
+        for (int b = 0; b < 2; ++b)
+            expectAsReference<float>(report, *careless, *reference, source, 512, Shape::Separate);
         break;
     }
 }
@@ -1033,6 +1050,46 @@ void editorSizesFromWorkers(Report& report, const EditorSizes& sizes)
     plugins.clear();
 }
 
+/** A host's worker asks for the editor's size from inside a block (from
+    the host's time-info callback) and ends; the host's main thread then
+    closes another instance first. The size is answered, and both closes
+    return: the framework takes the asking thread for its message thread,
+    and an editor kept there would hold every instance's close up. */
+void editorSizeFromInsideABlockOnAWorker(Report& report)
+{
+    auto asking = openGained(kRate, 512);
+    auto other = openGained(kRate, 512);
+    asking->setActive(true);
+    bool asked = false;
+    bool answered = false;
+    asking->duringGetTime = [&] {
+        if (std::exchange(asked, true))
+            return;
+        int width = 0;
+        int height = 0;
+        answered = asking->editorRect(width, height) && width > 0 && height > 0;
+    };
+    report.step("a worker's block asks for the editor's size");
+    std::thread([&] {
+        Source source;
+        Block<float> block(source.next<float>(512), Shape::Separate);
+        process(*asking, block, 512);
+    }).join();
+    asking->duringGetTime = nullptr;
+    if (!asked)
+        report.fail("the plug-in never asked for the time info");
+    if (!answered)
+        report.fail("the size was not answered");
+    report.step("close the other instance");
+    other->close();
+    report.step("close the asking instance");
+    asking->setActive(false);
+    asking->close();
+    report.step("unload");
+    other.reset();
+    asking.reset();
+}
+
 /** Three host threads (as a host's window thread and two workers of its
     scanner) make editor calls at once, each another of them at a time:
     asking for the size, idling, closing. The calls meet the editor one at
@@ -1333,6 +1390,48 @@ void arrangementWhileProcessing(Report& report)
     }
 }
 
+/** A host's worker reads the speaker arrangement without pause while its UI
+    thread switches the buses between mono and stereo: each read finds a
+    whole arrangement, never one the change is rewriting. The reads stay
+    valid until the next read (this host's worker alone reads). */
+void arrangementReadWhileChanged(Report& report)
+{
+    constexpr int kRounds = 10;
+    constexpr int kToggles = 1000;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        report.step("round " + std::to_string(round));
+        auto plugin = openGained(kRate, 512);
+        std::atomic<bool> stop {false};
+        std::atomic<long> wrong {0};
+        std::atomic<long> answered {0};
+        std::thread reader([&] {
+            while (!stop.load())
+            {
+                VstSpeakerArrangement* in = nullptr;
+                VstSpeakerArrangement* out = nullptr;
+                if (plugin->dispatch(effGetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out) == 0)
+                    continue;
+                answered.fetch_add(1);
+                for (const VstSpeakerArrangement* bus : {in, out})
+                    if (bus == nullptr || bus->numChannels < 1 || bus->numChannels > 2)
+                        wrong.fetch_add(1);
+            }
+        });
+        // Until both have gone on long enough, however the two threads run.
+        for (int toggle = 0; toggle < kToggles || answered.load() < kToggles; ++toggle)
+            if (!setChannels(*plugin, toggle % 2 == 0 ? 1 : 2))
+            {
+                report.fail("change " + std::to_string(toggle) + ": the layout was refused");
+                break;
+            }
+        stop.store(true);
+        reader.join();
+        if (wrong.load() != 0)
+            report.fail(std::to_string(wrong.load()) + " reads found no whole arrangement");
+    }
+}
+
 /** `senders` threads send long blocks without pause, as many as the
     plug-in runs blocks on or more, and the host's main thread suspends and
     resumes: each call returns, once the blocks inside the plug-in have
@@ -1526,6 +1625,27 @@ void entryPoint(Report& report, const std::string& entry)
     window-manager atoms that a bare X server does not have. */
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
+/** The host's connection to the X server, which ignores X errors; null,
+    after a failure reported, when there is no server. */
+Display* openHostDisplay(Report& report)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        report.fail("no X display");
+    else
+        XSetErrorHandler(ignoreXError);
+    return display;
+}
+
+/** A top-level window of the host's, shown, for the editor to open in. */
+Window openHostWindow(Display* display, unsigned width, unsigned height)
+{
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
 /** A host that opens the editor, idles it, then suspends, closes the
     instance and unloads the library without closing the editor, again and
     again. Each close comes when the timer of the window's frames is due, so
@@ -1542,21 +1662,15 @@ void closeWithEditorOpen(Report& report)
     constexpr int kIdles = 3;
     // Two periods of the frame timer (60 Hz) since the last idle call.
     constexpr auto kUntilFrameDue = std::chrono::milliseconds(40);
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openHostDisplay(report);
     if (display == nullptr)
-    {
-        report.fail("no X display");
         return;
-    }
-    XSetErrorHandler(ignoreXError);
 
     Source source;
     for (int round = 0; round < kRounds; ++round)
     {
         report.step("round " + std::to_string(round) + ": open the editor");
-        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 640, 480, 0, 0, 0);
-        XMapWindow(display, window);
-        XSync(display, False);
+        const Window window = openHostWindow(display, 640, 480);
         auto plugin = openGained(kRate, 512);
         plugin->setActive(true);
         if (!plugin->editorOpen(reinterpret_cast<void*>(window)))
@@ -1575,6 +1689,69 @@ void closeWithEditorOpen(Report& report)
         XDestroyWindow(display, window);
         XSync(display, False);
     }
+    XCloseDisplay(display);
+}
+
+/** A host whose audio thread asks for the editor's size and idles it from
+    inside its blocks (from the host's time-info callback) while its window
+    thread opens, idles and closes the editor. The framework's editors are
+    one thread's at a time: a block's call goes in while no other thread's
+    editor call runs, and is refused meanwhile. Nothing breaks, the editor
+    opens each round, and the blocks come out finite. */
+void editorCallsFromInsideBlocks(Report& report)
+{
+    constexpr int kRounds = 6;
+    constexpr int kIdles = 10;
+    Display* display = openHostDisplay(report);
+    if (display == nullptr)
+        return;
+    const Window window = openHostWindow(display, 800, 600);
+    auto plugin = openGained(kRate, 512);
+    plugin->setActive(true);
+    std::atomic<long> blocksThatCalled {0};
+    plugin->duringGetTime = [&] {
+        ERect* rect = nullptr;
+        plugin->dispatch(effEditGetRect, 0, 0, &rect);
+        plugin->editorIdle();
+        blocksThatCalled.fetch_add(1);
+    };
+    std::atomic<bool> stop {false};
+    std::atomic<long> nonFinite {0};
+    std::thread audio([&] {
+        Source source;
+        Block<float> block(source.next<float>(512), Shape::Separate);
+        while (!stop.load())
+        {
+            process(*plugin, block, 512);
+            for (const float* channel : block.outputs)
+                if (!allFinite(channel, 512))
+                    nonFinite.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const std::string at = "round " + std::to_string(round);
+        report.step(at + ": open the editor");
+        const long before = blocksThatCalled.load();
+        if (!plugin->editorOpen(reinterpret_cast<void*>(window)))
+            report.fail(at + ": the editor did not open");
+        XSetErrorHandler(ignoreXError); // the plug-in's toolkit may have put in its own
+        for (int idle = 0; idle < kIdles; ++idle)
+            plugin->editorIdle();
+        // Blocks have called while the editor was open, however the threads ran.
+        while (blocksThatCalled.load() < before + 2)
+            plugin->editorIdle();
+        report.step(at + ": close the editor");
+        plugin->editorClose();
+    }
+    stop.store(true);
+    audio.join();
+    plugin->duringGetTime = nullptr;
+    if (nonFinite.load() != 0)
+        report.fail(std::to_string(nonFinite.load()) + " channels of blocks came out non-finite");
+    report.step("close");
+    plugin.reset();
+    XDestroyWindow(display, window);
     XCloseDisplay(display);
 }
 
@@ -1604,16 +1781,10 @@ void editorCloseFromInsideItsCall(Report& report)
     // "Momentary" of the Measurement Window toggle, in the window's pixels.
     constexpr int kToggleX = 140;
     constexpr int kToggleY = 296;
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openHostDisplay(report);
     if (display == nullptr)
-    {
-        report.fail("no X display");
         return;
-    }
-    XSetErrorHandler(ignoreXError);
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
-    XMapWindow(display, window);
-    XSync(display, False);
+    const Window window = openHostWindow(display, 800, 600);
     auto plugin = openGained(kRate, 512);
     plugin->setActive(true);
     report.step("open the editor");
@@ -1708,6 +1879,8 @@ std::vector<MisuseCase> allCases()
                          [call = call](Report& r) { callFromInsideResume(r, call); }});
     }
     cases.push_back({"FromInsideBlock_MonoLayout", [](Report& r) { callFromInsideBlock(r, FromInside::MonoLayout); }});
+    cases.push_back({"FromInsideBlock_NegativeLayout",
+                     [](Report& r) { callFromInsideBlock(r, FromInside::NegativeLayout); }});
 
     const std::pair<const char*, std::vector<bool>> lastBlocks[] = {
         {"NothingFromInside", {}}, {"SuspendFromInside", {false}}, {"RestartFromInside", {false, true}}};
@@ -1732,6 +1905,8 @@ std::vector<MisuseCase> allCases()
     for (const EditorSizes& sizes : editorSizes)
         cases.push_back({std::string("EditorSizesFromWorkers_") + sizes.name,
                          [sizes](Report& r) { editorSizesFromWorkers(r, sizes); }});
+    cases.push_back({"EditorSizeFromInsideABlockOnAWorkerThatEnds",
+                     [](Report& r) { editorSizeFromInsideABlockOnAWorker(r); }});
     cases.push_back({"EditorCallsFromThreeThreadsAtOnce", [](Report& r) { editorCallsFromThreeThreads(r); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_PthreadExit",
                      [](Report& r) { threadEndsAfterARestartFromInside(r, false, true); }});
@@ -1746,6 +1921,7 @@ std::vector<MisuseCase> allCases()
                      [](Report& r) { suspendBesideEndlessBlocks(r, kProcessingThreads); }});
     cases.push_back({"SuspendBesideThirtyTwoThreadsOfEndlessBlocks", [](Report& r) { suspendBesideEndlessBlocks(r, 32); }});
     cases.push_back({"SpeakerArrangementFromAnotherThreadWhileProcessing", [](Report& r) { arrangementWhileProcessing(r); }});
+    cases.push_back({"SpeakerArrangementReadWhileAnotherThreadChangesIt", [](Report& r) { arrangementReadWhileChanged(r); }});
 
     // The announced size within [512, 8192] is what the plug-in prepares for.
     struct Announcement
@@ -1798,6 +1974,7 @@ std::vector<MisuseCase> allCases()
 #if TLM_MISUSE_WITH_WINDOWS
     cases.push_back({"CloseWithEditorOpen", closeWithEditorOpen, true});
     cases.push_back({"EditorCloseFromInsideItsOwnCall", editorCloseFromInsideItsCall, true});
+    cases.push_back({"EditorCallsFromInsideBlocksBesideTheWindowThread", editorCallsFromInsideBlocks, true});
 #endif
     return cases;
 }
