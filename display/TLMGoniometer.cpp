@@ -179,18 +179,26 @@ void TLMGoniometer::updateBalance (std::uint32_t n)
     balanceSeconds = 0.0f;
 }
 
-SkMatrix TLMGoniometer::fitInsideClipArea() const
+SkMatrix TLMGoniometer::fitInsideClipArea (const SkM44& toDevice) const
 {
     const SkRRect area = clipArea();
     const float h = description->bounds.getHeight();
-    if (area.isEmpty() || h <= 0.0f)
+    const float scale = toDevice.rc (1, 1), offset = toDevice.rc (1, 3);
+    if (area.isEmpty() || h <= 0.0f || scale <= 0.0f)
         return SkMatrix::I();
     // Across, every point stays where the balance scale along the top edge
     // reads it. Up and down, the rectangle shrinks into the clip area with
     // half a stroke to spare at both edges: a point or line on the top or
-    // bottom edge (a polarity flip draws there) shows whole.
-    const float top = std::max (area.rect().top(), 0.0f) + 0.5f * pointSize;
-    const float bottom = std::min (area.rect().bottom(), h) - 0.5f * pointSize;
+    // bottom edge (a polarity flip draws there) shows whole. The edges are
+    // first drawn in to whole device rows, so that no point's anti-aliased
+    // fringe tints a row the area shares with the border line around it.
+    const auto toRow = [scale, offset] (float y, bool fromTop)
+    {
+        const float device = y * scale + offset;
+        return ((fromTop ? std::ceil (device) : std::floor (device)) - offset) / scale;
+    };
+    const float top = toRow (std::max (area.rect().top(), 0.0f), true) + 0.5f * pointSize;
+    const float bottom = toRow (std::min (area.rect().bottom(), h), false) - 0.5f * pointSize;
     if (bottom <= top)
         return SkMatrix::I();
     return SkMatrix::Translate (0.0f, top) * SkMatrix::Scale (1.0f, (bottom - top) / h);
@@ -253,7 +261,7 @@ void TLMGoniometer::updateSkiaBackground (SkCanvas* canvas)
     canvas->save();
     clipToArea (canvas);
     // Every line a signal draws shows inside the clip area.
-    const SkMatrix fit = fitInsideClipArea();
+    const SkMatrix fit = fitInsideClipArea (canvas->getLocalToDevice());
     canvas->concat (fit);
     if (fillColour.getAlpha() != 0)
         drawGrid (canvas, fit);

@@ -8,6 +8,7 @@
 #include "vector/TLMArray.h"
 
 #include "include/core/SkImage.h"
+#include "include/core/SkM44.h"
 #include "include/core/SkMatrix.h"
 #include "include/core/SkRefCnt.h"
 
@@ -103,10 +104,11 @@ private:
     void mapPoints (std::uint32_t n);
     void updateBalance (std::uint32_t n);
     /** Sketch units to the drawing inside the clip area: the rectangle's
-        height shrunk to the area with half a point's stroke to spare at
-        the top and bottom, its width kept; the identity without a clip
-        area. */
-    SkMatrix fitInsideClipArea() const;
+        height shrunk to the whole device rows inside the area (`toDevice`
+        maps sketch units to device pixels) with half a point's stroke to
+        spare at the top and bottom, its width kept; the identity without a
+        clip area. */
+    SkMatrix fitInsideClipArea (const SkM44& toDevice) const;
     void drawGrid (SkCanvas* canvas, const SkMatrix& fit) const;
 
     TLMArray<float> negated, screenX, screenY, angles;

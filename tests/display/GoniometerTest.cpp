@@ -184,6 +184,58 @@ TEST (Goniometer, EachSignalDrawsItsLineInsideThePanel)
                 draw (c, dark, scale);
 }
 
+// At any scale, what the trace draws on the bottom edge (a polarity flip's
+// line, silence's dot) keeps off the row of device pixels that the panel's
+// inside shares with its border line: the fringe of the points'
+// anti-aliased edge never tints the line.
+TEST (Goniometer, TheBottomEdgeKeepsOffTheBorderLineAtAnyScale)
+{
+    struct Signal { const char* name; float left, right; };
+    for (const Signal signal : { Signal { "antiphase", 1, -1 }, Signal { "silence", 0, 0 } })
+        for (const float scale : { 0.8f, 1.0f, 1.2f, 1.5f, 2.0f, 2.5f })
+        {
+            SCOPED_TRACE (std::string (signal.name) + " x" + std::to_string (scale));
+            TLM0029KRTSketch d ({}, settings(), nullptr);
+            TLMGoniometer& g = *d.goniometer;
+            const auto& b = g.description->bounds;
+            const int w = (int) std::ceil (b.getWidth() * scale), h = (int) std::ceil (b.getHeight() * scale);
+            // Drawn as the render thread draws, and again with the trace
+            // unseen: where the two differ, the trace shows.
+            const auto draw = [&] (bool traceSeen)
+            {
+                std::vector<std::uint32_t> pixels ((size_t) w * (size_t) h, 0u);
+                auto surface = SkSurface::MakeRasterDirect (SkImageInfo::MakeN32Premul (w, h), pixels.data(), (size_t) w * 4);
+                SkCanvas* canvas = surface->getCanvas();
+                canvas->scale (scale, scale);
+                const juce::Colour seen[] = { g.pointColour, g.traceColour };
+                if (! traceSeen)
+                    g.pointColour = g.traceColour = juce::Colours::transparentBlack;
+                g.reset();
+                for (int frame = 0; frame < 8; ++frame)
+                {
+                    feed (g, 1024, [&] (unsigned i) { return sine (i, signal.left, signal.right); }, (unsigned) frame * 1024);
+                    g.prepareForDrawing (1.0f / 60.0f);
+                    canvas->clear (SK_ColorTRANSPARENT);
+                    canvas->save();
+                    g.updateSkiaBackground (canvas);
+                    canvas->restore();
+                }
+                g.pointColour = seen[0];
+                g.traceColour = seen[1];
+                return pixels;
+            };
+            const auto withTrace = draw (true), withoutTrace = draw (false);
+            const float insideBottom = (panelOf (g, "bg-adv").rect().bottom() - b.getY()) * scale;
+            int lowest = -1;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (withTrace[(size_t) (y * w + x)] != withoutTrace[(size_t) (y * w + x)])
+                        lowest = std::max (lowest, y);
+            ASSERT_GE (lowest, 0) << "the trace shows";
+            EXPECT_LE ((float) lowest + 1.0f, insideBottom) << "the lowest row the trace tints, of " << insideBottom;
+        }
+}
+
 // A level difference between the channels draws a line from the bottom
 // centre towards its reading on the balance scale along the top edge,
 // whatever the scale's range: fitting the goniometer into its panel moves
