@@ -12,8 +12,8 @@
 //                                                                      block is inside, calls the
 //                                                                      wrapper, lets blocks go on;
 //                                                                      an arrangement's read takes
-//                                                                      `lifecycle_` and goes to the
-//                                                                      wrapper; a close begins
+//                                                                      `arrangements_` and goes to
+//                                                                      the wrapper; a close begins
 //                                                                      closing; an editor call
 //                                                                      takes `editors_` (from
 //                                                                      inside another call, only
@@ -52,10 +52,10 @@
 // call ends; a thread that ends instead leaves its suspend and resume to
 // the next such call (`leftSuspend_`, `leftResume_`), drops its
 // arrangement and editor's close and makes its close. So no thread takes
-// `lifecycle_` while it holds it (an arrangement's read made from inside
-// another call does not take it); nor `editors_`, which an editor call made
+// `lifecycle_` while it holds it; nor `editors_`, which an editor call made
 // from inside another takes only if it is free, and not at all when its
-// thread holds it.
+// thread holds it. `arrangements_` is held only for the wrapper's read or
+// change of the arrangement, never while blocks are waited for.
 
 #include <algorithm>
 #include <array>
@@ -135,6 +135,24 @@ void KRTHostGuard::ArrangementCopy::keep (const VstSpeakerArrangement* arrangeme
 VstSpeakerArrangement* KRTHostGuard::ArrangementCopy::get() noexcept
 {
     return kept_ ? reinterpret_cast<VstSpeakerArrangement*> (storage_.data()) : nullptr;
+}
+
+thread_local const KRTHostGuard::ArrangementsHeld* KRTHostGuard::ArrangementsHeld::innermost_ = nullptr;
+
+KRTHostGuard::ArrangementsHeld::ArrangementsHeld (KRTHostGuard& guard)
+    : guard_ (guard), lock_ (guard.arrangements_, std::defer_lock), outer_ (innermost_)
+{
+    for (const ArrangementsHeld* held = outer_; held != nullptr; held = held->outer_)
+        if (&held->guard_ == &guard)
+            return;
+    lock_.lock();
+    innermost_ = this;
+}
+
+KRTHostGuard::ArrangementsHeld::~ArrangementsHeld()
+{
+    if (lock_.owns_lock())
+        innermost_ = outer_;
 }
 
 KRTHostGuard::HeldBlocks::HeldBlocks (KRTHostGuard& g) noexcept : guard (g), before (g.stopBlocks())
@@ -415,10 +433,12 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
             return 1;
         }
 
-        // The wrapper rewrites the arrangements it hands back as it takes a
-        // change: a read waits for a change under way on another thread.
-        if (opcode == effGetSpeakerArrangement && self.depth == 1)
-            return oneAtATime ([&] { return wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt); });
+        // A read waits for another thread's read or change under way.
+        if (opcode == effGetSpeakerArrangement)
+        {
+            const ArrangementsHeld held (*this);
+            return wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt);
+        }
 
         if (opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose || opcode == effEditIdle)
             return editorCall (self, opcode, index, value, ptr, opt);
@@ -540,6 +560,7 @@ VstIntPtr KRTHostGuard::setArrangement (VstSpeakerArrangement* input, VstSpeaker
         // A first block that went in has readied the wrapper already.
         HeldBlocks held (*this);
         held.next = held.before == Blocks::firstInside ? Blocks::running : held.before;
+        const ArrangementsHeld arrangements (*this);
         return wrapper_.dispatcher (&wrapper_, effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (input),
                                     output, 0.0f);
     });

@@ -1432,6 +1432,64 @@ void arrangementReadWhileChanged(Report& report)
     }
 }
 
+/** Two instances, each sending blocks on an audio thread of its own whose
+    blocks read the other's speaker arrangement (from the host's time-info
+    callback), while a worker reads both without pause and two UI threads
+    suspend and resume one instance each. Every call returns: a suspend
+    waits for the blocks inside, so a read inside one of them must never
+    wait for a suspend; and no read runs beside another. The reads' answers
+    are not looked at: the next read on any thread rewrites them. */
+void arrangementReadsFromInsideBlocks(Report& report)
+{
+    constexpr int kCycles = 200;
+    std::array<std::unique_ptr<VstPlugin>, 2> plugins {openGained(kRate, 512), openGained(kRate, 512)};
+    std::atomic<long> unanswered {0};
+    const auto read = [&](VstPlugin& plugin) {
+        VstSpeakerArrangement* in = nullptr;
+        VstSpeakerArrangement* out = nullptr;
+        if (plugin.dispatch(effGetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out) == 0)
+            unanswered.fetch_add(1);
+    };
+    plugins[0]->duringGetTime = [&] { read(*plugins[1]); };
+    plugins[1]->duringGetTime = [&] { read(*plugins[0]); };
+    std::atomic<bool> stop {false};
+    std::vector<std::thread> threads;
+    for (auto& plugin : plugins)
+    {
+        plugin->setActive(true);
+        threads.emplace_back([&stop, &plugin = *plugin] {
+            Source source;
+            Block<float> block(source.next<float>(512), Shape::Separate);
+            while (!stop.load())
+                process(plugin, block, 512);
+        });
+    }
+    threads.emplace_back([&] {
+        while (!stop.load())
+            for (auto& plugin : plugins)
+                read(*plugin);
+    });
+    report.step("suspends and resumes beside the reads");
+    std::vector<std::thread> switchers;
+    for (auto& plugin : plugins)
+        switchers.emplace_back([&plugin = *plugin] {
+            for (int cycle = 0; cycle < kCycles; ++cycle)
+            {
+                plugin.setActive(false);
+                plugin.setActive(true);
+            }
+        });
+    for (std::thread& thread : switchers)
+        thread.join();
+    stop.store(true);
+    for (std::thread& thread : threads)
+        thread.join();
+    if (unanswered.load() != 0)
+        report.fail(std::to_string(unanswered.load()) + " reads were not answered");
+    for (auto& plugin : plugins)
+        plugin->duringGetTime = nullptr;
+}
+
 /** `senders` threads send long blocks without pause, as many as the
     plug-in runs blocks on or more, and the host's main thread suspends and
     resumes: each call returns, once the blocks inside the plug-in have
@@ -1922,6 +1980,8 @@ std::vector<MisuseCase> allCases()
     cases.push_back({"SuspendBesideThirtyTwoThreadsOfEndlessBlocks", [](Report& r) { suspendBesideEndlessBlocks(r, 32); }});
     cases.push_back({"SpeakerArrangementFromAnotherThreadWhileProcessing", [](Report& r) { arrangementWhileProcessing(r); }});
     cases.push_back({"SpeakerArrangementReadWhileAnotherThreadChangesIt", [](Report& r) { arrangementReadWhileChanged(r); }});
+    cases.push_back({"SpeakerArrangementsReadFromInsideBlocksBesideSuspends",
+                     [](Report& r) { arrangementReadsFromInsideBlocks(r); }});
 
     // The announced size within [512, 8192] is what the plug-in prepares for.
     struct Announcement
