@@ -55,7 +55,8 @@
 // `lifecycle_` while it holds it; nor `editors_`, which an editor call made
 // from inside another takes only if it is free, and not at all when its
 // thread holds it. `arrangements_` is held only for the wrapper's read or
-// change of the arrangement, never while blocks are waited for.
+// change of the arrangement, which calls nobody back, never while blocks
+// are waited for.
 
 #include <algorithm>
 #include <array>
@@ -135,24 +136,6 @@ void KRTHostGuard::ArrangementCopy::keep (const VstSpeakerArrangement* arrangeme
 VstSpeakerArrangement* KRTHostGuard::ArrangementCopy::get() noexcept
 {
     return kept_ ? reinterpret_cast<VstSpeakerArrangement*> (storage_.data()) : nullptr;
-}
-
-thread_local const KRTHostGuard::ArrangementsHeld* KRTHostGuard::ArrangementsHeld::innermost_ = nullptr;
-
-KRTHostGuard::ArrangementsHeld::ArrangementsHeld (KRTHostGuard& guard)
-    : guard_ (guard), lock_ (guard.arrangements_, std::defer_lock), outer_ (innermost_)
-{
-    for (const ArrangementsHeld* held = outer_; held != nullptr; held = held->outer_)
-        if (&held->guard_ == &guard)
-            return;
-    lock_.lock();
-    innermost_ = this;
-}
-
-KRTHostGuard::ArrangementsHeld::~ArrangementsHeld()
-{
-    if (lock_.owns_lock())
-        innermost_ = outer_;
 }
 
 KRTHostGuard::HeldBlocks::HeldBlocks (KRTHostGuard& g) noexcept : guard (g), before (g.stopBlocks())
@@ -436,7 +419,7 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
         // A read waits for another thread's read or change under way.
         if (opcode == effGetSpeakerArrangement)
         {
-            const ArrangementsHeld held (*this);
+            const std::lock_guard<std::mutex> oneAtATime (arrangements_);
             return wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt);
         }
 
@@ -560,7 +543,7 @@ VstIntPtr KRTHostGuard::setArrangement (VstSpeakerArrangement* input, VstSpeaker
         // A first block that went in has readied the wrapper already.
         HeldBlocks held (*this);
         held.next = held.before == Blocks::firstInside ? Blocks::running : held.before;
-        const ArrangementsHeld arrangements (*this);
+        const std::lock_guard<std::mutex> arrangements (arrangements_);
         return wrapper_.dispatcher (&wrapper_, effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (input),
                                     output, 0.0f);
     });

@@ -212,25 +212,6 @@ private:
         bool ownedBefore_;
     };
 
-    /** Holds `guard.arrangements_` for as long as it lives, unless the
-        calling thread holds it already (the host reading the arrangement
-        from its callback while the wrapper changes it). */
-    class ArrangementsHeld
-    {
-    public:
-        explicit ArrangementsHeld (KRTHostGuard& guard);
-        ~ArrangementsHeld();
-        ArrangementsHeld (const ArrangementsHeld&) = delete;
-        ArrangementsHeld& operator= (const ArrangementsHeld&) = delete;
-
-    private:
-        const KRTHostGuard& guard_;
-        std::unique_lock<std::mutex> lock_;
-        const ArrangementsHeld* outer_;
-        /** The innermost one that holds its lock on this thread. */
-        static thread_local const ArrangementsHeld* innermost_;
-    };
-
     /** The guard's buffers for one sample type: sized for the effect's
         channels when the guard is made, and for the piece length at resume. */
     template <typename Sample>
@@ -474,9 +455,9 @@ private:
     std::mutex lifecycle_;
     /** Held while the wrapper reads or changes its speaker arrangement: it
         rewrites what it hands back on every read, and a change rewrites what
-        a read reads. Only ever held for the wrapper's call, never while
-        waiting for blocks, so a read made inside a block never waits on a
-        call that waits for that block. */
+        a read reads. Only ever held for the wrapper's call, in which it
+        calls nobody back, never while waiting for blocks, so a read made
+        inside a block never waits on a call that waits for that block. */
     std::mutex arrangements_;
     /** Calls that wait for a slot now: blocks of threads without one pass
         their audio through meanwhile. */
