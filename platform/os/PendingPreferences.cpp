@@ -65,6 +65,18 @@ std::uint64_t addSaturating (std::uint64_t a, std::uint64_t b)
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
+// The next time of the sequence `last` keeps: at least `atLeast`, and later
+// than every time it gave before. Any thread.
+std::uint64_t nextInSequence (std::atomic<std::uint64_t>& last, std::uint64_t atLeast)
+{
+    auto previous = last.load();
+    std::uint64_t time = 0;
+    do
+        time = std::max (atLeast, addSaturating (previous, 1));
+    while (! last.compare_exchange_weak (previous, time));
+    return time;
+}
+
 std::atomic<ChangeClock> clockInUse { nullptr };
 
 // The clock now, in nanoseconds since 1970: the system clock unless a test
@@ -142,13 +154,7 @@ std::optional<PreferenceChanges> parseChanges (const std::string& text, std::siz
 std::uint64_t pendingStamp (std::uint64_t atLeast)
 {
     static std::atomic<std::uint64_t> last { 0 };
-    const auto clock = changeTime();
-    auto previous = last.load();
-    std::uint64_t stamp = 0;
-    do
-        stamp = std::max ({ clock, atLeast, addSaturating (previous, 1) });
-    while (! last.compare_exchange_weak (previous, stamp));
-    return stamp;
+    return nextInSequence (last, std::max (changeTime(), atLeast));
 }
 
 std::string changesText (const PreferenceChanges& changes)
@@ -175,13 +181,7 @@ std::atomic<std::uint64_t> lastGiven { 0 };
 
 std::uint64_t changeTime()
 {
-    const auto now = clockNow();
-    auto previous = lastGiven.load();
-    std::uint64_t time = 0;
-    do
-        time = std::max (now, previous + 1);
-    while (! lastGiven.compare_exchange_weak (previous, time));
-    return time;
+    return nextInSequence (lastGiven, clockNow());
 }
 
 void PreferenceClock::read (std::uint64_t time)
