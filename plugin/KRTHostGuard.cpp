@@ -13,16 +13,22 @@
 //                                                                      wrapper, lets blocks go on;
 //                                                                      an arrangement's read takes
 //                                                                      `arrangements_` and goes to
-//                                                                      the wrapper; a close begins
-//                                                                      closing; an editor call
-//                                                                      takes `editors_` (from
-//                                                                      inside another call, only
+//                                                                      the wrapper; a precision
+//                                                                      takes `lifecycle_` and goes
+//                                                                      to the wrapper; the block
+//                                                                      size and sample rate are
+//                                                                      kept for the next resume;
+//                                                                      a close begins closing; a
+//                                                                      call that reaches the
+//                                                                      editors takes `editors_`
+//                                                                      (on a thread inside another
+//                                                                      call of any instance, only
 //                                                                      if free) and goes to the
 //                                                                      wrapper; any other call
 //                                                                      goes to the wrapper
-// held         a suspend, resume, arrangement    passes through,       as in suspended, after the
-//              or close, until it has reached    uncounted             one under way
-//              the wrapper
+// held         a suspend, resume or arrangement  passes through,       as in suspended, after the
+//              until it has reached the          uncounted             one under way
+//              wrapper; a close, for good
 // firstAhead   a resume                          the first to come     as in suspended
 //                                                goes in alone
 //                                                (firstInside)
@@ -37,7 +43,10 @@
 // closing      a close: the guard is taken from  passes through,       returns 0 at once
 //              the host's effect; it waits for   uncounted
 //              the calls that found it, closes
-//              the editor and the wrapper
+//              the editor and the wrapper. The
+//              process's exit: calls find no
+//              guard (`exiting_`), those inside
+//              are waited for, none is closed
 // closed       the close's end: the guard        passes through        returns 0
 //              deletes itself
 //
@@ -52,15 +61,19 @@
 // call ends; a thread that ends instead leaves its suspend and resume to
 // the next such call (`leftSuspend_`, `leftResume_`), drops its
 // arrangement and editor's close and makes its close. So no thread takes
-// `lifecycle_` while it holds it; nor `editors_`, which an editor call made
-// from inside another takes only if it is free, and not at all when its
-// thread holds it. `arrangements_` is held only for the wrapper's read or
-// change of the arrangement, which calls nobody back, never while blocks
-// are waited for.
+// `lifecycle_` while it holds it; nor `editors_`, which a call made on a
+// thread inside another call, of any instance, takes only if it is free,
+// and not at all when its thread holds it: no thread waits for `editors_`
+// inside a call that a suspend, resume or close of another thread, holding
+// `editors_` in its editor call, may wait for. `arrangements_` is held
+// only for the wrapper's read or change of the arrangement, which calls
+// nobody back, never while blocks are waited for.
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -151,10 +164,26 @@ KRTHostGuard::HeldBlocks::~HeldBlocks()
 }
 
 KRTHostGuard::HostEffects KRTHostGuard::hostEffects_;
+std::atomic<bool> KRTHostGuard::exiting_ { false };
+
+namespace
+{
+// Set as the library is unloaded (dlclose), before its static objects are
+// destroyed. At the process's exit they are destroyed first, and this runs
+// last.
+bool libraryUnloading = false;
+__attribute__ ((destructor)) void noteLibraryUnloading()
+{
+    libraryUnloading = true;
+}
+} // namespace
 
 KRTHostGuard::HostEffects::~HostEffects()
 {
-    // The library is going: no host may call any of its effects now.
+    // Unloaded, the library has no caller left. At the process's exit the
+    // host's threads may still call its effects: they stay.
+    if (! libraryUnloading)
+        return;
     for (HostEffect* effect = last.load(); effect != nullptr;)
         delete std::exchange (effect, effect->madeBefore);
 }
@@ -223,6 +252,10 @@ AEffect* KRTHostGuard::wrap (audioMasterCallback hostCallback, Entry entry) noex
     effect.processReplacing = wrapper->processReplacing != nullptr ? &processCallback : nullptr;
     effect.processDoubleReplacing = wrapper->processDoubleReplacing != nullptr ? &processDoubleCallback : nullptr;
     hostEffects_.keep (*host);
+    // Registered after the static objects the library made as it loaded, so
+    // that it runs before they are destroyed at the process's exit.
+    static const bool stopsAtExit = std::atexit (&stopCallsAtExit) == 0;
+    static_cast<void> (stopsAtExit);
     // From here the wrapper's calls of the host's callback, on any thread,
     // find the host's effect through a field of the wrapper's own effect
     // that the wrapper leaves to hosts, and that no host sees now.
@@ -257,12 +290,25 @@ auto KRTHostGuard::through (AEffect* effect, Call&& call) -> decltype (call (nul
     // it deletes the guard: a call is counted before it looks up the guard
     // again and until it lets go. Calls that find the guard gone at first
     // are not counted, so that calls made without pause never hold a close
-    // up.
+    // up. The process's exit, once it has begun, is every instance's close.
     HostEffect& host = of (effect);
     if (host.guard.load() == nullptr)
         return call (nullptr);
     const Counted counted (host.calls);
-    return call (host.guard.load());
+    return call (exiting_.load() ? nullptr : host.guard.load());
+}
+
+void KRTHostGuard::stopCallsAtExit() noexcept
+{
+    // The host's threads may go on calling while the process exits, but
+    // what the wrapper uses is destroyed after this: from here on nothing
+    // goes in, and the calls already inside may end first, unless one waits
+    // for something the exit never gives back.
+    exiting_.store (true);
+    const auto until = std::chrono::steady_clock::now() + kExitWait;
+    for (HostEffect* effect = hostEffects_.last.load(); effect != nullptr; effect = effect->madeBefore)
+        while (effect->calls.load() != 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
 }
 
 VstIntPtr KRTHostGuard::dispatchCallback (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr,
@@ -374,12 +420,28 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
     {
         if (closing())
             return 0;
-        // The wrapper reads the block size only at resume, where the guard
-        // gives it the size it prepares for.
+        // The wrapper reads the block size and the sample rate only at
+        // resume: the guard gives them to it there, so that they never
+        // change beside a resume on another thread.
         if (opcode == effSetBlockSize)
         {
             announcedBlockSize_.store (value);
             return 0;
+        }
+        if (opcode == effSetSampleRate)
+        {
+            announcedRate_.store (opt);
+            return 0;
+        }
+        // The wrapper takes a precision only while it does not process,
+        // which a resume or suspend changes: one at a time with those, and
+        // refused from inside another call of this thread, a block or a
+        // resume of this instance, while it processes.
+        if (opcode == effSetProcessPrecision)
+        {
+            if (self.depth > 1)
+                return 0;
+            return oneAtATime ([&] { return wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt); });
         }
         if (opcode == effMainsChanged)
         {
@@ -423,7 +485,7 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
             return wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt);
         }
 
-        if (opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose || opcode == effEditIdle)
+        if (reachesEditors (opcode, index, value))
             return editorCall (self, opcode, index, value, ptr, opt);
 
         const VstIntPtr result = wrapper_.dispatcher (&wrapper_, opcode, index, value, ptr, opt);
@@ -452,13 +514,18 @@ VstIntPtr KRTHostGuard::editorCall (CallingThread& self, int opcode, int index, 
         self.deferred.editorClose = true;
         return 0;
     }
+    // With no editor open, the framework's own message thread runs its
+    // messages: its idle would only stop and restart that thread.
+    if (opcode == effEditIdle && ! editorMade_.load())
+        return 0;
     // The framework's editors, and the window state they share, are one
     // thread's: the host's editor calls, of every instance, meet them one
-    // at a time, whichever threads they come from. One made from inside
-    // another call of this thread does not wait: inside an editor call the
-    // editors are this thread's already, and a block's call could hold up
+    // at a time, whichever threads they come from. One made on a thread
+    // that is inside another call, of any instance, does not wait: inside
+    // an editor call the editors are this thread's already, and a block's
+    // call, or any call a suspend or a close may wait for, could hold up
     // the call under way on another thread; while that runs, it is refused.
-    const EditorsHeld held (self.depth == 1);
+    const EditorsHeld held (! insideAnotherCall (self));
     if (! held.editorsAreOurs() || closing())
         return 0;
     const bool madeBefore = editorMade_.load();
@@ -485,6 +552,33 @@ VstIntPtr KRTHostGuard::editorCall (CallingThread& self, int opcode, int index, 
     else if (opcode == effEditClose)
         editorMade_.store (false);
     return result;
+}
+
+bool KRTHostGuard::reachesEditors (int opcode, int index, VstIntPtr value) noexcept
+{
+    // The wrapper hands the host's content scale to its editor at once.
+    constexpr int kContentScaleIndex = ('P' << 24) | ('r' << 16) | ('e' << 8) | 'S';
+    constexpr VstIntPtr kContentScaleValue = ('A' << 24) | ('e' << 16) | ('C' << 8) | 's';
+    return opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose || opcode == effEditIdle
+           || (opcode == effVendorSpecific && index == kContentScaleIndex && value == kContentScaleValue);
+}
+
+bool KRTHostGuard::insideAnotherCall (const CallingThread& self) const noexcept
+{
+    if (self.depth > 1)
+        return true;
+    // A slot of the calling thread in another instance: counted there while
+    // it is looked at, so that a close does not delete the guard meanwhile.
+    for (HostEffect* other = hostEffects_.last.load(); other != nullptr; other = other->madeBefore)
+    {
+        if (other == &host_ || other->guard.load() == nullptr)
+            continue;
+        const Counted counted (other->calls);
+        KRTHostGuard* guard = other->guard.load();
+        if (guard != nullptr && guard->ownSlot() != nullptr)
+            return true;
+    }
+    return false;
 }
 
 template <typename Change>
@@ -522,6 +616,8 @@ VstIntPtr KRTHostGuard::changeMains (bool on)
     HeldBlocks held (*this);
     if (on)
     {
+        if (const auto rate = announcedRate_.load())
+            wrapper_.dispatcher (&wrapper_, effSetSampleRate, 0, 0, nullptr, *rate);
         pieceFrames_ = static_cast<int> (std::clamp (announcedBlockSize_.load(), kMinBlockFrames, kMaxBlockFrames));
         wrapper_.dispatcher (&wrapper_, effSetBlockSize, 0, pieceFrames_, nullptr, 0.0f);
     }

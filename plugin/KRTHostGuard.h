@@ -2,8 +2,10 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,7 +31,10 @@
       [kMinBlockFrames, kMaxBlockFrames] (0, negative and larger sizes take
       the nearer bound), so that every announcement costs what a usual one
       does; the processor takes shorter blocks as they come and cuts longer
-      ones into pieces of that size;
+      ones into pieces of that size. The block size and the sample rate
+      reach the wrapper only at resume, and a processing precision one at
+      a time with suspends and resumes, so that none changes beside a
+      resume;
     - suspends, resumes, speaker arrangements and closes reach the wrapper
       one at a time, from whichever threads they come, and each waits until
       the blocks inside the wrapper have finished (blocks that start
@@ -79,19 +84,24 @@
       waits for; a close with the editor open closes the editor first, as
       the host's effEditClose would, so that none of the editor's timers or
       repaints runs while the wrapper is torn down;
-    - the host's editor calls (effEditGetRect, effEditOpen, effEditIdle,
-      effEditClose), of every instance, meet the framework's editors one at
-      a time, whichever threads they come from, as the editors and the
-      window state they share are one thread's. One made from inside
-      another call of the same thread does not wait for them; an
-      effEditClose made so returns at once and takes effect when that
-      thread's outermost call ends, so that the editor never goes under a
-      call of its own (the host's callback while the editor handles a
-      click).
+    - the host's calls that reach the framework's editors (effEditGetRect,
+      effEditOpen, effEditIdle, effEditClose, the content scale), of every
+      instance, meet them one at a time, whichever threads they come from,
+      as the editors and the window state they share are one thread's. One
+      made on a thread that is inside another call, of any instance, does
+      not wait for them; an effEditClose made from inside another call of
+      the same thread to the same instance returns at once and takes effect
+      when that thread's outermost call ends, so that the editor never goes
+      under a call of its own (the host's callback while the editor handles
+      a click). An idle with no editor open returns at once;
+    - at the process's exit, which the host may begin with instances open
+      and threads still calling them, every instance is treated as closing
+      before the library's static objects go, and the calls already inside
+      are waited for, at most kExitWait; the host's effects stay.
     Nothing on the audio thread allocates, locks or waits, except the calls a
     host made from inside a block, which run when that block ends, and calls
     other than blocks: one from a thread beyond kCallingThreads waits for a
-    slot, an editor call for another thread's.
+    slot, an editor call made outside any other call for another thread's.
 
     The host holds an effect of the guard's own, a copy of the wrapper's
     with the guard's callbacks, which the wrapper's latency and flags are
@@ -168,7 +178,8 @@ private:
         (pthread_exit, a cancellation), which must go on. */
     static bool endingThread() noexcept;
 
-    /** Every HostEffect made, freed as the library is unloaded. */
+    /** Every HostEffect made: freed as the library is unloaded, kept at the
+        process's exit. */
     struct HostEffects
     {
         ~HostEffects();
@@ -177,6 +188,16 @@ private:
         std::atomic<HostEffect*> last { nullptr };
     };
     static HostEffects hostEffects_;
+
+    /** The process's exit has begun: every call and block finds no guard. */
+    static std::atomic<bool> exiting_;
+    /** How long the exit waits for the calls and blocks already inside. */
+    static constexpr std::chrono::seconds kExitWait { 1 };
+    /** At the process's exit, before the library's static objects go
+        (registered with atexit as the first effect is made): sets
+        `exiting_` and waits, up to kExitWait, until no call or block of any
+        effect is inside. */
+    static void stopCallsAtExit() noexcept;
     /** The host's effect being made on this thread, whose wrapper may call
         the host back before the guard knows the wrapper's effect. */
     static thread_local HostEffect* effectBeingMade_;
@@ -343,14 +364,21 @@ private:
     /** The host's call, other than effClose. Throws only the forced unwind
         of a host thread that ends inside it. */
     VstIntPtr dispatch (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
-    /** effEditGetRect, effEditOpen, effEditClose or effEditIdle, in
-        dispatch: one at a time, under `editors_`, which one made from
-        inside another call of the thread takes only if it is free (else
-        it returns 0) or has already; an editor built only to tell its size
-        is closed again at once, unless an editor call of the thread is
-        under way; effEditClose from inside another call of the thread
-        waits for its outermost call's end. */
+    /** Whether the host's call reaches the framework's editors: the editor
+        calls and the content scale. */
+    static bool reachesEditors (int opcode, int index, VstIntPtr value) noexcept;
+    /** A call that reaches the editors, in dispatch: one at a time, under
+        `editors_`, which one made on a thread inside another call, of any
+        instance, takes only if it is free (else it returns 0) or has
+        already; an editor built only to tell its size is closed again at
+        once, unless an editor call of the thread is under way;
+        effEditClose from inside another call of the thread to this
+        instance waits for its outermost call's end; effEditIdle with no
+        editor open returns 0. */
     VstIntPtr editorCall (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
+    /** Whether the calling thread, in the call whose slot is `self`, is
+        inside another call or block of this or any other instance. */
+    bool insideAnotherCall (const CallingThread& self) const noexcept;
     /** Makes `change`, a call that changes the wrapper, once no other such
         call or close is under way, after the suspend and resume that ended
         threads left; nothing once a close has begun. Throws only a forced
@@ -432,6 +460,9 @@ private:
     int numOutputs_;
     /** The block size the host announced last; read at resume. */
     std::atomic<VstIntPtr> announcedBlockSize_ { 0 };
+    /** The sample rate the host set last, if any; given to the wrapper at
+        resume. */
+    std::atomic<std::optional<float>> announcedRate_ {};
     /** The block size the processor and the guard's buffers are prepared
         for, set at resume. */
     int pieceFrames_ = 0;

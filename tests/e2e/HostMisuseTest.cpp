@@ -12,11 +12,15 @@
 // during the audio thread's last block, blocks and calls from other threads
 // until a close returns, closes after worker threads asked for the editors'
 // sizes of one or more instances (also from inside a block), editor calls
-// from three threads at once, a host thread that ends inside a block, more
-// threads processing at once than the plug-in runs blocks on, and (in the
-// build with an X server) closes with the editor still open, the editor
-// closed from inside its own call, and editor calls from inside blocks
-// beside the window thread's.
+// from three threads at once, the content scale announced beside editor
+// calls, the sample rate and precision set beside resumes, a host that
+// exits with an instance open while a thread still calls it, a host thread
+// that ends inside a block, more threads processing at once than the
+// plug-in runs blocks on, and (in the build with an X server) closes with
+// the editor still open, the editor closed from inside its own call, editor
+// calls from inside blocks beside the window thread's, and another
+// instance's editor asked from inside a block while the window thread
+// restarts that block's instance from its own editor call.
 //
 // Each case runs in a child process of its own, so that a crash fails that
 // case alone and says where: the child reports every step and every failed
@@ -1146,6 +1150,178 @@ void editorCallsFromThreeThreads(Report& report)
     expectFinite(report, *plugin, source, 512, Shape::Separate);
 }
 
+/** A host's worker announces the window's content scale, again and again,
+    while the host's main thread asks for the editor's size and idles it: the
+    scale reaches the framework's editor one call at a time with the other
+    editor calls. Each size is answered, and the size follows the last scale
+    announced. */
+void contentScaleBesideEditorCalls(Report& report)
+{
+    constexpr int kRounds = 30;
+    auto plugin = openGained(kRate, 512);
+    int width = 0;
+    int height = 0;
+    if (!plugin->editorRect(width, height))
+        report.fail("the editor gave no size");
+    std::atomic<int> unanswered {0};
+    report.step("a worker announces scales while the main thread asks for sizes");
+    std::atomic<bool> asking {true};
+    std::thread worker([&] {
+        for (int n = 0; asking.load(); ++n)
+            plugin->editorScale(n % 2 == 0 ? 2.0f : 1.0f);
+    });
+    for (int round = 0; round < kRounds; ++round)
+    {
+        int w = 0;
+        int h = 0;
+        if (!plugin->editorRect(w, h))
+            unanswered.fetch_add(1);
+        plugin->editorIdle();
+    }
+    asking.store(false);
+    worker.join();
+    if (unanswered.load() != 0)
+        report.fail(std::to_string(unanswered.load()) + " sizes were not answered");
+    report.step("the size at scale 2");
+    plugin->editorScale(2.0f);
+    int widthAt2 = 0;
+    int heightAt2 = 0;
+    if (!plugin->editorRect(widthAt2, heightAt2) || widthAt2 != 2 * width || heightAt2 != 2 * height)
+        report.fail("at scale 2 the editor is " + std::to_string(widthAt2) + "x" + std::to_string(heightAt2) + ", not twice "
+                    + std::to_string(width) + "x" + std::to_string(height));
+}
+
+/** A host's worker sets the sample rate and the processing precision again
+    and again while the host's main thread suspends and resumes: neither
+    changes beside a resume, and the rate set last before the final resume
+    is the one the plug-in measures at. */
+void sampleRateBesideResumes(Report& report)
+{
+    constexpr int kCycles = 40;
+    auto careless = openGained(kRate, 512);
+    report.step("a worker sets rates and precisions while the main thread restarts");
+    std::atomic<bool> restarting {true};
+    std::thread worker([&] {
+        for (int n = 0; restarting.load(); ++n)
+        {
+            careless->setSampleRate(n % 2 == 0 ? 44100.0 : 96000.0);
+            careless->dispatch(effSetProcessPrecision, 0, n % 3 == 0 ? kVstProcessPrecision64 : kVstProcessPrecision32);
+        }
+    });
+    for (int cycle = 0; cycle < kCycles; ++cycle)
+    {
+        careless->setActive(true);
+        careless->setActive(false);
+    }
+    restarting.store(false);
+    worker.join();
+    careless->setSampleRate(kRate);
+    careless->dispatch(effSetProcessPrecision, 0, kVstProcessPrecision32);
+    auto reference = openGained(kRate, 512);
+    Source source;
+    expectAlikeAfterResume(report, *careless, *reference, source);
+}
+
+/** What a host's thread keeps calling an instance with while the host
+    exits. */
+enum class CallsAtExit
+{
+    Blocks,           ///< blocks without pause, as an audio thread
+    Restarts,         ///< suspends and resumes, as an engine that restarts
+    Idles,            ///< editor idles with no editor open, as a window thread
+    Parameters,       ///< parameter reads, texts and changes, as a window thread
+    ArrangementReads, ///< speaker arrangement reads, as a routing view
+};
+
+/** Calls of one kind to `plugin`, without pause, for as long as the
+    process lives; `made` counts them. */
+void callUntilTheEnd(VstPlugin& plugin, CallsAtExit calls, std::atomic<long>& made)
+{
+    Source source;
+    Block<float> block(source.next<float>(512), Shape::Separate);
+    for (int n = 0;; ++n)
+    {
+        switch (calls)
+        {
+        case CallsAtExit::Blocks: process(plugin, block, 512); break;
+        case CallsAtExit::Restarts: plugin.setActive(n % 2 == 0); break;
+        case CallsAtExit::Idles: plugin.editorIdle(); break;
+        case CallsAtExit::Parameters:
+            plugin.getParameter(n % plugin.numParams());
+            plugin.paramDisplay(n % plugin.numParams());
+            plugin.setParameter(0, static_cast<float>(n % 2));
+            break;
+        case CallsAtExit::ArrangementReads:
+        {
+            VstSpeakerArrangement* input = nullptr;
+            VstSpeakerArrangement* output = nullptr;
+            plugin.dispatch(effGetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&input), &output);
+            break;
+        }
+        }
+        made.fetch_add(1);
+    }
+}
+
+/** A host that exits with an instance open while another of its threads
+    still calls it: the plug-in's static objects go at the exit while the
+    calls go on, and none of them reaches what has gone. The host's own
+    handler at the exit, which runs after the plug-in's, lets its thread
+    make a thousand more calls before the exit goes on. */
+void hostExitsWithAnInstanceOpen(Report& report, CallsAtExit calls)
+{
+    static std::atomic<long> made {0};
+    // Registered before the plug-in is loaded: runs after all of its
+    // handlers and static destructors.
+    std::atexit([] {
+        const long before = made.load();
+        while (made.load() < before + 1000)
+            std::this_thread::yield();
+    });
+    auto plugin = openGained(kRate, 512);
+    plugin->setActive(true);
+    report.step("a thread calls the instance");
+    std::thread([&plugin = *plugin, calls] { callUntilTheEnd(plugin, calls, made); }).detach();
+    while (made.load() < 100)
+        std::this_thread::yield();
+    report.step("exit");
+    std::exit(0);
+}
+
+/** A host that exits while another of its threads is inside a resume: the
+    resume, under way as the exit begins, finishes before the plug-in's
+    static objects go. The host's callback inside that resume holds it until
+    another instance answers as the exit has it (0 for the interface
+    version): the plug-in's exit handler has begun, and what was made after
+    it is gone. */
+void hostExitsDuringAResume(Report& report)
+{
+    static std::atomic<bool> resumed {false};
+    std::atexit([] {
+        while (!resumed.load())
+            std::this_thread::yield();
+    });
+    auto restarted = openGained(kRate, 512);
+    auto other = openGained(kRate, 512);
+    // The first resume makes what later resumes read.
+    restarted->setActive(true);
+    restarted->setActive(false);
+    std::atomic<bool> inside {false};
+    restarted->duringGetProcessLevel = [&] {
+        inside.store(true);
+        while (other->dispatch(effGetVstVersion) != 0)
+            std::this_thread::yield();
+    };
+    report.step("a thread resumes, and the host exits meanwhile");
+    std::thread([&] {
+        restarted->setActive(true);
+        resumed.store(true);
+    }).detach();
+    while (!inside.load())
+        std::this_thread::yield();
+    std::exit(0);
+}
+
 /** Marks the host thread whose block waits inside while the plug-in closes. */
 thread_local bool holdsItsBlock = false;
 
@@ -1704,6 +1880,18 @@ Window openHostWindow(Display* display, unsigned width, unsigned height)
     return window;
 }
 
+/** An instance, resumed, with its editor open in the host's `window`. */
+std::unique_ptr<VstPlugin> openWithEditor(Report& report, Window window)
+{
+    auto plugin = openGained(kRate, 512);
+    plugin->setActive(true);
+    report.step("open the editor");
+    if (!plugin->editorOpen(reinterpret_cast<void*>(window)))
+        report.fail("the editor did not open");
+    XSetErrorHandler(ignoreXError); // the plug-in's toolkit may have put in its own
+    return plugin;
+}
+
 /** A host that opens the editor, idles it, then suspends, closes the
     instance and unloads the library without closing the editor, again and
     again. Each close comes when the timer of the window's frames is due, so
@@ -1748,6 +1936,33 @@ void closeWithEditorOpen(Report& report)
         XSync(display, False);
     }
     XCloseDisplay(display);
+}
+
+/** Clicks a toggle of the editor open in the host's `window` ("Momentary"
+    of the Measurement Window), idling the editor between clicks, until
+    `done` holds: a click the editor handles begins a gesture in its idle
+    call, whose callback sets `done`. A click before the window shows is
+    lost: the host clicks again. */
+void clickTheToggleUntil(Display* display, Window window, VstPlugin& plugin, const bool& done)
+{
+    constexpr int kToggleX = 140;
+    constexpr int kToggleY = 296;
+    while (!done)
+    {
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), kToggleX, kToggleY, &x, &y, &child);
+        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+        for (int idle = 0; idle < 10 && !done; ++idle)
+        {
+            plugin.editorIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 }
 
 /** A host whose audio thread asks for the editor's size and idles it from
@@ -1813,6 +2028,67 @@ void editorCallsFromInsideBlocks(Report& report)
     XCloseDisplay(display);
 }
 
+/** A host whose window thread, while an instance's editor handles a click
+    (the gesture's callback, inside the editor's idle call), restarts
+    another instance, whose audio thread asks for the first one's editor
+    size from inside its block right then. The restart waits for that
+    block; the block's editor call must not wait for the editor call under
+    way on the window thread: it is refused, the block ends and the restart
+    goes on. */
+void editorOfAnotherInstanceFromInsideABlock(Report& report)
+{
+    Display* display = openHostDisplay(report);
+    if (display == nullptr)
+        return;
+    const Window window = openHostWindow(display, 800, 600);
+    auto shown = openWithEditor(report, window);
+    auto playing = openGained(kRate, 512);
+    playing->setActive(true);
+
+    // 0: nothing asked; 1: the window thread is in the gesture's callback;
+    // 2: a block asks for the size from there on.
+    std::atomic<int> phase {0};
+    std::atomic<bool> stop {false};
+    playing->duringGetTime = [&] {
+        int expected = 1;
+        if (!phase.compare_exchange_strong(expected, 2))
+            return;
+        int width = 0;
+        int height = 0;
+        shown->editorRect(width, height);
+    };
+    std::thread audio([&] {
+        Source source;
+        Block<float> block(source.next<float>(512), Shape::Separate);
+        while (!stop.load())
+            process(*playing, block, 512);
+    });
+    bool restarted = false;
+    shown->duringBeginEdit = [&] {
+        if (std::exchange(restarted, true))
+            return;
+        phase.store(1);
+        while (phase.load() != 2)
+            std::this_thread::yield();
+        playing->setActive(false);
+        playing->setActive(true);
+    };
+    report.step("click until the editor begins a gesture, and restart the other instance there");
+    clickTheToggleUntil(display, window, *shown, restarted);
+    stop.store(true);
+    audio.join();
+    shown->duringBeginEdit = nullptr;
+    playing->duringGetTime = nullptr;
+    report.step("close");
+    shown->editorClose();
+    Source source;
+    expectFinite(report, *playing, source, 512, Shape::Separate);
+    shown.reset();
+    playing.reset();
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
 /** Whether the host's window holds a window of the plug-in's. */
 bool holdsAWindow(Display* display, Window window)
 {
@@ -1836,19 +2112,11 @@ bool holdsAWindow(Display* display, Window window)
     returns, and the editor opens again. */
 void editorCloseFromInsideItsCall(Report& report)
 {
-    // "Momentary" of the Measurement Window toggle, in the window's pixels.
-    constexpr int kToggleX = 140;
-    constexpr int kToggleY = 296;
     Display* display = openHostDisplay(report);
     if (display == nullptr)
         return;
     const Window window = openHostWindow(display, 800, 600);
-    auto plugin = openGained(kRate, 512);
-    plugin->setActive(true);
-    report.step("open the editor");
-    if (!plugin->editorOpen(reinterpret_cast<void*>(window)))
-        report.fail("the editor did not open");
-    XSetErrorHandler(ignoreXError); // the plug-in's toolkit may have put in its own
+    auto plugin = openWithEditor(report, window);
 
     bool closed = false;
     bool heldAtTheClose = false;
@@ -1859,23 +2127,7 @@ void editorCloseFromInsideItsCall(Report& report)
         heldAtTheClose = holdsAWindow(display, window);
     };
     report.step("click until the editor begins a gesture, and close it there");
-    // A click before the window shows is lost: the host clicks again.
-    while (!closed)
-    {
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), kToggleX, kToggleY, &x, &y, &child);
-        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        XSync(display, False);
-        for (int idle = 0; idle < 10 && !closed; ++idle)
-        {
-            plugin->editorIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
+    clickTheToggleUntil(display, window, *plugin, closed);
     plugin->duringBeginEdit = nullptr;
     if (!heldAtTheClose)
         report.fail("the editor went under its own call");
@@ -1966,6 +2218,17 @@ std::vector<MisuseCase> allCases()
     cases.push_back({"EditorSizeFromInsideABlockOnAWorkerThatEnds",
                      [](Report& r) { editorSizeFromInsideABlockOnAWorker(r); }});
     cases.push_back({"EditorCallsFromThreeThreadsAtOnce", [](Report& r) { editorCallsFromThreeThreads(r); }});
+    cases.push_back({"ContentScaleFromAWorkerBesideEditorCalls", [](Report& r) { contentScaleBesideEditorCalls(r); }});
+    cases.push_back({"SampleRateAndPrecisionFromAWorkerBesideResumes", [](Report& r) { sampleRateBesideResumes(r); }});
+    const std::pair<const char*, CallsAtExit> exitCalls[] = {{"Blocks", CallsAtExit::Blocks},
+                                                             {"Restarts", CallsAtExit::Restarts},
+                                                             {"Idles", CallsAtExit::Idles},
+                                                             {"Parameters", CallsAtExit::Parameters},
+                                                             {"ArrangementReads", CallsAtExit::ArrangementReads}};
+    for (const auto& [name, calls] : exitCalls)
+        cases.push_back({std::string("HostExitsWithAnInstanceOpenBeside") + name,
+                         [calls = calls](Report& r) { hostExitsWithAnInstanceOpen(r, calls); }});
+    cases.push_back({"HostExitsDuringAResume", [](Report& r) { hostExitsDuringAResume(r); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_PthreadExit",
                      [](Report& r) { threadEndsAfterARestartFromInside(r, false, true); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_Cancellation",
@@ -2035,6 +2298,8 @@ std::vector<MisuseCase> allCases()
     cases.push_back({"CloseWithEditorOpen", closeWithEditorOpen, true});
     cases.push_back({"EditorCloseFromInsideItsOwnCall", editorCloseFromInsideItsCall, true});
     cases.push_back({"EditorCallsFromInsideBlocksBesideTheWindowThread", editorCallsFromInsideBlocks, true});
+    cases.push_back({"EditorOfAnotherInstanceFromInsideABlockWhileTheWindowThreadRestartsIt",
+                     editorOfAnotherInstanceFromInsideABlock, true});
 #endif
     return cases;
 }
