@@ -1303,7 +1303,7 @@ void hostExitsDuringAResume(Report& report)
     });
     auto restarted = openGained(kRate, 512);
     auto other = openGained(kRate, 512);
-    // The first resume makes what later resumes read.
+    // The first resume makes what later resumes at other rates read.
     restarted->setActive(true);
     restarted->setActive(false);
     std::atomic<bool> inside {false};
@@ -1312,7 +1312,8 @@ void hostExitsDuringAResume(Report& report)
         while (other->dispatch(effGetVstVersion) != 0)
             std::this_thread::yield();
     };
-    report.step("a thread resumes, and the host exits meanwhile");
+    report.step("a thread resumes at another rate, and the host exits meanwhile");
+    restarted->setSampleRate(44100.0);
     std::thread([&] {
         restarted->setActive(true);
         resumed.store(true);
