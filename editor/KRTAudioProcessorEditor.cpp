@@ -430,11 +430,10 @@ void KRTAudioProcessorEditor::followWindowBackground()
     // inside the editor's own comes once the context is attached to it. The
     // X display is the one the toolkit put the window on, which DISPLAY
     // need not name (the toolkit falls back to one of its own choosing).
-    auto* peer = getPeer();
+    const unsigned long window = nativeWindow();
     void* const display = KRTToolkitDisplay();
-    if (peer == nullptr || display == nullptr)
+    if (window == 0 || display == nullptr)
         return;
-    const auto window = (unsigned long) (std::uintptr_t) peer->getNativeHandle();
     const TLMRGBColor background = themeBackground();
     const auto byte = [] (float c) { return (std::uint32_t) std::lround (std::clamp (c, 0.0f, 1.0f) * 255.0f); };
     const std::uint32_t colour = byte (background.red) << 16 | byte (background.green) << 8 | byte (background.blue);
@@ -447,6 +446,12 @@ void KRTAudioProcessorEditor::followWindowBackground()
         backgroundColour = colour;
         backgroundKeepsPicture = keepPictureOnResize;
     }
+}
+
+unsigned long KRTAudioProcessorEditor::nativeWindow() const
+{
+    const auto* peer = getPeer();
+    return peer != nullptr ? (unsigned long) (std::uintptr_t) peer->getNativeHandle() : 0;
 }
 
 void KRTAudioProcessorEditor::takeParameterValues()
@@ -602,8 +607,20 @@ void KRTAudioProcessorEditor::applySize (float scale, bool keepComponentScale)
             releaseFrames();
     } };
     setBounds (getX(), getY(), size.width, size.height);
+    // The window that holds the editor (the framework's wrapper's, inside
+    // the host's) takes the size the wrapper gives it, the one the host is
+    // told, together with the GL window and before a frame can be drawn at
+    // it. For a host's scale the wrapper resizes it only after this returns
+    // and leaves the request in the toolkit's queue until something next
+    // sends the queue: meanwhile that window, still at its old size, would
+    // show the top left of the GL window's picture at the new one. A window
+    // of the editor's own the toolkit has resized already.
     if (newSize)
-        TLMWindowBackground::sync (KRTToolkitDisplay());
+    {
+        const float toHost = juce::Desktop::getInstance().getGlobalScaleFactor();
+        TLMWindowBackground::resize (KRTToolkitDisplay(), isOnDesktop() ? 0 : nativeWindow(), juce::roundToInt ((float) getWidth() * toHost),
+                                     juce::roundToInt ((float) getHeight() * toHost));
+    }
 }
 
 void KRTAudioProcessorEditor::holdFrames()

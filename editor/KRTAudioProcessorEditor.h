@@ -337,6 +337,9 @@ private:
         while `keepPictureOnResize` (else clear it), once for each window,
         theme and choice. Message thread. */
     void followWindowBackground();
+    /** The X window id of the native window the editor is in, which holds
+        the GL window; 0 while it has none. Message thread. */
+    unsigned long nativeWindow() const;
     /** (Re)makes the display image and, where the context offers it, the
         multisampled framebuffer at `width` × `height` pixels. False when the
         display image cannot be drawn into. Render thread, context current. */

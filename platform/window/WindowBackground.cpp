@@ -75,13 +75,15 @@ int TLMWindowBackground::set (void* toolkitDisplay, unsigned long window, std::u
     return set;
 }
 
-void TLMWindowBackground::sync (void* toolkitDisplay)
+void TLMWindowBackground::resize (void* toolkitDisplay, unsigned long window, int width, int height)
 {
     if (toolkitDisplay == nullptr)
         return;
     // Held as the toolkit holds it: its render thread swaps through it.
     Display* const display = static_cast<Display*> (toolkitDisplay);
     XLockDisplay (display);
+    if (window != 0 && width > 0 && height > 0)
+        XResizeWindow (display, window, (unsigned) width, (unsigned) height);
     XSync (display, False);
     XUnlockDisplay (display);
 }

@@ -36,10 +36,15 @@ enum class OnResize
     call and waits until the server has taken the change. */
 int set (void* toolkitDisplay, unsigned long window, std::uint32_t rgb, OnResize onResize);
 
-/** Waits until the X server has taken every request `toolkitDisplay` (the
-    toolkit's connection, as above) holds back, such as the resize of the
-    plug-in's windows: a host that hears of the new size widens its own
-    window only after them, rather than showing its own background around
-    their old picture meanwhile. Null does nothing. Message thread. */
-void sync (void* toolkitDisplay);
+/** Gives native window `window` (the plug-in's own, which holds its GL
+    window) `width` x `height` pixels, and waits until the X server has
+    taken that and every request `toolkitDisplay` (the toolkit's
+    connection, as above) holds back, such as the GL window's resize: the
+    plug-in's windows take a new size together, and a host that hears of it
+    widens its own window only after them, rather than showing its own
+    background around their old picture meanwhile. The request goes through
+    the toolkit's connection, behind every resize it still holds for the
+    window, which therefore cannot undo it. `window` 0 (or a size below 1)
+    only waits; a null display does nothing. Message thread. */
+void resize (void* toolkitDisplay, unsigned long window, int width, int height);
 } // namespace TLMWindowBackground

@@ -191,6 +191,34 @@ TEST_F(EditorWindow, OpensAtItsRectangleFollowsTheHostScaleAndRunsTwice)
     EXPECT_TRUE(near(image, 1194, 738, kBanner));
 }
 
+// Whenever a call that changes the host scale returns, the plug-in's own
+// window (the one inside the host's) already has the size the plug-in then
+// reports: raised, lowered, lowered and raised back within one idle call, and
+// to a fractional scale. A window that took it only later, once the
+// toolkit's queue was next sent, would show the top left of the picture at
+// the new size meanwhile, cut off.
+TEST_F(EditorWindow, ItsOwnWindowHasTheNewSizeWhenAHostScaleCallReturns)
+{
+    const HostRun run = host("--seconds 0.3" + untilPixel(40, 200, kPanel) + " --scale-at 2@0" + untilPrinted("Size      window 1200x744")
+                             + " --scale-at 1@0 --scale-at 2@0" + untilPrinted("Size      window 1200x744") + " --scale-at 1.5@0"
+                             + untilPrinted("Size      window 900x558") + " --scale-at 1@0" + untilPrinted("Size      window 600x372"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::istringstream in(run.output);
+    int calls = 0;
+    for (std::string line; std::getline(in, line);)
+    {
+        double scale = 0.0;
+        int width = 0, height = 0, ownWidth = 0, ownHeight = 0;
+        if (std::sscanf(line.c_str(), "Scale %lf: rectangle %dx%d, the plug-in's window %dx%d", &scale, &width, &height, &ownWidth,
+                        &ownHeight)
+            != 5)
+            continue;
+        ++calls;
+        EXPECT_EQ(std::make_pair(ownWidth, ownHeight), std::make_pair(width, height)) << line;
+    }
+    EXPECT_EQ(calls, 5) << run.output;
+}
+
 // A window larger than the screen (a large host scale on a small display):
 // the host sees its first frame, pictures what the screen shows of it and
 // ends, instead of waiting for ever for a picture X cannot give whole.

@@ -315,6 +315,21 @@ void followHostEvents(Display* display, OpenWindow& open)
             say("Parameter %d = %.6f", event.index, event.value);
 }
 
+// The size of the first window inside `window` (the plug-in's own); 0x0
+// when there is none.
+std::pair<int, int> childSize(Display* display, Window window)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XWindowAttributes attributes {};
+    const bool found = XQueryTree(display, window, &root, &parent, &children, &count) != 0 && count > 0
+                       && XGetWindowAttributes(display, children[0], &attributes) != 0;
+    if (children != nullptr)
+        XFree(children);
+    return found ? std::make_pair(attributes.width, attributes.height) : std::make_pair(0, 0);
+}
+
 // Whether the state a wait waits for holds now. `files` holds each waited-for
 // file's bytes from when the window opened.
 bool holds(Display* display, const OpenWindow& open, const EditorOptions::Input& wait,
@@ -580,7 +595,18 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                         // A wait for a printed line after it looks at what
                         // this change brought (the sizes it asks for).
                         linesSinceInput.clear();
-                        windows.front().plugin->editorScale(input.hostScale);
+                        OpenWindow& open = windows.front();
+                        open.plugin->editorScale(input.hostScale);
+                        // The plug-in's own window (the host window's
+                        // child) as the X server has it once the call has
+                        // returned, beside the rectangle the plug-in now
+                        // reports: one left at its old size shows a part
+                        // of the plug-in's picture until it follows.
+                        int width = 0, height = 0;
+                        open.plugin->editorRect(width, height);
+                        const auto [ownWidth, ownHeight] = childSize(display, open.window);
+                        say("Scale     %g: rectangle %dx%d, the plug-in's window %dx%d", static_cast<double>(input.hostScale), width,
+                            height, ownWidth, ownHeight);
                     }
                     else
                     {
