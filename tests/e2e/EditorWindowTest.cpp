@@ -464,15 +464,38 @@ std::string downAndBack(double gap, const std::string& atTwo)
     return run;
 }
 
-// The rows of `picture` above the black ones that fill it to the bottom.
-int heightAboveBlackRows(const PngImage& picture)
+bool isBlack(uint32_t pixel) { return (pixel & 0xFFFFFFu) == 0; }
+
+// The size of the top-left part of `picture` that black leaves: the rows
+// above the black ones that fill it to the bottom and, within those rows,
+// the columns left of the black ones that fill them to the right.
+std::pair<int, int> cornerInsideBlack(const PngImage& picture)
 {
+    const auto allBlack = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (! isBlack(picture.at(x, y)))
+                    return false;
+        return true;
+    };
     int height = picture.height;
-    for (; height > 0; --height)
-        for (int x = 0; x < picture.width; ++x)
-            if ((picture.at(x, height - 1) & 0xFFFFFFu) != 0)
-                return height;
-    return height;
+    while (height > 0 && allBlack(0, height - 1, picture.width, height))
+        --height;
+    int width = picture.width;
+    while (width > 0 && allBlack(width - 1, 0, width, height))
+        --width;
+    return { width, height };
+}
+
+// A `width` x `height` picture of `fill` with the top-left `cornerWidth` x
+// `cornerHeight` of `source` in its top-left corner.
+PngImage withCornerOf(const PngImage& source, int cornerWidth, int cornerHeight, int width, int height, uint32_t fill)
+{
+    PngImage picture { width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height), fill) };
+    for (int y = 0; y < cornerHeight; ++y)
+        for (int x = 0; x < cornerWidth; ++x)
+            picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = source.at(x, y);
+    return picture;
 }
 
 // What is wrong with a picture the window presented or the screen showed
@@ -490,7 +513,7 @@ std::string wrongIn(const PngImage& picture, uint32_t background, const std::vec
     size_t black = 0;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
-            black += (picture.at(x, y) & 0xFFFFFFu) == 0 ? 1 : 0;
+            black += isBlack(picture.at(x, y)) ? 1 : 0;
     if (black > 0)
         return std::to_string(black) + " black pixels";
     const size_t pixels = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
@@ -513,6 +536,30 @@ std::string wrongIn(const PngImage& picture, uint32_t background, const std::vec
     what << std::fixed << std::setprecision(1) << percent << " % off the nearest whole known-good picture of its height";
     return what.str();
 }
+
+// What is wrong with a picture the host took of the screen over its window
+// that is not of one colour ("" when nothing). While a host scale change has
+// reached the plug-in's window and not yet the host's, the host's black
+// window surrounds the plug-in's: black rows fill the picture to the bottom
+// below one of the heights the window takes at its `sizes`, and black
+// columns fill the rows above them to the right. That top-left part is then
+// the plug-in's window, and it is judged as a whole picture is: the theme's
+// `background` alone, or what `wrongIn` finds right. Any other picture is
+// judged whole.
+std::string wrongOnScreen(const PngImage& capture, uint32_t background, const std::vector<const PngImage*>& goodPictures,
+                          double allowed, const std::vector<std::pair<int, int>>& sizes)
+{
+    const auto [width, height] = cornerInsideBlack(capture);
+    const bool insideTheHosts = height < capture.height
+                                && std::any_of(sizes.begin(), sizes.end(), [&](const auto& size) { return size.second == height; });
+    if (! insideTheHosts)
+        return wrongIn(capture, background, goodPictures, allowed);
+    const PngImage plugIns = withCornerOf(capture, width, height, width, height, 0);
+    if (std::all_of(plugIns.pixels.begin(), plugIns.pixels.end(), [&](uint32_t pixel) { return ((pixel ^ background) & 0xFFFFFFu) == 0; }))
+        return "";
+    const std::string what = wrongIn(plugIns, background, goodPictures, allowed);
+    return what.empty() ? "" : "its top-left " + std::to_string(width) + "x" + std::to_string(height) + ": " + what;
+}
 } // namespace
 
 // No frame shows a wrong layout, and neither does the screen. From the
@@ -529,11 +576,14 @@ std::string wrongIn(const PngImage& picture, uint32_t background, const std::vec
 // plug-in's and growing it again). Both may also show a whole known-good
 // picture at the same scale kept in place, the background where the window
 // grew; never a part of a picture, a picture of another scale, nor black.
-// The pictures of the screen not judged show the host's own window: black
-// until the X server first shows the plug-in's (its first frame may come
-// first), and black around the plug-in's while a host scale change has
-// reached the plug-in's window and not yet the host's, below it at another
-// scale's height.
+// While a host scale change has reached the plug-in's window and not yet
+// the host's, the host's black window surrounds the plug-in's, below it at
+// another scale's height and beside it: the part of the screen's picture
+// above and left of that black is the plug-in's window, judged as a whole
+// picture of the screen is (so a part of the larger picture in the plug-in's
+// window still at the smaller size is wrong there too). The pictures of the
+// screen not judged show the host's own window alone: black until the X
+// server first shows the plug-in's (its first frame may come first).
 // Opened at a host scale of 2 with the pane kept open (no artwork at scale
 // 1, no captions of all pages at once), a host scale change while open (no
 // old picture in a corner) and the pane opened by a click (no bare area
@@ -633,14 +683,6 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
         else
         {
             plugInOnScreen = true;
-            if (! frame.uniform && ! load(files[i]))
-                return;
-            // The plug-in's window already at another scale's height, and
-            // the host's own window around it still at this one.
-            const int plugInHeight = frame.uniform ? (frame.colour == 0 ? 0 : frame.height) : heightAboveBlackRows(picture);
-            if (plugInHeight < frame.height
-                && std::any_of(c.sizes.begin(), c.sizes.end(), [&](const auto& size) { return size.second == plugInHeight; }))
-                continue;
             screens.push_back(&frame);
         }
         if (c.keepsPicture && pictureShown && frame.uniform)
@@ -658,8 +700,9 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
             for (const auto* pictures : { &goodPictures, &lastWhole })
                 for (const auto& [size, good] : *pictures)
                     known.push_back(&good);
-            what = wrongIn(picture, c.background, known, c.differing);
-            if (what.empty() && ! frame.screen)
+            if (frame.screen)
+                what = wrongOnScreen(picture, c.background, known, c.differing, c.sizes);
+            else if ((what = wrongIn(picture, c.background, known, c.differing)).empty())
                 lastWhole[{ frame.width, frame.height }] = picture;
         }
         if (! what.empty())
@@ -746,6 +789,53 @@ std::vector<FramesCase> downAndBackCases()
 
 INSTANTIATE_TEST_SUITE_P(HostScaleDownAndBack, WindowFrames, ::testing::ValuesIn(downAndBackCases()),
                          [](const auto& info) { return info.param.name; });
+
+// The judge of one picture of the screen, on small made-up pictures taken
+// by a window that is 24x16 at one scale and 12x8 at the other: a
+// known-good large picture (a gradient) and a known-good small one (the
+// same gradient at half the scale, so that no part of the large picture is
+// like it). Inside the host's black window the plug-in's window is judged as
+// a whole picture is: the small picture, also with the background beside
+// it, or the background alone is right; a part of the large picture, or a
+// black pixel among the plug-in's, is wrong.
+TEST(ScreenPicture, ThePlugInsWindowInsideTheHostsBlackIsJudgedAsAWholePicture)
+{
+    constexpr uint32_t kBlack = 0xFF000000u, kBackground = 0xFFF7F7F7u;
+    const auto gradient = [](int width, int height, int step) {
+        PngImage picture { width, height, {} };
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.pixels.push_back(0xFF000080u | static_cast<uint32_t>(0x40 + 6 * step * x) << 16
+                                         | static_cast<uint32_t>(0x40 + 8 * step * y) << 8);
+        return picture;
+    };
+    const PngImage large = gradient(24, 16, 1), small = gradient(12, 8, 2);
+    const std::vector<std::pair<int, int>> sizes { { 24, 16 }, { 12, 8 } };
+    const auto insideBlack = [](const PngImage& part, int width, int height) { return withCornerOf(part, width, height, 24, 16, kBlack); };
+    PngImage smallWithABlackPixel = small;
+    smallWithABlackPixel.pixels[3 * 12 + 5] = kBlack;
+
+    struct Case
+    {
+        const char* name;
+        PngImage screen;
+        bool right;
+    };
+    const Case cases[] = {
+        { "the small picture", insideBlack(small, 12, 8), true },
+        { "a part of the large picture at the small size", insideBlack(large, 12, 8), false },
+        { "the background alone at the small size", insideBlack(withCornerOf(small, 0, 0, 12, 8, kBackground), 12, 8), true },
+        { "the small picture with the background beside it", insideBlack(withCornerOf(small, 12, 8, 16, 8, kBackground), 16, 8), true },
+        { "the large picture's top rows as wide as the host's window", insideBlack(large, 24, 8), false },
+        { "the small picture with a black pixel", insideBlack(smallWithABlackPixel, 12, 8), false },
+        { "the whole large picture", large, true },
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = wrongOnScreen(c.screen, kBackground, { &large, &small }, 2.0, sizes);
+        EXPECT_EQ(what.empty(), c.right) << c.name << ": " << what;
+    }
+}
 
 // Every advanced page slides in over its own background: the options page
 // shows its groups' panel left of the option rows and its switches, and the
