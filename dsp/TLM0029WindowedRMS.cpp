@@ -30,18 +30,13 @@ TLMArray<double> kaiserWeights(int n)
     return weights;
 }
 
-// The weights of every window length in use, made as the image loads: at the
-// process's exit it goes only after what a host's threads still call has
-// been stopped, where one made on first use would go while a resume on
-// another thread reads it.
-std::mutex tablesLock;
-std::map<int, std::weak_ptr<const TLMArray<double>>> tables;
-
 /** The weights for a window of n samples, shared by every calculator of
     that length alive in the process. */
 std::shared_ptr<const TLMArray<double>> sharedWeights(int n)
 {
-    const std::lock_guard<std::mutex> hold(tablesLock);
+    static std::mutex lock;
+    static std::map<int, std::weak_ptr<const TLMArray<double>>> tables;
+    const std::lock_guard<std::mutex> hold(lock);
     std::weak_ptr<const TLMArray<double>>& entry = tables[n];
     std::shared_ptr<const TLMArray<double>> weights = entry.lock();
     if (!weights)

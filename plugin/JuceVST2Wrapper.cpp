@@ -25,12 +25,5 @@ extern "C" Vst2::AEffect* KRTFrameworkVST2Entry(Vst2::audioMasterCallback audioM
 
 extern "C" Vst2::AEffect* KRTFrameworkVST2Entry(Vst2::audioMasterCallback audioMaster)
 {
-    // The wrapper makes its table of speaker types when a host first reads
-    // the arrangement, and it is destroyed at the process's exit before
-    // what was made earlier. Made before the first instance exists, it goes
-    // only after the guard's exit handler, registered as that instance is
-    // made, has stopped every call: never under a host thread that still
-    // reads the arrangement.
-    juce::SpeakerMappings::getSpeakerType(juce::AudioChannelSet::left);
     return pluginEntryPoint(audioMaster);
 }

@@ -73,7 +73,6 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -215,6 +214,10 @@ KRTHostGuard::KRTHostGuard (AEffect& wrapper, HostEffect& host)
 
 AEffect* KRTHostGuard::wrap (audioMasterCallback hostCallback, Entry entry) noexcept
 {
+    // Once the process's exit has begun, what the wrapper is made of may
+    // be gone.
+    if (exiting_.load())
+        return nullptr;
     HostEffect* host = nullptr;
     AEffect* wrapper = nullptr;
     try
@@ -252,10 +255,6 @@ AEffect* KRTHostGuard::wrap (audioMasterCallback hostCallback, Entry entry) noex
     effect.processReplacing = wrapper->processReplacing != nullptr ? &processCallback : nullptr;
     effect.processDoubleReplacing = wrapper->processDoubleReplacing != nullptr ? &processDoubleCallback : nullptr;
     hostEffects_.keep (*host);
-    // Registered after the static objects the library made as it loaded, so
-    // that it runs before they are destroyed at the process's exit.
-    static const bool stopsAtExit = std::atexit (&stopCallsAtExit) == 0;
-    static_cast<void> (stopsAtExit);
     // From here the wrapper's calls of the host's callback, on any thread,
     // find the host's effect through a field of the wrapper's own effect
     // that the wrapper leaves to hosts, and that no host sees now.
@@ -292,7 +291,7 @@ auto KRTHostGuard::through (AEffect* effect, Call&& call) -> decltype (call (nul
     // are not counted, so that calls made without pause never hold a close
     // up. The process's exit, once it has begun, is every instance's close.
     HostEffect& host = of (effect);
-    if (host.guard.load() == nullptr)
+    if (host.guard.load() == nullptr || exiting_.load())
         return call (nullptr);
     const Counted counted (host.calls);
     return call (exiting_.load() ? nullptr : host.guard.load());
@@ -304,7 +303,8 @@ void KRTHostGuard::stopCallsAtExit() noexcept
     // what the wrapper uses is destroyed after this: from here on nothing
     // goes in, and the calls already inside may end first, unless one waits
     // for something the exit never gives back.
-    exiting_.store (true);
+    if (exiting_.exchange (true))
+        return;
     const auto until = std::chrono::steady_clock::now() + kExitWait;
     for (HostEffect* effect = hostEffects_.last.load(); effect != nullptr; effect = effect->madeBefore)
         while (effect->calls.load() != 0 && std::chrono::steady_clock::now() < until)

@@ -96,8 +96,9 @@
       a click). An idle with no editor open returns at once;
     - at the process's exit, which the host may begin with instances open
       and threads still calling them, every instance is treated as closing
-      before the library's static objects go, and the calls already inside
-      are waited for, at most kExitWait; the host's effects stay.
+      before any static object the wrapper uses goes (stopCallsAtExit), and
+      the calls already inside are waited for, at most kExitWait; the host's
+      effects stay.
     Nothing on the audio thread allocates, locks or waits, except the calls a
     host made from inside a block, which run when that block ends, and calls
     other than blocks: one from a thread beyond kCallingThreads waits for a
@@ -136,9 +137,18 @@ public:
         reach the wrapper through the guard, and through which the wrapper's
         calls of `hostCallback` come. Returns null when `entry` makes no
         effect or the guard cannot be made, as for an effect with more than
-        kMaxPassedChannels inputs and outputs (the effect is then closed).
+        kMaxPassedChannels inputs and outputs (the effect is then closed),
+        and once the process's exit has begun.
         The host's loading thread; allocates; never throws. */
     static AEffect* wrap (audioMasterCallback hostCallback, Entry entry) noexcept;
+
+    /** The process's exit: from here on every call and block of every
+        effect finds it closed (blocks pass their audio through, calls
+        answer 0) and no effect is made; waits, up to kExitWait, until no
+        call or block already inside an effect is. Nothing is closed or
+        freed. To be registered so that it runs before any static object
+        that the wrapper uses is destroyed; acts once. Never throws. */
+    static void stopCallsAtExit() noexcept;
 
     KRTHostGuard (const KRTHostGuard&) = delete;
     KRTHostGuard& operator= (const KRTHostGuard&) = delete;
@@ -193,11 +203,6 @@ private:
     static std::atomic<bool> exiting_;
     /** How long the exit waits for the calls and blocks already inside. */
     static constexpr std::chrono::seconds kExitWait { 1 };
-    /** At the process's exit, before the library's static objects go
-        (registered with atexit as the first effect is made): sets
-        `exiting_` and waits, up to kExitWait, until no call or block of any
-        effect is inside. */
-    static void stopCallsAtExit() noexcept;
     /** The host's effect being made on this thread, whose wrapper may call
         the host back before the guard knows the wrapper's effect. */
     static thread_local HostEffect* effectBeingMade_;
