@@ -171,9 +171,25 @@ bool KRTAudioParameter::isExcludedIndex (float raw) const
     return excludedIndices.has_value() && isFlaggedIndex (*excludedIndices, raw);
 }
 
+namespace
+{
+/** The bit of choice `raw` among the excludable ones; 0 for other values. */
+std::uint64_t choiceBit (float raw)
+{
+    if (! (raw >= 0.0f && raw < (float) KRTAudioParameter::kExcludableChoices) || raw != std::floor (raw))
+        return 0;
+    return std::uint64_t { 1 } << (int) raw;
+}
+} // namespace
+
+void KRTAudioParameter::excludeValue (float raw) noexcept
+{
+    excludedChoices.fetch_or (choiceBit (raw));
+}
+
 bool KRTAudioParameter::isValueAllowed (float raw) const
 {
-    if (isExcludedIndex (raw) || excludedValues.count (raw) != 0)
+    if (isExcludedIndex (raw) || (excludedChoices.load() & choiceBit (raw)) != 0)
         return false;
     const QZDSPParameter& p = TLM0029KRTDSP_Parameters[index];
     return p.minimum <= raw && raw <= p.maximum;

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 /**
@@ -124,13 +123,17 @@ public:
         it then ignores every value set on it. Any thread. */
     void disable() noexcept { enabled.exchange (false); }
 
-    /** Empties the set of raw values that the channel layout excludes. Message
-        thread, while no block runs. */
-    void clearExcludedValues() { excludedValues.clear(); }
+    /** Empties the set of choices that the channel layout excludes. Any
+        thread; never allocates. */
+    void clearExcludedValues() noexcept { excludedChoices.store (0); }
 
-    /** Adds a raw value that the channel layout excludes. Message thread, while
-        no block runs; allocates. */
-    void excludeValue (float raw) { excludedValues.insert (raw); }
+    /** Adds choice `raw` (0 to kExcludableChoices - 1) to those that the
+        channel layout excludes; others are ignored. Any thread; never
+        allocates. */
+    void excludeValue (float raw) noexcept;
+
+    /** How many choices, from the first, the channel layout can exclude. */
+    static constexpr int kExcludableChoices = 64;
 
 private:
     void followSilently (float normalised);
@@ -144,7 +147,9 @@ private:
     const int numSteps;
     const std::optional<std::vector<bool>> excludedIndices;
     std::atomic<float> defaultValue;
-    std::unordered_set<float> excludedValues;
+    /** One bit per choice that the channel layout excludes: a resume sets
+        them while the editor, on another thread, may read them. */
+    std::atomic<std::uint64_t> excludedChoices { 0 };
     const bool automatable;
     std::atomic<bool> enabled { true };
     std::atomic<float> value;
