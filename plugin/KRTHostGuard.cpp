@@ -45,8 +45,10 @@
 //              the calls that found it, closes
 //              the editor and the wrapper. The
 //              process's exit: calls find no
-//              guard (`exiting_`), those inside
-//              are waited for, none is closed
+//              guard (`exiting_`), those waiting
+//              in it go no further, those inside
+//              of other threads are waited for,
+//              none is closed
 // closed       the close's end: the guard        passes through        returns 0
 //              deletes itself
 //
@@ -164,6 +166,7 @@ KRTHostGuard::HeldBlocks::~HeldBlocks()
 
 KRTHostGuard::HostEffects KRTHostGuard::hostEffects_;
 std::atomic<bool> KRTHostGuard::exiting_ { false };
+std::atomic<int> KRTHostGuard::wrapsUnderWay_ { 0 };
 
 namespace
 {
@@ -215,7 +218,9 @@ KRTHostGuard::KRTHostGuard (AEffect& wrapper, HostEffect& host)
 AEffect* KRTHostGuard::wrap (audioMasterCallback hostCallback, Entry entry) noexcept
 {
     // Once the process's exit has begun, what the wrapper is made of may
-    // be gone.
+    // be gone. Counted first, as a call is, so that the exit either waits
+    // for this or is seen here.
+    const Counted making (wrapsUnderWay_);
     if (exiting_.load())
         return nullptr;
     HostEffect* host = nullptr;
@@ -301,14 +306,32 @@ void KRTHostGuard::stopCallsAtExit() noexcept
 {
     // The host's threads may go on calling while the process exits, but
     // what the wrapper uses is destroyed after this: from here on nothing
-    // goes in, and the calls already inside may end first, unless one waits
-    // for something the exit never gives back.
+    // goes in (the calls that wait inside the guard included), and the
+    // calls already inside may end first, unless one waits for something
+    // the exit never gives back. A host that exits from inside a call of
+    // its own (the host's callback) never lets that call end: it is not
+    // waited for.
     if (exiting_.exchange (true))
         return;
     const auto until = std::chrono::steady_clock::now() + kExitWait;
-    for (HostEffect* effect = hostEffects_.last.load(); effect != nullptr; effect = effect->madeBefore)
-        while (effect->calls.load() != 0 && std::chrono::steady_clock::now() < until)
+    const auto awaitOthers = [&until] (const std::atomic<int>& count, int own) {
+        while (count.load() > own && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
+    };
+    awaitOthers (wrapsUnderWay_, effectBeingMade_ != nullptr ? 1 : 0);
+    for (HostEffect* effect = hostEffects_.last.load(); effect != nullptr; effect = effect->madeBefore)
+        awaitOthers (effect->calls, callsOfThisThread (*effect));
+}
+
+int KRTHostGuard::callsOfThisThread (HostEffect& host) noexcept
+{
+    // Counted while it is looked at, so that a close does not delete the
+    // guard meanwhile. Each call of this thread inside the effect holds
+    // its slot one level deeper.
+    const Counted counted (host.calls);
+    KRTHostGuard* guard = host.guard.load();
+    const CallingThread* own = guard != nullptr ? guard->ownSlot() : nullptr;
+    return own != nullptr ? own->depth : 0;
 }
 
 VstIntPtr KRTHostGuard::dispatchCallback (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr,
@@ -716,7 +739,7 @@ KRTHostGuard::Blocks KRTHostGuard::stopBlocks() noexcept
 
 bool KRTHostGuard::closing() const noexcept
 {
-    return host_.guard.load() == nullptr;
+    return host_.guard.load() == nullptr || exiting_.load();
 }
 
 bool KRTHostGuard::beginClose() noexcept

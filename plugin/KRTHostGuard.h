@@ -97,8 +97,8 @@
     - at the process's exit, which the host may begin with instances open
       and threads still calling them, every instance is treated as closing
       before any static object the wrapper uses goes (stopCallsAtExit), and
-      the calls already inside are waited for, at most kExitWait; the host's
-      effects stay.
+      the calls already inside, of other threads than the exiting one, are
+      waited for, at most kExitWait; the host's effects stay.
     Nothing on the audio thread allocates, locks or waits, except the calls a
     host made from inside a block, which run when that block ends, and calls
     other than blocks: one from a thread beyond kCallingThreads waits for a
@@ -144,8 +144,10 @@ public:
 
     /** The process's exit: from here on every call and block of every
         effect finds it closed (blocks pass their audio through, calls
-        answer 0) and no effect is made; waits, up to kExitWait, until no
-        call or block already inside an effect is. Nothing is closed or
+        answer 0, calls waiting inside the guard go no further) and no
+        effect is made; waits, up to kExitWait, until no call or block
+        already inside an effect, and no effect being made, is, but for
+        the calling thread's own. Nothing is closed or
         freed. To be registered so that it runs before any static object
         that the wrapper uses is destroyed; acts once. Never throws. */
     static void stopCallsAtExit() noexcept;
@@ -199,10 +201,18 @@ private:
     };
     static HostEffects hostEffects_;
 
-    /** The process's exit has begun: every call and block finds no guard. */
+    /** The process's exit has begun: every call and block finds no guard,
+        and a call waiting inside the guard goes no further. */
     static std::atomic<bool> exiting_;
-    /** How long the exit waits for the calls and blocks already inside. */
-    static constexpr std::chrono::seconds kExitWait { 1 };
+    /** Effects being made (wrap), on any thread. */
+    static std::atomic<int> wrapsUnderWay_;
+    /** How long the exit waits for the calls, blocks and makings already
+        inside: long enough for an editor being built for its size under a
+        loaded machine, short enough for a host that holds a call inside
+        until its exit ends, which it never does. */
+    static constexpr std::chrono::seconds kExitWait { 5 };
+    /** The calls of the calling thread inside `host`'s effect. */
+    static int callsOfThisThread (HostEffect& host) noexcept;
     /** The host's effect being made on this thread, whose wrapper may call
         the host back before the guard knows the wrapper's effect. */
     static thread_local HostEffect* effectBeingMade_;
@@ -402,7 +412,8 @@ private:
         another call of the calling thread, leaves both to the end of its
         outermost call; a second close returns at once. */
     VstIntPtr close();
-    /** A close has begun: no other call reaches the wrapper. */
+    /** A close, or the process's exit, has begun: no other call reaches the
+        wrapper. */
     bool closing() const noexcept;
     /** Begins the close, once: true for the one caller that began it, which
         then makes it (finishClose). From then on calls find no guard. */
