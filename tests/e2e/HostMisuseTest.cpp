@@ -89,6 +89,11 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace
 {
 constexpr double kRate = 48000.0;
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
 constexpr int kAnnouncedSizes[] = {64, 512};
 constexpr int kBlockLengths[] = {1, 7, 4096, 65536};
 /** A case that has not finished by then hangs: its child is killed and its
@@ -1222,6 +1227,34 @@ void sampleRateBesideResumes(Report& report)
     expectAlikeAfterResume(report, *careless, *reference, source);
 }
 
+/** A host whose worker asks the editor's size, which builds the editor
+    each time, while its main thread restarts the instance: each resume
+    sets which choices the channel layout allows, which the editor being
+    built reads. */
+void editorSizesBesideResumes(Report& report)
+{
+    constexpr int kSizes = 3;
+    auto careless = openGained(kRate, 512);
+    report.step("a worker asks the editor's size while the main thread restarts");
+    std::atomic<bool> asking {true};
+    std::thread worker([&] {
+        for (int n = 0; n < kSizes; ++n)
+        {
+            int width = 0;
+            int height = 0;
+            if (!careless->editorRect(width, height))
+                report.fail("no editor size beside the restarts");
+        }
+        asking.store(false);
+    });
+    for (bool first = true; first || asking.load(); first = false)
+    {
+        careless->setActive(true);
+        careless->setActive(false);
+    }
+    worker.join();
+}
+
 /** What a host's thread keeps calling an instance with while the host
     exits. */
 enum class CallsAtExit
@@ -1294,6 +1327,42 @@ void hostExitsWithAnInstanceOpen(Report& report, CallsAtExit calls)
         std::this_thread::yield();
     report.step("exit");
     std::exit(0);
+}
+
+/** A host that exits from inside a call of its own (its callback, inside
+    a block of one instance) while other threads of its ask another
+    instance's editor size, which builds the editor each time, one thread
+    after the other: the build under way ends before the plug-in's static
+    objects go, though the exiting thread's own call never does, and the
+    sizes asked meanwhile build nothing. The host's own handler at the exit,
+    which runs after the plug-in's, lets the asking threads make two more
+    calls, then ends the process: the leak checker, which would look at the
+    process next, stops the threads still calling to do so, and fails at
+    that. */
+void hostExitsFromInsideABlock(Report& report)
+{
+    constexpr int kAskingThreads = 16;
+    static std::atomic<long> sizes {0};
+    std::atexit([] {
+        const long before = sizes.load();
+        while (sizes.load() < before + 2)
+            std::this_thread::yield();
+        _exit(0);
+    });
+    auto exiting = openGained(kRate, 512);
+    auto asked = openGained(kRate, 512);
+    exiting->setActive(true);
+    report.step("threads ask the other instance's editor size");
+    for (int n = 0; n < kAskingThreads; ++n)
+        std::thread([&asked = *asked] { callUntilTheEnd(asked, CallsAtExit::EditorSizes, sizes); }).detach();
+    while (sizes.load() < kAskingThreads)
+        std::this_thread::yield();
+    report.step("exit from inside a block");
+    exiting->duringGetTime = [] { std::exit(0); };
+    Source source;
+    Block<float> block(source.next<float>(512), Shape::Separate);
+    process(*exiting, block, 512);
+    report.fail("the block asked the host nothing");
 }
 
 /** A host that exits while another of its threads is inside a resume: the
@@ -2229,26 +2298,27 @@ std::vector<MisuseCase> allCases()
     cases.push_back({"EditorCallsFromThreeThreadsAtOnce", [](Report& r) { editorCallsFromThreeThreads(r); }});
     cases.push_back({"ContentScaleFromAWorkerBesideEditorCalls", [](Report& r) { contentScaleBesideEditorCalls(r); }});
     cases.push_back({"SampleRateAndPrecisionFromAWorkerBesideResumes", [](Report& r) { sampleRateBesideResumes(r); }});
+    cases.push_back({"EditorSizesFromAWorkerBesideResumes", [](Report& r) { editorSizesBesideResumes(r); }});
     const std::pair<const char*, CallsAtExit> exitCalls[] = {{"Blocks", CallsAtExit::Blocks},
                                                              {"Restarts", CallsAtExit::Restarts},
                                                              {"Idles", CallsAtExit::Idles},
                                                              {"EditorSizes", CallsAtExit::EditorSizes},
                                                              {"Parameters", CallsAtExit::Parameters},
                                                              {"ArrangementReads", CallsAtExit::ArrangementReads}};
+    // The editors built for their size start the framework's timer thread,
+    // which goes on through the exit and meets the framework's own lock
+    // destroyed there: the thread sanitizer reports that race of the
+    // framework's teardown, out of the plug-in's reach.
     for (const auto& [name, calls] : exitCalls)
     {
-#if defined(__SANITIZE_THREAD__)
-        // The editors built for their size start the framework's timer
-        // thread, which goes on through the exit and meets the framework's
-        // own lock destroyed there: the thread sanitizer reports that race of
-        // the framework's teardown, out of the plug-in's reach.
-        if (calls == CallsAtExit::EditorSizes)
+        if (calls == CallsAtExit::EditorSizes && kThreadSanitizer)
             continue;
-#endif
         cases.push_back({std::string("HostExitsWithAnInstanceOpenBeside") + name,
                          [calls = calls](Report& r) { hostExitsWithAnInstanceOpen(r, calls); }});
     }
     cases.push_back({"HostExitsDuringAResume", [](Report& r) { hostExitsDuringAResume(r); }});
+    if (!kThreadSanitizer)
+        cases.push_back({"HostExitsFromInsideABlockBesideEditorSizes", [](Report& r) { hostExitsFromInsideABlock(r); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_PthreadExit",
                      [](Report& r) { threadEndsAfterARestartFromInside(r, false, true); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_Cancellation",
