@@ -145,11 +145,11 @@ public:
     /** The process's exit: from here on every call and block of every
         effect finds it closed (blocks pass their audio through, calls
         answer 0, calls waiting inside the guard go no further) and no
-        effect is made; waits, up to kExitWait, until no call or block
-        already inside an effect, and no effect being made, is, but for
-        the calling thread's own. Nothing is closed or
-        freed. To be registered so that it runs before any static object
-        that the wrapper uses is destroyed; acts once. Never throws. */
+        effect is made; waits, up to kExitWait, until no other thread has
+        a call or block inside an effect, or an effect being made. Nothing
+        is closed or freed. To be registered so that it runs before any
+        static object that the wrapper uses is destroyed; acts once. Never
+        throws. */
     static void stopCallsAtExit() noexcept;
 
     KRTHostGuard (const KRTHostGuard&) = delete;
@@ -207,9 +207,9 @@ private:
     /** Effects being made (wrap), on any thread. */
     static std::atomic<int> wrapsUnderWay_;
     /** How long the exit waits for the calls, blocks and makings already
-        inside: long enough for an editor being built for its size under a
-        loaded machine, short enough for a host that holds a call inside
-        until its exit ends, which it never does. */
+        inside: long enough for an editor being built on a loaded machine,
+        short enough for a host that holds a call inside until its exit
+        ends, which it never does. */
     static constexpr std::chrono::seconds kExitWait { 5 };
     /** The calls of the calling thread inside `host`'s effect. */
     static int callsOfThisThread (HostEffect& host) noexcept;
