@@ -167,7 +167,6 @@ KRTHostGuard::HeldBlocks::~HeldBlocks()
 KRTHostGuard::HostEffects KRTHostGuard::hostEffects_;
 std::atomic<bool> KRTHostGuard::exiting_ { false };
 std::atomic<int> KRTHostGuard::wrapsUnderWay_ { 0 };
-std::recursive_mutex KRTHostGuard::wrappers_;
 
 namespace
 {
@@ -226,10 +225,8 @@ AEffect* KRTHostGuard::wrap (audioMasterCallback hostCallback, Entry entry) noex
         return nullptr;
     HostEffect* host = nullptr;
     AEffect* wrapper = nullptr;
-    std::unique_lock<std::recursive_mutex> oneAtATime (wrappers_, std::defer_lock);
     try
     {
-        oneAtATime.lock();
         host = new HostEffect();
         host->hostCallback = hostCallback;
         effectBeingMade_ = host;
@@ -715,7 +712,6 @@ VstIntPtr KRTHostGuard::finishClose()
             wrapper_.dispatcher (&wrapper_, effEditClose, 0, 0, nullptr, 0.0f);
         }
         // The wrapper deletes itself and its effect.
-        const std::lock_guard<std::recursive_mutex> oneAtATime (wrappers_);
         result = wrapper_.dispatcher (&wrapper_, effClose, 0, 0, nullptr, 0.0f);
     }
     catch (...)

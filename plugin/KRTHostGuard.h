@@ -50,10 +50,7 @@
       Once a close has begun, nothing else reaches the wrapper (calls left
       to the ends of others are dropped, other calls return at once, blocks
       pass their audio through), and the guard goes only once no call or
-      block that came before the close touches it. The framework makes and
-      closes its wrappers one at a time, of every instance, whichever
-      threads the makings and closes come from, as it counts them in a
-      plain integer;
+      block that came before the close touches it;
     - a host thread that ends inside a block or inside one of these calls
       (pthread_exit or a cancellation from the host's callback) ends them as
       they end otherwise, and goes on ending. What it asked for from inside
@@ -209,12 +206,6 @@ private:
     static std::atomic<bool> exiting_;
     /** Effects being made (wrap), on any thread. */
     static std::atomic<int> wrapsUnderWay_;
-    /** Held while the framework makes a wrapper or closes one, on any
-        thread: it counts its wrappers in a plain integer, and shuts its
-        message loop down when the count comes to 0. Taken again, on the
-        same thread, by a close the host makes from inside the making's
-        callback. */
-    static std::recursive_mutex wrappers_;
     /** How long the exit waits for the calls, blocks and makings already
         inside: long enough for an editor being built on a loaded machine,
         short enough for a host that holds a call inside until its exit

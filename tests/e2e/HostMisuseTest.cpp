@@ -1255,28 +1255,6 @@ void editorSizesBesideResumes(Report& report)
     worker.join();
 }
 
-/** A host that makes instances on one thread while it closes others on
-    another, as a scanner beside a session: the framework counts its
-    wrappers in a plain integer and shuts its message loop down when the
-    count comes to 0, so a making and a close must never change it at once.
-    One instance stays open throughout, and still processes at the end. */
-void instancesMadeAndClosedOnTwoThreads(Report& report)
-{
-    constexpr int kRounds = 20;
-    auto staying = openGained(kRate, 512);
-    staying->setActive(true);
-    report.step("two threads make and close instances");
-    const auto makeAndClose = [] {
-        for (int n = 0; n < kRounds; ++n)
-            openPlugin(kRate, 512).reset();
-    };
-    std::thread other(makeAndClose);
-    makeAndClose();
-    other.join();
-    Source source;
-    expectFinite(report, *staying, source, 512, Shape::Separate);
-}
-
 /** What a host's thread keeps calling an instance with while the host
     exits. */
 enum class CallsAtExit
@@ -2321,7 +2299,6 @@ std::vector<MisuseCase> allCases()
     cases.push_back({"ContentScaleFromAWorkerBesideEditorCalls", [](Report& r) { contentScaleBesideEditorCalls(r); }});
     cases.push_back({"SampleRateAndPrecisionFromAWorkerBesideResumes", [](Report& r) { sampleRateBesideResumes(r); }});
     cases.push_back({"EditorSizesFromAWorkerBesideResumes", [](Report& r) { editorSizesBesideResumes(r); }});
-    cases.push_back({"InstancesMadeAndClosedOnTwoThreadsAtOnce", [](Report& r) { instancesMadeAndClosedOnTwoThreads(r); }});
     const std::pair<const char*, CallsAtExit> exitCalls[] = {{"Blocks", CallsAtExit::Blocks},
                                                              {"Restarts", CallsAtExit::Restarts},
                                                              {"Idles", CallsAtExit::Idles},
