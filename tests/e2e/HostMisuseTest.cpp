@@ -1199,7 +1199,9 @@ void contentScaleBesideEditorCalls(Report& report)
 /** A host's worker sets the sample rate and the processing precision again
     and again while the host's main thread suspends and resumes: neither
     changes beside a resume, and the rate set last before the final resume
-    is the one the plug-in measures at. */
+    is the one the plug-in runs at. The trim then glides down over a time,
+    which takes another count of samples at each of the worker's rates: the
+    output tells the rate. */
 void sampleRateBesideResumes(Report& report)
 {
     constexpr int kCycles = 40;
@@ -1225,6 +1227,11 @@ void sampleRateBesideResumes(Report& report)
     auto reference = openGained(kRate, 512);
     Source source;
     expectAlikeAfterResume(report, *careless, *reference, source);
+    report.step("glide the trim down");
+    setRaw(*careless, "Trim Gain", 0.0f);
+    setRaw(*reference, "Trim Gain", 0.0f);
+    for (const int frames : {512, 4096})
+        expectAsReference<float>(report, *careless, *reference, source, frames, Shape::Separate);
 }
 
 /** A host whose worker asks the editor's size, which builds the editor
