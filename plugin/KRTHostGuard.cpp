@@ -1,40 +1,22 @@
 #include "KRTHostGuard.h"
 
-// The guard's state: where the host's blocks go (`blocks_`), and whether the
-// guard is there at all (the host's effect names it until a close begins).
+// The guard's state: where the host's blocks go (`blocks_`), whether the
+// guard is there at all (the host's effect names it until a close begins),
+// and whether the process's exit has begun (`exiting_`).
 //
 // state        entered by                        a block               a call
-// -----------  --------------------------------  --------------------  ---------------------------
-// suspended    the start; a suspend; a thread    passes through,       a suspend, resume or
-//              that ends with a suspend left     uncounted             arrangement takes
-//                                                                      `lifecycle_`, holds blocks
-//                                                                      (held), waits until no
-//                                                                      block is inside, calls the
-//                                                                      wrapper, lets blocks go on;
-//                                                                      an arrangement's read takes
-//                                                                      `arrangements_` and goes to
-//                                                                      the wrapper; a precision
-//                                                                      takes `lifecycle_` and goes
-//                                                                      to the wrapper; the block
-//                                                                      size and sample rate are
-//                                                                      kept for the next resume;
-//                                                                      a close begins closing; a
-//                                                                      call that reaches the
-//                                                                      editors takes `editors_`
-//                                                                      (on a thread inside another
-//                                                                      call of any instance, only
-//                                                                      if free) and goes to the
-//                                                                      wrapper; any other call
-//                                                                      goes to the wrapper
-// held         a suspend, resume or arrangement  passes through,       as in suspended, after the
-//              until it has reached the          uncounted             one under way
+// -----------  --------------------------------  --------------------  --------------------------
+// suspended    the start; a suspend; a thread    passes through,       as listed below
+//              that ends with a suspend left     uncounted
+// held         a suspend, resume or arrangement  passes through,       as listed below, after
+//              until it has reached the          uncounted             the one under way
 //              wrapper; a close, for good
-// firstAhead   a resume                          the first to come     as in suspended
+// firstAhead   a resume                          the first to come     as listed below
 //                                                goes in alone
 //                                                (firstInside)
-// firstInside  the first block after a resume    passes through,       as in suspended
+// firstInside  the first block after a resume    passes through,       as listed below
 //                                                uncounted
-// running      the end of that first block; an   goes in, counted      as in suspended
+// running      the end of that first block; an   goes in, counted      as listed below
 //              arrangement made in firstInside   (`wrapperBlocks_`):
 //              or running                        as it is, or in
 //                                                pieces through the
@@ -43,14 +25,31 @@
 // closing      a close: the guard is taken from  passes through,       returns 0 at once
 //              the host's effect; it waits for   uncounted
 //              the calls that found it, closes
-//              the editor and the wrapper. The
-//              process's exit: calls find no
-//              guard (`exiting_`), those waiting
-//              in it go no further, those inside
-//              of other threads are waited for,
-//              none is closed
+//              the editor and the wrapper
 // closed       the close's end: the guard        passes through        returns 0
 //              deletes itself
+// exiting      the process's exit, from every    passes through,       returns 0 at once; one
+//              state of every instance: it       uncounted             waiting inside the guard
+//              waits, at most kExitWait, for                           (for a slot, `lifecycle_`
+//              the calls, blocks and makings                           or `editors_`) goes no
+//              that other threads have inside                          further; no effect is made
+//              (a forked child has none), and
+//              closes nothing
+//
+// A call, in the states above closing:
+// - a suspend, resume or arrangement takes `lifecycle_`, holds blocks
+//   (held), waits until no block is inside, calls the wrapper and lets
+//   blocks go on;
+// - a precision takes `lifecycle_` and goes to the wrapper; from inside
+//   another call of the same thread to the same instance it is refused;
+// - the block size and the sample rate are kept for the next resume;
+// - an arrangement's read takes `arrangements_` and goes to the wrapper;
+// - a close begins closing;
+// - an idle with no editor open returns 0; any other call that reaches the
+//   editors takes `editors_` and goes to the wrapper, but on a thread
+//   inside another call, of any instance (one being closed too), takes it
+//   only if it is free, and returns 0 otherwise;
+// - any other call goes to the wrapper.
 //
 // A resume lets blocks go on to firstAhead, a suspend to suspended, an
 // arrangement to where they went before (running for firstInside), unless a
@@ -70,6 +69,8 @@
 // `editors_` in its editor call, may wait for. `arrangements_` is held
 // only for the wrapper's read or change of the arrangement, which calls
 // nobody back, never while blocks are waited for.
+
+#include <pthread.h>
 
 #include <algorithm>
 #include <array>
@@ -93,6 +94,31 @@ struct MoveOnExit
     State to;
     ~MoveOnExit() { state.compare_exchange_strong (from, to); }
 };
+
+/** The host's calls and blocks inside the plug-in now, of every instance
+    and on every thread, and the effects being made. */
+std::atomic<int> callsInside { 0 };
+/** Those of the calling thread. In the library's static thread storage, so
+    that the first block of a new audio thread makes the loader allocate
+    nothing for it. */
+thread_local int callsOfThisThread [[gnu::tls_model ("initial-exec")]] = 0;
+
+/** Counts a call, block or making of the calling thread in both for as long
+    as it lives, also until a host thread that ends passes by in its
+    unwinding. */
+struct CallOfThisThread
+{
+    CallOfThisThread() noexcept { ++callsOfThisThread; callsInside.fetch_add (1); }
+    ~CallOfThisThread() { --callsOfThisThread; callsInside.fetch_sub (1); }
+};
+
+// A child that the host forks (a scanner, a crash handler) has the forking
+// thread alone: the calls that the parent's other threads had inside never
+// end there, and its exit must not wait for them.
+__attribute__ ((constructor)) void countOnlyTheForkingThreadInAChild()
+{
+    pthread_atfork (nullptr, nullptr, [] { callsInside.store (callsOfThisThread); });
+}
 } // namespace
 
 thread_local KRTHostGuard::HostEffect* KRTHostGuard::effectBeingMade_ = nullptr;
@@ -166,7 +192,6 @@ KRTHostGuard::HeldBlocks::~HeldBlocks()
 
 KRTHostGuard::HostEffects KRTHostGuard::hostEffects_;
 std::atomic<bool> KRTHostGuard::exiting_ { false };
-std::atomic<int> KRTHostGuard::wrapsUnderWay_ { 0 };
 
 namespace
 {
@@ -220,7 +245,7 @@ AEffect* KRTHostGuard::wrap (audioMasterCallback hostCallback, Entry entry) noex
     // Once the process's exit has begun, what the wrapper is made of may
     // be gone. Counted first, as a call is, so that the exit either waits
     // for this or is seen here.
-    const Counted making (wrapsUnderWay_);
+    const CallOfThisThread making;
     if (exiting_.load())
         return nullptr;
     HostEffect* host = nullptr;
@@ -299,6 +324,7 @@ auto KRTHostGuard::through (AEffect* effect, Call&& call) -> decltype (call (nul
     if (host.guard.load() == nullptr || exiting_.load())
         return call (nullptr);
     const Counted counted (host.calls);
+    const CallOfThisThread ofThisThread;
     return call (exiting_.load() ? nullptr : host.guard.load());
 }
 
@@ -314,24 +340,8 @@ void KRTHostGuard::stopCallsAtExit() noexcept
     if (exiting_.exchange (true))
         return;
     const auto until = std::chrono::steady_clock::now() + kExitWait;
-    const auto awaitOthers = [&until] (const std::atomic<int>& count, int own) {
-        while (count.load() > own && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-    };
-    awaitOthers (wrapsUnderWay_, effectBeingMade_ != nullptr ? 1 : 0);
-    for (HostEffect* effect = hostEffects_.last.load(); effect != nullptr; effect = effect->madeBefore)
-        awaitOthers (effect->calls, callsOfThisThread (*effect));
-}
-
-int KRTHostGuard::callsOfThisThread (HostEffect& host) noexcept
-{
-    // Counted while it is looked at, so that a close does not delete the
-    // guard meanwhile. Each call of this thread inside the effect holds
-    // its slot one level deeper.
-    const Counted counted (host.calls);
-    KRTHostGuard* guard = host.guard.load();
-    const CallingThread* own = guard != nullptr ? guard->ownSlot() : nullptr;
-    return own != nullptr ? own->depth : 0;
+    while (callsInside.load() > callsOfThisThread && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
 }
 
 VstIntPtr KRTHostGuard::dispatchCallback (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr,
@@ -544,11 +554,12 @@ VstIntPtr KRTHostGuard::editorCall (CallingThread& self, int opcode, int index, 
     // The framework's editors, and the window state they share, are one
     // thread's: the host's editor calls, of every instance, meet them one
     // at a time, whichever threads they come from. One made on a thread
-    // that is inside another call, of any instance, does not wait: inside
-    // an editor call the editors are this thread's already, and a block's
-    // call, or any call a suspend or a close may wait for, could hold up
-    // the call under way on another thread; while that runs, it is refused.
-    const EditorsHeld held (! insideAnotherCall (self));
+    // that is inside another call, of any instance (one being closed
+    // too), does not wait: inside an editor call the editors are this
+    // thread's already, and a block's call, or any call a suspend or a
+    // close may wait for, could hold up the call under way on another
+    // thread; while that runs, it is refused.
+    const EditorsHeld held (callsOfThisThread == 1);
     if (! held.editorsAreOurs() || closing())
         return 0;
     const bool madeBefore = editorMade_.load();
@@ -584,24 +595,6 @@ bool KRTHostGuard::reachesEditors (int opcode, int index, VstIntPtr value) noexc
     constexpr VstIntPtr kContentScaleValue = ('A' << 24) | ('e' << 16) | ('C' << 8) | 's';
     return opcode == effEditGetRect || opcode == effEditOpen || opcode == effEditClose || opcode == effEditIdle
            || (opcode == effVendorSpecific && index == kContentScaleIndex && value == kContentScaleValue);
-}
-
-bool KRTHostGuard::insideAnotherCall (const CallingThread& self) const noexcept
-{
-    if (self.depth > 1)
-        return true;
-    // A slot of the calling thread in another instance: counted there while
-    // it is looked at, so that a close does not delete the guard meanwhile.
-    for (HostEffect* other = hostEffects_.last.load(); other != nullptr; other = other->madeBefore)
-    {
-        if (other == &host_ || other->guard.load() == nullptr)
-            continue;
-        const Counted counted (other->calls);
-        KRTHostGuard* guard = other->guard.load();
-        if (guard != nullptr && guard->ownSlot() != nullptr)
-            return true;
-    }
-    return false;
 }
 
 template <typename Change>

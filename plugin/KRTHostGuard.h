@@ -88,8 +88,8 @@
       effEditOpen, effEditIdle, effEditClose, the content scale), of every
       instance, meet them one at a time, whichever threads they come from,
       as the editors and the window state they share are one thread's. One
-      made on a thread that is inside another call, of any instance, does
-      not wait for them; an effEditClose made from inside another call of
+      made on a thread that is inside another call, of any instance (one
+      being closed too), does not wait for them; an effEditClose made from inside another call of
       the same thread to the same instance returns at once and takes effect
       when that thread's outermost call ends, so that the editor never goes
       under a call of its own (the host's callback while the editor handles
@@ -98,7 +98,8 @@
       and threads still calling them, every instance is treated as closing
       before any static object the wrapper uses goes (stopCallsAtExit), and
       the calls already inside, of other threads than the exiting one, are
-      waited for, at most kExitWait; the host's effects stay.
+      waited for, at most kExitWait (a child the host forked has no other
+      thread); the host's effects stay.
     Nothing on the audio thread allocates, locks or waits, except the calls a
     host made from inside a block, which run when that block ends, and calls
     other than blocks: one from a thread beyond kCallingThreads waits for a
@@ -146,8 +147,9 @@ public:
         effect finds it closed (blocks pass their audio through, calls
         answer 0, calls waiting inside the guard go no further) and no
         effect is made; waits, up to kExitWait, until no other thread has
-        a call or block inside an effect, or an effect being made. Nothing
-        is closed or freed. To be registered so that it runs before any
+        a call or block inside an effect, or an effect being made (in a
+        child forked by the host, no other thread has). Nothing is closed
+        or freed. To be registered so that it runs before any
         static object that the wrapper uses is destroyed; acts once. Never
         throws. */
     static void stopCallsAtExit() noexcept;
@@ -204,15 +206,11 @@ private:
     /** The process's exit has begun: every call and block finds no guard,
         and a call waiting inside the guard goes no further. */
     static std::atomic<bool> exiting_;
-    /** Effects being made (wrap), on any thread. */
-    static std::atomic<int> wrapsUnderWay_;
     /** How long the exit waits for the calls, blocks and makings already
         inside: long enough for an editor being built on a loaded machine,
         short enough for a host that holds a call inside until its exit
         ends, which it never does. */
     static constexpr std::chrono::seconds kExitWait { 5 };
-    /** The calls of the calling thread inside `host`'s effect. */
-    static int callsOfThisThread (HostEffect& host) noexcept;
     /** The host's effect being made on this thread, whose wrapper may call
         the host back before the guard knows the wrapper's effect. */
     static thread_local HostEffect* effectBeingMade_;
@@ -391,9 +389,6 @@ private:
         instance waits for its outermost call's end; effEditIdle with no
         editor open returns 0. */
     VstIntPtr editorCall (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr, float opt);
-    /** Whether the calling thread, in the call whose slot is `self`, is
-        inside another call or block of this or any other instance. */
-    bool insideAnotherCall (const CallingThread& self) const noexcept;
     /** Makes `change`, a call that changes the wrapper, once no other such
         call or close is under way, after the suspend and resume that ended
         threads left; nothing once a close has begun. Throws only a forced

@@ -18,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -392,6 +393,25 @@ TEST(AudioPath, AudioThreadTakesNoHeapAndNoLockWhileAutomated)
         EXPECT_EQ(tlm_test::audioThreadLocks() - locks, blocks);
         EXPECT_EQ(tlm_test::audioThreadMutexCount(), 1u);
     }
+}
+
+TEST(AudioPath, ANewAudioThreadTakesNoHeapFromItsFirstBlock)
+{
+    // Hosts start their audio threads as they please, and a thread's first
+    // block meets whatever the plug-in keeps per thread for the first time.
+    Session session;
+    session.run(steppedSine(997.0, {{-18.0, 1.0}}));
+    std::vector<float> inL(kBlock, 0.25f), inR(kBlock, -0.25f), outL(kBlock), outR(kBlock);
+    float* inputs[] = {inL.data(), inR.data()};
+    float* outputs[] = {outL.data(), outR.data()};
+    const long allocations = tlm_test::audioThreadAllocations();
+    std::thread audio([&] {
+        tlm_test::AudioThreadScope scope;
+        for (int b = 0; b < 4; ++b)
+            session.plugin->process(inputs, outputs, kBlock);
+    });
+    audio.join();
+    EXPECT_EQ(tlm_test::audioThreadAllocations() - allocations, 0);
 }
 
 TEST(AudioPath, AudioThreadTakesNoHeapAndNoLockFromCarelessHosts)

@@ -14,13 +14,14 @@
 // sizes of one or more instances (also from inside a block), editor calls
 // from three threads at once, the content scale announced beside editor
 // calls, the sample rate and precision set beside resumes, a host that
-// exits with an instance open while a thread still calls it, a host thread
-// that ends inside a block, more threads processing at once than the
-// plug-in runs blocks on, and (in the build with an X server) closes with
-// the editor still open, the editor closed from inside its own call, editor
-// calls from inside blocks beside the window thread's, and another
-// instance's editor asked from inside a block while the window thread
-// restarts that block's instance from its own editor call.
+// exits with an instance open while a thread still calls it, helper
+// processes it forks that exit beside its blocks, a host thread that ends
+// inside a block, more threads processing at once than the plug-in runs
+// blocks on, and (in the build with an X server) closes with the editor
+// still open, the editor closed from inside its own call, editor calls from
+// inside blocks beside the window thread's, and another instance's editor
+// asked from inside a block while the window thread restarts or closes that
+// block's instance from its own editor call.
 //
 // Each case runs in a child process of its own, so that a crash fails that
 // case alone and says where: the child reports every step and every failed
@@ -1407,6 +1408,82 @@ void hostExitsDuringAResume(Report& report)
     std::exit(0);
 }
 
+/** A host that forks helper processes (a scanner, a crash handler, an exec
+    that failed and falls back to exit) while its audio thread sends blocks
+    without pause; each child ends at once with exit(). A child has the
+    forking thread alone: its exit waits for no call of the parent's other
+    threads, and each child ends within a second (waiting for them, it would
+    take the plug-in's whole bound for calls at the exit, five seconds). The
+    host's own handler at the exit, which runs after the plug-in's and its
+    static objects' teardown, ends the child there. */
+void forkedChildrenExit(Report& report)
+{
+    constexpr int kChildren = 5;
+    constexpr auto kEachChild = std::chrono::seconds(1);
+    constexpr auto kHung = std::chrono::seconds(30);
+    // Registered before the plug-in is loaded: runs after all of its handlers.
+    std::atexit([] { _exit(0); });
+    auto plugin = openGained(kRate, 512);
+    plugin->setActive(true);
+    std::atomic<bool> sending {true};
+    std::atomic<long> blocks {0};
+    std::thread audio([&] {
+        Source source;
+        Block<float> block(source.next<float>(512), Shape::Separate);
+        while (sending.load())
+        {
+            process(*plugin, block, 512);
+            blocks.fetch_add(1);
+        }
+    });
+    while (blocks.load() < 3)
+        std::this_thread::yield();
+
+    report.step("fork children that exit at once");
+    struct Child
+    {
+        pid_t pid;
+        std::chrono::steady_clock::time_point forked;
+        int status;
+        bool ended;
+    };
+    std::array<Child, kChildren> children {};
+    for (Child& child : children)
+    {
+        child.forked = std::chrono::steady_clock::now();
+        child.pid = fork();
+        if (child.pid == 0)
+            std::exit(0);
+        if (child.pid < 0)
+            report.fail("no child process");
+    }
+    for (int left = kChildren; left > 0;)
+    {
+        for (Child& child : children)
+        {
+            if (child.pid <= 0 || child.ended)
+                continue;
+            const bool hung = std::chrono::steady_clock::now() - child.forked > kHung;
+            if (hung)
+                kill(child.pid, SIGKILL);
+            if (waitpid(child.pid, &child.status, hung ? 0 : WNOHANG) != child.pid)
+                continue;
+            child.ended = true;
+            --left;
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - child.forked);
+            if (took > kEachChild)
+                report.fail("a child took " + std::to_string(took.count()) + " ms to exit");
+            if (!WIFEXITED(child.status) || WEXITSTATUS(child.status) != 0)
+                report.fail("a child ended with status " + std::to_string(child.status));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    sending.store(false);
+    audio.join();
+    Source source;
+    expectFinite(report, *plugin, source, 512, Shape::Separate);
+}
+
 /** Marks the host thread whose block waits inside while the plug-in closes. */
 thread_local bool holdsItsBlock = false;
 
@@ -2113,14 +2190,23 @@ void editorCallsFromInsideBlocks(Report& report)
     XCloseDisplay(display);
 }
 
+/** What a host's window thread makes of another instance from inside an
+    editor's call. */
+enum class OfTheOther
+{
+    Restart,
+    Close,
+};
+
 /** A host whose window thread, while an instance's editor handles a click
-    (the gesture's callback, inside the editor's idle call), restarts
-    another instance, whose audio thread asks for the first one's editor
-    size from inside its block right then. The restart waits for that
-    block; the block's editor call must not wait for the editor call under
-    way on the window thread: it is refused, the block ends and the restart
-    goes on. */
-void editorOfAnotherInstanceFromInsideABlock(Report& report)
+    (the gesture's callback, inside the editor's idle call), restarts or
+    closes another instance, whose audio thread asks for the first one's
+    editor size from inside its block right then (once the close has begun,
+    for a close). The restart or close waits for that block; the block's
+    editor call must not wait for the editor call under way on the window
+    thread: it is refused, the block ends and the restart or close goes
+    on. */
+void editorOfAnotherInstanceFromInsideABlock(Report& report, OfTheOther made)
 {
     Display* display = openHostDisplay(report);
     if (display == nullptr)
@@ -2138,6 +2224,10 @@ void editorOfAnotherInstanceFromInsideABlock(Report& report)
         int expected = 1;
         if (!phase.compare_exchange_strong(expected, 2))
             return;
+        // A close shows as it begins: the instance answers nothing more.
+        if (made == OfTheOther::Close)
+            while (playing->dispatch(effGetVstVersion) != 0)
+                std::this_thread::yield();
         int width = 0;
         int height = 0;
         shown->editorRect(width, height);
@@ -2148,18 +2238,23 @@ void editorOfAnotherInstanceFromInsideABlock(Report& report)
         while (!stop.load())
             process(*playing, block, 512);
     });
-    bool restarted = false;
+    bool done = false;
     shown->duringBeginEdit = [&] {
-        if (std::exchange(restarted, true))
+        if (std::exchange(done, true))
             return;
         phase.store(1);
         while (phase.load() != 2)
             std::this_thread::yield();
-        playing->setActive(false);
-        playing->setActive(true);
+        if (made == OfTheOther::Close)
+            playing->close();
+        else
+        {
+            playing->setActive(false);
+            playing->setActive(true);
+        }
     };
-    report.step("click until the editor begins a gesture, and restart the other instance there");
-    clickTheToggleUntil(display, window, *shown, restarted);
+    report.step("click until the editor begins a gesture, and restart or close the other instance there");
+    clickTheToggleUntil(display, window, *shown, done);
     stop.store(true);
     audio.join();
     shown->duringBeginEdit = nullptr;
@@ -2324,6 +2419,7 @@ std::vector<MisuseCase> allCases()
                          [calls = calls](Report& r) { hostExitsWithAnInstanceOpen(r, calls); }});
     }
     cases.push_back({"HostExitsDuringAResume", [](Report& r) { hostExitsDuringAResume(r); }});
+    cases.push_back({"ForkedChildrenExitBesideBlocks", [](Report& r) { forkedChildrenExit(r); }});
     if (!kThreadSanitizer)
         cases.push_back({"HostExitsFromInsideABlockBesideEditorSizes", [](Report& r) { hostExitsFromInsideABlock(r); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_PthreadExit",
@@ -2396,7 +2492,9 @@ std::vector<MisuseCase> allCases()
     cases.push_back({"EditorCloseFromInsideItsOwnCall", editorCloseFromInsideItsCall, true});
     cases.push_back({"EditorCallsFromInsideBlocksBesideTheWindowThread", editorCallsFromInsideBlocks, true});
     cases.push_back({"EditorOfAnotherInstanceFromInsideABlockWhileTheWindowThreadRestartsIt",
-                     editorOfAnotherInstanceFromInsideABlock, true});
+                     [](Report& r) { editorOfAnotherInstanceFromInsideABlock(r, OfTheOther::Restart); }, true});
+    cases.push_back({"EditorOfAnotherInstanceFromInsideABlockWhileTheWindowThreadClosesIt",
+                     [](Report& r) { editorOfAnotherInstanceFromInsideABlock(r, OfTheOther::Close); }, true});
 #endif
     return cases;
 }

@@ -31,13 +31,16 @@ namespace
 {
 constexpr int kChannels = 2;
 
-/** The calls that change the stand-in's state. */
+/** The calls that change the stand-in's state, and its editor's idle,
+    which changes nothing but calls the host back, as an editor's idle does
+    for a click it handles. */
 enum class Call
 {
     Resume,
     Suspend,
     Arrangement,
     Close,
+    EditorIdle,
 };
 
 std::ostream& operator<< (std::ostream& out, Call call)
@@ -48,6 +51,7 @@ std::ostream& operator<< (std::ostream& out, Call call)
     case Call::Suspend: return out << "suspend";
     case Call::Arrangement: return out << "arrangement";
     case Call::Close: return out << "close";
+    case Call::EditorIdle: return out << "editor idle";
     }
     return out;
 }
@@ -101,7 +105,9 @@ private:
     prepares state that blocks read, unguarded, as the wrapper's channel
     tables are, and an arrangement changes the buses that blocks read; calls
     and blocks that meet inside it count as overlaps. A resume sets its
-    latency to kResumedLatency, and effOpen its editor flag. */
+    latency to kResumedLatency, and effOpen its editor flag. Its editor
+    opens, tells its size and, idled, calls the host's `duringCall` with
+    Call::EditorIdle. */
 class StandInWrapper
 {
 public:
@@ -179,11 +185,21 @@ private:
 
     static StandInWrapper& of (AEffect* effect) { return *static_cast<StandInWrapper*> (effect->object); }
 
-    static VstIntPtr dispatch (AEffect* effect, int opcode, int, VstIntPtr value, void*, float)
+    static VstIntPtr dispatch (AEffect* effect, int opcode, int, VstIntPtr value, void* ptr, float)
     {
         StandInWrapper& self = of (effect);
         if (opcode == effOpen)
             self.effect_.flags |= effFlagsHasEditor;
+        if (opcode == effEditOpen)
+            return 1;
+        if (opcode == effEditGetRect)
+        {
+            *static_cast<ERect**> (ptr) = &self.editorRect_;
+            return 1;
+        }
+        if (opcode == effEditIdle)
+            self.hostCallback_ (&self.effect_, audioMasterGetCurrentProcessLevel, 0,
+                                static_cast<VstIntPtr> (Call::EditorIdle), nullptr, 0.0f);
         if (opcode != effMainsChanged && opcode != effSetSpeakerArrangement && opcode != effClose)
             return 0;
         Seen& seen = self.seen_;
@@ -241,6 +257,7 @@ private:
     audioMasterCallback hostCallback_;
     std::vector<float> prepared_; ///< what a resume prepares for blocks
     int buses_ = kChannels;       ///< the channels an arrangement set
+    ERect editorRect_ { 0, 0, 372, 600 };
 };
 
 /** A count that threads wait for: the test's own synchronisation, kept
@@ -1112,6 +1129,66 @@ INSTANTIATE_TEST_SUITE_P (HostGuard, CallsDuringAClose,
                                                       ? "InsideTheWrappersClose"
                                                       : "WhileItWaitsForTheLastBlock");
                           });
+
+class FromInsideAnEditorCall : public ::testing::TestWithParam<Call>
+{
+};
+
+// A host's window thread idles one effect's editor and, from inside that
+// call (the host's answer to a click the editor handles), closes or
+// suspends another effect. That one's block, held inside the wrapper until
+// the close or suspend has begun, then asks for the first effect's editor
+// size from its own callback. The editors are the window thread's
+// meanwhile, and the block, which the close or suspend waits for, must not
+// wait for them: its call is refused, the block ends, and the close or
+// suspend goes on.
+TEST_P (FromInsideAnEditorCall, ABlockOfTheOtherEffectAsksForTheEditorsSize)
+{
+    const Call made = GetParam();
+    Seen shownSeen;
+    Seen playingSeen;
+    HeldBlock held;
+    AEffect* shown = nullptr;
+    std::atomic<VstIntPtr> sizeAnswered { -1 };
+    AEffect* playing = StandInWrapper::load (playingSeen, [&] (AEffect&) {
+        if (! callsFromInside)
+            return;
+        held.holdHere();
+        ERect* rect = nullptr;
+        sizeAnswered.store (shown->dispatcher (shown, effEditGetRect, 0, 0, &rect, 0.0f));
+    });
+    ASSERT_NE (playing, nullptr);
+    shown = StandInWrapper::load (shownSeen, {}, [&] (Call call) {
+        if (call != Call::EditorIdle)
+            return;
+        if (made == Call::Close)
+            close (playing);
+        else
+            setActive (playing, false);
+    });
+    ASSERT_NE (shown, nullptr);
+    ASSERT_EQ (shown->dispatcher (shown, effEditOpen, 0, 0, nullptr, 0.0f), 1);
+    setActive (playing, true);
+    processSeparately (playing, Audio (64, 0)); // past the first block, which is one thread's
+    held.start (playing);
+    std::thread window ([&] { shown->dispatcher (shown, effEditIdle, 0, 0, nullptr, 0.0f); });
+    awaitCloseBegun (playing); // a suspend, too, lets blocks pass through from its start
+    held.release();
+    held.join();
+    window.join();
+    EXPECT_EQ (sizeAnswered.load(), 0);
+    close (shown);
+    if (made != Call::Close)
+        close (playing);
+    std::vector<Call> seen { Call::Resume, made };
+    if (made != Call::Close)
+        seen.push_back (Call::Close);
+    EXPECT_EQ (playingSeen.calls(), seen);
+    EXPECT_EQ (playingSeen.overlaps(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (HostGuard, FromInsideAnEditorCall, ::testing::Values (Call::Close, Call::Suspend),
+                          [] (const auto& info) { return std::string (info.param == Call::Close ? "Close" : "Suspend"); });
 
 // A block restarts the effect from inside and its thread ends there; the
 // host's callback ends the thread again wherever it runs on it (as a host
