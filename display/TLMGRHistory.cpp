@@ -112,6 +112,14 @@ void TLMGRHistory::prepareForDrawing (float dt)
     const double f = lastFrameTime == 0.0 ? (double) dt : now - lastFrameTime;
     lastFrameTime = now;
 
+    // Values have stopped only when the drains say so, however late the
+    // frame comes: a frame with values waiting has not seen them stop, and
+    // one without has seen none from the drain that brought the last value
+    // until the previous frame was prepared at least (its own drain came
+    // after that).
+    if (arrivalCount == 0 && now - f - lastValueTime.load() > silenceSeconds)
+        spline.setDest (floorValue, 0.25f);
+
     // A frame longer than a nominal one is walked in steps of about one, so
     // that the curve is the same whatever the frame rate; a frame longer
     // than the whole span needs no finer steps than the span shows.
@@ -119,16 +127,15 @@ void TLMGRHistory::prepareForDrawing (float dt)
     const double finest = std::ceil ((double) timeSpan / nominal) + 1.0;
     const int steps = (int) std::clamp (std::round (f / nominal), 1.0, std::max (finest, 1.0));
     const double step = f / steps;
+    std::size_t taken = 0;
     for (int i = 1; i <= steps; ++i)
     {
-        // The values that came since the last frame turn the glide at the
-        // start of its last step: at the nominal rate, right after the
-        // previous frame, from the value the curve had there.
-        if (i == steps)
-            for (std::size_t a = 0; a < arrivalCount; ++a)
-                glideTowards (arrivals[a]);
-        if (now - f + step * i - lastValueTime.load() > silenceSeconds)
-            spline.setDest (floorValue, 0.25f);
+        // The values that came since the last frame share its steps in the
+        // order they came, each turning the glide at the start of the last
+        // step of its share: at the nominal rate, the one value right after
+        // the previous frame, from the value the curve had there.
+        while (taken < arrivalCount && (taken + 1) * (std::size_t) steps <= (std::size_t) i * arrivalCount)
+            glideTowards (arrivals[taken++]);
         currentValue = spline.step ((float) step);
         scroll ((float) step);
     }

@@ -21,9 +21,10 @@ class MeterData;
  * A scrolling history: receives one value at a time, glides towards each new
  * value along a smooth curve, and draws the recent past as a line (optionally
  * filled) that scrolls across its rectangle at a fixed time span per width,
- * with optional grid and frame lines and an automatic lower bound. When no
- * value arrives for 0.25 s the curve sinks to the floor value. The glide and
- * the scrolling both follow the time that passed, so the picture does not
+ * with optional grid and frame lines and an automatic lower bound. When the
+ * meter drains bring no value for 0.25 s the curve sinks to the floor value;
+ * a frame that comes late does not make it sink. The glide and the
+ * scrolling both follow the time that passed, so the picture does not
  * depend on the frame rate.
  *
  * Render thread only (the sink runs there during the drain). The point store
@@ -78,15 +79,17 @@ public:
         Allocates; call before the first frame. */
     void reserveFor (float longestTimeSpan);
 
-    /** Sink of a `DataPoint<float>` key: the next frame turns the glide
-        towards the value one nominal frame (1/60 s) before its end, as a
-        frame at 60 a second does. A value that is not finite is ignored.
-        Render thread, during the drain; never allocates. */
+    /** Sink of a `DataPoint<float>` key: queues the value for the next
+        prepared frame (a full queue keeps the newest in its last place). A
+        value that is not finite is ignored. Render thread, during the
+        drain; never allocates. */
     void processMeterData (const MeterData& record);
 
     /** Advances the glide and scrolls the points by the real time since the
         previous frame, in steps of about 1/60 s (a point each), and maps
-        the points into the rectangle. Never allocates. */
+        the points into the rectangle. The queued values share the steps in
+        the order they came, the last turning the glide one step before the
+        end, as a frame at 60 a second does. Never allocates. */
     void prepareForDrawing (float frameSeconds) override;
     /** The curve, its fill and the grid and frame lines, drawn into the
         history layer and composited within the clip area, outside the
@@ -124,7 +127,7 @@ public:
     // State.
     float currentValue = 0.0f;
     float lastValue = 0.0f;
-    std::atomic<double> lastValueTime { 0.0 };  ///< clock seconds of the last value
+    std::atomic<double> lastValueTime { 0.0 };  ///< clock seconds of the drain that brought the last value
     double lastFrameTime = 0.0;     ///< clock seconds of the previous frame; 0 after `reset`
     struct Corner
     {
@@ -148,7 +151,8 @@ private:
 
     std::int32_t fillMode = 0;
     std::size_t capacity = 0;
-    // A frame drains at most a full meter ring per key.
+    // What one drain brings at most (a full meter ring); frames that drain
+    // and are not prepared can bring more.
     std::array<float, MeterMessaging::kRingLength - 1> arrivals {};  ///< values for the next frame
     std::size_t arrivalCount = 0;
 };

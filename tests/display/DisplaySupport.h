@@ -1,9 +1,9 @@
 #pragma once
 // What the product display's tests share: audio settings, parameter values,
-// one frame as the render callback runs it, where a history's curve lies,
-// the panels of the window's artwork, and what a drawing over the artwork
-// (a sketch's background at its place, say) changes inside a panel and over
-// its border line.
+// one frame as the render callback runs it, where a history's curve lies
+// and what it shows, the panels of the window's artwork, and what a drawing
+// over the artwork (a sketch's background at its place, say) changes inside
+// a panel and over its border line.
 
 #include "TLM0029KRTSketch.h"
 
@@ -69,6 +69,18 @@ inline float curveAt (const TLMGRHistory& history, float x)
     for (size_t i = 0; i + 3 < d.size(); i += 2)
         if ((d[i] - x) * (d[i + 2] - x) <= 0.0f && d[i] != d[i + 2])
             return d[i + 1] + (x - d[i]) / (d[i + 2] - d[i]) * (d[i + 3] - d[i + 1]);
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
+/** The value of `history`'s curve (newest at the left edge) `seconds` ago,
+    between its points; NaN where the curve does not reach. */
+inline float valueAgo (const TLMGRHistory& history, double seconds)
+{
+    const auto& p = history.points;
+    const float x = (float) seconds / history.timeSpan * history.description->bounds.getWidth();
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+        if (p[i].x <= x && x <= p[i + 1].x && p[i].x != p[i + 1].x)
+            return p[i].value + (x - p[i].x) / (p[i + 1].x - p[i].x) * (p[i + 1].value - p[i].value);
     return std::numeric_limits<float>::quiet_NaN();
 }
 

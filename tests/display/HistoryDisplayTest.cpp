@@ -1,9 +1,10 @@
 // The loudness history as the product display builds and feeds it: drawn
 // over the window's artwork it stays inside its panel and off the 0 dB unit
-// label, silence draws no curve, its frames allocate nothing once built, and
-// the same meter values give the same history, histograms and modulation
-// fade whether frames come 15 or 60 times a second (the frames' length from
-// the frame timer).
+// label, silence draws no curve, its frames allocate nothing once built,
+// frames that come late or not at all (a new scale on a busy machine) leave
+// both curves whole, and the same meter values give the same history,
+// histograms and modulation fade whether frames come 15 or 60 times a
+// second (the frames' length from the frame timer).
 #include "DisplaySupport.h"
 #include "SketchRaster.h"
 
@@ -43,6 +44,11 @@ struct Product
     void frame (float seconds)
     {
         channel.Drain();
+        prepare (seconds);
+    }
+    // The rest of a frame after its drain.
+    void prepare (float seconds)
+    {
         display.updateParameterViews (values, changed);
         changed = false;
         display.prepareForDrawing (seconds);
@@ -180,6 +186,54 @@ TEST (ProductHistory, FramesAllocateNothingOnceBuilt)
     }
     EXPECT_EQ (tlm_test::audioThreadAllocations(), before);
     EXPECT_GT (p.display.history0->points.back().x, 344.0f) << "the curve still reaches the far edge";
+}
+
+TEST (ProductHistory, ANewScalesLateFramesLeaveBothCurvesWholeAndAlike)
+{
+    // Loudness every 30 ms while the window goes to a new scale on a busy
+    // machine: 1.5 s of frames that drain and return before they prepare
+    // (more values than a history keeps for its next frame), one prepared
+    // 0.5 s after its drain (the new images uploaded meanwhile), then a
+    // stall of 1.6 s in which the channel's rings fill and drop values.
+    // Both curves run back unbroken over the time the values came.
+    Product p (normalisedWith ({ { timeRange, 2.0f } }));  // 10 s across
+    const double start = productNow;
+    double next = start;
+    const auto blocksUntil = [&] (double t) {
+        for (; next <= t; next += 0.03)
+            p.loudness (-23.0f, -20.0f);
+        productNow = t;
+    };
+    const auto drain = [&] (double at) {
+        blocksUntil (at);
+        p.channel.Drain();
+    };
+    const auto frames = [&] (double seconds) {
+        for (const double end = productNow + seconds - 1e-9; productNow < end;)
+        {
+            drain (productNow + 1.0 / 60.0);
+            p.prepare (1.0f / 60.0f);
+        }
+    };
+    frames (1.0);
+    for (int i = 0; i < 90; ++i)  // not prepared
+        drain (productNow + 1.0 / 60.0);
+    drain (productNow + 1.0 / 60.0);  // prepared late
+    blocksUntil (productNow + 0.5);
+    p.prepare (0.5f);
+    blocksUntil (productNow + 1.6);  // the stall
+    EXPECT_TRUE (p.channel.hasOverflowed());
+    p.channel.Drain();
+    p.prepare (1.6f);
+    frames (1.0);
+
+    const auto& a = *p.display.history0, &b = *p.display.history1;
+    EXPECT_EQ (a.points.size(), b.points.size());
+    for (double ago = 0.0; ago < productNow - start - 0.2; ago += 0.01)
+    {
+        ASSERT_EQ (valueAgo (a, ago), -23.0f) << ago << " s ago";
+        ASSERT_EQ (valueAgo (b, ago), -20.0f) << ago << " s ago";
+    }
 }
 
 TEST (ProductHistory, SameMeterValuesGiveTheSamePictureAtFifteenAndSixtyFrames)

@@ -1,8 +1,9 @@
 // The scrolling history: glide timing in the fast and the slow direction,
-// a new destination during a glide, values that are not finite, sinking to
-// the floor when values stop, scrolling in both directions, the automatic
-// lower bound, a point store that holds the longest span at any frame rate,
-// and its drawing through a layer of its own.
+// a new destination during a glide, values that are not finite, frames that
+// come late (no sinking while values come, their values drawn across them),
+// sinking to the floor when values stop, scrolling in both directions, the
+// automatic lower bound, a point store that holds the longest span at any
+// frame rate, and its drawing through a layer of its own.
 #include "DisplaySupport.h"
 #include "TLMGRHistory.h"
 
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -137,29 +139,119 @@ TEST (History, ValuesThatAreNotFiniteNeverStick)
         ASSERT_TRUE (std::isfinite (v));
 }
 
-TEST (History, ValuesStoppingSinkToTheFloorOnTheBottomEdge)
+// The product's settings: a 5 s span, the slow glide falling, the floor
+// below the lower bound.
+void asTheProductHasIt (History& h)
 {
-    History h;
+    h.timeSpan = 5.0f;
     h.lowerBound = -51.661f;
     h.upperBound = 3.661f;
     h.topMargin = false;
     h.floorValue = -144.0f;
     h.reset();
     h.fastWhenFalling = false;
-    h.framesTo (-23.0f);
-    int frames = 0;
-    while (h.currentValue == -23.0f && frames < 60)
+}
+
+// A host's blocks bring `signal` (of the time, seconds) every 30 ms, until
+// `stopAt`; a frame's drain hands the history those that came by then, and
+// the frame is prepared later (at once when it is on time).
+struct Blocks
+{
+    History& h;
+    std::function<float (double)> signal;
+    double next = fakeNow + 0.03;
+    double stopAt = std::numeric_limits<double>::infinity();
+
+    // The number of values the drain brought.
+    int frame (double drainAt, double preparedAt)
     {
-        h.frame();
-        ++frames;
+        int n = 0;
+        fakeNow = drainAt;
+        for (; next <= drainAt && next < stopAt; next += 0.03, ++n)
+            h.feed (signal (next));
+        fakeNow = preparedAt;
+        h.prepareForDrawing (frameSeconds);
+        return n;
     }
-    // The value came in the frame before the first of these: the 14th is
-    // the first more than 0.25 s later.
-    EXPECT_EQ (frames, 14) << "the floor glide starts once 0.25 s passed without a value";
-    for (int i = 0; i < 15; ++i)
-        h.frame();
-    EXPECT_EQ (h.currentValue, -144.0f);
-    EXPECT_EQ (h.drawList[1], 272.0f) << "below the lower bound: on the bottom edge";
+    // Frames on time, `seconds` long each, for `span` seconds.
+    void frames (double seconds, double span)
+    {
+        for (const double end = fakeNow + span - 1e-9; fakeNow < end;)
+            frame (fakeNow + seconds, fakeNow + seconds);
+    }
+};
+
+TEST (History, AFramePreparedLateAfterItsDrainDoesNotSink)
+{
+    // The drain brings values; the frame is prepared 0.36 s later (a new
+    // scale's images uploaded in between), the next one right after it.
+    History h;
+    asTheProductHasIt (h);
+    Blocks blocks { h, [] (double) { return -23.0f; } };
+    blocks.frames (frameSeconds, 1.0);
+    ASSERT_GT (blocks.frame (fakeNow + 0.03, fakeNow + 0.03 + 0.36), 0);
+    EXPECT_EQ (h.currentValue, -23.0f) << "values came in this very frame";
+    EXPECT_GT (blocks.frame (fakeNow + frameSeconds, fakeNow + frameSeconds), 10);
+    blocks.frames (frameSeconds, 0.5);
+    for (double ago = 0.0; ago < 1.6; ago += 0.01)
+        ASSERT_EQ (valueAgo (h, ago), -23.0f) << ago << " s ago";
+}
+
+TEST (History, ALongFrameDrawsItsValuesAcrossItsSpanInTheirOrder)
+{
+    // A frame 1.36 s long brings 45 values of a wave; frames at 60 a second
+    // draw the same values as they come.
+    const auto wave = [] (double t) { return -23.0f + 6.0f * (float) std::sin (t * 4.6); };
+    History late, onTime;
+    const double start = fakeNow;
+    for (History* h : { &late, &onTime })
+    {
+        fakeNow = start;
+        asTheProductHasIt (*h);
+        Blocks blocks { *h, wave };
+        blocks.frames (frameSeconds, 1.0);
+        if (h == &late)
+            EXPECT_EQ (blocks.frame (fakeNow + 1.36, fakeNow + 1.36), 45);
+        else
+            blocks.frames (frameSeconds, 1.36);
+    }
+    for (double ago = 0.05; ago < 1.36; ago += 0.05)
+        EXPECT_NEAR (valueAgo (late, ago), valueAgo (onTime, ago), 1.5f) << ago << " s ago";
+}
+
+TEST (History, ValuesThatStopSinkToTheFloorAfterAQuarterOfASecond)
+{
+    // Frames on time at 60 and 15 a second, and late ones: the curve holds
+    // for 0.25 s after the drain of the last value, sinks within a frame
+    // after that and reaches the floor, on the bottom edge, 0.25 s later.
+    for (const double seconds : { 1.0 / 60.0, 1.0 / 15.0, 0.4 })
+    {
+        SCOPED_TRACE (seconds);
+        History h;
+        asTheProductHasIt (h);
+        Blocks blocks { h, [] (double) { return -23.0f; } };
+        blocks.frames (seconds, 1.2);
+        blocks.stopAt = fakeNow;
+        const double lastValue = fakeNow;
+        blocks.frames (seconds, 1.2);
+        EXPECT_EQ (h.currentValue, -144.0f);
+        EXPECT_EQ (h.drawList[1], 272.0f) << "below the lower bound: on the bottom edge";
+
+        // Where the curve left the value and where it reached the floor.
+        constexpr double scan = 0.002;
+        double left = 0.0, floor = 0.0;
+        for (double at = lastValue - 0.5; at < fakeNow; at += scan)
+        {
+            const float v = valueAgo (h, fakeNow - at);
+            if (left == 0.0 && v != -23.0f)
+                left = at;
+            if (floor == 0.0 && v == -144.0f)
+                floor = at;
+        }
+        EXPECT_GT (left - lastValue, 0.25) << "the curve held";
+        EXPECT_LE (left - lastValue, 0.25 + seconds + scan) << "then sank";
+        EXPECT_NEAR (floor - left, 0.25, 0.02) << "to the floor";
+    }
 }
 
 TEST (History, ScrollsAndDropsPointsInBothDirections)
