@@ -31,7 +31,7 @@ void TLM0029Histogram::reset()
 {
     std::fill_n (bins.data(), bandCount, 0.0f);
     pending = false;
-    fresh = false;
+    arrivalCount = 0;
     older = {};
     markerValid = false;
 }
@@ -54,13 +54,18 @@ void TLM0029Histogram::count (float band, float blockSeconds) noexcept
     const float amount = blockSeconds * 60.0f;
     if (std::isnan (band) || ! std::isfinite (amount))
         return;
-    if (! fresh)
+    if (arrivalCount == 0)
         older = { pendingBin, pendingAmount, pending };
     const float last = (float) (bandCount - 1);
     pendingBin = (std::uint32_t) std::clamp (band, 0.0f, last);
     pendingAmount = amount;
     pending = true;
-    fresh = true;
+    // Taken up in order by the next frame; a full queue keeps the newest.
+    const Pending record { pendingBin, pendingAmount, true };
+    if (arrivalCount < arrivals.size())
+        arrivals[arrivalCount++] = record;
+    else
+        arrivals.back() = record;
 }
 
 void TLM0029Histogram::advance (const Pending& p, float frames) noexcept
@@ -93,15 +98,28 @@ void TLM0029Histogram::prepareForDrawing (float frameSeconds)
     float* b = bins.data();
     const std::uint32_t n = bandCount;
     // The factors are per frame at the nominal rate, and a frame of another
-    // length counts as the nominal frames it holds. A record that came since
-    // the last frame counts from one nominal frame before this one, as it
-    // does at the nominal rate; until then the one before it still counts.
+    // length counts as the nominal frames it holds. The records that came
+    // since the last frame share it in the order they came, each counting
+    // from one nominal frame before the end of its share: at the nominal
+    // rate, the one record from one nominal frame before this one. Until
+    // the first of them, the one before them still counts.
     const float frames = std::max (frameSeconds, 0.0f) * TLMFrameTimer::nominalFramesPerSecond;
-    const float latest = fresh ? std::min (frames, 1.0f) : frames;
-    if (frames > latest)
-        advance (older, frames - latest);
-    advance ({ pendingBin, pendingAmount, pending }, latest);
-    fresh = false;
+    const float latest = arrivalCount > 0 ? std::min (frames, 1.0f) : frames;
+    Pending counting = arrivalCount > 0 ? older : Pending { pendingBin, pendingAmount, pending };
+    float counted = 0.0f;
+    for (std::size_t k = 0; k < arrivalCount; ++k)
+    {
+        const float from = k + 1 == arrivalCount ? frames - latest
+                                                 : std::max (frames * (float) (k + 1) / (float) arrivalCount - 1.0f, 0.0f);
+        if (from > counted)
+        {
+            advance (counting, from - counted);
+            counted = from;
+        }
+        counting = arrivals[k];
+    }
+    advance (counting, latest);
+    arrivalCount = 0;
     const float lo = -1.0f, hi = 1.0f, zero = 0.0f;
     vDSP_vclip (b, 1, &lo, &hi, b, 1, n);
 

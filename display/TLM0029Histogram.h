@@ -2,11 +2,13 @@
 
 #include "TLMSketch.h"
 
+#include "dsp/MeterMessaging.h"
 #include "vector/TLMArray.h"
 
 #include "include/core/SkRect.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,15 +36,18 @@ public:
 
     /** Empties every band and forgets the pending value and the marker. */
     void reset() override;
-    /** Moves the pending band towards its amount, decays and limits every
-        band, normalises, shapes and builds the gradient colours; marks for
-        redraw. The decay factors are per frame at 60 frames a second and
-        apply for the time `frameSeconds` holds. Never allocates. */
+    /** Moves the counted bands towards their amounts (the values that came
+        since the last frame each over its share of the frame, in the order
+        they came), decays and limits every band, normalises, shapes and
+        builds the gradient colours; marks for redraw. The decay factors are
+        per frame at 60 frames a second and apply for the time
+        `frameSeconds` holds. Never allocates. */
     void prepareForDrawing (float frameSeconds) override;
 
     /** Counts the latest value in `band` (a position in bands, any float:
         below 0 counts in band 0, above the last or +infinite in the last, NaN
-        not at all) with a block of `blockSeconds`. */
+        not at all) with a block of `blockSeconds`, queued for the next frame
+        (a full queue keeps the newest in its last place). Never allocates. */
     void count (float band, float blockSeconds) noexcept;
 
     const std::uint32_t bandCount;               ///< N
@@ -96,8 +101,11 @@ private:
         of every band decaying. */
     void advance (const Pending& p, float frames) noexcept;
 
-    Pending older;       ///< what was pending before the record that came since the last frame
-    bool fresh = false;  ///< a record came since the last frame
+    Pending older;  ///< what was pending before the records that came since the last frame
+    // What one drain brings at most (a full meter ring); frames that drain
+    // and are not prepared can bring more.
+    std::array<Pending, MeterMessaging::kRingLength - 1> arrivals {};  ///< records for the next frame
+    std::size_t arrivalCount = 0;
 
     const bool cubeRoot;
 };

@@ -1,8 +1,9 @@
 // The two occupancy strips: their bands, where a value is counted (clamped
-// at both ends, NaN never), how a band fills and fades, the colours, and
-// what is drawn. In the product display, fed by the product DSP with steady
-// tones, each strip shows the tone's band where the shared scale puts the
-// tone's value, and nothing outside the panel it stands in.
+// at both ends, NaN never), how a band fills and fades (alike whatever the
+// frames' length), the colours, and what is drawn. In the product display,
+// fed by the product DSP with steady tones, each strip shows the tone's band
+// where the shared scale puts the tone's value, and nothing outside the
+// panel it stands in.
 #include "DisplaySupport.h"
 #include "TLM0029BalanceBackground.h"
 #include "TLM0029BalanceHistogram.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -155,6 +157,31 @@ TEST (Histogram, SteadyValueFillsItsBandAndFadesToATenthInTheTimeRange)
         h.prepareForDrawing (1.0f / 60.0f);
     EXPECT_NEAR (h.bins.data()[14] / full, 0.1f, 1e-3f);
     EXPECT_EQ (alphaOf (h.bandARGB[0]), 255);
+}
+
+TEST (Histogram, RecordsOfALongFrameCountAcrossItInTheirOrder)
+{
+    // A record each nominal frame, sweeping across the bands: frames at 60
+    // a second, at 15 (four records each) and 0.75 s long (45 records, a
+    // full meter ring) fill the bands alike.
+    const auto sweep = [] (int k) { return histogramRecord (-20.0f + 40.0f * (float) (k % 60) / 60.0f, 0.0f); };
+    std::vector<float> bins[3];
+    const int recordsPerFrame[] = { 1, 4, 45 };
+    for (int i = 0; i < 3; ++i)
+    {
+        TLM0029BalanceHistogram h (10);
+        h.balanceRange = 24;
+        for (int k = 0; k < 180; ++k)
+        {
+            h.updateShortOrLongTerm (sweep (k));
+            if ((k + 1) % recordsPerFrame[i] == 0)
+                h.prepareForDrawing ((float) recordsPerFrame[i] / 60.0f);
+        }
+        bins[i].assign (h.bins.data(), h.bins.data() + h.bandCount);
+    }
+    for (int i : { 1, 2 })
+        for (size_t band = 0; band < bins[0].size(); ++band)
+            EXPECT_NEAR (bins[i][band], bins[0][band], 1e-4f) << recordsPerFrame[i] << " records a frame, band " << band;
 }
 
 TEST (Histogram, FaintBandStaysFaint)
