@@ -192,7 +192,7 @@ void KRTSketchAbstract::drawImageUpToLayer (const KRTRenderTarget* target, int l
                 bindings.save ({ GL_DRAW_FRAMEBUFFER_BINDING, GL_TEXTURE_BINDING_2D, GL_VERTEX_ARRAY_BINDING });
             try
             {
-                sketch->backing->updateSkia (sketch.get());
+                sketch->backing->updateSkia (sketch.get(), frameTimer.seconds());
             }
             catch (...)
             {

@@ -1,5 +1,6 @@
 #include "SkiaCanvasWithBackingTexture.h"
 
+#include "TLMFrameTimer.h"
 #include "TLMSketch.h"
 
 #include "include/core/SkCanvas.h"
@@ -88,16 +89,24 @@ bool SkiaCanvasWithBackingTexture::isValid() const noexcept
     return drawable && (gpuDrawing ? gpuContext != nullptr : pixels.size() > 0);
 }
 
-void SkiaCanvasWithBackingTexture::updateSkia (TLMSketch* sketch)
+void SkiaCanvasWithBackingTexture::updateSkia (TLMSketch* sketch, float frameSeconds)
 {
     if (! isValid())
         return;
     float& cost = sketch->drawingCost;
     if (cost >= costLimitMs && drawnOnce)
     {
-        // Too dear to draw every frame: wait a frame while the mean decays.
-        cost *= sketch->costSmoothing;
-        return;
+        // Too dear to draw every frame: the mean decays while the sketch
+        // waits, by the nominal frames this frame stands for. All but the
+        // last of them have passed before it: a sketch that frames at the
+        // nominal rate would have drawn by now is drawn.
+        const float frames = std::max (frameSeconds, 0.0f) * TLMFrameTimer::nominalFramesPerSecond;
+        cost *= std::pow (sketch->costSmoothing, std::max (frames - 1.0f, 0.0f));
+        if (cost >= costLimitMs)
+        {
+            cost *= std::pow (sketch->costSmoothing, std::min (frames, 1.0f));
+            return;
+        }
     }
     SkCanvas* canvas = surface->getCanvas();
     canvas->clear (SK_ColorTRANSPARENT);

@@ -39,14 +39,18 @@ public:
     /** Draws `sketch`'s background into the backing when it is valid and its
         mean drawing cost is below 1/240 s, or whatever the cost when the
         backing holds no drawing yet (a new backing, at a new scale: the
-        window would show its place empty); otherwise the cost decays and
-        the sketch stays marked for a later frame. Clears the sketch's
-        redraw mark once drawn. Only the pixels that differ from what the
-        texture holds are uploaded (their bounding box); a drawing that
-        changed nothing leaves the texture and its stamp alone. What
-        `updateSkiaBackground` throws passes through (the canvas is restored
-        first). Render thread, context current. */
-    void updateSkia (TLMSketch* sketch);
+        window would show its place empty); otherwise the cost decays by the
+        sketch's smoothing factor for each nominal frame (1/60 s) that
+        `frameSeconds`, the time this frame stands for, holds: over all but
+        the last first, drawing when that brought it below the limit, else
+        over the last too, and the sketch stays marked for a later frame.
+        Slow frames thus keep a sketch waiting no longer than frames at 60 a
+        second would. Clears the sketch's redraw mark once drawn. Only the
+        pixels that differ from what the texture holds are uploaded (their
+        bounding box); a drawing that changed nothing leaves the texture and
+        its stamp alone. What `updateSkiaBackground` throws passes through
+        (the canvas is restored first). Render thread, context current. */
+    void updateSkia (TLMSketch* sketch, float frameSeconds);
 
     /** Drops the surface and the GL texture (released), then the GPU context
         (GPU drawing) or the pixels (memory drawing). Render thread, context

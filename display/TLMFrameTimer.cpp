@@ -6,14 +6,14 @@
 float TLMFrameTimer::next (double now) noexcept
 {
     if (! std::isfinite (now))
-        return 0.0f;
+        return lastSeconds = 0.0f;
     const double previous = last;
     const bool first = ! started;
     last = now;
     started = true;
     if (first)
-        return 1.0f / nominalFramesPerSecond;
-    return now > previous ? (float) (now - previous) : 0.0f;
+        return lastSeconds = 1.0f / nominalFramesPerSecond;
+    return lastSeconds = now > previous ? (float) (now - previous) : 0.0f;
 }
 
 double TLMFrameTimer::steadySeconds() noexcept

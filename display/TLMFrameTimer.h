@@ -22,6 +22,9 @@ public:
     /** The same, from now on the timer's clock. */
     float next() noexcept { return next (clock()); }
 
+    /** What the last `next` returned: one nominal frame before the first. */
+    float seconds() const noexcept { return lastSeconds; }
+
     /** The steady clock in seconds. */
     static double steadySeconds() noexcept;
 
@@ -30,5 +33,6 @@ public:
 
 private:
     double last = 0.0;
+    float lastSeconds = 1.0f / nominalFramesPerSecond;
     bool started = false;
 };

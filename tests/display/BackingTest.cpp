@@ -1,9 +1,9 @@
 // Backing textures on a real OpenGL context: a marked background is drawn in
 // base units and uploaded at its pixel origin, only what a redraw changed
 // reaches the texture, a new backing is drawn at once whatever its cost, a
-// background that throws loses its sketch but not the frame, the first
-// OpenGL pass of each kind is skipped, and releasing leaves no backing to
-// draw.
+// dear redraw waits as long whatever the frames' length, a background that
+// throws loses its sketch but not the frame, the first OpenGL pass of each
+// kind is skipped, and releasing leaves no backing to draw.
 #include "KRTSketchAbstract.h"
 #include "SkiaCanvasWithBackingTexture.h"
 
@@ -29,6 +29,8 @@
 
 namespace
 {
+double backingNow = 0.0;  // the frame timer's clock, seconds
+
 struct Painted : TLMSketch
 {
     Painted (std::int32_t id, bool throws) : TLMSketch (id), throws (throws) {}
@@ -141,7 +143,7 @@ TEST_F (Backing, ARedrawUploadsOnlyWhatChanged)
         const auto redraw = [&] {
             square.drawingCost = 0.0f;
             square.markForRedraw();
-            square.backing->updateSkia (&square);
+            square.backing->updateSkia (&square, 1.0f / 60.0f);
             EXPECT_FALSE (square.needsRedraw);
         };
 
@@ -178,6 +180,35 @@ TEST_F (Backing, ANewBackingIsDrawnAtOnceWhateverItsCost)
     owner.drawImageUpToLayer (nullptr, INT_MIN, INT_MAX);
     EXPECT_EQ (sketch->paints, 1) << "a dear redraw did not wait";
     EXPECT_TRUE (sketch->needsRedraw);
+}
+
+// A dear redraw waits while its cost decays by the time the frames stand
+// for, not by their count: slow frames (a busy machine) do not keep it
+// waiting for seconds, with the window showing an old drawing meanwhile.
+TEST_F (Backing, ADearRedrawWaitsAsLongWhateverTheFramesLength)
+{
+    // A mean cost of 10 ms is below the limit after three nominal frames:
+    // the fourth frame at 60 a second draws, the first at 15 a second.
+    struct Case { double seconds; int drawnIn; };
+    owner.frameTimer.clock = [] () noexcept { return backingNow; };
+    for (const Case c : { Case { 1.0 / 60.0, 4 }, Case { 1.0 / 15.0, 1 }, Case { 0.4, 1 } })
+    {
+        owner.visibleSketches.clear();
+        auto sketch = add (6, false, 1.0f);
+        owner.frameTimer.next();
+        owner.drawImageUpToLayer (nullptr, INT_MIN, INT_MAX);
+        sketch->drawingCost = 10.0f;
+        sketch->markForRedraw();
+        int frames = 0;
+        while (sketch->needsRedraw && frames < 10)
+        {
+            ++frames;
+            backingNow += c.seconds;
+            owner.frameTimer.next();
+            owner.drawImageUpToLayer (nullptr, INT_MIN, INT_MAX);
+        }
+        EXPECT_EQ (frames, c.drawnIn) << "frames of " << c.seconds << " s";
+    }
 }
 
 TEST_F (Backing, AThrowingBackgroundLosesItsSketchNotTheFrame)

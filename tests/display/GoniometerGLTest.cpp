@@ -54,7 +54,7 @@ TEST_F (GoniometerOnGL, TraceReachesTheBackingTextureUprightOnBothPaths)
             for (int b = 0; b < 4; ++b)
                 g.processMeterData (record);
             g.prepareForDrawing (1.0f / 60.0f);
-            g.backing->updateSkia (&g);
+            g.backing->updateSkia (&g, 1.0f / 60.0f);
 
             const KRTTexture& t = *g.backing->texture;
             std::vector<std::uint32_t> texels ((size_t) (t.width * t.height));

@@ -66,7 +66,7 @@ TEST_F (HistoryOnGL, CurveReachesTheBackingTextureAlikeOnBothPaths)
                 fakeNow += 1.0 / 60.0;
                 h.prepareForDrawing (1.0f / 60.0f);
             }
-            h.backing->updateSkia (&h);
+            h.backing->updateSkia (&h, 1.0f / 60.0f);
             EXPECT_TRUE (h.historySurface.exists());
             pictures[gpu ? 0 : 1] = texels (*h.backing->texture);
 
