@@ -409,9 +409,6 @@ struct FramesCase
     /** Each round goes to a size and back at once: the window may present
         no frame at the size between, and ends at the last. */
     bool thereAndBackAtOnce = false;
-    /** Percent of a picture's pixels that may differ from the known-good
-        one: noise moves the meters and the history while a run lasts. */
-    double differing = 2.0;
 
     friend void PrintTo(const FramesCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -421,6 +418,10 @@ class WindowFrames : public EditorWindow, public ::testing::WithParamInterface<F
 };
 
 const std::string kPaneKeptOpen = "{\"AlwaysOpenAdvPane\": 1}";
+
+// Percent of a picture's pixels that may differ from the known-good one: the
+// meters move while quiet noise plays.
+constexpr double kDiffering = 2.0;
 
 // A fault that shows in some runs only is tried this many times in a run:
 // a change of size there and back, each from the whole picture it left.
@@ -501,12 +502,11 @@ PngImage withCornerOf(const PngImage& source, int cornerWidth, int cornerHeight,
 // What is wrong with a picture the window presented or the screen showed
 // that is not of one colour ("" when nothing). It holds no black pixel
 // (neither theme draws pure black: black is what X leaves where nothing was
-// drawn), and but for `allowed` % of its pixels (2 % in silence) it is a
-// whole known-good picture: one of its size, or, the window grown around
-// the picture it kept (the pane opened), one of its height (the height
-// follows the scale alone, the width the pane too) and a smaller width at
-// its left with the theme's `background` beside it. A part of a larger
-// picture is none of these.
+// drawn), and but for `allowed` % of its pixels it is a whole known-good
+// picture: one of its size, or, the window grown around the picture it kept
+// (the pane opened), one of its height (the height follows the scale alone,
+// the width the pane too) and a smaller width at its left with the theme's
+// `background` beside it. A part of a larger picture is none of these.
 std::string wrongIn(const PngImage& picture, uint32_t background, const std::vector<const PngImage*>& goodPictures,
                     double allowed)
 {
@@ -600,9 +600,12 @@ std::string wrongOnScreen(const PngImage& capture, uint32_t background, const st
 // and no black beside it. A fault that shows in some runs only is tried in
 // several rounds. Each run lasts until the window shows its last size's
 // pane or history; silence plays, so the pictures of a size hold still,
-// but where noise is named: it moves the meters and the history by a few
-// percent of the pixels in a run this long, far less than a part of a
-// picture or one of another scale differs.
+// but where noise is named: noise below the history's range moves the
+// readouts and the trim meter's input level by a fraction of a percent of
+// the pixels, far less than a part of a picture or one of another scale
+// differs. (A history that moves draws new parts of its curves into every
+// later picture: a round trip on a busy machine takes long enough for
+// them to pass for a wrong picture.)
 TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
 {
     const FramesCase& c = GetParam();
@@ -701,8 +704,8 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
                 for (const auto& [size, good] : *pictures)
                     known.push_back(&good);
             if (frame.screen)
-                what = wrongOnScreen(picture, c.background, known, c.differing, c.sizes);
-            else if ((what = wrongIn(picture, c.background, known, c.differing)).empty())
+                what = wrongOnScreen(picture, c.background, known, kDiffering, c.sizes);
+            else if ((what = wrongIn(picture, c.background, known, kDiffering)).empty())
                 lastWhole[{ frame.width, frame.height }] = picture;
         }
         if (! what.empty())
@@ -779,10 +782,9 @@ std::vector<FramesCase> downAndBackCases()
                 cases.push_back({ std::string(gap == 0.0 ? "InOneIdleCall" : "TwentyMsApart") + (dark ? "Dark" : "Light")
                                       + (noise ? "WithNoise" : "InSilence"),
                                   dark ? "{\"DarkMode\": 1}" : "{\"DarkMode\": 0}", "{}",
-                                  std::string(noise ? "--signal noise " : "") + "--seconds 0.3" + untilPixel(40, 200, panel)
+                                  std::string(noise ? "--signal noise --level -60 " : "") + "--seconds 0.3" + untilPixel(40, 200, panel)
                                       + " --scale-at 2@0" + atTwo + downAndBack(gap, atTwo),
-                                  dark ? kDarkWash : kWash, sizesOfRounds({ 600, 372 }, { 1200, 744 }, kRounds + 1), false, true,
-                                  noise ? 8.0 : 2.0 });
+                                  dark ? kDarkWash : kWash, sizesOfRounds({ 600, 372 }, { 1200, 744 }, kRounds + 1), false, true });
             }
     return cases;
 }
