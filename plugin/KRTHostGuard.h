@@ -89,11 +89,12 @@
       instance, meet them one at a time, whichever threads they come from,
       as the editors and the window state they share are one thread's. One
       made on a thread that is inside another call, of any instance (one
-      being closed too), does not wait for them; an effEditClose made from inside another call of
-      the same thread to the same instance returns at once and takes effect
-      when that thread's outermost call ends, so that the editor never goes
-      under a call of its own (the host's callback while the editor handles
-      a click). An idle with no editor open returns at once;
+      being closed too), does not wait for them; an effEditClose made from
+      inside another call of the same thread to the same instance returns
+      at once and takes effect when that thread's outermost call ends, so
+      that the editor never goes under a call of its own (the host's
+      callback while the editor handles a click). An idle with no editor
+      open returns at once;
     - at the process's exit, which the host may begin with instances open
       and threads still calling them, every instance is treated as closing
       before any static object the wrapper uses goes (stopCallsAtExit), and
@@ -149,9 +150,8 @@ public:
         effect is made; waits, up to kExitWait, until no other thread has
         a call or block inside an effect, or an effect being made (in a
         child forked by the host, no other thread has). Nothing is closed
-        or freed. To be registered so that it runs before any
-        static object that the wrapper uses is destroyed; acts once. Never
-        throws. */
+        or freed. To be registered so that it runs before any static
+        object that the wrapper uses is destroyed; acts once. Never throws. */
     static void stopCallsAtExit() noexcept;
 
     KRTHostGuard (const KRTHostGuard&) = delete;
