@@ -98,10 +98,14 @@ struct MoveOnExit
 /** The host's calls and blocks inside the plug-in now, of every instance
     and on every thread, and the effects being made. */
 std::atomic<int> callsInside { 0 };
-/** Those of the calling thread. In the library's static thread storage, so
-    that the first block of a new audio thread makes the loader allocate
-    nothing for it. */
-thread_local int callsOfThisThread [[gnu::tls_model ("initial-exec")]] = 0;
+/** Those of the calling thread, of every instance (a slot's `depth` counts
+    its calls of one instance). The build compiles this file with TLS
+    descriptors, which ask the loader for no static thread storage: it
+    places the library's in its static reserve while that has room, so that
+    a new audio thread's first block allocates nothing, and allocates it for
+    each thread at its first use once the reserve is used up, where the
+    library still loads. */
+thread_local int callsOfThisThread = 0;
 
 /** Counts a call, block or making of the calling thread in both for as long
     as it lives, also until a host thread that ends passes by in its
