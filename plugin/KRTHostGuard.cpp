@@ -328,6 +328,9 @@ auto KRTHostGuard::through (AEffect* effect, Call&& call) -> decltype (call (nul
     if (host.guard.load() == nullptr || exiting_.load())
         return call (nullptr);
     const Counted counted (host.calls);
+    // Counted again as the thread's and the process's: the exit waits for
+    // the calls of other threads, and an editor call asks whether its
+    // thread is inside another call, of any instance.
     const CallOfThisThread ofThisThread;
     return call (exiting_.load() ? nullptr : host.guard.load());
 }
@@ -471,9 +474,10 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
             return 0;
         }
         // The wrapper takes a precision only while it does not process,
-        // which a resume or suspend changes: one at a time with those, and
-        // refused from inside another call of this thread, a block or a
-        // resume of this instance, while it processes.
+        // which a resume or suspend changes: one at a time with those. From
+        // inside another call of this thread to this instance it is
+        // refused, whether the wrapper processes or not: inside a resume the
+        // thread holds `lifecycle_`, inside a block the wrapper processes.
         if (opcode == effSetProcessPrecision)
         {
             if (self.depth > 1)
@@ -542,10 +546,10 @@ VstIntPtr KRTHostGuard::dispatch (CallingThread& self, int opcode, int index, Vs
 VstIntPtr KRTHostGuard::editorCall (CallingThread& self, int opcode, int index, VstIntPtr value, void* ptr,
                                      float opt)
 {
-    // From inside another call of this thread (the host's callback while
-    // the editor, in effEditIdle, tells it of a change a click made), the
-    // editor's close would free the editor under a call of its own: it
-    // takes effect when the outermost call ends.
+    // From inside another call of this thread to this instance (the host's
+    // callback while the editor, in effEditIdle, tells it of a change a
+    // click made), the editor's close would free the editor under a call of
+    // its own: it takes effect when the outermost call ends.
     if (opcode == effEditClose && self.depth > 1)
     {
         self.deferred.editorClose = true;
@@ -562,7 +566,8 @@ VstIntPtr KRTHostGuard::editorCall (CallingThread& self, int opcode, int index, 
     // too), does not wait: inside an editor call the editors are this
     // thread's already, and a block's call, or any call a suspend or a
     // close may wait for, could hold up the call under way on another
-    // thread; while that runs, it is refused.
+    // thread; while that runs, it is refused. (The slot's depth counts
+    // this thread's calls of this instance; callsOfThisThread, of all.)
     const EditorsHeld held (callsOfThisThread == 1);
     if (! held.editorsAreOurs() || closing())
         return 0;
