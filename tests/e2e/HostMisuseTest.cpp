@@ -15,7 +15,8 @@
 // from three threads at once, the content scale announced beside editor
 // calls, the sample rate and precision set beside resumes, a host that
 // exits with an instance open while a thread still calls it, helper
-// processes it forks that exit beside its blocks, a host thread that ends
+// processes it forks that exit beside its blocks, a host whose libraries
+// used up the loader's static thread storage, a host thread that ends
 // inside a block, more threads processing at once than the plug-in runs
 // blocks on, and (in the build with an X server) closes with the editor
 // still open, the editor closed from inside its own call, editor calls from
@@ -40,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
@@ -62,6 +65,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -1484,6 +1488,156 @@ void forkedChildrenExit(Report& report)
     expectFinite(report, *plugin, source, 512, Shape::Separate);
 }
 
+#if ! TLM_MISUSE_WITH_WINDOWS
+template <typename T>
+T readAt(std::ifstream& file, std::uint64_t offset)
+{
+    T value {};
+    file.seekg(static_cast<std::streamoff>(offset));
+    if (!file.read(reinterpret_cast<char*>(&value), sizeof value))
+        throw std::runtime_error("the plug-in's file ends inside its headers");
+    return value;
+}
+
+/** What a shared library's dynamic section asks of the loader. */
+struct DynamicSection
+{
+    std::uint64_t flags = 0;          ///< DT_FLAGS
+    std::vector<std::string> needed;  ///< DT_NEEDED, in order
+};
+
+/** Reads the dynamic section of the 64-bit ELF library at `path`. */
+DynamicSection readDynamicSection(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const auto header = readAt<Elf64_Ehdr>(file, 0);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64)
+        throw std::runtime_error(path + " is no 64-bit ELF file");
+    std::vector<Elf64_Phdr> segments;
+    for (std::uint64_t i = 0; i < header.e_phnum; ++i)
+        segments.push_back(readAt<Elf64_Phdr>(file, header.e_phoff + i * header.e_phentsize));
+    // The section gives the names' table by the address it is loaded at.
+    const auto placeInFile = [&](Elf64_Addr address) {
+        for (const Elf64_Phdr& segment : segments)
+            if (segment.p_type == PT_LOAD && address >= segment.p_vaddr && address < segment.p_vaddr + segment.p_filesz)
+                return address - segment.p_vaddr + segment.p_offset;
+        throw std::runtime_error("the dynamic section names an address outside the loaded segments");
+    };
+    DynamicSection dynamic;
+    Elf64_Addr names = 0;
+    std::vector<Elf64_Xword> neededNames;
+    for (const Elf64_Phdr& segment : segments)
+    {
+        if (segment.p_type != PT_DYNAMIC)
+            continue;
+        for (std::uint64_t at = segment.p_offset; at + sizeof(Elf64_Dyn) <= segment.p_offset + segment.p_filesz;
+             at += sizeof(Elf64_Dyn))
+        {
+            const auto entry = readAt<Elf64_Dyn>(file, at);
+            if (entry.d_tag == DT_NULL)
+                break;
+            if (entry.d_tag == DT_FLAGS)
+                dynamic.flags = entry.d_un.d_val;
+            else if (entry.d_tag == DT_NEEDED)
+                neededNames.push_back(entry.d_un.d_val);
+            else if (entry.d_tag == DT_STRTAB)
+                names = entry.d_un.d_ptr;
+        }
+    }
+    for (const Elf64_Xword name : neededNames)
+    {
+        file.seekg(static_cast<std::streamoff>(placeInFile(names) + name));
+        std::string library;
+        std::getline(file, library, '\0');
+        dynamic.needed.push_back(library);
+    }
+    return dynamic;
+}
+
+/** Whether three blocks of 512 frames through `plugin` come out finite. */
+bool processesFinite(VstPlugin& plugin)
+{
+    Source source;
+    for (int b = 0; b < 3; ++b)
+    {
+        Block<float> block(source.next<float>(512), Shape::Separate);
+        process(plugin, block, 512);
+        if (!allFinite(block.outputs[0], 512) || !allFinite(block.outputs[1], 512))
+            return false;
+    }
+    return true;
+}
+
+/** A host that has loaded many plug-ins, and with them libraries whose
+    thread storage takes the loader's static reserve, until it has no room
+    left (the plug-in's own libraries were there before). The plug-in asks
+    the loader for none of it: it loads, and processes on a thread the host
+    had before it came and on one started after. */
+void loadsWithTheStaticThreadStorageUsedUp(Report& report)
+{
+    report.step("read the plug-in's dynamic section");
+    const DynamicSection dynamic = readDynamicSection(TLM_PLUGIN_SO);
+    if ((dynamic.flags & DF_STATIC_TLS) != 0)
+        report.fail("the plug-in asks the loader for static thread storage (STATIC_TLS)");
+    for (const std::string& library : dynamic.needed)
+    {
+        report.step("load " + library);
+        if (dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL) == nullptr)
+            report.fail(std::string("cannot load the plug-in's library: ") + dlerror());
+    }
+    // The fillers come largest first: each size loads until the reserve
+    // refuses it, and the smaller ones fill what is left. The last refused,
+    // the reserve has less room left than its 8 bytes.
+    report.step("use up the static thread storage");
+    bool lastRefused = false;
+    std::istringstream fillers(TLM_STATIC_TLS_FILLERS);
+    for (std::string filler; std::getline(fillers, filler, ':');)
+    {
+        lastRefused = dlopen(filler.c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr;
+        if (!lastRefused)
+            continue;
+        const std::string error = dlerror();
+        if (error.find("static TLS") == std::string::npos)
+            report.fail("a filler refused for another reason: " + error);
+    }
+    if (!lastRefused)
+        report.fail("the static reserve still has room for the smallest filler");
+
+    std::promise<VstPlugin*> loaded;
+    bool finiteOnTheEarlierThread = false;
+    std::thread earlier([&, made = loaded.get_future()]() mutable {
+        if (VstPlugin* plugin = made.get())
+            finiteOnTheEarlierThread = processesFinite(*plugin);
+    });
+    report.step("load the plug-in");
+    std::unique_ptr<VstPlugin> plugin;
+    try
+    {
+        plugin = openGained(kRate, 512);
+        plugin->setActive(true);
+    }
+    catch (const std::exception& e)
+    {
+        report.fail(e.what());
+    }
+    report.step("blocks on the thread that loaded it");
+    if (plugin != nullptr && !processesFinite(*plugin))
+        report.fail("a block on the thread that loaded the plug-in is not finite");
+    report.step("blocks on a thread started before it was loaded");
+    loaded.set_value(plugin.get());
+    earlier.join();
+    if (plugin == nullptr)
+        return;
+    if (!finiteOnTheEarlierThread)
+        report.fail("a block on a thread started before the plug-in was loaded is not finite");
+    report.step("blocks on a thread started after it was loaded");
+    bool finiteOnTheLaterThread = false;
+    std::thread([&] { finiteOnTheLaterThread = processesFinite(*plugin); }).join();
+    if (!finiteOnTheLaterThread)
+        report.fail("a block on a thread started after the plug-in was loaded is not finite");
+}
+#endif
+
 /** Marks the host thread whose block waits inside while the plug-in closes. */
 thread_local bool holdsItsBlock = false;
 
@@ -2420,6 +2574,9 @@ std::vector<MisuseCase> allCases()
     }
     cases.push_back({"HostExitsDuringAResume", [](Report& r) { hostExitsDuringAResume(r); }});
     cases.push_back({"ForkedChildrenExitBesideBlocks", [](Report& r) { forkedChildrenExit(r); }});
+#if ! TLM_MISUSE_WITH_WINDOWS
+    cases.push_back({"LoadsWithTheStaticThreadStorageUsedUp", [](Report& r) { loadsWithTheStaticThreadStorageUsedUp(r); }});
+#endif
     if (!kThreadSanitizer)
         cases.push_back({"HostExitsFromInsideABlockBesideEditorSizes", [](Report& r) { hostExitsFromInsideABlock(r); }});
     cases.push_back({"ThreadEndsAfterARestartFromInside_PthreadExit",
