@@ -1554,16 +1554,19 @@ DynamicSection readDynamicSection(const std::string& path)
     return dynamic;
 }
 
-/** Whether three blocks of 512 frames through `plugin` come out finite. */
-bool processesFinite(VstPlugin& plugin)
+/** Whether three blocks of 512 frames through an instance that gains what
+    it processes (openGained) come out finite and processed, not as they
+    went in. */
+bool processes(VstPlugin& plugin)
 {
     Source source;
     for (int b = 0; b < 3; ++b)
     {
         Block<float> block(source.next<float>(512), Shape::Separate);
         process(plugin, block, 512);
-        if (!allFinite(block.outputs[0], 512) || !allFinite(block.outputs[1], 512))
-            return false;
+        for (size_t c = 0; c < 2; ++c)
+            if (!allFinite(block.outputs[c], 512) || firstDifference(block.outputs[c], block.heard[c]) < 0)
+                return false;
     }
     return true;
 }
@@ -1604,10 +1607,10 @@ void loadsWithTheStaticThreadStorageUsedUp(Report& report)
         report.fail("the static reserve still has room for the smallest filler");
 
     std::promise<VstPlugin*> loaded;
-    bool finiteOnTheEarlierThread = false;
+    bool processedOnTheEarlierThread = false;
     std::thread earlier([&, made = loaded.get_future()]() mutable {
         if (VstPlugin* plugin = made.get())
-            finiteOnTheEarlierThread = processesFinite(*plugin);
+            processedOnTheEarlierThread = processes(*plugin);
     });
     report.step("load the plug-in");
     std::unique_ptr<VstPlugin> plugin;
@@ -1621,20 +1624,20 @@ void loadsWithTheStaticThreadStorageUsedUp(Report& report)
         report.fail(e.what());
     }
     report.step("blocks on the thread that loaded it");
-    if (plugin != nullptr && !processesFinite(*plugin))
-        report.fail("a block on the thread that loaded the plug-in is not finite");
+    if (plugin != nullptr && !processes(*plugin))
+        report.fail("a block on the thread that loaded the plug-in is not processed");
     report.step("blocks on a thread started before it was loaded");
     loaded.set_value(plugin.get());
     earlier.join();
     if (plugin == nullptr)
         return;
-    if (!finiteOnTheEarlierThread)
-        report.fail("a block on a thread started before the plug-in was loaded is not finite");
+    if (!processedOnTheEarlierThread)
+        report.fail("a block on a thread started before the plug-in was loaded is not processed");
     report.step("blocks on a thread started after it was loaded");
-    bool finiteOnTheLaterThread = false;
-    std::thread([&] { finiteOnTheLaterThread = processesFinite(*plugin); }).join();
-    if (!finiteOnTheLaterThread)
-        report.fail("a block on a thread started after the plug-in was loaded is not finite");
+    bool processedOnTheLaterThread = false;
+    std::thread([&] { processedOnTheLaterThread = processes(*plugin); }).join();
+    if (!processedOnTheLaterThread)
+        report.fail("a block on a thread started after the plug-in was loaded is not processed");
 }
 #endif
 
