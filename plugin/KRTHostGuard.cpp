@@ -1,5 +1,7 @@
 #include "KRTHostGuard.h"
 
+#include "KRTCallsOfThisThread.h"
+
 // The guard's state: where the host's blocks go (`blocks_`), whether the
 // guard is there at all (the host's effect names it until a close begins),
 // and whether the process's exit has begun (`exiting_`).
@@ -98,22 +100,14 @@ struct MoveOnExit
 /** The host's calls and blocks inside the plug-in now, of every instance
     and on every thread, and the effects being made. */
 std::atomic<int> callsInside { 0 };
-/** Those of the calling thread, of every instance (a slot's `depth` counts
-    its calls of one instance). The build compiles this file with TLS
-    descriptors, which ask the loader for no static thread storage: it
-    places the library's in its static reserve while that has room, so that
-    a new audio thread's first block allocates nothing, and allocates it for
-    each thread at its first use once the reserve is used up, where the
-    library still loads. */
-thread_local int callsOfThisThread = 0;
-
-/** Counts a call, block or making of the calling thread in both for as long
-    as it lives, also until a host thread that ends passes by in its
-    unwinding. */
+/** Counts a call, block or making of the calling thread in callsInside and
+    in callsOfThisThread() (of every instance; a slot's `depth` counts its
+    calls of one instance) for as long as it lives, also until a host thread
+    that ends passes by in its unwinding. */
 struct CallOfThisThread
 {
-    CallOfThisThread() noexcept { ++callsOfThisThread; callsInside.fetch_add (1); }
-    ~CallOfThisThread() { --callsOfThisThread; callsInside.fetch_sub (1); }
+    CallOfThisThread() noexcept { ++callsOfThisThread(); callsInside.fetch_add (1); }
+    ~CallOfThisThread() { --callsOfThisThread(); callsInside.fetch_sub (1); }
 };
 
 // A child that the host forks (a scanner, a crash handler) has the forking
@@ -121,7 +115,7 @@ struct CallOfThisThread
 // end there, and its exit must not wait for them.
 __attribute__ ((constructor)) void countOnlyTheForkingThreadInAChild()
 {
-    pthread_atfork (nullptr, nullptr, [] { callsInside.store (callsOfThisThread); });
+    pthread_atfork (nullptr, nullptr, [] { callsInside.store (callsOfThisThread()); });
 }
 } // namespace
 
@@ -347,7 +341,7 @@ void KRTHostGuard::stopCallsAtExit() noexcept
     if (exiting_.exchange (true))
         return;
     const auto until = std::chrono::steady_clock::now() + kExitWait;
-    while (callsInside.load() > callsOfThisThread && std::chrono::steady_clock::now() < until)
+    while (callsInside.load() > callsOfThisThread() && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
 }
 
@@ -567,8 +561,8 @@ VstIntPtr KRTHostGuard::editorCall (CallingThread& self, int opcode, int index, 
     // thread's already, and a block's call, or any call a suspend or a
     // close may wait for, could hold up the call under way on another
     // thread; while that runs, it is refused. (The slot's depth counts
-    // this thread's calls of this instance; callsOfThisThread, of all.)
-    const EditorsHeld held (callsOfThisThread == 1);
+    // this thread's calls of this instance; callsOfThisThread(), of all.)
+    const EditorsHeld held (callsOfThisThread() == 1);
     if (! held.editorsAreOurs() || closing())
         return 0;
     const bool madeBefore = editorMade_.load();

@@ -1,0 +1,11 @@
+#include "KRTCallsOfThisThread.h"
+
+namespace
+{
+thread_local int calls = 0;
+} // namespace
+
+int& callsOfThisThread() noexcept
+{
+    return calls;
+}
