@@ -1574,8 +1574,9 @@ bool processes(VstPlugin& plugin)
 /** A host that has loaded many plug-ins, and with them libraries whose
     thread storage takes the loader's static reserve, until it has no room
     left (the plug-in's own libraries were there before). The plug-in asks
-    the loader for none of it: it loads, and processes on a thread the host
-    had before it came and on one started after. */
+    the loader for none of it: it loads, processes on a thread the host had
+    before it came and on one started after, and takes a parameter's value
+    from a thread's first call. */
 void loadsWithTheStaticThreadStorageUsedUp(Report& report)
 {
     report.step("read the plug-in's dynamic section");
@@ -1638,6 +1639,22 @@ void loadsWithTheStaticThreadStorageUsedUp(Report& report)
     std::thread([&] { processedOnTheLaterThread = processes(*plugin); }).join();
     if (!processedOnTheLaterThread)
         report.fail("a block on a thread started after the plug-in was loaded is not processed");
+
+    // Each thread's first call now makes the loader allocate the thread's
+    // storage: a value that call carries reaches the plug-in all the same.
+    report.step("a parameter set as the first call of a new thread");
+    const int trim = plugin->findParam("Trim Gain");
+    for (const float value : {0.75f, 0.25f})
+    {
+        std::thread([&] { plugin->setParameter(trim, value); }).join();
+        const float setThere = plugin->getParameter(trim);
+        plugin->setParameter(trim, value);
+        const float setHere = plugin->getParameter(trim);
+        if (setThere != setHere)
+            report.fail("a new thread's first call sets " + std::to_string(value) + ": the parameter reads "
+                        + std::to_string(setThere) + ", set by the thread that loaded the plug-in "
+                        + std::to_string(setHere));
+    }
 }
 #endif
 
