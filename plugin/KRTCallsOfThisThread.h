@@ -2,9 +2,9 @@
 
 /** The count of the host's calls, blocks and makings inside the plug-in on
     the calling thread, of every instance, which the guard keeps as they
-    begin and end. Any thread. Never locks; allocates only where the
-    library's thread storage is not in the loader's static reserve, once for
-    each thread, at its first use.
+    begin and end. Any thread. Allocates and locks only where the library's
+    thread storage is not in the loader's static reserve, and there only at
+    each thread's first use.
 
     The count is thread storage that asks the loader for none of its static
     reserve: its file is compiled on its own with TLS descriptors. Where the
