@@ -2,7 +2,9 @@
 // MeterMessaging: the meter channel from the DSP (audio thread) to the
 // display (OpenGL render thread). Values are addressed by a key (meter id,
 // sub-index); each registered key has one single-producer, single-consumer
-// ring of 46 preallocated records (45 usable). The DSP publishes with
+// ring of preallocated records: 46 (45 usable), or as many as its
+// registration asks for (the keys the display draws over time hold what
+// comes between two drains seconds apart). The DSP publishes with
 // SourceMeterDSP, which writes only keys with a connected sink and drops a
 // value when the ring is full, raising one shared overflow flag and telling
 // the caller, who may fold the value into its next one. Once per frame the
@@ -80,7 +82,16 @@ public:
         block without frames is refused (nothing changes). Render thread;
         allocates and takes the drain's lock. */
     template <typename Record, typename... StorageArgs>
-    void AddMeterSink(int id, int sub, Sink sink, StorageArgs... storageArgs);
+    void AddMeterSink(int id, int sub, Sink sink, StorageArgs... storageArgs)
+    {
+        AddMeterSinkWithRing<Record>(id, sub, kRingLength, std::move(sink), storageArgs...);
+    }
+
+    /** As AddMeterSink, with a ring of `ringLength` slots (at least 2; one
+        stays free) for a key whose every value the display needs even when
+        its frames come seconds apart. Allocates `ringLength` records. */
+    template <typename Record, typename... StorageArgs>
+    void AddMeterSinkWithRing(int id, int sub, unsigned ringLength, Sink sink, StorageArgs... storageArgs);
 
     /** As above with a member function of a shared widget; the sink keeps the
         widget alive while registered. A null widget or function is refused. */
@@ -163,7 +174,7 @@ bool MeterMessaging::SourceMeterDSP(int id, int sub, const Args&... args) noexce
 }
 
 template <typename Record, typename... StorageArgs>
-void MeterMessaging::AddMeterSink(int id, int sub, Sink sink, StorageArgs... storageArgs)
+void MeterMessaging::AddMeterSinkWithRing(int id, int sub, unsigned ringLength, Sink sink, StorageArgs... storageArgs)
 {
     if (!sink || !inRange(id, sub))
         return;
@@ -175,7 +186,7 @@ void MeterMessaging::AddMeterSink(int id, int sub, Sink sink, StorageArgs... sto
             return;
     }
     registerRing(id, sub, std::move(sink),
-                 std::make_unique<AtomicFIFODataStore<Record>>(kRingLength, storageArgs...));
+                 std::make_unique<AtomicFIFODataStore<Record>>(ringLength, storageArgs...));
 }
 
 template <typename Record, typename Widget>

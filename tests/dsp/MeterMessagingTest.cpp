@@ -74,6 +74,33 @@ TEST(MeterMessaging, FortyFiveQueueTheNextIsDroppedAndReportedAndTheDrainDeliver
     EXPECT_EQ((std::vector<float>{45, 1, 2, 3, 4}), std::vector<float>(a.values.end() - 5, a.values.end()));
 }
 
+TEST(MeterMessaging, ARingOfAnotherLengthQueuesOneLessThanItsSlots)
+{
+    // The keys the display draws over time ask for longer rings; the rest
+    // keep theirs.
+    MeterMessaging channel;
+    Collector point, other;
+    std::vector<float> array;
+    channel.AddMeterSinkWithRing<Point>(1, 0, 400, point.sink());
+    channel.AddMeterSinkWithRing<Array>(
+        2, 0, 400, [&array](const MeterData& d) { array.push_back(static_cast<const Array&>(d).mValues.data()[0]); }, 3);
+    channel.AddMeterSink<Point>(6, 0, other.sink());
+    for (int i = 1; i <= 399; ++i)
+    {
+        ASSERT_TRUE(channel.SourceMeterDSP<Point>(1, 0, static_cast<float>(i)));
+        ASSERT_TRUE(channel.SourceMeterDSP<Array>(2, 0, std::array<float, 3>{static_cast<float>(i), 0, 0}, 3u));
+        channel.SourceMeterDSP<Point>(6, 0, 1.0f);
+    }
+    EXPECT_FALSE(channel.SourceMeterDSP<Point>(1, 0, 400.0f));
+    EXPECT_FALSE(channel.SourceMeterDSP<Array>(2, 0, std::array<float, 3>{400, 0, 0}, 3u));
+    channel.Drain();
+    EXPECT_EQ(point.values.size(), 399u);
+    EXPECT_EQ(point.values.back(), 399.0f);
+    EXPECT_EQ(array.size(), 399u);
+    EXPECT_EQ(array.back(), 399.0f);
+    EXPECT_EQ(other.values.size(), 45u);
+}
+
 TEST(MeterMessaging, TwoSinksOnOneKeyBothReceiveEveryRecord)
 {
     MeterMessaging channel;
