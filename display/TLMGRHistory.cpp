@@ -11,10 +11,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
 constexpr double silenceSeconds = 0.25;
+
+// The records of one drain come within this of each other; drains come a
+// frame apart or more.
+constexpr double sameDrainSeconds = 0.001;
+
+// The values a frame takes up at most: seconds of them at any block size
+// (more are thinned evenly); memory stays fixed.
+constexpr std::size_t arrivalCapacity = 512;
+
+// A value's time and a step's start, made by different sums, agree to
+// well within this.
+constexpr double timeTolerance = 1e-6;
 
 // Frame times that add up to a glide's duration can fall short of it by
 // rounding; a glide this close to its end is at its end.
@@ -73,7 +86,7 @@ float TLMGRHistory::SplineSmooth::step (float seconds) noexcept
 }
 
 TLMGRHistory::TLMGRHistory (std::int32_t sketchId, TLMRange<float> range)
-    : TLMSketch (sketchId), lowerBound (range.lo), upperBound (range.hi)
+    : TLMSketch (sketchId), lowerBound (range.lo), upperBound (range.hi), arrivals (arrivalCapacity)
 {
     const auto n = (std::size_t) std::lround (description->bounds.getWidth());
     capacity = 2 * n;
@@ -94,31 +107,53 @@ void TLMGRHistory::reserveFor (float longestTimeSpan)
 void TLMGRHistory::processMeterData (const MeterData& record)
 {
     const float v = dynamic_cast<const SharedMeterTypes::DataPoint<float>&> (record).mValue;
-    if (! std::isfinite (v))
-        return;
-    lastValue = v;
-    lastValueTime.store (clock());
-    // Taken up in order by the next frame; a full queue keeps the newest.
-    if (arrivalCount < arrivals.size())
-        arrivals[arrivalCount++] = v;
-    else
-        arrivals.back() = v;
+    const double now = clock();
+    if (! drainOpen || now - drainAt > sameDrainSeconds)
+    {
+        closeDrain();
+        drainFrom = drainAt;
+        drainRecords = 0;
+        drainOpen = true;
+    }
+    drainAt = now;
+    if (std::isfinite (v))
+    {
+        lastValue = v;
+        arrivals.push ({ v, drainRecords, 0, drainFrom, 0.0 });
+    }
+    ++drainRecords;
 }
 
-void TLMGRHistory::prepareForDrawing (float dt)
+void TLMGRHistory::closeDrain() noexcept
+{
+    if (! drainOpen)
+        return;
+    drainOpen = false;
+    for (Arrival* a = arrivals.end(); a != arrivals.begin() && a[-1].count == 0; --a)
+    {
+        a[-1].count = drainRecords;
+        a[-1].to = drainAt;
+    }
+}
+
+double TLMGRHistory::timeOf (const Arrival& a) noexcept
+{
+    return a.from + (a.to - a.from) * (a.ordinal + 1) / a.count;
+}
+
+void TLMGRHistory::prepareForDrawing (float)
 {
     const float hr = description->bounds.getHeight();
     const double now = clock();
-    const double f = lastFrameTime == 0.0 ? (double) dt : now - lastFrameTime;
+    const double start = std::min (lastFrameTime, now);
+    const double f = now - start;
     lastFrameTime = now;
 
-    // Values have stopped only when the drains say so, however late the
-    // frame comes: a frame with values waiting has not seen them stop, and
-    // one without has seen none from the drain that brought the last value
-    // until the previous frame was prepared at least (its own drain came
-    // after that).
-    if (arrivalCount == 0 && now - f - lastValueTime.load() > silenceSeconds)
-        spline.setDest (floorValue, 0.25f);
+    // How far the drains have seen: to the last one that brought a record
+    // since the previous frame, or, when none did, to this frame (its own
+    // drain came just before it, and brought nothing).
+    closeDrain();
+    const double seen = drainAt > start ? drainAt : now;
 
     // A frame longer than a nominal one is walked in steps of about one, so
     // that the curve is the same whatever the frame rate; a frame longer
@@ -127,19 +162,25 @@ void TLMGRHistory::prepareForDrawing (float dt)
     const double finest = std::ceil ((double) timeSpan / nominal) + 1.0;
     const int steps = (int) std::clamp (std::round (f / nominal), 1.0, std::max (finest, 1.0));
     const double step = f / steps;
-    std::size_t taken = 0;
-    for (int i = 1; i <= steps; ++i)
+    const Arrival* next = arrivals.begin();
+    for (int i = 0; i < steps; ++i)
     {
-        // The values that came since the last frame share its steps in the
-        // order they came, each turning the glide at the start of the last
-        // step of its share: at the nominal rate, the one value right after
-        // the previous frame, from the value the curve had there.
-        while (taken < arrivalCount && (taken + 1) * (std::size_t) steps <= (std::size_t) i * arrivalCount)
-            glideTowards (arrivals[taken++]);
+        const double stepStart = start + step * i;
+        const double stepEnd = i + 1 == steps ? std::numeric_limits<double>::infinity() : stepStart + step - timeTolerance;
+        for (; next != arrivals.end() && timeOf (*next) < stepEnd; ++next)
+        {
+            glideTowards (next->value);
+            lastValueAt = timeOf (*next);
+        }
+        // Values have stopped only when the drains say so: a frame with
+        // values still coming never sinks, however late it is prepared.
+        const double silentFrom = lastValueAt + silenceSeconds;
+        if (silentFrom <= stepStart + timeTolerance && silentFrom <= seen)
+            spline.setDest (floorValue, 0.25f);
         currentValue = spline.step ((float) step);
         scroll ((float) step);
     }
-    arrivalCount = 0;
+    arrivals.clear();
 
     if (automaticRange)
     {
@@ -276,11 +317,12 @@ void TLMGRHistory::releaseResources()
 void TLMGRHistory::reset()
 {
     currentValue = floorValue;
-    lastFrameTime = 0.0;
-    arrivalCount = 0;
+    lastFrameTime = drainAt = clock();
+    lastValueAt = -std::numeric_limits<double>::infinity();
+    drainOpen = false;
+    arrivals.clear();
     points.clear();
     drawList.clear();
-    lastValueTime.store (0.0);
     spline.value = spline.destination = floorValue;
     spline.duration = 0.0f;
     spline.t = 1.0f;

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "TLMArrivalQueue.h"
 #include "TLMFrameTimer.h"
 #include "TLMOffscreenSurface.h"
 #include "TLMSketch.h"
 
-#include "dsp/MeterMessaging.h"
 #include "vector/TLMTypes.h"
 
 #include "include/core/SkRRect.h"
 
-#include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,11 +19,13 @@ class MeterData;
  * A scrolling history: receives one value at a time, glides towards each new
  * value along a smooth curve, and draws the recent past as a line (optionally
  * filled) that scrolls across its rectangle at a fixed time span per width,
- * with optional grid and frame lines and an automatic lower bound. When the
- * meter drains bring no value for 0.25 s the curve sinks to the floor value;
- * a frame that comes late does not make it sink. The glide and the
- * scrolling both follow the time that passed, so the picture does not
- * depend on the frame rate.
+ * with optional grid and frame lines and an automatic lower bound. Each
+ * value turns the curve where it came in the stream, however late the frame
+ * that draws it: the records of one drain share the time since the drain
+ * before, in their order, silence and readings not yet defined among them.
+ * The curve sinks to the floor value 0.25 s after the last value, as far as
+ * the drains have seen. The glide and the scrolling both follow the time
+ * that passed, so the picture does not depend on the frame rate.
  *
  * Render thread only (the sink runs there during the drain). The point store
  * is reserved up front (`reserveFor`) and never grows: when frames come
@@ -79,18 +79,27 @@ public:
         Allocates; call before the first frame. */
     void reserveFor (float longestTimeSpan);
 
-    /** Sink of a `DataPoint<float>` key: queues the value for the next
-        prepared frame (a full queue keeps the newest in its last place). A
-        value that is not finite is ignored. Render thread, during the
-        drain; never allocates. */
+    /** Sink of a `DataPoint<float>` key: queues the record for the next
+        prepared frame with the clock's time of its drain (the records of
+        one drain come within a millisecond). A value that is not finite
+        (silence, a reading not yet defined) takes its share of the drain's
+        time and draws nothing. Render thread, during the drain; never
+        allocates. */
     void processMeterData (const MeterData& record);
 
     /** Advances the glide and scrolls the points by the real time since the
-        previous frame, in steps of about 1/60 s (a point each), and maps
-        the points into the rectangle. The queued values share the steps in
-        the order they came, the last turning the glide one step before the
-        end, as a frame at 60 a second does. Never allocates. */
-    void prepareForDrawing (float frameSeconds) override;
+        previous frame (or the reset), in steps of about 1/60 s (a point
+        each), and maps the points into the rectangle. The records of a
+        drain share the time since the drain before, in their order, each
+        at the end of its share; a value turns the glide at the start of
+        the step it lies in (at 60 frames a second, a frame's values at the
+        frame's start), or at the first step when it lies before the frame
+        (a frame prepared long after its drain has drawn that time
+        already). The curve starts to sink at the first step 0.25 s past
+        the last value, once the drains have seen that time: the last drain
+        of the frame, or the frame itself when none brought a record.
+        Never allocates. */
+    void prepareForDrawing (float) override;
     /** The curve, its fill and the grid and frame lines, drawn into the
         history layer and composited within the clip area, outside the
         cut-out. */
@@ -126,9 +135,9 @@ public:
 
     // State.
     float currentValue = 0.0f;
-    float lastValue = 0.0f;
-    std::atomic<double> lastValueTime { 0.0 };  ///< clock seconds of the drain that brought the last value
-    double lastFrameTime = 0.0;     ///< clock seconds of the previous frame; 0 after `reset`
+    float lastValue = 0.0f;         ///< the last finite value a drain brought
+    double lastValueAt = 0.0;       ///< clock seconds the last value drawn stands for
+    double lastFrameTime = 0.0;     ///< clock seconds of the previous frame, or of the reset
     struct Corner
     {
         float x, y;
@@ -149,10 +158,25 @@ private:
     void scroll (float seconds);
     void drawCurve (SkCanvas* canvas) const;
 
+    /** A finite value queued for the next frame: the `ordinal`-th of the
+        `count` records its drain brought (`count` 0 while the drain is
+        under way), which share the time from `from` to `to`. */
+    struct Arrival
+    {
+        float value;
+        std::uint32_t ordinal, count;
+        double from, to;
+    };
+    /** Gives the records of the drain under way their count and end. */
+    void closeDrain() noexcept;
+    /** Clock seconds where `a` turns the curve. */
+    static double timeOf (const Arrival& a) noexcept;
+
     std::int32_t fillMode = 0;
     std::size_t capacity = 0;
-    // What one drain brings at most (a full meter ring); frames that drain
-    // and are not prepared can bring more.
-    std::array<float, MeterMessaging::kRingLength - 1> arrivals {};  ///< values for the next frame
-    std::size_t arrivalCount = 0;
+    TLMArrivalQueue<Arrival> arrivals;
+    double drainFrom = 0.0;         ///< where the drain under way's records start
+    double drainAt = 0.0;           ///< clock seconds of the latest record, or of the reset
+    std::uint32_t drainRecords = 0; ///< records of the drain under way so far
+    bool drainOpen = false;
 };

@@ -1,7 +1,8 @@
 // The scrolling history: glide timing in the fast and the slow direction,
 // a new destination during a glide, values that are not finite, frames that
-// come late (no sinking while values come, their values drawn across them),
-// sinking to the floor when values stop, scrolling in both directions, the
+// come late (no sinking while values come, each value drawn where it came,
+// a full queue thinned evenly), sinking to the floor when values stop,
+// scrolling in both directions, the
 // automatic lower bound, a point store that holds the longest span at any
 // frame rate, and its drawing through a layer of its own.
 #include "DisplaySupport.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -30,7 +32,11 @@ constexpr float frameSeconds = 1.0f / 60.0f;
 
 struct History : TLMGRHistory
 {
-    History() : TLMGRHistory (1, { -32.0f, 0.0f }) { clock = fakeClock; }
+    History() : TLMGRHistory (1, { -32.0f, 0.0f })
+    {
+        clock = fakeClock;
+        reset();
+    }
     void feed (float v)
     {
         SharedMeterTypes::DataPoint<float> record;
@@ -152,25 +158,40 @@ void asTheProductHasIt (History& h)
     h.fastWhenFalling = false;
 }
 
-// A host's blocks bring `signal` (of the time, seconds) every 30 ms, until
-// `stopAt`; a frame's drain hands the history those that came by then, and
-// the frame is prepared later (at once when it is on time).
+constexpr double nominal = 1.0 / 60.0;
+constexpr double block512 = 512.0 / 48000.0, block64 = 64.0 / 48000.0;  // seconds
+constexpr float silence = -std::numeric_limits<float>::infinity();
+constexpr float undefined = std::numeric_limits<float>::quiet_NaN();
+
+// A host's blocks bring `signal` (of the time, seconds) every `period`
+// seconds until `stopAt`; a drain hands the history those that came by
+// then, and a frame is prepared when the test says (at once when on time).
 struct Blocks
 {
     History& h;
     std::function<float (double)> signal;
-    double next = fakeNow + 0.03;
+    double period = block512;
+    double next = fakeNow + period;
     double stopAt = std::numeric_limits<double>::infinity();
 
     // The number of values the drain brought.
-    int frame (double drainAt, double preparedAt)
+    int drain (double at)
     {
         int n = 0;
-        fakeNow = drainAt;
-        for (; next <= drainAt && next < stopAt; next += 0.03, ++n)
+        fakeNow = at;
+        for (; next <= at && next < stopAt; next += period, ++n)
             h.feed (signal (next));
-        fakeNow = preparedAt;
+        return n;
+    }
+    void prepare (double at)
+    {
+        fakeNow = at;
         h.prepareForDrawing (frameSeconds);
+    }
+    int frame (double drainAt, double preparedAt)
+    {
+        const int n = drain (drainAt);
+        prepare (preparedAt);
         return n;
     }
     // Frames on time, `seconds` long each, for `span` seconds.
@@ -180,6 +201,17 @@ struct Blocks
             frame (fakeNow + seconds, fakeNow + seconds);
     }
 };
+
+// Where (clock seconds) `h`'s curve first leaves the value it had at
+// `from`, looking towards now; NaN when it never does.
+double leaves (const History& h, double from)
+{
+    const float held = valueAgo (h, fakeNow - from);
+    for (double at = from; at <= fakeNow; at += 0.002)
+        if (valueAgo (h, fakeNow - at) != held)
+            return at;
+    return std::numeric_limits<double>::quiet_NaN();
+}
 
 TEST (History, AFramePreparedLateAfterItsDrainDoesNotSink)
 {
@@ -191,38 +223,129 @@ TEST (History, AFramePreparedLateAfterItsDrainDoesNotSink)
     blocks.frames (frameSeconds, 1.0);
     ASSERT_GT (blocks.frame (fakeNow + 0.03, fakeNow + 0.03 + 0.36), 0);
     EXPECT_EQ (h.currentValue, -23.0f) << "values came in this very frame";
-    EXPECT_GT (blocks.frame (fakeNow + frameSeconds, fakeNow + frameSeconds), 10);
+    EXPECT_GT (blocks.frame (fakeNow + frameSeconds, fakeNow + frameSeconds), 30);
     blocks.frames (frameSeconds, 0.5);
     for (double ago = 0.0; ago < 1.6; ago += 0.01)
         ASSERT_EQ (valueAgo (h, ago), -23.0f) << ago << " s ago";
 }
 
-TEST (History, ALongFrameDrawsItsValuesAcrossItsSpanInTheirOrder)
+// How the frames after a second on time come: one frame 1.36 s long, or 3 s
+// of frames that drain 60 times a second and are not prepared before the
+// last (a new scale on a busy machine).
+enum class Late
 {
-    // A frame 1.36 s long brings 45 values of a wave; frames at 60 a second
-    // draw the same values as they come.
-    const auto wave = [] (double t) { return -23.0f + 6.0f * (float) std::sin (t * 4.6); };
-    History late, onTime;
-    const double start = fakeNow;
-    for (History* h : { &late, &onTime })
+    oneLongFrame,
+    drainsNotPrepared
+};
+
+double lateFrames (Blocks& blocks, Late late)
+{
+    if (late == Late::oneLongFrame)
     {
-        fakeNow = start;
-        asTheProductHasIt (*h);
-        Blocks blocks { *h, wave };
-        blocks.frames (frameSeconds, 1.0);
-        if (h == &late)
-            EXPECT_EQ (blocks.frame (fakeNow + 1.36, fakeNow + 1.36), 45);
-        else
-            blocks.frames (frameSeconds, 1.36);
+        blocks.frame (fakeNow + 1.36, fakeNow + 1.36);
+        return 1.36;
     }
-    for (double ago = 0.05; ago < 1.36; ago += 0.05)
-        EXPECT_NEAR (valueAgo (late, ago), valueAgo (onTime, ago), 1.5f) << ago << " s ago";
+    const double start = fakeNow;
+    while (fakeNow < start + 3.0 - 1e-9)
+        blocks.drain (fakeNow + nominal);
+    blocks.prepare (fakeNow);
+    return 3.0;
+}
+
+TEST (History, ALateFrameDrawsWhatFramesAtSixtyASecondDraw)
+{
+    // A slow wave; the same blocks drawn by frames on time and late ones,
+    // with 512-sample blocks, and with 64-sample ones whose values the
+    // history's queue has to thin.
+    struct Case { const char* name; Late late; double period; };
+    const Case cases[] = {
+        { "a 1.36 s frame", Late::oneLongFrame, block512 },
+        { "a 1.36 s frame of small blocks", Late::oneLongFrame, block64 },
+        { "3 s of drains", Late::drainsNotPrepared, block512 },
+        { "3 s of drains of small blocks", Late::drainsNotPrepared, block64 },
+    };
+    const auto wave = [] (double t) { return -23.0f + 6.0f * (float) std::sin (t * 4.6); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        History late, onTime;
+        const double start = fakeNow;
+        double span = 0.0;
+        for (History* h : { &late, &onTime })
+        {
+            fakeNow = start;
+            asTheProductHasIt (*h);
+            Blocks blocks { *h, wave, c.period };
+            blocks.frames (frameSeconds, 1.0);
+            if (h == &late)
+                span = lateFrames (blocks, c.late);
+            else
+                blocks.frames (frameSeconds, span);
+        }
+        for (double ago = 0.05; ago < span; ago += 0.05)
+            EXPECT_NEAR (valueAgo (late, ago), valueAgo (onTime, ago), 0.75f) << ago << " s ago";
+    }
+}
+
+TEST (History, AStartAStepAndAStopInsideLateFramesAreDrawnWhereTheyCame)
+{
+    // After a second on time, the signal changes 1.0 s into late frames
+    // (0.5 s for the stop, whose curve sinks a quarter of a second later).
+    // The curve moves within a nominal frame of that time: a value turns
+    // it from the start of the frame it came in, at 60 frames a second too.
+    struct Case { const char* name; Late late; float before, after; double change, moves; };
+    const Case cases[] = {
+        { "a start after silence", Late::oneLongFrame, silence, -23.0f, 1.0, 1.0 },
+        { "a start after a reading not yet defined", Late::oneLongFrame, undefined, -23.0f, 1.0, 1.0 },
+        { "a step", Late::oneLongFrame, -30.0f, -15.0f, 1.0, 1.0 },
+        { "a step in drains not prepared", Late::drainsNotPrepared, -30.0f, -15.0f, 1.0, 1.0 },
+        { "a stop into silence", Late::oneLongFrame, -23.0f, silence, 0.5, 0.75 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        History h;
+        asTheProductHasIt (h);
+        double changeAt = std::numeric_limits<double>::infinity();
+        Blocks blocks { h, [&] (double t) { return t < changeAt ? c.before : c.after; } };
+        blocks.frames (frameSeconds, 1.0);
+        const double start = fakeNow;
+        changeAt = start + c.change;
+        lateFrames (blocks, c.late);
+        blocks.frames (frameSeconds, 0.5);
+        const double moved = leaves (h, start) - start;
+        EXPECT_GE (moved, c.moves - nominal - 0.002);
+        EXPECT_LE (moved, c.moves + nominal + 0.002);
+    }
+}
+
+TEST (History, AStopBeforeALongFrameSinksAQuarterOfASecondAfterTheLastValue)
+{
+    // Values stop at a frame's drain, the next frame comes 1.36 s later:
+    // with silence in its drain, or with no block at all.
+    for (const bool blocksGoOn : { true, false })
+    {
+        SCOPED_TRACE (blocksGoOn ? "silence" : "no block");
+        History h;
+        asTheProductHasIt (h);
+        double stop = std::numeric_limits<double>::infinity();
+        Blocks blocks { h, [&] (double t) { return t < stop ? -23.0f : silence; } };
+        blocks.frames (frameSeconds, 1.0);
+        (blocksGoOn ? stop : blocks.stopAt) = fakeNow;
+        const double lastValue = fakeNow;  // the drain that brought it
+        blocks.frame (fakeNow + 1.36, fakeNow + 1.36);
+        blocks.frames (frameSeconds, 0.2);
+        const double held = leaves (h, lastValue - 0.1) - lastValue;
+        EXPECT_GE (held, 0.25);
+        EXPECT_LE (held, 0.25 + nominal + 0.002) << "sank within a step";
+        EXPECT_EQ (h.currentValue, -144.0f);
+    }
 }
 
 TEST (History, ValuesThatStopSinkToTheFloorAfterAQuarterOfASecond)
 {
     // Frames on time at 60 and 15 a second, and late ones: the curve holds
-    // for 0.25 s after the drain of the last value, sinks within a frame
+    // for 0.25 s after the drain of the last value, sinks within a step
     // after that and reaches the floor, on the bottom edge, 0.25 s later.
     for (const double seconds : { 1.0 / 60.0, 1.0 / 15.0, 0.4 })
     {
@@ -232,7 +355,7 @@ TEST (History, ValuesThatStopSinkToTheFloorAfterAQuarterOfASecond)
         Blocks blocks { h, [] (double) { return -23.0f; } };
         blocks.frames (seconds, 1.2);
         blocks.stopAt = fakeNow;
-        const double lastValue = fakeNow;
+        const double lastValue = fakeNow;  // the drain that brought it
         blocks.frames (seconds, 1.2);
         EXPECT_EQ (h.currentValue, -144.0f);
         EXPECT_EQ (h.drawList[1], 272.0f) << "below the lower bound: on the bottom edge";
@@ -248,9 +371,31 @@ TEST (History, ValuesThatStopSinkToTheFloorAfterAQuarterOfASecond)
             if (floor == 0.0 && v == -144.0f)
                 floor = at;
         }
-        EXPECT_GT (left - lastValue, 0.25) << "the curve held";
-        EXPECT_LE (left - lastValue, 0.25 + seconds + scan) << "then sank";
+        EXPECT_GT (left - lastValue, 0.25 - scan) << "the curve held";
+        EXPECT_LE (left - lastValue, 0.25 + nominal + scan) << "then sank within a step";
         EXPECT_NEAR (floor - left, 0.25, 0.02) << "to the floor";
+    }
+}
+
+TEST (ArrivalQueue, AFullQueueKeepsEverySecondAndTheNewest)
+{
+    // Room for 8: what stays of 0 … n−1 pushed.
+    struct Case { int pushed; std::vector<int> kept; };
+    const Case cases[] = {
+        { 8, { 0, 1, 2, 3, 4, 5, 6, 7 } },
+        { 9, { 0, 2, 4, 6, 8 } },
+        { 10, { 0, 2, 4, 6, 8, 9 } },
+        { 16, { 0, 4, 8, 12, 15 } },
+        { 17, { 0, 4, 8, 12, 16 } },
+        { 40, { 0, 8, 16, 24, 32, 39 } },
+    };
+    TLMArrivalQueue<int> q (8);
+    for (const Case& c : cases)
+    {
+        q.clear();
+        for (int i = 0; i < c.pushed; ++i)
+            q.push (i);
+        EXPECT_EQ (std::vector<int> (q.begin(), q.end()), c.kept) << c.pushed << " pushed";
     }
 }
 
