@@ -21,7 +21,7 @@
 
 TLM0029Histogram::TLM0029Histogram (std::int32_t id, std::uint32_t bands, bool cube)
     : TLMSketch (id), bandCount (bands), bins (bands), opacities (bands), bandColours (bands, 0u), bandARGB (bands, 0u),
-      bandPositions (bands, 0.0f), cubeRoot (cube)
+      bandPositions (bands, 0.0f), arrivals (512), cubeRoot (cube)
 {
     for (std::uint32_t i = 0; i < bands; ++i)
         bandPositions[i] = bands > 1 ? (float) i / (float) (bands - 1) : 0.0f;
@@ -31,7 +31,8 @@ void TLM0029Histogram::reset()
 {
     std::fill_n (bins.data(), bandCount, 0.0f);
     pending = false;
-    arrivalCount = 0;
+    arrivals.clear();
+    records = 0;
     older = {};
     markerValid = false;
 }
@@ -52,20 +53,17 @@ const float* TLM0029Histogram::accept (const MeterData& record, bool scaleKnown)
 void TLM0029Histogram::count (float band, float blockSeconds) noexcept
 {
     const float amount = blockSeconds * 60.0f;
-    if (std::isnan (band) || ! std::isfinite (amount))
+    if (! std::isfinite (amount))
         return;
-    if (arrivalCount == 0)
+    if (records++ == 0)
         older = { pendingBin, pendingAmount, pending };
+    if (std::isnan (band))
+        return;
     const float last = (float) (bandCount - 1);
     pendingBin = (std::uint32_t) std::clamp (band, 0.0f, last);
     pendingAmount = amount;
     pending = true;
-    // Taken up in order by the next frame; a full queue keeps the newest.
-    const Pending record { pendingBin, pendingAmount, true };
-    if (arrivalCount < arrivals.size())
-        arrivals[arrivalCount++] = record;
-    else
-        arrivals.back() = record;
+    arrivals.push ({ { pendingBin, pendingAmount, true }, records - 1 });
 }
 
 void TLM0029Histogram::advance (const Pending& p, float frames) noexcept
@@ -102,24 +100,25 @@ void TLM0029Histogram::prepareForDrawing (float frameSeconds)
     // since the last frame share it in the order they came, each counting
     // from one nominal frame before the end of its share: at the nominal
     // rate, the one record from one nominal frame before this one. Until
-    // the first of them, the one before them still counts.
+    // the first of them, the one before them still counts, and a record
+    // not kept (a value not yet defined, or one the full queue thinned
+    // out) leaves its share to the one before it.
     const float frames = std::max (frameSeconds, 0.0f) * TLMFrameTimer::nominalFramesPerSecond;
-    const float latest = arrivalCount > 0 ? std::min (frames, 1.0f) : frames;
-    Pending counting = arrivalCount > 0 ? older : Pending { pendingBin, pendingAmount, pending };
+    Pending counting = records > 0 ? older : Pending { pendingBin, pendingAmount, pending };
     float counted = 0.0f;
-    for (std::size_t k = 0; k < arrivalCount; ++k)
+    for (const Arrival& a : arrivals)
     {
-        const float from = k + 1 == arrivalCount ? frames - latest
-                                                 : std::max (frames * (float) (k + 1) / (float) arrivalCount - 1.0f, 0.0f);
+        const float from = std::max (frames * (float) (a.ordinal + 1) / (float) records - 1.0f, 0.0f);
         if (from > counted)
         {
             advance (counting, from - counted);
             counted = from;
         }
-        counting = arrivals[k];
+        counting = a.counted;
     }
-    advance (counting, latest);
-    arrivalCount = 0;
+    advance (counting, frames - counted);
+    arrivals.clear();
+    records = 0;
     const float lo = -1.0f, hi = 1.0f, zero = 0.0f;
     vDSP_vclip (b, 1, &lo, &hi, b, 1, n);
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "TLMArrivalQueue.h"
 #include "TLMSketch.h"
 
-#include "dsp/MeterMessaging.h"
 #include "vector/TLMArray.h"
 
 #include "include/core/SkRect.h"
@@ -36,18 +36,20 @@ public:
 
     /** Empties every band and forgets the pending value and the marker. */
     void reset() override;
-    /** Moves the counted bands towards their amounts (the values that came
-        since the last frame each over its share of the frame, in the order
-        they came), decays and limits every band, normalises, shapes and
-        builds the gradient colours; marks for redraw. The decay factors are
-        per frame at 60 frames a second and apply for the time
-        `frameSeconds` holds. Never allocates. */
+    /** Moves the counted bands towards their amounts (the records that
+        came since the last frame each over its share of the frame, in the
+        order they came; through the share of a value not yet defined, the
+        band before it goes on counting), decays and limits every band,
+        normalises, shapes and builds the gradient colours; marks for
+        redraw. The decay factors are per frame at 60 frames a second and
+        apply for the time `frameSeconds` holds. Never allocates. */
     void prepareForDrawing (float frameSeconds) override;
 
     /** Counts the latest value in `band` (a position in bands, any float:
         below 0 counts in band 0, above the last or +infinite in the last, NaN
-        not at all) with a block of `blockSeconds`, queued for the next frame
-        (a full queue keeps the newest in its last place). Never allocates. */
+        not at all, though it takes its share of the frame) with a block of
+        `blockSeconds`, queued for the next frame (a full queue is thinned
+        evenly and keeps the newest). Never allocates. */
     void count (float band, float blockSeconds) noexcept;
 
     const std::uint32_t bandCount;               ///< N
@@ -96,16 +98,20 @@ private:
         float amount = 0.0f;
         bool set = false;
     };
+    /** A record queued for the next frame, the `ordinal`-th since the last. */
+    struct Arrival
+    {
+        Pending counted;
+        std::uint32_t ordinal;
+    };
 
     /** `frames` nominal frames of `p`'s band moving towards its amount and
         of every band decaying. */
     void advance (const Pending& p, float frames) noexcept;
 
     Pending older;  ///< what was pending before the records that came since the last frame
-    // What one drain brings at most (a full meter ring); frames that drain
-    // and are not prepared can bring more.
-    std::array<Pending, MeterMessaging::kRingLength - 1> arrivals {};  ///< records for the next frame
-    std::size_t arrivalCount = 0;
+    TLMArrivalQueue<Arrival> arrivals;
+    std::uint32_t records = 0;  ///< records since the last frame, each with a share of it
 
     const bool cubeRoot;
 };

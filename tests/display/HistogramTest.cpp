@@ -161,27 +161,41 @@ TEST (Histogram, SteadyValueFillsItsBandAndFadesToATenthInTheTimeRange)
 
 TEST (Histogram, RecordsOfALongFrameCountAcrossItInTheirOrder)
 {
-    // A record each nominal frame, sweeping across the bands: frames at 60
-    // a second, at 15 (four records each) and 0.75 s long (45 records, a
-    // full meter ring) fill the bands alike.
-    const auto sweep = [] (int k) { return histogramRecord (-20.0f + 40.0f * (float) (k % 60) / 60.0f, 0.0f); };
-    std::vector<float> bins[3];
-    const int recordsPerFrame[] = { 1, 4, 45 };
-    for (int i = 0; i < 3; ++i)
+    // A record each nominal frame: two seconds of readings not yet defined,
+    // then ten sweeping across the bands, twice. Frames at 60 a second, at
+    // 15 (four records each), and long ones (a full meter ring of 45
+    // records, 127 records of 512-sample blocks in 1.36 s, and 1200, which
+    // the queue thins) fill the bands alike: a record not yet defined
+    // takes its share of a frame while the band before it goes on counting.
+    const auto sweep = [] (int k)
+    {
+        const int i = k % 720;
+        return histogramRecord (i < 120 ? NAN : -20.0f + 40.0f * (float) (i - 120) / 600.0f, 0.0f);
+    };
+    constexpr int records = 2 * 720;
+    const auto run = [&] (int recordsPerFrame)
     {
         TLM0029BalanceHistogram h (10);
         h.balanceRange = 24;
-        for (int k = 0; k < 180; ++k)
+        for (int k = 0, inFrame = 0; k < records; ++k)
         {
             h.updateShortOrLongTerm (sweep (k));
-            if ((k + 1) % recordsPerFrame[i] == 0)
-                h.prepareForDrawing ((float) recordsPerFrame[i] / 60.0f);
+            if (++inFrame == recordsPerFrame || k + 1 == records)
+            {
+                h.prepareForDrawing ((float) inFrame / 60.0f);
+                inFrame = 0;
+            }
         }
-        bins[i].assign (h.bins.data(), h.bins.data() + h.bandCount);
+        return std::vector<float> (h.bins.data(), h.bins.data() + h.bandCount);
+    };
+    const std::vector<float> onTime = run (1);
+    struct Case { int recordsPerFrame; float tolerance; };
+    for (const Case c : { Case { 4, 1e-4f }, Case { 45, 1e-4f }, Case { 127, 1e-4f }, Case { 1200, 3e-3f } })
+    {
+        const std::vector<float> late = run (c.recordsPerFrame);
+        for (size_t band = 0; band < onTime.size(); ++band)
+            EXPECT_NEAR (late[band], onTime[band], c.tolerance) << c.recordsPerFrame << " records a frame, band " << band;
     }
-    for (int i : { 1, 2 })
-        for (size_t band = 0; band < bins[0].size(); ++band)
-            EXPECT_NEAR (bins[i][band], bins[0][band], 1e-4f) << recordsPerFrame[i] << " records a frame, band " << band;
 }
 
 TEST (Histogram, FaintBandStaysFaint)
