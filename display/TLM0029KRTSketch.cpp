@@ -32,6 +32,17 @@ constexpr float borderCorner = 4.0f, borderInset = 0.5f, borderWidth = 1.0f;
 // "Target LUFS", whose track places 0 dB on the history's gain scale.
 constexpr unsigned gainScaleParameter = 1;
 
+// The rings of the keys drawn over time (the histories and the histograms)
+// hold this many seconds of blocks, so that frames seconds apart on a busy
+// machine still get every value; tiny blocks at high rates hold less, and
+// memory stays bounded.
+unsigned timelineRingLength (const TLMSketch::AudioParams& audio)
+{
+    constexpr double seconds = 5.0, mostSlots = 8192.0;
+    const double blocks = seconds * audio.sampleRate / std::max (audio.blockSize, 1u) + 1.0;
+    return (unsigned) std::clamp (std::ceil (blocks), (double) MeterMessaging::kRingLength, mostSlots);
+}
+
 // `area` moved by (dx, dy); its corners keep their radii.
 SkRRect moved (const SkRRect& area, float dx, float dy)
 {
@@ -119,7 +130,8 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
 
     // The curves sink out of sight below the scale when the values stop, and
     // follow rising values quickly.
-    const auto history = [this, channel] (int sub)
+    const unsigned timelineRing = timelineRingLength (audio);
+    const auto history = [this, channel, timelineRing] (int sub)
     {
         auto h = std::make_shared<TLMGRHistory> (1, TLMRange<float> { -32.0f, 0.0f });
         h->topMargin = false;
@@ -134,7 +146,7 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
         h->cutOut = TLM0029LoudnessBackground::unitCutOut (QZ_Parameters[gainScaleParameter].hitArea.getY());
         addSketch (h);
         if (channel != nullptr)
-            channel->AddMeterSink<Point> (1, sub, &TLMGRHistory::processMeterData, h);
+            channel->AddMeterSinkWithRing<Point> (1, sub, timelineRing, [h] (const MeterData& r) { h->processMeterData (r); });
         return h;
     };
     history0 = history (0);
@@ -157,8 +169,10 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
         channel->AddMeterSink<Array> (4, 0, [m = loudnessMeters] (const MeterData& r) { m->processMeterData (r); }, 4);
         channel->AddMeterSink<Point> (6, 0, &TLM0029LoudnessDelta::processMeterData, loudnessDelta);
         channel->AddMeterSink<Array> (12, 0, [d = balanceDelta] (const MeterData& r) { d->processMeterData (r); }, 2);
-        channel->AddMeterSink<Array> (2, 0, [h = loudnessHistogram] (const MeterData& r) { h->updateLongTerm (r); }, 3);
-        channel->AddMeterSink<Array> (10, 0, [h = balanceHistogram] (const MeterData& r) { h->updateShortOrLongTerm (r); }, 3);
+        channel->AddMeterSinkWithRing<Array> (2, 0, timelineRing,
+                                              [h = loudnessHistogram] (const MeterData& r) { h->updateLongTerm (r); }, 3);
+        channel->AddMeterSinkWithRing<Array> (10, 0, timelineRing,
+                                              [h = balanceHistogram] (const MeterData& r) { h->updateShortOrLongTerm (r); }, 3);
         channel->AddMeterSink<Array> (13, 0, [this] (const MeterData& r) { updateSummaryData (r); }, 18);
         channel->AddMeterSink<Array> (8, 0, [s = sidebarMeter] (const MeterData& r) { s->processMeterData (r); }, 2);
     }

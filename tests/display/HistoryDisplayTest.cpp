@@ -191,10 +191,9 @@ TEST (ProductHistory, FramesAllocateNothingOnceBuilt)
 TEST (ProductHistory, ANewScalesLateFramesLeaveBothCurvesWholeAndAlike)
 {
     // Loudness every 30 ms while the window goes to a new scale on a busy
-    // machine: 1.5 s of frames that drain and return before they prepare
-    // (more values than a history keeps for its next frame), one prepared
-    // 0.5 s after its drain (the new images uploaded meanwhile), then a
-    // stall of 1.6 s in which the channel's rings fill and drop values.
+    // machine: 1.5 s of frames that drain and return before they prepare,
+    // one prepared 0.5 s after its drain (the new images uploaded
+    // meanwhile), then a stall of 1.6 s that the histories' rings hold.
     // Both curves run back unbroken over the time the values came.
     Product p (normalisedWith ({ { timeRange, 2.0f } }));  // 10 s across
     const double start = productNow;
@@ -222,7 +221,7 @@ TEST (ProductHistory, ANewScalesLateFramesLeaveBothCurvesWholeAndAlike)
     blocksUntil (productNow + 0.5);
     p.prepare (0.5f);
     blocksUntil (productNow + 1.6);  // the stall
-    EXPECT_TRUE (p.channel.hasOverflowed());
+    EXPECT_FALSE (p.channel.hasOverflowed());
     p.channel.Drain();
     p.prepare (1.6f);
     frames (1.0);
@@ -233,6 +232,34 @@ TEST (ProductHistory, ANewScalesLateFramesLeaveBothCurvesWholeAndAlike)
     {
         ASSERT_EQ (valueAgo (a, ago), -23.0f) << ago << " s ago";
         ASSERT_EQ (valueAgo (b, ago), -20.0f) << ago << " s ago";
+    }
+}
+
+TEST (ProductHistory, AStallOfSecondsKeepsEveryValueOfTheKeysDrawnOverTime)
+{
+    // The display's blocks (64 samples at 48 kHz) bring 750 loudness and
+    // histogram records a second; a frame 2 s late still gets every one of
+    // them, and both curves step where the loudness stepped.
+    Product p (normalisedWith ({ { timeRange, 2.0f } }));
+    const auto publish = [&p] (float loudness)
+    {
+        p.loudness (loudness, loudness);
+        p.channel.SourceMeterDSP<Array> (2, 0, std::array<float, 3> { loudness, loudness, 64.0f / 48000.0f }, 3u);
+        p.channel.SourceMeterDSP<Array> (10, 0, std::array<float, 3> { 0.0f, 0.0f, 64.0f / 48000.0f }, 3u);
+    };
+    p.run (60, 1, [&] (int) { for (int i = 0; i < 12; ++i) publish (-30.0f); });
+    const double start = productNow;
+    for (int block = 1; block <= 1500; ++block)
+        publish (block <= 750 ? -30.0f : -15.0f);
+    EXPECT_FALSE (p.channel.hasOverflowed());
+    productNow = start + 2.0;
+    p.frame (2.0f);
+    p.run (60, 1, [&] (int) { for (int i = 0; i < 12; ++i) publish (-15.0f); });
+
+    for (const auto& h : { p.display.history0, p.display.history1 })
+    {
+        EXPECT_EQ (valueAgo (*h, productNow - (start + 0.9)), -30.0f);
+        EXPECT_EQ (valueAgo (*h, productNow - (start + 1.2)), -15.0f);
     }
 }
 
