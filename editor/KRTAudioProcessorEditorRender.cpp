@@ -680,6 +680,13 @@ void KRTAudioProcessorEditor::prepareDisplay()
         display.prepareForDrawing (frameSeconds);
         display.refillVisibleSketches (rebuilt);
         display.makeBackings();
+        // Drained again just before the sketches take up what came: a sketch
+        // whose key brought nothing then knows that nothing came until now,
+        // however long the frame took to get here (new images uploaded at a
+        // new scale on a busy machine), and the histories never take values
+        // still waiting for silence.
+        if (sketchHost.meterChannel != nullptr)
+            sketchHost.meterChannel->Drain();
         for (const auto& sketch : display.visibleSketches)
             sketch->prepareForDrawing (frameSeconds);
     }
