@@ -39,9 +39,14 @@ struct RecordingDisplay : KRTSketchAbstract
             TLMSketch::setFocus (index);
             ++focusCalls;
         }
-        void prepareForDrawing (float seconds) override { frameSeconds = seconds; }
+        void prepareForDrawing (float seconds) override
+        {
+            frameSeconds = seconds;
+            heardWhenPrepared = heard;
+        }
         int focusCalls = 0;
         float frameSeconds = 0.0f;
+        int heard = 0, heardWhenPrepared = 0;  ///< meter records its sink got
     };
 
     RecordingDisplay() : KRTSketchAbstract (TLMSketch::VisualParams {}) { addSketch (element); }
@@ -292,6 +297,28 @@ TEST_F (Editor, DisplayFramesCarryTheTimeThatPassed)
     editor.prepareDisplay();
     EXPECT_EQ (display->frameSeconds, 0.25f);
     EXPECT_EQ (display->element->frameSeconds, 0.25f);
+}
+
+// The sketches hear the meter channel right before their frame: a frame
+// that took long to get there (new images uploaded at a new scale) still
+// takes up every value that came meanwhile, and a sketch that heard nothing
+// knows that nothing came until then.
+TEST_F (Editor, SketchesHearTheMeterChannelRightBeforeTheirFrame)
+{
+    KRTAudioProcessorEditor editor (processor);
+    KRTSketchPublic& host = editor.getSketchHost();
+    auto display = std::make_shared<RecordingDisplay>();
+    host.current = display;
+    host.meterChannel = std::make_shared<MeterMessaging>();
+    host.meterChannel->AddMeterSink<SharedMeterTypes::DataPoint<float>> (1, 0, [e = display->element] (const MeterData&) { ++e->heard; });
+    for (int records = 1; records <= 3; ++records)
+    {
+        for (int i = 0; i < records; ++i)
+            host.meterChannel->SourceMeterDSP<SharedMeterTypes::DataPoint<float>> (1, 0, -23.0f);
+        editor.prepareDisplay();
+        EXPECT_EQ (display->element->heardWhenPrepared, records * (records + 1) / 2);
+    }
+    host.meterChannel->DisconnectAllSinks();
 }
 
 // The state the message thread leaves for the display arrives on its next
