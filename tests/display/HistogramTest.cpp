@@ -161,16 +161,17 @@ TEST (Histogram, SteadyValueFillsItsBandAndFadesToATenthInTheTimeRange)
 
 TEST (Histogram, RecordsOfALongFrameCountAcrossItInTheirOrder)
 {
-    // A record each nominal frame: two seconds of readings not yet defined,
-    // then ten sweeping across the bands, twice. Frames at 60 a second, at
-    // 15 (four records each), and long ones (a full meter ring of 45
-    // records, 127 records of 512-sample blocks in 1.36 s, and 1200, which
-    // the queue thins) fill the bands alike: a record not yet defined
-    // takes its share of a frame while the band before it goes on counting.
+    // A record each nominal frame: a second of readings not yet defined, a
+    // second of silence, then ten seconds sweeping across the bands, twice.
+    // Frames at 60 a second, at 15 (four records each), and long ones (a
+    // full meter ring of 45 records, 127 records of 512-sample blocks in
+    // 1.36 s, and 1200, which the queue thins) fill the bands alike: a
+    // record not yet defined takes its share of a frame while the band
+    // before it goes on counting.
     const auto sweep = [] (int k)
     {
         const int i = k % 720;
-        return histogramRecord (i < 120 ? NAN : -20.0f + 40.0f * (float) (i - 120) / 600.0f, 0.0f);
+        return histogramRecord (i < 60 ? NAN : i < 120 ? -endless : -20.0f + 40.0f * (float) (i - 120) / 600.0f, 0.0f);
     };
     constexpr int records = 2 * 720;
     const auto run = [&] (int recordsPerFrame)
