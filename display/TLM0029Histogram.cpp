@@ -21,7 +21,7 @@
 
 TLM0029Histogram::TLM0029Histogram (std::int32_t id, std::uint32_t bands, bool cube)
     : TLMSketch (id), bandCount (bands), bins (bands), opacities (bands), bandColours (bands, 0u), bandARGB (bands, 0u),
-      bandPositions (bands, 0.0f), arrivals (512), cubeRoot (cube)
+      bandPositions (bands, 0.0f), arrivals (TLMArrivalQueue<Arrival>::frameCapacity), cubeRoot (cube)
 {
     for (std::uint32_t i = 0; i < bands; ++i)
         bandPositions[i] = bands > 1 ? (float) i / (float) (bands - 1) : 0.0f;

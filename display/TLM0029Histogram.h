@@ -102,7 +102,7 @@ private:
     struct Arrival
     {
         Pending counted;
-        std::uint32_t ordinal;
+        std::size_t ordinal;
     };
 
     /** `frames` nominal frames of `p`'s band moving towards its amount and
@@ -111,7 +111,7 @@ private:
 
     Pending older;  ///< what was pending before the records that came since the last frame
     TLMArrivalQueue<Arrival> arrivals;
-    std::uint32_t records = 0;  ///< records since the last frame, each with a share of it
+    std::size_t records = 0;  ///< records since the last frame, each with a share of it
 
     const bool cubeRoot;
 };

@@ -19,6 +19,10 @@ template <typename T>
 class TLMArrivalQueue
 {
 public:
+    /** Room enough for what a sketch takes up in a frame: seconds of
+        blocks at any size before they are thinned. */
+    static constexpr std::size_t frameCapacity = 512;
+
     /** Room for `capacity` entries (made even, at least 2). Allocates. */
     explicit TLMArrivalQueue (std::size_t capacity) : room (std::max<std::size_t> ((capacity + 1) / 2 * 2, 2))
     {

@@ -21,10 +21,6 @@ constexpr double silenceSeconds = 0.25;
 // frame apart or more.
 constexpr double sameDrainSeconds = 0.001;
 
-// The values a frame takes up at most: seconds of them at any block size
-// (more are thinned evenly); memory stays fixed.
-constexpr std::size_t arrivalCapacity = 512;
-
 // A value's time and a step's start, made by different sums, agree to
 // well within this.
 constexpr double timeTolerance = 1e-6;
@@ -86,7 +82,7 @@ float TLMGRHistory::SplineSmooth::step (float seconds) noexcept
 }
 
 TLMGRHistory::TLMGRHistory (std::int32_t sketchId, TLMRange<float> range)
-    : TLMSketch (sketchId), lowerBound (range.lo), upperBound (range.hi), arrivals (arrivalCapacity)
+    : TLMSketch (sketchId), lowerBound (range.lo), upperBound (range.hi), arrivals (TLMArrivalQueue<Arrival>::frameCapacity)
 {
     const auto n = (std::size_t) std::lround (description->bounds.getWidth());
     capacity = 2 * n;
