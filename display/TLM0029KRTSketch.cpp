@@ -38,7 +38,7 @@ constexpr unsigned gainScaleParameter = 1;
 // memory stays bounded.
 unsigned timelineRingLength (const TLMSketch::AudioParams& audio)
 {
-    constexpr double seconds = 5.0, mostSlots = 8192.0;
+    constexpr double seconds = 8.0, mostSlots = 8192.0;
     const double blocks = seconds * audio.sampleRate / std::max (audio.blockSize, 1u) + 1.0;
     return (unsigned) std::clamp (std::ceil (blocks), (double) MeterMessaging::kRingLength, mostSlots);
 }
