@@ -33,6 +33,14 @@ void MeterMessaging::registerRing(int id, int sub, Sink sink, std::unique_ptr<Da
     mLive.exchange(true, std::memory_order_acq_rel);
 }
 
+void MeterMessaging::AddDrainListener(std::function<void()> listener)
+{
+    if (!listener)
+        return;
+    std::lock_guard<std::mutex> lock(mMutex);
+    mDrainListeners.push_back(std::move(listener));
+}
+
 void MeterMessaging::freeRetiredRings() noexcept
 {
     const std::uint64_t now = mProducerEpoch.load(std::memory_order_seq_cst);
@@ -55,6 +63,7 @@ void MeterMessaging::DisconnectAllSinks()
         k.connected.exchange(false, std::memory_order_acq_rel);
     for (Key& k : mKeys)
         k.sinks.clear();
+    mDrainListeners.clear();
     mLive.exchange(false, std::memory_order_acq_rel);
 }
 
@@ -88,6 +97,16 @@ void MeterMessaging::Drain()
                 }
             }
             ring->Pop();
+        }
+    }
+    for (const std::function<void()>& listener : mDrainListeners)
+    {
+        try
+        {
+            listener();
+        }
+        catch (...)
+        {
         }
     }
     if (overflowed)

@@ -98,20 +98,28 @@ public:
     template <typename Record, typename Widget>
     void AddMeterSink(int id, int sub, void (Widget::*member)(const MeterData&), std::shared_ptr<Widget> widget);
 
-    /** Clears every connected flag, drops every sink (releasing what the
-        sinks hold) and clears the live flag. Rings stay with whatever they
-        hold until their key is registered again. Render thread; takes the
-        drain's lock. */
+    /** Registers `listener`, called at the end of every drain, whether or
+        not it brought records, under the drain's lock: a sink that must
+        know how far the drains have seen (values that stopped coming)
+        hears it there. An empty listener is refused. One that throws is
+        ignored. Render thread; allocates and takes the drain's lock. */
+    void AddDrainListener(std::function<void()> listener);
+
+    /** Clears every connected flag, drops every sink and drain listener
+        (releasing what they hold) and clears the live flag. Rings stay
+        with whatever they hold until their key is registered again. Render
+        thread; takes the drain's lock. */
     void DisconnectAllSinks();
 
     /** Delivers the waiting records of every registered key, in key order,
-        to the key's sinks, oldest first, and releases their slots; clears
-        the overflow flag. Every waiting record is delivered even after an
-        overflow: sinks that sum block lengths (the level indicator's
-        intervals) would otherwise lose all but one block per frame whenever
-        any ring overflowed. A sink that throws loses that record only.
-        Does nothing while not live. Render thread,
-        once per frame; locks the drain's mutex (never taken by the producer). */
+        to the key's sinks, oldest first, and releases their slots, then
+        tells the drain listeners; clears the overflow flag. Every waiting
+        record is delivered even after an overflow: sinks that sum block
+        lengths (the level indicator's intervals) would otherwise lose all
+        but one block per frame whenever any ring overflowed. A sink that
+        throws loses that record only. Does nothing while not live. Render
+        thread, once per frame or more; locks the drain's mutex (never
+        taken by the producer). */
     void Drain();
 
     /** True while at least one sink is registered and not disconnected. Any
@@ -136,6 +144,7 @@ private:
     void freeRetiredRings() noexcept;
 
     std::vector<Key> mKeys;
+    std::vector<std::function<void()>> mDrainListeners;  // consumer side only
 
     // Odd while the producer is inside SourceMeterDSP. A replaced ring is
     // retired with the value seen just after the swap and freed once that

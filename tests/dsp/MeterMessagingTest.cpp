@@ -101,6 +101,27 @@ TEST(MeterMessaging, ARingOfAnotherLengthQueuesOneLessThanItsSlots)
     EXPECT_EQ(other.values.size(), 45u);
 }
 
+TEST(MeterMessaging, DrainListenersHearEveryDrainAfterItsRecords)
+{
+    MeterMessaging channel;
+    Collector a;
+    std::vector<size_t> heard;  // the records delivered by then, at each drain
+    channel.AddMeterSink<Point>(1, 0, a.sink());
+    channel.AddDrainListener([] { throw std::runtime_error("a failing listener"); });
+    channel.AddDrainListener(std::function<void()>());
+    channel.AddDrainListener([&] { heard.push_back(a.values.size()); });
+    channel.SourceMeterDSP<Point>(1, 0, 1.0f);
+    channel.SourceMeterDSP<Point>(1, 0, 2.0f);
+    channel.Drain();
+    channel.Drain();  // nothing came: heard all the same
+    EXPECT_EQ((std::vector<size_t>{2, 2}), heard);
+
+    channel.DisconnectAllSinks();
+    channel.AddMeterSink<Point>(1, 0, a.sink());
+    channel.Drain();
+    EXPECT_EQ(heard.size(), 2u) << "dropped with the sinks";
+}
+
 TEST(MeterMessaging, TwoSinksOnOneKeyBothReceiveEveryRecord)
 {
     MeterMessaging channel;
