@@ -33,15 +33,10 @@ constexpr float borderCorner = 4.0f, borderInset = 0.5f, borderWidth = 1.0f;
 constexpr unsigned gainScaleParameter = 1;
 
 // The rings of the keys drawn over time (the histories and the histograms)
-// hold this many seconds of blocks, so that frames seconds apart on a busy
-// machine still get every value; tiny blocks at high rates hold less, and
-// memory stays bounded.
-unsigned timelineRingLength (const TLMSketch::AudioParams& audio)
-{
-    constexpr double seconds = 8.0, mostSlots = 8192.0;
-    const double blocks = seconds * audio.sampleRate / std::max (audio.blockSize, 1u) + 1.0;
-    return (unsigned) std::clamp (std::ceil (blocks), (double) MeterMessaging::kRingLength, mostSlots);
-}
+// hold 8 s of blocks of 47 samples at 48 kHz, whatever the host announced
+// (it may send smaller blocks than its largest), so that frames seconds
+// apart on a busy machine still get every value; memory stays bounded.
+constexpr unsigned timelineRing = 8192;
 
 // `area` moved by (dx, dy); its corners keep their radii.
 SkRRect moved (const SkRRect& area, float dx, float dy)
@@ -130,8 +125,7 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
 
     // The curves sink out of sight below the scale when the values stop, and
     // follow rising values quickly.
-    const unsigned timelineRing = timelineRingLength (audio);
-    const auto history = [this, channel, timelineRing] (int sub)
+    const auto history = [this, channel] (int sub)
     {
         auto h = std::make_shared<TLMGRHistory> (1, TLMRange<float> { -32.0f, 0.0f });
         h->topMargin = false;
@@ -146,7 +140,10 @@ TLM0029KRTSketch::TLM0029KRTSketch (const TLMSketch::VisualParams& visual, const
         h->cutOut = TLM0029LoudnessBackground::unitCutOut (QZ_Parameters[gainScaleParameter].hitArea.getY());
         addSketch (h);
         if (channel != nullptr)
+        {
             channel->AddMeterSinkWithRing<Point> (1, sub, timelineRing, [h] (const MeterData& r) { h->processMeterData (r); });
+            channel->AddDrainListener ([h] { h->drained(); });
+        }
         return h;
     };
     history0 = history (0);

@@ -17,10 +17,6 @@ namespace
 {
 constexpr double silenceSeconds = 0.25;
 
-// The records of one drain come within this of each other; drains come a
-// frame apart or more.
-constexpr double sameDrainSeconds = 0.001;
-
 // A value's time and a step's start, made by different sums, agree to
 // well within this.
 constexpr double timeTolerance = 1e-6;
@@ -103,33 +99,29 @@ void TLMGRHistory::reserveFor (float longestTimeSpan)
 void TLMGRHistory::processMeterData (const MeterData& record)
 {
     const float v = dynamic_cast<const SharedMeterTypes::DataPoint<float>&> (record).mValue;
-    const double now = clock();
-    if (! drainOpen || now - drainAt > sameDrainSeconds)
+    if (! drainOpen)
     {
-        closeDrain();
-        drainFrom = drainAt;
+        drainFrom = lastDrain;
         drainRecords = 0;
         drainOpen = true;
     }
-    drainAt = now;
     if (std::isfinite (v))
-    {
         lastValue = v;
-        arrivals.push ({ v, drainRecords, 0, drainFrom, 0.0 });
-    }
-    ++drainRecords;
+    arrivals.push ({ v, drainRecords++, 0, drainFrom, 0.0 });
 }
 
-void TLMGRHistory::closeDrain() noexcept
+void TLMGRHistory::drained() noexcept { endDrain (clock()); }
+
+void TLMGRHistory::endDrain (double now) noexcept
 {
-    if (! drainOpen)
-        return;
+    if (drainOpen)
+        for (Arrival* a = arrivals.end(); a != arrivals.begin() && a[-1].count == 0; --a)
+        {
+            a[-1].count = drainRecords;
+            a[-1].to = now;
+        }
     drainOpen = false;
-    for (Arrival* a = arrivals.end(); a != arrivals.begin() && a[-1].count == 0; --a)
-    {
-        a[-1].count = drainRecords;
-        a[-1].to = drainAt;
-    }
+    lastDrain = now;
 }
 
 double TLMGRHistory::timeOf (const Arrival& a) noexcept
@@ -145,11 +137,12 @@ void TLMGRHistory::prepareForDrawing (float)
     const double f = now - start;
     lastFrameTime = now;
 
-    // How far the drains have seen: to the last one that brought a record
-    // since the previous frame, or, when none did, to this frame (its own
-    // drain came just before it, and brought nothing).
-    closeDrain();
-    const double seen = drainAt > start ? drainAt : now;
+    // How far the drains have seen: to the last one since the previous
+    // frame (records no drain closed came in one that ends now), or, when
+    // none was heard, to this frame.
+    if (drainOpen)
+        endDrain (now);
+    const double seen = lastDrain > start ? lastDrain : now;
 
     // A frame longer than a nominal one is walked in steps of about one, so
     // that the curve is the same whatever the frame rate; a frame longer
@@ -165,13 +158,20 @@ void TLMGRHistory::prepareForDrawing (float)
         const double stepEnd = i + 1 == steps ? std::numeric_limits<double>::infinity() : stepStart + step - timeTolerance;
         for (; next != arrivals.end() && timeOf (*next) < stepEnd; ++next)
         {
-            glideTowards (next->value);
-            lastValueAt = timeOf (*next);
+            stopHeard = ! std::isfinite (next->value);
+            if (! stopHeard)
+            {
+                glideTowards (next->value);
+                lastValueAt = timeOf (*next);
+            }
         }
-        // Values have stopped only when the drains say so: a frame with
-        // values still coming never sinks, however late it is prepared.
+        // Values have stopped when a record says so (silence, a reading not
+        // yet defined) or when none has come since, as far as the drains
+        // have seen; a value still to come in this frame means they had not
+        // (blocks longer than a frame, or values the queue thinned out).
         const double silentFrom = lastValueAt + silenceSeconds;
-        if (silentFrom <= stepStart + timeTolerance && silentFrom <= seen)
+        const bool stopped = stopHeard || next == arrivals.end() || ! std::isfinite (next->value);
+        if (stopped && silentFrom <= stepStart + timeTolerance && silentFrom <= seen)
             spline.setDest (floorValue, 0.25f);
         currentValue = spline.step ((float) step);
         scroll ((float) step);
@@ -313,9 +313,9 @@ void TLMGRHistory::releaseResources()
 void TLMGRHistory::reset()
 {
     currentValue = floorValue;
-    lastFrameTime = drainAt = clock();
+    lastFrameTime = lastDrain = clock();
     lastValueAt = -std::numeric_limits<double>::infinity();
-    drainOpen = false;
+    stopHeard = drainOpen = false;
     arrivals.clear();
     points.clear();
     drawList.clear();

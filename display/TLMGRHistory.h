@@ -80,12 +80,18 @@ public:
     void reserveFor (float longestTimeSpan);
 
     /** Sink of a `DataPoint<float>` key: queues the record for the next
-        prepared frame with the clock's time of its drain (the records of
-        one drain come within a millisecond). A value that is not finite
-        (silence, a reading not yet defined) takes its share of the drain's
-        time and draws nothing. Render thread, during the drain; never
-        allocates. */
+        prepared frame, as one of the drain under way. A value that is not
+        finite (silence, a reading not yet defined) takes its share of the
+        drain's time and draws nothing. Render thread, during the drain;
+        never allocates. */
     void processMeterData (const MeterData& record);
+
+    /** Drain listener of the meter channel: a drain has ended, with or
+        without records of this key, now on the clock; the records since
+        the previous one share the time in between. Without it, the records
+        that came before a frame count as one drain that ended then. Render
+        thread; never allocates. */
+    void drained() noexcept;
 
     /** Advances the glide and scrolls the points by the real time since the
         previous frame (or the reset), in steps of about 1/60 s (a point
@@ -96,9 +102,10 @@ public:
         frame's start), or at the first step when it lies before the frame
         (a frame prepared long after its drain has drawn that time
         already). The curve starts to sink at the first step 0.25 s past
-        the last value, once the drains have seen that time: the last drain
-        of the frame, or the frame itself when none brought a record.
-        Never allocates. */
+        the last value, once a record has said that values stopped or the
+        drains have seen that time with no value after it (the last drain
+        heard since the previous frame, else the frame itself). Never
+        allocates. */
     void prepareForDrawing (float) override;
     /** The curve, its fill and the grid and frame lines, drawn into the
         history layer and composited within the clip area, outside the
@@ -158,17 +165,18 @@ private:
     void scroll (float seconds);
     void drawCurve (SkCanvas* canvas) const;
 
-    /** A finite value queued for the next frame: the `ordinal`-th of the
-        `count` records its drain brought (`count` 0 while the drain is
-        under way), which share the time from `from` to `to`. */
+    /** A record queued for the next frame: the `ordinal`-th of the `count`
+        its drain brought (`count` 0 while the drain is under way), which
+        share the time from `from` to `to`. */
     struct Arrival
     {
         float value;
         std::uint32_t ordinal, count;
         double from, to;
     };
-    /** Gives the records of the drain under way their count and end. */
-    void closeDrain() noexcept;
+    /** Gives the records of the drain under way their count and `now` as
+        their end, and takes `now` as the last drain's time. */
+    void endDrain (double now) noexcept;
     /** Clock seconds where `a` turns the curve. */
     static double timeOf (const Arrival& a) noexcept;
 
@@ -176,7 +184,8 @@ private:
     std::size_t capacity = 0;
     TLMArrivalQueue<Arrival> arrivals;
     double drainFrom = 0.0;         ///< where the drain under way's records start
-    double drainAt = 0.0;           ///< clock seconds of the latest record, or of the reset
+    double lastDrain = 0.0;         ///< clock seconds the last drain ended, or of the reset
     std::uint32_t drainRecords = 0; ///< records of the drain under way so far
     bool drainOpen = false;
+    bool stopHeard = false;         ///< a record not finite came after the last value
 };

@@ -174,13 +174,15 @@ struct Blocks
     double next = fakeNow + period;
     double stopAt = std::numeric_limits<double>::infinity();
 
-    // The number of values the drain brought.
+    // The number of values the drain brought; the channel tells the
+    // history when each drain ends.
     int drain (double at)
     {
         int n = 0;
         fakeNow = at;
         for (; next <= at && next < stopAt; next += period, ++n)
             h.feed (signal (next));
+        h.drained();
         return n;
     }
     void prepare (double at)
@@ -321,25 +323,89 @@ TEST (History, AStartAStepAndAStopInsideLateFramesAreDrawnWhereTheyCame)
 
 TEST (History, AStopBeforeALongFrameSinksAQuarterOfASecondAfterTheLastValue)
 {
-    // Values stop at a frame's drain, the next frame comes 1.36 s later:
-    // with silence in its drain, or with no block at all.
-    for (const bool blocksGoOn : { true, false })
+    // Values stop at a frame's drain, and the next frame comes 1.36 s later,
+    // with silence in its drain or with no block at all; or the frame's own
+    // second drain, 1 s after its first (new images uploaded in between),
+    // brings no block.
+    enum Stop { intoSilence, noBlock, noBlockInTheSecondDrain };
+    for (const Stop stopping : { intoSilence, noBlock, noBlockInTheSecondDrain })
     {
-        SCOPED_TRACE (blocksGoOn ? "silence" : "no block");
+        SCOPED_TRACE (stopping);
         History h;
         asTheProductHasIt (h);
         double stop = std::numeric_limits<double>::infinity();
         Blocks blocks { h, [&] (double t) { return t < stop ? -23.0f : silence; } };
         blocks.frames (frameSeconds, 1.0);
-        (blocksGoOn ? stop : blocks.stopAt) = fakeNow;
+        if (stopping == noBlockInTheSecondDrain)
+            blocks.drain (fakeNow + nominal);
+        (stopping == intoSilence ? stop : blocks.stopAt) = fakeNow;
         const double lastValue = fakeNow;  // the drain that brought it
-        blocks.frame (fakeNow + 1.36, fakeNow + 1.36);
+        if (stopping == noBlockInTheSecondDrain)
+            blocks.frame (fakeNow + 1.0, fakeNow + 1.0);
+        else
+            blocks.frame (fakeNow + 1.36, fakeNow + 1.36);
         blocks.frames (frameSeconds, 0.2);
         const double held = leaves (h, lastValue - 0.1) - lastValue;
-        EXPECT_GE (held, 0.25);
+        EXPECT_GT (held, 0.25 - 0.002);
         EXPECT_LE (held, 0.25 + nominal + 0.002) << "sank within a step";
         EXPECT_EQ (h.currentValue, -144.0f);
     }
+}
+
+TEST (History, ValuesStillComingNeverSink)
+{
+    // Blocks longer than a frame with frames 0.3 s apart (a drain may bring
+    // one value, drawn at its end); and minutes of drains that no frame
+    // takes up (a dialog in front) on a 30 s span, which the queue thins.
+    struct Case { const char* name; double period, frames, seconds; float span; };
+    const Case cases[] = {
+        { "8192-sample blocks, frames 0.3 s apart", 8192.0 / 44100.0, 0.3, 20.0, 5.0f },
+        { "two minutes of drains not prepared", block512, 0.0, 140.0, 30.0f },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        History h;
+        asTheProductHasIt (h);
+        h.timeSpan = c.span;
+        Blocks blocks { h, [] (double) { return -20.0f; }, c.period };
+        blocks.frames (frameSeconds, 2.0);
+        if (c.frames > 0.0)
+            blocks.frames (c.frames, c.seconds);
+        else
+        {
+            for (const double end = fakeNow + c.seconds; fakeNow < end;)
+                blocks.drain (fakeNow + nominal);
+            blocks.prepare (fakeNow);
+        }
+        for (double ago = 0.0; ago < c.span - 0.1; ago += 0.01)
+            ASSERT_EQ (valueAgo (h, ago), -20.0f) << ago << " s ago";
+    }
+}
+
+TEST (History, ADrainIsOneHoweverLongItTakes)
+{
+    // The render thread is held up 2 ms in the middle of a drain of 1050
+    // values: they still share the 1.4 s since the drain before, and a step
+    // 0.7 s in is drawn where it came.
+    History h;
+    asTheProductHasIt (h);
+    double change = std::numeric_limits<double>::infinity();
+    Blocks blocks { h, [&] (double t) { return t < change ? -30.0f : -15.0f; }, block64 };
+    blocks.frames (frameSeconds, 1.0);
+    const double start = fakeNow;
+    change = start + 0.7;
+    fakeNow = start + 1.4;
+    for (int n = 0; blocks.next <= start + 1.4; blocks.next += blocks.period, ++n)
+    {
+        if (n == 50)
+            fakeNow += 0.002;
+        h.feed (blocks.signal (blocks.next));
+    }
+    h.drained();
+    blocks.prepare (fakeNow);
+    blocks.frames (frameSeconds, 0.5);
+    EXPECT_NEAR (leaves (h, start) - change, 0.0, nominal + 0.002);
 }
 
 TEST (History, ValuesThatStopSinkToTheFloorAfterAQuarterOfASecond)
