@@ -105,9 +105,13 @@ void TLMGRHistory::processMeterData (const MeterData& record)
         drainRecords = 0;
         drainOpen = true;
     }
+    arrivals.push ({ v, drainRecords, 0, lastValueOrdinal, drainFrom, 0.0, lastDrainedValueAt });
     if (std::isfinite (v))
+    {
         lastValue = v;
-    arrivals.push ({ v, drainRecords++, 0, drainFrom, 0.0 });
+        lastValueOrdinal = (std::int32_t) drainRecords;
+    }
+    ++drainRecords;
 }
 
 void TLMGRHistory::drained() noexcept { endDrain (clock()); }
@@ -115,19 +119,23 @@ void TLMGRHistory::drained() noexcept { endDrain (clock()); }
 void TLMGRHistory::endDrain (double now) noexcept
 {
     if (drainOpen)
+    {
         for (Arrival* a = arrivals.end(); a != arrivals.begin() && a[-1].count == 0; --a)
         {
             a[-1].count = drainRecords;
             a[-1].to = now;
         }
+        if (lastValueOrdinal >= 0)
+            lastDrainedValueAt = drainFrom + (now - drainFrom) * (lastValueOrdinal + 1) / drainRecords;
+    }
     drainOpen = false;
+    lastValueOrdinal = -1;
     lastDrain = now;
 }
 
-double TLMGRHistory::timeOf (const Arrival& a) noexcept
-{
-    return a.from + (a.to - a.from) * (a.ordinal + 1) / a.count;
-}
+double TLMGRHistory::Arrival::at (double share) const noexcept { return from + (to - from) * share / count; }
+double TLMGRHistory::Arrival::time() const noexcept { return at (ordinal + 1.0); }
+double TLMGRHistory::Arrival::valueBefore() const noexcept { return previous >= 0 ? at (previous + 1.0) : previousAt; }
 
 void TLMGRHistory::prepareForDrawing (float)
 {
@@ -156,22 +164,29 @@ void TLMGRHistory::prepareForDrawing (float)
     {
         const double stepStart = start + step * i;
         const double stepEnd = i + 1 == steps ? std::numeric_limits<double>::infinity() : stepStart + step - timeTolerance;
-        for (; next != arrivals.end() && timeOf (*next) < stepEnd; ++next)
+        for (; next != arrivals.end() && next->time() < stepEnd; ++next)
         {
-            stopHeard = ! std::isfinite (next->value);
-            if (! stopHeard)
+            lastValueAt = std::max (lastValueAt, next->valueBefore());
+            if (std::isfinite (next->value))
             {
                 glideTowards (next->value);
-                lastValueAt = timeOf (*next);
+                lastValueAt = next->time();
             }
         }
-        // Values have stopped when a record says so (silence, a reading not
-        // yet defined) or when none has come since, as far as the drains
-        // have seen; a value still to come in this frame means they had not
-        // (blocks longer than a frame, or values the queue thinned out).
-        const double silentFrom = lastValueAt + silenceSeconds;
-        const bool stopped = stopHeard || next == arrivals.end() || ! std::isfinite (next->value);
-        if (stopped && silentFrom <= stepStart + timeTolerance && silentFrom <= seen)
+        // Values have stopped when none came for 0.25 s, as far as the
+        // records and the drains say: up to the earliest the next value of
+        // this frame can have come (a record that is not a value says
+        // they stopped), or, when no record is left, up to the last drain
+        // heard. Each record knows when the value before it came, so that
+        // values the queue thinned out still count.
+        double lastKnown = lastValueAt, quietUntil = seen;
+        if (next != arrivals.end())
+        {
+            lastKnown = std::max (lastKnown, next->valueBefore());
+            quietUntil = std::isfinite (next->value) ? next->at (next->ordinal) : std::numeric_limits<double>::infinity();
+        }
+        const double silentFrom = lastKnown + silenceSeconds;
+        if (silentFrom <= stepStart + timeTolerance && silentFrom <= quietUntil)
             spline.setDest (floorValue, 0.25f);
         currentValue = spline.step ((float) step);
         scroll ((float) step);
@@ -314,8 +329,9 @@ void TLMGRHistory::reset()
 {
     currentValue = floorValue;
     lastFrameTime = lastDrain = clock();
-    lastValueAt = -std::numeric_limits<double>::infinity();
-    stopHeard = drainOpen = false;
+    lastValueAt = lastDrainedValueAt = -std::numeric_limits<double>::infinity();
+    lastValueOrdinal = -1;
+    drainOpen = false;
     arrivals.clear();
     points.clear();
     drawList.clear();

@@ -167,18 +167,26 @@ private:
 
     /** A record queued for the next frame: the `ordinal`-th of the `count`
         its drain brought (`count` 0 while the drain is under way), which
-        share the time from `from` to `to`. */
+        share the time from `from` to `to`, each at the end of its share.
+        The value before it in the stream is its drain's `previous`-th
+        record, or, when that is below 0, came at `previousAt`. */
     struct Arrival
     {
         float value;
         std::uint32_t ordinal, count;
-        double from, to;
+        std::int32_t previous;
+        double from, to, previousAt;
+
+        /** Clock seconds `share` records into its drain's time. */
+        double at (double share) const noexcept;
+        /** Clock seconds where it turns the curve. */
+        double time() const noexcept;
+        /** Clock seconds of the value before it (−infinity: none). */
+        double valueBefore() const noexcept;
     };
     /** Gives the records of the drain under way their count and `now` as
         their end, and takes `now` as the last drain's time. */
     void endDrain (double now) noexcept;
-    /** Clock seconds where `a` turns the curve. */
-    static double timeOf (const Arrival& a) noexcept;
 
     std::int32_t fillMode = 0;
     std::size_t capacity = 0;
@@ -187,5 +195,6 @@ private:
     double lastDrain = 0.0;         ///< clock seconds the last drain ended, or of the reset
     std::uint32_t drainRecords = 0; ///< records of the drain under way so far
     bool drainOpen = false;
-    bool stopHeard = false;         ///< a record not finite came after the last value
+    std::int32_t lastValueOrdinal = -1;  ///< the drain under way's last value, −1: none yet
+    double lastDrainedValueAt = 0.0;     ///< clock seconds of the last value of the drains that ended
 };

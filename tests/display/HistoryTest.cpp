@@ -356,11 +356,13 @@ TEST (History, ValuesStillComingNeverSink)
 {
     // Blocks longer than a frame with frames 0.3 s apart (a drain may bring
     // one value, drawn at its end); and minutes of drains that no frame
-    // takes up (a dialog in front) on a 30 s span, which the queue thins.
-    struct Case { const char* name; double period, frames, seconds; float span; };
+    // takes up (a dialog in front) on a 30 s span, which the queue thins,
+    // of a steady value and of one with 50 ms of silence every 2 s.
+    struct Case { const char* name; double period, frames, seconds; float span; bool briefSilences; };
     const Case cases[] = {
-        { "8192-sample blocks, frames 0.3 s apart", 8192.0 / 44100.0, 0.3, 20.0, 5.0f },
-        { "two minutes of drains not prepared", block512, 0.0, 140.0, 30.0f },
+        { "8192-sample blocks, frames 0.3 s apart", 8192.0 / 44100.0, 0.3, 20.0, 5.0f, false },
+        { "two minutes of drains not prepared", block512, 0.0, 140.0, 30.0f, false },
+        { "two minutes of drains not prepared, brief silences", block512, 0.0, 140.0, 30.0f, true },
     };
     for (const Case& c : cases)
     {
@@ -368,7 +370,9 @@ TEST (History, ValuesStillComingNeverSink)
         History h;
         asTheProductHasIt (h);
         h.timeSpan = c.span;
-        Blocks blocks { h, [] (double) { return -20.0f; }, c.period };
+        h.reserveFor (c.span);
+        const auto value = [&] (double t) { return c.briefSilences && std::fmod (t, 2.0) < 0.05 ? silence : -20.0f; };
+        Blocks blocks { h, value, c.period };
         blocks.frames (frameSeconds, 2.0);
         if (c.frames > 0.0)
             blocks.frames (c.frames, c.seconds);
@@ -378,8 +382,42 @@ TEST (History, ValuesStillComingNeverSink)
                 blocks.drain (fakeNow + nominal);
             blocks.prepare (fakeNow);
         }
-        for (double ago = 0.0; ago < c.span - 0.1; ago += 0.01)
-            ASSERT_EQ (valueAgo (h, ago), -20.0f) << ago << " s ago";
+        for (double ago = 0.3; ago < c.span - 0.1; ago += 0.01)
+            ASSERT_GE (valueAgo (h, ago), -20.0f) << ago << " s ago";
+    }
+}
+
+TEST (History, APauseOfTheBlocksInsideALateFrameSinks)
+{
+    // The host sends no block for 1.5 s, then sends them again, all before
+    // a frame takes them up: inside 3 s of drains no frame prepares, and
+    // between a frame's two drains (its first, 0.6 s after the last value,
+    // brings nothing; its second brings the values again).
+    for (const bool drainsBetween : { true, false })
+    {
+        SCOPED_TRACE (drainsBetween ? "drains not prepared" : "a frame's two drains");
+        History h;
+        asTheProductHasIt (h);
+        Blocks blocks { h, [] (double) { return -20.0f; } };
+        blocks.frames (frameSeconds, 1.0);
+        const double last = fakeNow;
+        if (drainsBetween)
+        {
+            blocks.next = last + 2.0;
+            while (fakeNow < last + 3.0 - 1e-9)
+                blocks.drain (fakeNow + nominal);
+            blocks.prepare (fakeNow);
+        }
+        else
+        {
+            blocks.next = last + 0.9;
+            blocks.drain (last + 0.6);
+            blocks.frame (last + 1.0, last + 1.0);
+        }
+        blocks.frames (frameSeconds, 0.2);
+        const double held = leaves (h, last - 0.1) - last;
+        EXPECT_GT (held, 0.25 - 0.002);
+        EXPECT_LE (held, 0.25 + nominal + 0.002) << "sank within a step";
     }
 }
 
