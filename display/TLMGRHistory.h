@@ -102,10 +102,10 @@ public:
         frame's start), or at the first step when it lies before the frame
         (a frame prepared long after its drain has drawn that time
         already). The curve starts to sink at the first step 0.25 s past
-        the last value, once a record has said that values stopped or the
-        drains have seen that time with no value after it (the last drain
-        heard since the previous frame, else the frame itself). Never
-        allocates. */
+        the last value, once the records or the drains show no value in
+        that time: the next record of the frame comes later or is not a
+        value, or, with none left, the last drain heard since the previous
+        frame (else the frame itself) comes later. Never allocates. */
     void prepareForDrawing (float) override;
     /** The curve, its fill and the grid and frame lines, drawn into the
         history layer and composited within the clip area, outside the
