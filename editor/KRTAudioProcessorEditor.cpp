@@ -28,8 +28,12 @@ constexpr int kTimerIntervalMs = 16;
 constexpr int kTooltipDelayMs = 700;
 constexpr std::int64_t kWakeAfterNs = 4'000'000;
 // The longest a resize waits for a frame being drawn or on its way to the
-// screen: far beyond the slowest frame of a software renderer.
-constexpr std::int64_t kPictureWaitNs = 500'000'000;
+// screen. A software renderer does much of a frame's drawing as the frame
+// is swapped, and on a busy machine that alone can take more than half a
+// second: a resize that went ahead meanwhile would put the old picture in
+// the corner of the resized window. The bound covers a render thread that
+// stopped, not a slow one.
+constexpr std::int64_t kPictureWaitNs = 5'000'000'000;
 
 KRTAudioProcessor& withDrawingData (KRTAudioProcessor& processor)
 {
