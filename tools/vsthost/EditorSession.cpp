@@ -64,11 +64,18 @@ int countXError(Display*, XErrorEvent* error)
 }
 
 // A DAW's audio thread: blocks of the signal (looped; silence without one)
-// in real time until told to stop.
+// in real time until told to stop. What played before the window opened,
+// `preroll` seconds of it, has gone through the plug-in at once when the
+// constructor returns.
 class AudioThread
 {
 public:
-    AudioThread(VstPlugin& plugin, const TestSignal& signal) : plugin_(plugin), signal_(signal), thread_([this] { run(); }) {}
+    AudioThread(VstPlugin& plugin, const TestSignal& signal, double preroll) : plugin_(plugin), signal_(signal)
+    {
+        for (double played = 0.0; played < preroll; played += plugin_.blockSize / plugin_.sampleRate)
+            processBlock();
+        thread_ = std::thread([this] { run(); });
+    }
     ~AudioThread()
     {
         running_ = false;
@@ -79,29 +86,33 @@ public:
 private:
     void run()
     {
-        const int frames = plugin_.blockSize;
-        std::vector<float> inL(frames), inR(frames), outL(frames), outR(frames);
-        float* in[] = { inL.data(), inR.data() };
-        float* out[] = { outL.data(), outR.data() };
-        const auto period = std::chrono::duration<double>(frames / plugin_.sampleRate);
+        const auto period = std::chrono::duration<double>(plugin_.blockSize / plugin_.sampleRate);
         auto next = std::chrono::steady_clock::now();
-        size_t at = 0;
         while (running_)
         {
-            for (int i = 0; i < frames && ! signal_.left.empty(); ++i, at = (at + 1) % signal_.left.size())
-            {
-                inL[static_cast<size_t>(i)] = signal_.left[at];
-                inR[static_cast<size_t>(i)] = signal_.right[at];
-            }
-            plugin_.process(in, out, frames);
+            processBlock();
             ++blocks_;
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
             std::this_thread::sleep_until(next);
         }
     }
 
+    void processBlock()
+    {
+        for (size_t i = 0; i < inL_.size() && ! signal_.left.empty(); ++i, at_ = (at_ + 1) % signal_.left.size())
+        {
+            inL_[i] = signal_.left[at_];
+            inR_[i] = signal_.right[at_];
+        }
+        float* in[] = { inL_.data(), inR_.data() };
+        float* out[] = { outL_.data(), outR_.data() };
+        plugin_.process(in, out, plugin_.blockSize);
+    }
+
     VstPlugin& plugin_;
     const TestSignal& signal_;
+    size_t at_ = 0; ///< the signal's next frame
+    std::vector<float> inL_ = std::vector<float>(static_cast<size_t>(plugin_.blockSize)), inR_ = inL_, outL_ = inL_, outR_ = inL_;
     std::atomic<bool> running_ { true };
     std::atomic<int> blocks_ { 0 };
     std::thread thread_;
@@ -479,6 +490,13 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
         plugin->open();
         plugin->setSampleRate(48000.0);
         plugin->setBlockSize(512);
+        for (const auto& set : options.sets)
+            if (! plugin->setParameterNamed(set))
+            {
+                std::fprintf(stderr, "tlm-vsthost: cannot set \"%s\"\n", set.c_str());
+                XCloseDisplay(display);
+                return 2;
+            }
         plugin->setActive(true);
         plugin->transport.playing = true;
     }
@@ -498,7 +516,7 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
     {
         std::vector<std::unique_ptr<AudioThread>> audio;
         for (VstPlugin* plugin : plugins)
-            audio.push_back(std::make_unique<AudioThread>(*plugin, signal));
+            audio.push_back(std::make_unique<AudioThread>(*plugin, signal, options.preroll));
         for (int opening = 0; opening < options.openings; ++opening)
         {
             const bool last = opening + 1 == options.openings;

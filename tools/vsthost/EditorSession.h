@@ -40,6 +40,13 @@ struct EditorOptions
     float scale = 0.0f;        ///< host scale announced before each opening (when > 0)
     std::string signal;        ///< what the audio threads play ("noise", "sine"; silence when empty)
     double level = -12.0;      ///< the signal's level, dBFS (RMS for noise, peak for a sine)
+    /** Seconds of the signal each plug-in plays at once before its audio
+        thread starts and the window first opens: a host that was playing
+        before its user opened the window. */
+    double preroll = 0.0;
+    /** Parameters set by their text before anything plays ("Name=text",
+        as `tlm-vsthost run --set` takes them), in every instance. */
+    std::vector<std::string> sets;
     double waitLimit = 30.0;   ///< seconds a wait may last before the run fails
     /** When set, every frame the first window presents in the last opening
         is kept, from its first, with what the screen shows of that window
@@ -54,7 +61,8 @@ struct EditorOptions
  * plug-in a top-level X11 window whose id goes to effEditOpen, sized as
  * effEditGetRect reports and resized when the plug-in asks
  * (audioMasterSizeWindow, printed), effEditIdle about 60 times a second
- * while an audio thread per plug-in runs blocks in real time, clicks, drags,
+ * while an audio thread per plug-in runs blocks in real time (after the
+ * parameters `sets` names and the blocks of `preroll`), clicks, drags,
  * keys and scale announcements to the first plug-in, a count of the first
  * window's pixels that change within its last 0.2 s, and a PNG of the first
  * window before it closes. The parameter changes the plug-in reports
@@ -83,6 +91,6 @@ struct EditorOptions
  * that time, and written as screen-N.png: a frame printed before such a
  * line was on the screen when it was taken.
  * X errors are counted and reported (by request), never fatal.
- * Returns the process exit code.
+ * Returns the process exit code: 2 when a parameter cannot be set.
  */
 int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions& options);

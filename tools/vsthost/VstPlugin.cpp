@@ -232,6 +232,13 @@ int VstPlugin::findParam(const std::string& name)
     return -1;
 }
 
+bool VstPlugin::setParameterNamed(const std::string& assignment)
+{
+    const auto eq = assignment.find('=');
+    const int index = eq == std::string::npos ? -1 : findParam(assignment.substr(0, eq));
+    return index >= 0 && setParameterText(index, assignment.substr(eq + 1));
+}
+
 std::string VstPlugin::fixedText(int opcode, size_t size, bool& overflowed)
 {
     std::vector<unsigned char> buffer(size + canarySize, canary);

@@ -90,6 +90,10 @@ public:
     bool setParameterText(int index, const std::string& text);
     /** The index of the parameter with this name, or -1. */
     int findParam(const std::string& name);
+    /** "Name=text": the named parameter takes the text as setParameterText
+        does. Returns false when there is no '=', no parameter of that name,
+        or the plug-in does not take the text. */
+    bool setParameterNamed(const std::string& assignment);
 
     /** Texts answered into buffers of exactly the interface's sizes; a
         canary after each buffer detects a plug-in that writes past it. */

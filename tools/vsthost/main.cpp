@@ -14,7 +14,7 @@
 //                   [--click X,Y@s]... [--right-click X,Y@s]... [--move X,Y@s]...
 //                   [--drag X,Y,X2,Y2@s]... [--key NAME@s]...
 //                   [--type TEXT@s]... [--scale F] [--scale-at F@s]... [--instances n]
-//                   [--signal noise|sine] [--level dB]
+//                   [--signal noise|sine] [--level dB] [--preroll s] [--set "Name=text"]...
 //                   [--wait-pixel X,Y=RRGGBB@s]... [--wait-printed TEXT@s]...
 //                   [--wait-file PATH@s]... [--wait-limit s] [--frames FOLDER]
 //       opens the plug-in's window as a Linux host does (idle calls about 60
@@ -38,7 +38,11 @@
 //       opening, --scale-at during the last one; the sizes the plug-in asks
 //       for are printed. --instances runs that many instances
 //       with their windows side by side (input goes to the first); --signal
-//       plays a test signal (looped, --level dB, -12 unless given) instead of silence. It prints how
+//       plays a test signal (looped, --level dB, -12 unless given) instead of silence,
+//       --preroll plays s seconds of it through each instance at once
+//       before the window first opens (the meters' windows have filled
+//       when it shows), and --set sets a parameter by its text before
+//       anything plays, as with run. It prints how
 //       many of the first window's pixels changed in its last 0.2 s.
 //       A wait holds every input given after it on the command line (and
 //       the end) until the window is in a state, and the times of what is
@@ -88,6 +92,7 @@ int usage()
                  "                       [--drag X,Y,X2,Y2@s]... [--key NAME@s]...\n"
                  "                       [--type TEXT@s]... [--scale F] [--scale-at F@s]...\n"
                  "                       [--instances n] [--signal noise|sine] [--level dB]\n"
+                 "                       [--preroll s] [--set \"Name=text\"]...\n"
                  "                       [--wait-pixel X,Y=RRGGBB@s]... [--wait-printed TEXT@s]...\n"
                  "                       [--wait-file PATH@s]... [--wait-limit s] [--frames FOLDER]\n");
     return 2;
@@ -210,15 +215,11 @@ int run(VstPlugin& plugin, int argc, char** argv)
     plugin.setBlockSize(block);
 
     for (const auto& set : sets)
-    {
-        const auto eq = set.find('=');
-        const int index = eq == std::string::npos ? -1 : plugin.findParam(set.substr(0, eq));
-        if (index < 0 || ! plugin.setParameterText(index, set.substr(eq + 1)))
+        if (! plugin.setParameterNamed(set))
         {
             std::fprintf(stderr, "cannot set \"%s\"\n", set.c_str());
             return 2;
         }
-    }
 
     const auto before = displayAll(plugin);
     plugin.setActive(true);
@@ -412,6 +413,8 @@ int editor(VstPlugin& plugin, const char* path, int argc, char** argv)
         else if (arg == "--instances") instances = std::atoi(value);
         else if (arg == "--signal") options.signal = value;
         else if (arg == "--level") options.level = std::atof(value);
+        else if (arg == "--preroll") options.preroll = std::atof(value);
+        else if (arg == "--set") options.sets.push_back(value);
         else return usage();
         if (given < options.inputs.size() && options.inputs[given].kind != EditorOptions::Input::wait)
             for (size_t k = given; k < options.inputs.size(); ++k)
