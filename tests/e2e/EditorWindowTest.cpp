@@ -390,10 +390,48 @@ std::vector<ShownFrame> shownFrames(const std::string& output)
     return frames;
 }
 
-// The themes' backgrounds, and a shade the display draws in the history
-// below the target line.
+// The themes' backgrounds.
 constexpr uint32_t kWash = 0xF7F7F7, kDarkWash = 0x1A1A1A;
-constexpr uint32_t kHistoryShade = 0xF0F0F0, kDarkHistoryShade = 0x363437;
+
+// A steady sine in the history's range: 1 kHz at -18 dBFS peak reads
+// -18 LUFS, 5 dB above the default target. The host plays 3 s of it before
+// the window opens, so both the momentary and the short-term window have
+// filled when the history takes its first value, and the history spans its
+// shortest time range: 2.5 s after the window opened, both curves lie flat
+// across its whole width, and from then on they scroll into pictures the
+// same as before.
+const std::string kSteadySine = "--signal sine --level -18 --preroll 3 --set \"Time Range=2.5s\" ";
+// Where the history shows the sine at scale 1: the gain scale's 5 units per
+// dB above the target line (y 131 at -23 LUFS, the default 48 dB range).
+constexpr int kSineY = 106;
+// The short-term curve's fill, over the history's face (light, dark).
+constexpr uint32_t kHistoryFill = 0xD2CAD9, kDarkHistoryFill = 0x524C58;
+
+// A wait until the history at host scale `scale` is whole: its last column,
+// just below the curves, shows the short-term curve's fill.
+std::string untilHistoryWhole(double scale, bool dark)
+{
+    return untilPixel(static_cast<int>(433 * scale), static_cast<int>(110 * scale), dark ? kDarkHistoryFill : kHistoryFill);
+}
+
+// A rectangle of a picture's pixels, [left, right) x [top, bottom).
+struct Box
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+
+    bool holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    size_t pixels() const { return static_cast<size_t>(right - left) * static_cast<size_t>(bottom - top); }
+};
+
+// The loudness history and its histogram (sketch rows 1 and 2: x 90 to 448
+// and y 0 to 272 in window units) in a picture of the window `height` pixels
+// high: the window is 372 units high at every width, and the history keeps
+// its place when the pane opens beside it.
+Box historyBox(int height)
+{
+    const double scale = height / 372.0;
+    return { static_cast<int>(90 * scale), 0, static_cast<int>(std::ceil(448 * scale)), static_cast<int>(std::ceil(272 * scale)) };
+}
 
 struct FramesCase
 {
@@ -409,6 +447,9 @@ struct FramesCase
     /** Each round goes to a size and back at once: the window may present
         no frame at the size between, and ends at the last. */
     bool thereAndBackAtOnce = false;
+    /** `kSteadySine` plays (the run waits until the history is whole): the
+        history is judged apart from the rest of each picture. */
+    bool sine = true;
 
     friend void PrintTo(const FramesCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -420,8 +461,13 @@ class WindowFrames : public EditorWindow, public ::testing::WithParamInterface<F
 const std::string kPaneKeptOpen = "{\"AlwaysOpenAdvPane\": 1}";
 
 // Percent of a picture's pixels that may differ from the known-good one: the
-// meters move while quiet noise plays.
+// meters move while quiet noise plays. While the sine plays, the history
+// is judged apart: percent of its box's pixels that may differ from its
+// whole picture (the last of the curves' rise from the floor may leave the
+// far end a frame after the picture found whole), less than a curve moved
+// by a pixel changes.
 constexpr double kDiffering = 2.0;
+constexpr double kHistoryDiffering = 0.1;
 
 // A fault that shows in some runs only is tried this many times in a run:
 // a change of size there and back, each from the whole picture it left.
@@ -499,6 +545,20 @@ PngImage withCornerOf(const PngImage& source, int cornerWidth, int cornerHeight,
     return picture;
 }
 
+// How many pixels of `picture` inside `box` (outside it, when not `inside`)
+// are unlike `good` at the same place (unlike `background` right of a
+// narrower `good`); the count stops within a row of reaching `enough`.
+size_t unlike(const PngImage& picture, const PngImage& good, uint32_t background, const Box& box, bool inside, size_t enough)
+{
+    size_t differing = 0;
+    const Box rows = inside ? box : Box { 0, 0, picture.width, picture.height };
+    for (int y = rows.top; y < rows.bottom && differing < enough; ++y)
+        for (int x = rows.left; x < rows.right; ++x)
+            if (box.holds(x, y) == inside)
+                differing += sameColour(picture.at(x, y), x < good.width ? good.at(x, y) : background) ? 0 : 1;
+    return differing;
+}
+
 // What is wrong with a picture the window presented or the screen showed
 // that is not of one colour ("" when nothing). It holds no black pixel
 // (neither theme draws pure black: black is what X leaves where nothing was
@@ -506,9 +566,11 @@ PngImage withCornerOf(const PngImage& source, int cornerWidth, int cornerHeight,
 // picture: one of its size, or, the window grown around the picture it kept
 // (the pane opened), one of its height (the height follows the scale alone,
 // the width the pane too) and a smaller width at its left with the theme's
-// `background` beside it. A part of a larger picture is none of these.
+// `background` beside it. A part of a larger picture is none of these. With
+// `historyApart`, the history's box (`historyBox`) is left to
+// `wrongHistoryIn`: the share counts the pixels outside it.
 std::string wrongIn(const PngImage& picture, uint32_t background, const std::vector<const PngImage*>& goodPictures,
-                    double allowed)
+                    double allowed, bool historyApart = false)
 {
     size_t black = 0;
     for (int y = 0; y < picture.height; ++y)
@@ -516,24 +578,90 @@ std::string wrongIn(const PngImage& picture, uint32_t background, const std::vec
             black += isBlack(picture.at(x, y)) ? 1 : 0;
     if (black > 0)
         return std::to_string(black) + " black pixels";
-    const size_t pixels = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+    const Box apart = historyApart ? historyBox(picture.height) : Box {};
+    const size_t pixels = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) - apart.pixels();
     size_t nearest = pixels;
     for (const PngImage* known : goodPictures)
-    {
-        const PngImage& good = *known;
-        if (good.height != picture.height || good.width > picture.width)
-            continue;
-        size_t differing = 0;
-        for (int y = 0; y < picture.height && differing < nearest; ++y)
-            for (int x = 0; x < picture.width; ++x)
-                differing += sameColour(picture.at(x, y), x < good.width ? good.at(x, y) : background) ? 0 : 1;
-        nearest = std::min(nearest, differing);
-    }
+        if (known->height == picture.height && known->width <= picture.width)
+            nearest = std::min(nearest, unlike(picture, *known, background, apart, false, nearest));
     const double percent = 100.0 * static_cast<double>(nearest) / static_cast<double>(pixels);
     if (percent <= allowed)
         return "";
     std::ostringstream what;
     what << std::fixed << std::setprecision(1) << percent << " % off the nearest whole known-good picture of its height";
+    return what.str();
+}
+
+// What is wrong with the history's box in a picture ("" when nothing): but
+// for `allowed` % of its pixels, it is the box of one of the pictures of
+// its height whose history was whole (`wholeHistories`, at least one).
+std::string wrongHistoryIn(const PngImage& picture, const std::vector<const PngImage*>& wholeHistories, double allowed)
+{
+    const Box box = historyBox(picture.height);
+    size_t nearest = box.pixels();
+    const PngImage* nearestWhole = nullptr;
+    for (const PngImage* whole : wholeHistories)
+        if (whole->height == picture.height)
+            if (const size_t differing = unlike(picture, *whole, 0, box, true, nearest); differing < nearest || nearestWhole == nullptr)
+                nearest = differing, nearestWhole = whole;
+    const double percent = 100.0 * static_cast<double>(nearest) / static_cast<double>(box.pixels());
+    if (percent <= allowed)
+        return "";
+    // Where it differs, for the reader.
+    Box where { box.right, box.bottom, box.left, box.top };
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (! sameColour(picture.at(x, y), nearestWhole->at(x, y)))
+                where = { std::min(where.left, x), std::min(where.top, y), std::max(where.right, x), std::max(where.bottom, y) };
+    std::ostringstream what;
+    what << std::fixed << std::setprecision(1) << "the history " << percent << " % off its whole picture, within x " << where.left
+         << ".." << where.right << ", y " << where.top << ".." << where.bottom;
+    return what.str();
+}
+
+// What keeps the history in a picture of the window from being whole while
+// `kSteadySine` plays ("" when nothing): in every column of its width inside
+// the panel's border, the row that stands out most from the history's empty
+// top is the sine's (both curves lie flat there, none cut short), and the
+// histogram's most saturated row lies within a band of it (its band is the
+// fullest). Rows within one unit and a pixel of it count as the sine's.
+std::string historyNotWhole(const PngImage& picture)
+{
+    const double scale = picture.height / 372.0;
+    const auto at = [scale](double units) { return static_cast<int>(std::lround(units * scale)); };
+    const auto channel = [](uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); };
+    // The row of `column` in which `measure` is largest, from the empty top down to the time axis.
+    const auto mostIn = [&](int column, const auto& measure) {
+        int row = 0, most = -1;
+        for (int y = at(34); y < at(262); ++y)
+            if (const int m = measure(picture.at(column, y)); m > most)
+                most = m, row = y;
+        return row;
+    };
+    const int sine = at(kSineY), near = 1 + static_cast<int>(std::ceil(scale));
+    int off = 0, firstOff = 0, rowThere = 0;
+    for (int x = at(95); x < at(434); ++x)
+    {
+        const uint32_t top = picture.at(x, at(34));
+        const int row = mostIn(x, [&](uint32_t pixel) {
+            int distance = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                distance += std::abs(channel(pixel, shift) - channel(top, shift));
+            return distance;
+        });
+        if (std::abs(row - sine) > near && off++ == 0)
+            firstOff = x, rowThere = row;
+    }
+    std::ostringstream what;
+    if (off > 0)
+        what << off << " of the history's columns without the curves at row " << sine << " (column " << firstOff << ": row "
+             << rowThere << ")";
+    else if (const int band = mostIn(at(441), [&](uint32_t pixel) {
+                 const int r = channel(pixel, 16), g = channel(pixel, 8), b = channel(pixel, 0);
+                 return std::max({ r, g, b }) - std::min({ r, g, b });
+             });
+             std::abs(band - sine) > at(10))
+        what << "the histogram's fullest band at row " << band << ", not " << sine;
     return what.str();
 }
 
@@ -544,20 +672,20 @@ std::string wrongIn(const PngImage& picture, uint32_t background, const std::vec
 // below one of the heights the window takes at its `sizes`, and black
 // columns fill the rows above them to the right. That top-left part is then
 // the plug-in's window, and it is judged as a whole picture is: the theme's
-// `background` alone, or what `wrongIn` finds right. Any other picture is
-// judged whole.
-std::string wrongOnScreen(const PngImage& capture, uint32_t background, const std::vector<const PngImage*>& goodPictures,
-                          double allowed, const std::vector<std::pair<int, int>>& sizes)
+// `background` alone, or what `wrong` finds right. Any other picture is
+// judged whole, by `wrong`.
+template <typename Judge>
+std::string wrongOnScreen(const PngImage& capture, uint32_t background, const std::vector<std::pair<int, int>>& sizes, const Judge& wrong)
 {
     const auto [width, height] = cornerInsideBlack(capture);
     const bool insideTheHosts = height < capture.height
                                 && std::any_of(sizes.begin(), sizes.end(), [&](const auto& size) { return size.second == height; });
     if (! insideTheHosts)
-        return wrongIn(capture, background, goodPictures, allowed);
+        return wrong(capture);
     const PngImage plugIns = withCornerOf(capture, width, height, width, height, 0);
     if (std::all_of(plugIns.pixels.begin(), plugIns.pixels.end(), [&](uint32_t pixel) { return ((pixel ^ background) & 0xFFFFFFu) == 0; }))
         return "";
-    const std::string what = wrongIn(plugIns, background, goodPictures, allowed);
+    const std::string what = wrong(plugIns);
     return what.empty() ? "" : "its top-left " + std::to_string(width) + "x" + std::to_string(height) + ": " + what;
 }
 } // namespace
@@ -590,7 +718,7 @@ std::string wrongOnScreen(const PngImage& capture, uint32_t background, const st
 // where the pane comes). A host scale lowered right after the window's
 // first whole picture at 2, with the pane closed and open, and lowered and
 // raised back (within one idle call, and 20 ms apart; in both themes, with
-// silence and with noise): no frame drawn for the old scale reaches the
+// a sine and with noise): no frame drawn for the old scale reaches the
 // window once that is smaller (its top left corner would show), nor one
 // drawn for the smaller window once it is back, nor does the host's window,
 // shrunk and grown again around the plug-in's, leave a part of the picture.
@@ -599,20 +727,28 @@ std::string wrongOnScreen(const PngImage& capture, uint32_t background, const st
 // the background alone (as when the X server cleared the resized window)
 // and no black beside it. A fault that shows in some runs only is tried in
 // several rounds. Each run lasts until the window shows its last size's
-// pane or history; silence plays, so the pictures of a size hold still,
-// but where noise is named: noise below the history's range moves the
-// readouts and the trim meter's input level by a fraction of a percent of
-// the pixels, far less than a part of a picture or one of another scale
-// differs. (A history that moves draws new parts of its curves into every
-// later picture: a round trip on a busy machine takes long enough for
-// them to pass for a wrong picture.)
+// pane or history. Where noise is named, noise below the history's range
+// moves the readouts and the trim meter's input level by a fraction of a
+// percent of the pixels, far less than a part of a picture or one of
+// another scale differs. Every other run plays a steady sine in the
+// history's range, so the readouts hold still, and waits until the
+// history is whole before it changes the window. The history's box is then
+// judged apart from the rest of each picture, since the history scrolls:
+// a history still growing draws new parts of its curves into every later
+// picture, while flat curves across its whole width scroll into the same
+// picture. Of each height, the first frame presented whose history is
+// whole (both curves at the sine's row in every column, the histogram's
+// band beside them) holds the history's known-good picture; from the first
+// of those on, the history of every picture, presented or on the screen,
+// is that of its height but for a few pixels, so a history missing, cut
+// short, misplaced or drawn for another scale is wrong.
 TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
 {
     const FramesCase& c = GetParam();
     const std::string config = preferences(c.name, c.makerWide, c.product);
     const std::string frames = file("frames");
     mkdir(frames.c_str(), 0700);
-    const HostRun run = host(c.run + " --frames " + frames, "XDG_CONFIG_HOME=" + config);
+    const HostRun run = host((c.sine ? kSteadySine : "") + c.run + " --frames " + frames, "XDG_CONFIG_HOME=" + config);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto shown = shownFrames(run.output);
 
@@ -656,6 +792,20 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
     }
 
     std::ostringstream wrong, wrongScreens, blank;
+    const auto report = [&](const ShownFrame& frame, const std::string& what) {
+        (frame.screen ? wrongScreens : wrong) << " " << frame.number << " (" << frame.width << "x" << frame.height << ": " << what << ")";
+    };
+    // While the sine plays, the history's own known-good pictures: of each
+    // height, the first frame presented at it whose history is whole. From
+    // the first of them on, the history of every picture is judged against
+    // the one of its height; a picture that comes before its height has one
+    // waits for it, and is wrong when none comes.
+    std::map<int, PngImage> wholeHistories;
+    std::vector<std::pair<ShownFrame, PngImage>> waiting;
+    std::string notWhole; // what kept the history of the last frame looked at from being whole
+    const auto wrongHistory = [&](const PngImage& whole) {
+        return wrongHistoryIn(whole, { &wholeHistories.at(whole.height) }, kHistoryDiffering);
+    };
     size_t size = 0;
     std::vector<const ShownFrame*> presented, screens;
     bool pictureShown = false, plugInOnScreen = false;
@@ -699,17 +849,51 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
         {
             if (! load(files[i]))
                 return;
+            if (c.sine && ! frame.screen && wholeHistories.count(frame.height) == 0
+                && (notWhole = historyNotWhole(picture)).empty())
+            {
+                wholeHistories[frame.height] = picture;
+                for (auto at = waiting.begin(); at != waiting.end();)
+                {
+                    if (at->second.height != frame.height)
+                    {
+                        ++at;
+                        continue;
+                    }
+                    if (const std::string late = wrongHistory(at->second); ! late.empty())
+                        report(at->first, late);
+                    at = waiting.erase(at);
+                }
+            }
             std::vector<const PngImage*> known;
             for (const auto* pictures : { &goodPictures, &lastWhole })
                 for (const auto& [size, good] : *pictures)
                     known.push_back(&good);
+            const auto judge = [&](const PngImage& whole) {
+                std::string wrongThere = wrongIn(whole, c.background, known, kDiffering, c.sine);
+                if (! wrongThere.empty() || wholeHistories.empty())
+                    return wrongThere;
+                if (wholeHistories.count(whole.height) == 0)
+                {
+                    waiting.emplace_back(frame, whole);
+                    return wrongThere;
+                }
+                return wrongHistory(whole);
+            };
             if (frame.screen)
-                what = wrongOnScreen(picture, c.background, known, kDiffering, c.sizes);
-            else if ((what = wrongIn(picture, c.background, known, kDiffering)).empty())
+                what = wrongOnScreen(picture, c.background, c.sizes, judge);
+            else if ((what = judge(picture)).empty())
                 lastWhole[{ frame.width, frame.height }] = picture;
         }
         if (! what.empty())
-            (frame.screen ? wrongScreens : wrong) << " " << frame.number << " (" << frame.width << "x" << frame.height << ": " << what << ")";
+            report(frame, what);
+    }
+    EXPECT_TRUE(! c.sine || ! wholeHistories.empty()) << "the history was never whole; in the last frame, " << notWhole << "\n"
+                                                      << run.output;
+    for (const auto& [frame, whole] : waiting)
+    {
+        const std::string why = historyNotWhole(whole);
+        report(frame, "no frame of its height showed the history whole" + (why.empty() ? "" : "; here " + why));
     }
     ASSERT_FALSE(presented.empty()) << run.output;
     EXPECT_EQ(wrong.str(), "") << "frames neither the background nor a known-good picture\n" << run.output;
@@ -725,51 +909,60 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
     EXPECT_EQ(blank.str(), "") << "the picture went, the background alone showed\n" << run.output;
 }
 
+// A host scale lowered right after the window's first picture at 2, while
+// the history still grows, and in the rounds after the first once it is
+// whole.
+FramesCase loweredRightAfterItsFirstPicture()
+{
+    const std::string there = " --scale-at 1@0" + untilPrinted("Size      window 600x372") + untilPixel(40, 200, kPanel);
+    const std::string back = " --scale-at 2@0" + untilPrinted("Size      window 1200x744") + untilPixel(80, 400, kPanel);
+    return { "HostScaleLoweredRightAfterItsFirstPicture", "{\"DarkMode\": 0}", "{}",
+             "--seconds 0.3 --scale 2" + untilPixel(80, 400, kPanel) + there + back + untilHistoryWhole(2, false) + rounds(there, back),
+             kWash, sizesOfRounds({ 1200, 744 }, { 600, 372 }, kRounds + 1) };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Transitions, WindowFrames,
     ::testing::Values(
         FramesCase { "OpenedAtScale2WithThePaneDark", "{\"DarkMode\": 1}", kPaneKeptOpen,
-                     "--seconds 0.3 --scale 2" + untilPixel(600, 400, kDarkHistoryShade) + untilPixel(1400, 400, kDarkPanel),
+                     "--seconds 0.3 --scale 2" + untilHistoryWhole(2, true) + untilPixel(1400, 400, kDarkPanel),
                      kDarkWash, { { 1740, 744 } } },
         FramesCase { "OpenedAtScale2WithThePaneLight", "{\"DarkMode\": 0}", kPaneKeptOpen,
-                     "--seconds 0.3 --scale 2" + untilPixel(600, 400, kHistoryShade) + untilPixel(1400, 400, kPanel), kWash,
+                     "--seconds 0.3 --scale 2" + untilHistoryWhole(2, false) + untilPixel(1400, 400, kPanel), kWash,
                      { { 1740, 744 } } },
         FramesCase { "HostScaleChangedWhileOpen", "{\"DarkMode\": 1}", kPaneKeptOpen,
-                     "--seconds 0.3" + untilPixel(300, 200, kDarkHistoryShade) + " --scale-at 2@0" + untilPrinted("Size      window 1740x744")
-                         + untilPixel(600, 400, kDarkHistoryShade),
+                     "--seconds 0.3" + untilHistoryWhole(1, true) + " --scale-at 2@0" + untilPrinted("Size      window 1740x744")
+                         + untilHistoryWhole(2, true),
                      kDarkWash, { { 870, 372 }, { 1740, 744 } } },
-        FramesCase { "HostScaleLoweredRightAfterItsFirstPicture", "{\"DarkMode\": 0}", "{}",
-                     "--seconds 0.3 --scale 2" + untilPixel(80, 400, kPanel)
-                         + rounds(" --scale-at 1@0" + untilPrinted("Size      window 600x372") + untilPixel(40, 200, kPanel),
-                                  " --scale-at 2@0" + untilPrinted("Size      window 1200x744") + untilPixel(80, 400, kPanel)),
-                     kWash, sizesOfRounds({ 1200, 744 }, { 600, 372 }) },
+        loweredRightAfterItsFirstPicture(),
         FramesCase { "HostScaleLoweredWithThePaneOpen", "{\"DarkMode\": 1}", kPaneKeptOpen,
-                     "--seconds 0.3 --scale 2" + untilPixel(1400, 400, kDarkPanel)
+                     "--seconds 0.3 --scale 2" + untilPixel(1400, 400, kDarkPanel) + untilHistoryWhole(2, true)
                          + rounds(" --scale-at 1.5@0" + untilPrinted("Size      window 1305x558") + untilPixel(1050, 300, kDarkPanel),
                                   " --scale-at 2@0" + untilPrinted("Size      window 1740x744") + untilPixel(1400, 400, kDarkPanel)),
                      kDarkWash, sizesOfRounds({ 1740, 744 }, { 1305, 558 }) },
         FramesCase { "PaneOpenedByAClick", "{\"DarkMode\": 0}", "{}",
-                     "--seconds 0.3" + untilPixel(300, 200, kHistoryShade)
+                     "--seconds 0.3" + untilHistoryWhole(1, false)
                          + rounds(" --click " + kPaneButton + "@0" + untilPrinted("Size      window 870x372") + untilPixel(700, 200, kPanel),
                                   " --click " + kPaneButton + "@0" + untilPrinted("Size      window 600x372")
                                       + untilPixel(560, 240, kClosedPaneButton)),
                      kWash, sizesOfRounds({ 600, 372 }, { 870, 372 }), true },
         FramesCase { "PaneOpenedByAClickAt200Dark", "{\"DarkMode\": 1}", "{}",
-                     "--seconds 0.3 --scale 2" + untilPixel(600, 400, kDarkHistoryShade)
+                     "--seconds 0.3 --scale 2" + untilHistoryWhole(2, true)
                          + rounds(" --click " + kPaneButtonAt200 + "@0" + untilPrinted("Size      window 1740x744")
                                       + untilPixel(1400, 400, kDarkPanel),
                                   " --click " + kPaneButtonAt200 + "@0" + untilPrinted("Size      window 1200x744")
                                       + untilPixel(1120, 480, kDarkClosedPaneButton)),
                      kDarkWash, sizesOfRounds({ 1200, 744 }, { 1740, 744 }), true },
         FramesCase { "HostScaleDownAndBackAtOnceWithThePaneDark", "{\"DarkMode\": 1}", kPaneKeptOpen,
-                     "--seconds 0.3" + untilPixel(700, 200, kDarkPanel) + " --scale-at 2@0" + untilPrinted("Size      window 1740x744")
+                     "--seconds 0.3" + untilPixel(700, 200, kDarkPanel) + untilHistoryWhole(1, true) + " --scale-at 2@0"
+                         + untilPrinted("Size      window 1740x744")
                          + untilPixel(1400, 400, kDarkPanel)
                          + downAndBack(0.016, untilPrinted("Size      window 1740x744") + untilPixel(1400, 400, kDarkPanel)),
                      kDarkWash, sizesOfRounds({ 870, 372 }, { 1740, 744 }, kRounds + 1), false, true }),
     [](const auto& info) { return info.param.name; });
 
 // The host scale lowered and raised back within one idle call and 20 ms
-// apart, in both themes, with silence and with noise.
+// apart, in both themes, with the sine and with noise.
 std::vector<FramesCase> downAndBackCases()
 {
     std::vector<FramesCase> cases;
@@ -780,11 +973,12 @@ std::vector<FramesCase> downAndBackCases()
                 const uint32_t panel = dark ? kDarkPanel : kPanel;
                 const std::string atTwo = untilPrinted("Size      window 1200x744") + untilPixel(80, 400, panel);
                 cases.push_back({ std::string(gap == 0.0 ? "InOneIdleCall" : "TwentyMsApart") + (dark ? "Dark" : "Light")
-                                      + (noise ? "WithNoise" : "InSilence"),
+                                      + (noise ? "WithNoise" : "WithASine"),
                                   dark ? "{\"DarkMode\": 1}" : "{\"DarkMode\": 0}", "{}",
-                                  std::string(noise ? "--signal noise --level -60 " : "") + "--seconds 0.3" + untilPixel(40, 200, panel)
-                                      + " --scale-at 2@0" + atTwo + downAndBack(gap, atTwo),
-                                  dark ? kDarkWash : kWash, sizesOfRounds({ 600, 372 }, { 1200, 744 }, kRounds + 1), false, true });
+                                  (noise ? "--signal noise --level -60 " : "") + std::string("--seconds 0.3") + untilPixel(40, 200, panel)
+                                      + (noise ? "" : untilHistoryWhole(1, dark)) + " --scale-at 2@0" + atTwo + downAndBack(gap, atTwo),
+                                  dark ? kDarkWash : kWash, sizesOfRounds({ 600, 372 }, { 1200, 744 }, kRounds + 1), false, true,
+                                  ! noise });
             }
     return cases;
 }
@@ -834,9 +1028,57 @@ TEST(ScreenPicture, ThePlugInsWindowInsideTheHostsBlackIsJudgedAsAWholePicture)
     };
     for (const Case& c : cases)
     {
-        const std::string what = wrongOnScreen(c.screen, kBackground, { &large, &small }, 2.0, sizes);
+        const std::string what
+            = wrongOnScreen(c.screen, kBackground, sizes, [&](const PngImage& whole) { return wrongIn(whole, kBackground, { &large, &small }, 2.0); });
         EXPECT_EQ(what.empty(), c.right) << c.name << ": " << what;
     }
+}
+
+// The judge of the history while the sine plays, on made-up pictures of the
+// window: a white face with both curves as one line at the sine's row across
+// the history and the histogram's band beside it is whole at scales 1 and
+// 2; a line cut short, one drawn for the other scale, or the band elsewhere
+// is not. A picture whose history alone differs from a whole one is right
+// to the judge of the rest, and wrong to the history's.
+TEST(HistoryPicture, IsWholeWithFlatCurvesAtTheSinesLoudnessAcrossItsWidth)
+{
+    static constexpr uint32_t kWhite = 0xFFFFFFFFu, kCurve = 0xFF694D80u, kBand = 0xFFF1A839u;
+    // At `scale`, a line from x `from` to `to` around row `line`, and the band around row `band` (units).
+    const auto window = [](double scale, double from, double to, double line, double band) {
+        const int width = static_cast<int>(600 * scale), height = static_cast<int>(372 * scale);
+        PngImage picture { width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height), kWhite) };
+        const auto paint = [&](double x0, double y0, double x1, double y1, uint32_t colour) {
+            for (int y = static_cast<int>(y0 * scale); y < static_cast<int>(y1 * scale); ++y)
+                for (int x = static_cast<int>(x0 * scale); x < static_cast<int>(x1 * scale); ++x)
+                    picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = colour;
+        };
+        paint(from, line - 1, to, line + 1, kCurve);
+        paint(434, band - 3, 448, band + 3, kBand);
+        return picture;
+    };
+    struct Case
+    {
+        const char* name;
+        PngImage picture;
+        bool whole;
+    };
+    const Case cases[] = {
+        { "at scale 1", window(1, 90, 434, kSineY, kSineY), true },
+        { "at scale 2", window(2, 90, 434, kSineY, kSineY), true },
+        { "cut short at half its width", window(1, 90, 262, kSineY, kSineY), false },
+        { "drawn for scale 1 at scale 2", window(2, 45, 217, kSineY / 2.0, kSineY), false },
+        { "with its band elsewhere", window(1, 90, 434, kSineY, 200), false },
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = historyNotWhole(c.picture);
+        EXPECT_EQ(what.empty(), c.whole) << c.name << ": " << what;
+    }
+
+    const PngImage whole = cases[0].picture, cutShort = cases[2].picture;
+    EXPECT_NE(wrongIn(cutShort, kWhite, { &whole }, 0.0), "") << "the pictures differ";
+    EXPECT_EQ(wrongIn(cutShort, kWhite, { &whole }, 0.0, true), "") << "in the history alone";
+    EXPECT_NE(wrongHistoryIn(cutShort, { &whole }, kHistoryDiffering), "");
 }
 
 // Every advanced page slides in over its own background: the options page
