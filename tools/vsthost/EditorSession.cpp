@@ -694,6 +694,10 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
             if (last)
             {
                 XSync(display, False);
+                // A plug-in window left at another size than the host's
+                // shows a part of its picture, or lies partly hidden.
+                const auto [ownWidth, ownHeight] = childSize(display, first.window);
+                std::printf("Window 1  %dx%d, the plug-in's window %dx%d\n", first.width, first.height, ownWidth, ownHeight);
                 const PngImage after = snapshot(display, first.window, first.width > 0 ? first.width : 640,
                                                 first.height > 0 ? first.height : 480);
                 if (! before.pixels.empty())
