@@ -624,6 +624,19 @@ void KRTAudioProcessorEditor::applySize (float scale, bool keepComponentScale)
         const float toHost = juce::Desktop::getInstance().getGlobalScaleFactor();
         TLMWindowBackground::resize (KRTToolkitDisplay(), isOnDesktop() ? 0 : nativeWindow(), juce::roundToInt ((float) getWidth() * toHost),
                                      juce::roundToInt ((float) getHeight() * toHost));
+        // The wrapper's component takes the size as well (the wrapper leaves
+        // it to the X server's notice of the resize on Linux), and with it
+        // the toolkit's record of that window's size. Until the toolkit reads
+        // that notice (for a call from the host, only once its connection
+        // next has something to read), a repaint that remakes the buffer the
+        // window is painted with (freed after 3 s unused) would put the old
+        // size back on the window, and the notice would then read that back:
+        // the window would keep its old size for good.
+        if (auto* holder = getTopLevelComponent(); holder != this)
+        {
+            const auto area = holder->getLocalArea (this, getLocalBounds());
+            holder->setSize (area.getWidth(), area.getHeight());
+        }
     }
 }
 

@@ -219,6 +219,24 @@ TEST_F(EditorWindow, ItsOwnWindowHasTheNewSizeWhenAHostScaleCallReturns)
     EXPECT_EQ(calls, 5) << run.output;
 }
 
+// A host scale raised, and later lowered, each after the window has stood
+// still for longer than the toolkit keeps the buffer it paints its own
+// window with (3 s unused): the repaint that the resize brings makes that
+// buffer anew, and as it does the toolkit puts its own record of the
+// window's size back on the window. The plug-in's window keeps the new size
+// all the same: raised, the whole picture shows at it, down to the bottom
+// right corner; lowered, it does not stay larger than the host's window
+// around it. Four seconds is a least stillness: a slower machine only
+// makes it longer.
+TEST_F(EditorWindow, ItsOwnWindowKeepsTheSizeOfAHostScaleAnnouncedAfterItStoodStill)
+{
+    const HostRun run = host("--seconds 0.3" + untilPixel(40, 200, kPanel) + " --scale-at 2@4" + untilPrinted("Size      window 1200x744")
+                             + untilPixel(80, 400, kPanel) + untilPixel(1194, 738, kBanner) + " --scale-at 1@4"
+                             + untilPrinted("Size      window 600x372") + untilPixel(40, 200, kPanel));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Window 1  600x372, the plug-in's window 600x372\n"), std::string::npos) << run.output;
+}
+
 // A window larger than the screen (a large host scale on a small display):
 // the host sees its first frame, pictures what the screen shows of it and
 // ends, instead of waiting for ever for a picture X cannot give whole.
