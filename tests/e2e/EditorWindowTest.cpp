@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -408,6 +409,17 @@ std::vector<ShownFrame> shownFrames(const std::string& output)
     return frames;
 }
 
+// The longest time in seconds between two blocks of the host's audio
+// thread that the run printed ("Audio     blocks at most S s apart").
+double longestAudioGap(const std::string& output)
+{
+    std::istringstream in(output);
+    double gap = 0.0;
+    for (std::string line; std::getline(in, line);)
+        std::sscanf(line.c_str(), "Audio blocks at most %lf s apart", &gap);
+    return gap;
+}
+
 // The themes' backgrounds.
 constexpr uint32_t kWash = 0xF7F7F7, kDarkWash = 0x1A1A1A;
 
@@ -482,10 +494,16 @@ const std::string kPaneKeptOpen = "{\"AlwaysOpenAdvPane\": 1}";
 // meters move while quiet noise plays. While the sine plays, the history
 // is judged apart: percent of its box's pixels that may differ from its
 // whole picture (the last of the curves' rise from the floor may leave the
-// far end a frame after the picture found whole), less than a curve moved
-// by a pixel changes.
+// far end a frame after the picture found whole: 0.1 % seen on a busy
+// machine), well below what the two curves moved by a pixel across the
+// history's width change (about 0.7 %).
 constexpr double kDiffering = 2.0;
-constexpr double kHistoryDiffering = 0.1;
+constexpr double kHistoryDiffering = 0.3;
+// The history sinks when no value came for a quarter of a second. A busy
+// machine that keeps the host's audio thread from running about that long
+// pauses the signal, and the history rightly shows the pause: such a run
+// cannot judge the history (the rest of its pictures it still judges).
+constexpr double kAudioPauseShown = 0.2;
 
 // A fault that shows in some runs only is tried this many times in a run:
 // a change of size there and back, each from the whole picture it left.
@@ -759,7 +777,8 @@ std::string wrongOnScreen(const PngImage& capture, uint32_t background, const st
 // band beside them) holds the history's known-good picture; from the first
 // of those on, the history of every picture, presented or on the screen,
 // is that of its height but for a few pixels, so a history missing, cut
-// short, misplaced or drawn for another scale is wrong.
+// short, misplaced or drawn for another scale is wrong. (Not in a run whose
+// audio a busy machine paused: the history shows that pause.)
 TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
 {
     const FramesCase& c = GetParam();
@@ -769,6 +788,10 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
     const HostRun run = host((c.sine ? kSteadySine : "") + c.run + " --frames " + frames, "XDG_CONFIG_HOME=" + config);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto shown = shownFrames(run.output);
+    const double audioGap = longestAudioGap(run.output);
+    const bool judgeHistory = c.sine && audioGap < kAudioPauseShown;
+    if (c.sine && ! judgeHistory)
+        std::cout << "The host's audio paused for " << audioGap << " s: the history shows the pause and is not judged in this run\n";
 
     // The file holding each picture: its own, or the last one of its kind
     // and size the host wrote (it writes a picture the same as that once).
@@ -867,7 +890,7 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
         {
             if (! load(files[i]))
                 return;
-            if (c.sine && ! frame.screen && wholeHistories.count(frame.height) == 0
+            if (judgeHistory && ! frame.screen && wholeHistories.count(frame.height) == 0
                 && (notWhole = historyNotWhole(picture)).empty())
             {
                 wholeHistories[frame.height] = picture;
@@ -906,7 +929,7 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
         if (! what.empty())
             report(frame, what);
     }
-    EXPECT_TRUE(! c.sine || ! wholeHistories.empty()) << "the history was never whole; in the last frame, " << notWhole << "\n"
+    EXPECT_TRUE(! judgeHistory || ! wholeHistories.empty()) << "the history was never whole; in the last frame, " << notWhole << "\n"
                                                       << run.output;
     for (const auto& [frame, whole] : waiting)
     {

@@ -82,16 +82,24 @@ public:
         thread_.join();
     }
     int blocks() const { return blocks_.load(); }
+    /** The longest time between two blocks in real time so far, in
+        seconds: a busy machine can keep the thread from running, and the
+        meters show that as a pause of the signal. */
+    double longestGap() const { return longestGap_.load(); }
 
 private:
     void run()
     {
         const auto period = std::chrono::duration<double>(plugin_.blockSize / plugin_.sampleRate);
         auto next = std::chrono::steady_clock::now();
+        auto last = next;
         while (running_)
         {
             processBlock();
             ++blocks_;
+            const auto now = std::chrono::steady_clock::now();
+            longestGap_ = std::max(longestGap_.load(), std::chrono::duration<double>(now - last).count());
+            last = now;
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
             std::this_thread::sleep_until(next);
         }
@@ -115,6 +123,7 @@ private:
     std::vector<float> inL_ = std::vector<float>(static_cast<size_t>(plugin_.blockSize)), inR_ = inL_, outL_ = inL_, outR_ = inL_;
     std::atomic<bool> running_ { true };
     std::atomic<int> blocks_ { 0 };
+    std::atomic<double> longestGap_ { 0.0 };
     std::thread thread_;
 };
 
@@ -726,6 +735,7 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                     audio.front()->blocks(), xErrors.load());
         for (const auto& [kind, count] : xErrorKinds)
             std::printf("X error   request %d, error %d: %d time(s)\n", kind.first, kind.second, count);
+        std::printf("Audio     blocks at most %.3f s apart\n", audio.front()->longestGap());
     }
     for (int i = 0; i < static_cast<int>(initial.size()); ++i)
         if (const float now = plugins.front()->getParameter(i); now != initial[static_cast<size_t>(i)])

@@ -66,7 +66,9 @@ struct EditorOptions
  * keys and scale announcements to the first plug-in, a count of the first
  * window's pixels that change within its last 0.2 s, the first window's size
  * at the end beside the size the plug-in's own window inside it has then
- * ("Window 1  WxH, the plug-in's window WxH"), and a PNG of the first
+ * ("Window 1  WxH, the plug-in's window WxH"), the longest time between
+ * two blocks of the first instance's audio ("Audio     blocks at most S s
+ * apart"), and a PNG of the first
  * window before it closes. The parameter changes the plug-in reports
  * (gesture begin, value, gesture end) are printed in the order they came,
  * with the other top-level windows the plug-in maps and unmaps (its pop-up
