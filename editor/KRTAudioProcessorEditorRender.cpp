@@ -127,8 +127,11 @@ private:
 };
 
 // The longest a frame waits for a resize the message thread is about to
-// make: far beyond anything a resize does.
-constexpr std::int64_t kResizeWaitNs = 500'000'000;
+// make. On a busy machine a resize (the new size laid out, the windows
+// resized) can take more than half a second: a frame that went ahead
+// meanwhile would be drawn for the old size and swapped into the resized
+// window. The bound covers a message thread that stopped, not a slow one.
+constexpr std::int64_t kResizeWaitNs = 5'000'000'000;
 
 std::int64_t renderClockNow()
 {
