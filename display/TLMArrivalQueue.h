@@ -57,13 +57,10 @@ public:
         newestOffSpacing = false;
     }
 
-    bool empty() const noexcept { return entries.empty(); }
-    std::size_t size() const noexcept { return entries.size(); }
     T* begin() noexcept { return entries.data(); }
     T* end() noexcept { return entries.data() + entries.size(); }
     const T* begin() const noexcept { return entries.data(); }
     const T* end() const noexcept { return entries.data() + entries.size(); }
-    T& back() noexcept { return entries.back(); }
 
 private:
     const std::size_t room;

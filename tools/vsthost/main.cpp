@@ -43,10 +43,10 @@
 //       before the window first opens (the meters' windows have filled
 //       when it shows), and --set sets a parameter by its text before
 //       anything plays, as with run. It prints how
-//       many of the first window's pixels changed in its last 0.2 s, and
-//       the first window's size at the end beside the size of the
-//       plug-in's own window inside it, and the longest time between two
-//       blocks of the first instance's audio.
+//       many of the first window's pixels changed in its last 0.2 s, the
+//       first window's size at the end beside the size of the plug-in's
+//       own window inside it, and the longest time between two blocks of
+//       the first instance's audio.
 //       A wait holds every input given after it on the command line (and
 //       the end) until the window is in a state, and the times of what is
 //       given after it count from it: --wait-pixel until the screen shows
