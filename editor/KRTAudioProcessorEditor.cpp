@@ -7,6 +7,7 @@
 #include "KRTBannerToolbar.h"
 #include "KRTBoundary.h"
 #include "KRTControlPainter.h"
+#include "KRTGLVersion.h"
 #include "KRTMainToolbar.h"
 #include "KRTTaskButtons.h"
 #include "KRTToolkitDisplay.h"
@@ -15,25 +16,32 @@
 #include "display/TLM0029KRTSketch.h"
 
 #include "dsp/MeterMessaging.h"
+#include "window/GLProbe.h"
 #include "window/WindowBackground.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
+#include <string>
 
 namespace
 {
 constexpr int kTimerIntervalMs = 16;
 constexpr int kTooltipDelayMs = 700;
 constexpr std::int64_t kWakeAfterNs = 4'000'000;
-// The longest a resize waits for a frame being drawn or on its way to the
-// screen. A software renderer does much of a frame's drawing as the frame
-// is swapped, and on a busy machine that alone can take more than half a
-// second: a resize that went ahead meanwhile would put the old picture in
-// the corner of the resized window. The bound covers a render thread that
-// stopped, not a slow one.
-constexpr std::int64_t kPictureWaitNs = 5'000'000'000;
+// The OpenGL the window draws with.
+constexpr int kGLMajor = 3, kGLMinor = 2;
+
+// Paints nothing, and keeps what it is given to paint from the framework's
+// own painting of the window: the controls are drawn with OpenGL alone.
+class NothingPainted : public juce::CachedComponentImage
+{
+public:
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { return false; }
+    void releaseResources() override {}
+};
 
 KRTAudioProcessor& withDrawingData (KRTAudioProcessor& processor)
 {
@@ -72,6 +80,7 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
     : KRTEditorLink (withDrawingData (owner)),
       systemDark (juce::Desktop::getInstance().isDarkModeActive()),
       processor (owner),
+      glWindowGate (KRTToolkitDisplay()),
       mainLayout (interfaceLanguage(), resolvedDarkMode(), false),
       advancedLayout (interfaceLanguage(), resolvedDarkMode(), true),
       tooltipWindow (nullptr, kTooltipDelayMs)
@@ -87,6 +96,10 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
     tooltipWindow.setOpaque (false);
     juce::Desktop::getInstance().addFocusChangeListener (this);
     juce::Desktop::getInstance().addDarkModeSettingListener (this);
+
+    // Where the GL window does not show (hidden at a change of scale, or
+    // without OpenGL), the window paints the theme's background itself.
+    setOpaque (true);
 
     // The window is not resizable by the host and has no resize corner: its
     // size changes only through the interface-size settings.
@@ -160,12 +173,31 @@ KRTAudioProcessorEditor::KRTAudioProcessorEditor (KRTAudioProcessor& owner)
     // sample of every frame (on a software renderer a large part of a
     // frame's cost) for nothing. The pane's pass has a multisampled
     // framebuffer of its own.
-    juce::OpenGLPixelFormat format (8, 8, 16, 0);
-    format.multisamplingLevel = 0;
-    openGLContext.setPixelFormat (format);
+    const TLMGLProbe::Format format;
+    juce::OpenGLPixelFormat pixels (format.colourBits, format.alphaBits, format.depthBits, format.stencilBits);
+    pixels.multisamplingLevel = 0;
+    openGLContext.setPixelFormat (pixels);
     openGLContext.setMultisamplingEnabled (false);
+    contentContainer.setCachedComponentImage (new NothingPainted());
+    // Over the controls, but no mouse input stops there.
+    glSurface.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (glSurface);
     repaint();
-    openGLContext.attachTo (*this);
+    // The framework would make a context on a display that cannot give one
+    // (no GLX, no matching configuration: its render thread then fails on
+    // what it never got), so the window first asks for one itself. Without
+    // an X display (no window can open) nothing is asked.
+    if (void* const display = KRTToolkitDisplay(); display != nullptr)
+    {
+        std::string missing;
+        const std::string version = TLMGLProbe::version (display, format, kGLMajor, kGLMinor, missing);
+        if (missing.empty() && ! KRTGLVersion::isUsable (version.c_str()))
+            missing = "OpenGL " + version;
+        if (! missing.empty())
+            showWithoutOpenGL (missing);
+    }
+    if (openGLMissing.isEmpty())
+        openGLContext.attachTo (glSurface);
 
     timerCallback();
     startTimer (kTimerIntervalMs);
@@ -394,6 +426,8 @@ void KRTAudioProcessorEditor::tick()
 
 void KRTAudioProcessorEditor::describeFrame()
 {
+    if (openGLMissing.isNotEmpty())
+        return;
     sketchHost.takeFocusRing();
     updateFocusRing();
     for (auto* container : { &mainArea, &sidebar, &advancedContainer, &contentContainer })
@@ -410,15 +444,41 @@ void KRTAudioProcessorEditor::describeFrame()
 
     if (gpuState.load() == 1)
     {
-        // The render thread found no usable OpenGL: the window stays without it.
-        openGLContext.detach();
+        // The render thread found the context unusable.
+        showWithoutOpenGL (renderFailure.isEmpty() ? "an unusable OpenGL context" : renderFailure);
+        return;
     }
-    else
-    {
-        frames.performUpdate();
-        if (steadyNow() - lastRenderStart.load() >= kWakeAfterNs && openGLContext.isAttached())
-            openGLContext.triggerRepaint();
-    }
+    frames.performUpdate();
+    if (steadyNow() - lastRenderStart.load() >= kWakeAfterNs && openGLContext.isAttached())
+        openGLContext.triggerRepaint();
+}
+
+void KRTAudioProcessorEditor::showWithoutOpenGL (const juce::String& missing)
+{
+    if (openGLMissing.isNotEmpty())
+        return;
+    openGLMissing = missing;
+    openGLContext.detach();
+    // Nothing of the controls shows, so none takes a click.
+    contentContainer.setVisible (false);
+    repaint();
+}
+
+void KRTAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    KRTAtBoundary (failureLogged, "paint", [this, &g] {
+        const TLMRGBColor background = themeBackground();
+        const juce::Colour wash = juce::Colour::fromFloatRGBA (background.red, background.green, background.blue, 1.0f);
+        g.fillAll (wash);
+        if (openGLMissing.isEmpty())
+            return;
+        const float scale = componentScale.load() * hostScale.load();
+        g.setColour (wash.contrasting (0.8f));
+        g.setFont (juce::Font (13.0f * scale));
+        g.drawFittedText ("The window needs OpenGL " + juce::String (kGLMajor) + "." + juce::String (kGLMinor) + "; found: " + openGLMissing
+                              + ".",
+                          getLocalBounds().reduced (juce::roundToInt (16.0f * scale)), juce::Justification::centred, 3);
+    });
 }
 
 void KRTAudioProcessorEditor::followWindowBackground()
@@ -428,9 +488,7 @@ void KRTAudioProcessorEditor::followWindowBackground()
     // before the render thread's next frame reaches it (the first at a new
     // size is long): with the theme's background, as the render thread
     // itself shows until it has a whole picture, not black and not an older
-    // picture in a corner. What the window showed stays through a resize at
-    // the same scale (the pane opened or closed: the picture stays put while
-    // the window grows around it), and goes at a new scale. The GL window
+    // picture in a corner. The GL window
     // inside the editor's own comes once the context is attached to it. The
     // X display is the one the toolkit put the window on, which DISPLAY
     // need not name (the toolkit falls back to one of its own choosing).
@@ -441,14 +499,12 @@ void KRTAudioProcessorEditor::followWindowBackground()
     const TLMRGBColor background = themeBackground();
     const auto byte = [] (float c) { return (std::uint32_t) std::lround (std::clamp (c, 0.0f, 1.0f) * 255.0f); };
     const std::uint32_t colour = byte (background.red) << 16 | byte (background.green) << 8 | byte (background.blue);
-    if (window == backgroundWindow && colour == backgroundColour && keepPictureOnResize == backgroundKeepsPicture)
+    if (window == backgroundWindow && colour == backgroundColour)
         return;
-    const auto onResize = keepPictureOnResize ? TLMWindowBackground::OnResize::keep : TLMWindowBackground::OnResize::clear;
-    if (TLMWindowBackground::set (display, window, colour, onResize) >= (openGLContext.isAttached() ? 2 : 1))
+    if (TLMWindowBackground::set (display, window, colour) >= (openGLContext.isAttached() ? 2 : 1))
     {
         backgroundWindow = window;
         backgroundColour = colour;
-        backgroundKeepsPicture = keepPictureOnResize;
     }
 }
 
@@ -509,6 +565,7 @@ void KRTAudioProcessorEditor::paintLayoutImages()
     };
     GPUData& frame = frames.staged;
     frame.pixelSize = viewport;
+    frame.surfaceSize = { (int) std::round ((float) glSurface.getWidth() * pixels), (int) std::round ((float) glSurface.getHeight() * pixels) };
     frame.interfaceScale = componentScale.load() * hostScale.load();
     frame.background = themeBackground();
     frame.mainLayoutImage = paintInto (mainLayout, (int) std::ceil (KRTWindowSize::closedBaseWidth * scale));
@@ -553,6 +610,7 @@ void KRTAudioProcessorEditor::setDarkMode (KRTUserPrefs::DarkMode mode)
     sendLookAndFeelChange();
     updateControlDisplayPrefs();
     imagesDirty.exchange (true);
+    repaint();
 }
 
 void KRTAudioProcessorEditor::darkModeSettingChanged()
@@ -589,87 +647,46 @@ void KRTAudioProcessorEditor::applySize (float scale, bool keepComponentScale)
 {
     const KRTWindowSize size = KRTWindowSize::compute (scale, baseWidth(), hostScale.load(), isAAX());
     if (! keepComponentScale)
-    {
-        const float interfaceScale = size.componentScale * hostScale.load();
-        if (interfaceScale != appliedScale)
-        {
-            appliedScale = interfaceScale;
-            scaleChanges.fetch_add (1);
-        }
         componentScale.exchange (size.componentScale);
+    // The GL window keeps its size through the pane's opening and closing
+    // (the picture stays in place while the window grows or narrows around
+    // it); at a new scale it is hidden until a frame of its new size can
+    // reach it, and the window shows the theme's background meanwhile.
+    const KRTWindowSize surface = KRTWindowSize::compute (scale, KRTWindowSize::openBaseWidth, hostScale.load(), isAAX());
+    if (glSurface.getWidth() != surface.width || glSurface.getHeight() != surface.height)
+    {
+        glWindowGate.beginResize();
+        glSurface.setBounds (0, 0, surface.width, surface.height);
+        glWindowGate.endResize();
     }
-    const bool newSize = getWidth() != size.width || getHeight() != size.height;
-    // The X server takes what to do with the window's picture before the
-    // window is resized.
-    keepPictureOnResize = keepComponentScale;
-    followWindowBackground();
     targetSize = { size.width, size.height };
-    if (newSize)
-        holdFrames();
-    const juce::ScopeGuard release { [this, newSize] {
-        if (newSize)
-            releaseFrames();
-    } };
+    if (getWidth() == size.width && getHeight() == size.height)
+        return;
     setBounds (getX(), getY(), size.width, size.height);
     // The window that holds the editor (the framework's wrapper's, inside
     // the host's) takes the size the wrapper gives it, the one the host is
-    // told, together with the GL window and before a frame can be drawn at
-    // it. For a host's scale the wrapper resizes it only after this returns
-    // and leaves the request in the toolkit's queue until something next
-    // sends the queue: meanwhile that window, still at its old size, would
-    // show the top left of the GL window's picture at the new one. A window
-    // of the editor's own the toolkit has resized already.
-    if (newSize)
+    // told, before a frame can be drawn at it. For a host's scale the
+    // wrapper resizes it only after this returns and leaves the request in
+    // the toolkit's queue until something next sends the queue: meanwhile
+    // that window, still at its old size, would show the top left of the
+    // GL window's picture at the new one. A window of the editor's own the
+    // toolkit has resized already.
+    const float toHost = juce::Desktop::getInstance().getGlobalScaleFactor();
+    TLMWindowBackground::resize (KRTToolkitDisplay(), isOnDesktop() ? 0 : nativeWindow(), juce::roundToInt ((float) getWidth() * toHost),
+                                 juce::roundToInt ((float) getHeight() * toHost));
+    // The wrapper's component takes the size as well (the wrapper leaves
+    // it to the X server's notice of the resize on Linux), and with it
+    // the toolkit's record of that window's size. Until the toolkit reads
+    // that notice (for a call from the host, only once its connection
+    // next has something to read), a repaint that remakes the buffer the
+    // window is painted with (freed after 3 s unused) would put the old
+    // size back on the window, and the notice would then read that back:
+    // the window would keep its old size for good.
+    if (auto* holder = getTopLevelComponent(); holder != this)
     {
-        const float toHost = juce::Desktop::getInstance().getGlobalScaleFactor();
-        TLMWindowBackground::resize (KRTToolkitDisplay(), isOnDesktop() ? 0 : nativeWindow(), juce::roundToInt ((float) getWidth() * toHost),
-                                     juce::roundToInt ((float) getHeight() * toHost));
-        // The wrapper's component takes the size as well (the wrapper leaves
-        // it to the X server's notice of the resize on Linux), and with it
-        // the toolkit's record of that window's size. Until the toolkit reads
-        // that notice (for a call from the host, only once its connection
-        // next has something to read), a repaint that remakes the buffer the
-        // window is painted with (freed after 3 s unused) would put the old
-        // size back on the window, and the notice would then read that back:
-        // the window would keep its old size for good.
-        if (auto* holder = getTopLevelComponent(); holder != this)
-        {
-            const auto area = holder->getLocalArea (this, getLocalBounds());
-            holder->setSize (area.getWidth(), area.getHeight());
-        }
+        const auto area = holder->getLocalArea (this, getLocalBounds());
+        holder->setSize (area.getWidth(), area.getHeight());
     }
-}
-
-void KRTAudioProcessorEditor::holdFrames()
-{
-    if (framesHeld++ == 0)
-        awaitFrameUnderway();
-}
-
-void KRTAudioProcessorEditor::releaseFrames()
-{
-    if (--framesHeld == 0)
-        resizeWaiting.store (false);
-}
-
-void KRTAudioProcessorEditor::awaitFrameUnderway()
-{
-    // A frame drawn for the window's old size but swapped after the resize
-    // goes to the window's top left at whatever size the window has by
-    // then: made smaller for a new scale, it would show the old picture's
-    // top left corner; grown, the software rasteriser's swap puts a black
-    // strip (the padding of its rows) beside the old picture. The render
-    // thread drops the mark as its next frame begins while a resize waits,
-    // and lets it go first; the bound only covers a render thread that
-    // stopped meanwhile. The wait is announced before the mark is read: a
-    // frame that begins after that waits itself.
-    resizeWaiting.store (true);
-    if (! frameUnderway.load() || ! openGLContext.isAttached())
-        return;
-    openGLContext.triggerRepaint();
-    const std::int64_t end = steadyNow() + kPictureWaitNs;
-    while (frameUnderway.load() && steadyNow() < end)
-        std::this_thread::sleep_for (std::chrono::microseconds (100));
 }
 
 void KRTAudioProcessorEditor::setScaleFactor (float newScale)
@@ -678,9 +695,6 @@ void KRTAudioProcessorEditor::setScaleFactor (float newScale)
         const float factor = hostScaleOverDisplay (newScale);
         if (factor == hostScale.load())
             return;
-        // Counted before the scale changes: a frame that sees the new
-        // scale sees the change counted too (see showPictureAt).
-        scaleChanges.fetch_add (1);
         hostScale.exchange (factor);
         applySize (KRTWindowSize::scaleForPercent (factor, prefs.uiScale.value), false);
     });
@@ -697,11 +711,6 @@ void KRTAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool force)
 {
     if (! force && advancedPaneOpen == open)
         return;
-    // The frame being drawn is finished and on the screen before the display
-    // hears of the pane: drawn for the old size, it would take the pane's
-    // sketches for drawn without drawing the pane.
-    holdFrames();
-    const juce::ScopeGuard release { [this] { releaseFrames(); } };
     sketchHost.setAdvancedPaneOpen (open);
     if (force)
         taskButtons->setButtonValue (QZTaskAdvancedPane, open ? 1 : 0);

@@ -26,6 +26,7 @@
 #include "KRTWindowSize.h"
 #include "QZProductTables.h"
 #include "TLMTripleBuffer.h"
+#include "window/GLWindowGate.h"
 
 #include "display/KRTSketchPublic.h"
 #include "display/KRTTempoRecord.h"
@@ -35,6 +36,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KRTControl;
@@ -51,8 +53,11 @@ class KRTTexture;
  * whole window as one frame (`GPUData`), handed to the render thread through
  * a lock-free triple buffer. The OpenGL render callback (the framework's
  * render thread, woken by the timer) runs the processor's messages for the
- * display and composites the frame. Neither thread waits for the other,
- * but for one frame at a resize (`awaitFrameUnderway`).
+ * display and composites the frame. Neither thread waits for the other:
+ * the GL window is drawn by a context attached to a component of its own,
+ * as wide as the window with the advanced pane open, so that the pane's
+ * opening and closing never resize it, and it is kept hidden while a frame
+ * drawn for another scale could reach it (`glWindowGate`).
  * No exception leaves a callback of the host or the framework: each one
  * catches at its boundary and logs the first failure.
  */
@@ -84,9 +89,10 @@ public:
         juce::Image mainLayoutImage;
         juce::Image advancedLayoutImage;
         std::uint32_t layoutVersion = 0;
-        /** The window's size in pixels that the images were painted for:
-            the frame is drawn only into a window of that size. */
-        juce::Point<int> pixelSize;
+        /** The window's size in pixels that the images were painted for,
+            and the GL window's at that scale: the frame is drawn only into
+            a GL window of that size. */
+        juce::Point<int> pixelSize, surfaceSize;
         /** Component scale × host scale the images were painted at. */
         float interfaceScale = 1.0f;
         /** The theme's background, which the window shows alone until it
@@ -139,8 +145,15 @@ public:
         once the GL context is attached, describes the frame for the new
         size. */
     void resized() override;
-    /** Nothing: every pixel comes from the render callback. */
+    /** Nothing: the framework paints the window through `paintOverChildren`. */
     void paint (juce::Graphics&) override {}
+    /** The theme's background over the whole window, which shows wherever
+        the GL window does not (while it is hidden at a change of scale);
+        without usable OpenGL, with a line that says what the window needs
+        and what it found. Painted over the controls, which the framework
+        does not paint (they draw with OpenGL) yet takes for covering the
+        window: under them the framework would leave its paint black. */
+    void paintOverChildren (juce::Graphics&) override;
     /** A resize through the constraint: the width becomes a whole percent
         (at least 80) and the window keeps its aspect; `component` is not touched. */
     void applyBoundsToComponent (juce::Component& component, juce::Rectangle<int> bounds) override;
@@ -185,6 +198,11 @@ public:
     int getPageTarget() const noexcept { return pageTarget; }
     bool isAdvancedPaneOpen() const noexcept { return advancedPaneOpen; }
     int getGPUState() const noexcept { return gpuState.load(); }
+    /** Empty while the window can draw with OpenGL; otherwise what it found
+        instead ("the X server has no GLX", "OpenGL 2.1 Mesa ..."): the
+        window then shows that in a line of text, painted without OpenGL,
+        and nothing else. */
+    const juce::String& getOpenGLMissing() const noexcept { return openGLMissing; }
     /** Frames the render thread completed since the window opened (any thread). */
     std::uint64_t getFramesCompleted() const noexcept { return framesCompleted.load(); }
     /** Pixels of the window's picture that the latest frame drew again: 0
@@ -213,8 +231,12 @@ public:
         scale changed and gives it its renderer (and, drawing on the GPU, its
         GPU context). Then, with flush-to-zero on, it prepares its frame,
         refills the list of children to draw, makes their missing backings
-        and prepares each of them. Render thread. */
-    void prepareDisplay();
+        and prepares each of them. With `paneOpen` (a frame's description),
+        the display takes the advanced pane as open or closed as that says,
+        whatever the message thread has asked for since: a frame described
+        before the pane opened does not take the pane's sketches for drawn.
+        Render thread. */
+    void prepareDisplay (std::optional<bool> paneOpen = {});
     /** Frees every OpenGL object of the window and the display and cuts the
         display's meter sinks; the next audio settings rebuild the display,
         so that its sinks come back with a new context. Render thread, with
@@ -333,9 +355,8 @@ private:
         and wakes the render thread. Message thread. */
     void describeFrame();
     /** Has the X server show the theme's background wherever it newly shows
-        the window's native windows and keep their picture through a resize
-        while `keepPictureOnResize` (else clear it), once for each window,
-        theme and choice. Message thread. */
+        the window's native windows, once for each window and theme.
+        Message thread. */
     void followWindowBackground();
     /** The X window id of the native window the editor is in, which holds
         the GL window; 0 while it has none. Message thread. */
@@ -361,22 +382,9 @@ private:
     /** Copies the whole picture into `windowFramebuffer`, and fills what
         lies beyond it there with `background`. Render thread. */
     void showPicture (unsigned windowFramebuffer, const TLMRGBColor& background);
-    /** Copies the picture, painted at `interfaceScale` (component scale ×
-        host scale), into `windowFramebuffer` while that is still the
-        window's scale and the window took no other scale since this frame
-        began; shows `background` alone otherwise. Render thread. */
-    void showPictureAt (float interfaceScale, unsigned windowFramebuffer, const TLMRGBColor& background);
-    /** Right before the window is resized: lets a frame being drawn or on
-        its way to the screen arrive first (the render thread's next frame
-        begins, woken here, and waits until `resizeWaiting` drops). Message
-        thread. */
-    void awaitFrameUnderway();
-    /** From `holdFrames` to the matching `releaseFrames` (they nest) no
-        frame begins: the first lets the frame underway arrive first
-        (`awaitFrameUnderway`), the last lets the next frame begin. Message
-        thread. */
-    void holdFrames();
-    void releaseFrames();
+    /** Leaves OpenGL for good, for `missing`: detaches the context, hides
+        the controls and paints the line that says so. Message thread. */
+    void showWithoutOpenGL (const juce::String& missing);
     /** Fills `windowFramebuffer` with `colour` alone, for a frame that
         cannot be shown whole. Render thread. */
     void showBackground (unsigned windowFramebuffer, const TLMRGBColor& colour);
@@ -417,6 +425,12 @@ private:
     juce::SharedResourcePointer<KRTLookAndFeelWrapper> lookAndFeel;
     std::shared_ptr<KRTAudioProcessor::CPUUsage> cpuUsage;
     juce::OpenGLContext openGLContext;
+    /** What the context draws into: the window's top left, as wide as the
+        window with the advanced pane open (the rest lies outside the
+        window), so that it is resized only at a change of scale. */
+    juce::Component glSurface;
+    TLMGLWindowGate glWindowGate;
+    juce::String openGLMissing;
     KRTSketchPublic sketchHost;
     std::vector<std::shared_ptr<KRTMetaComponent>> advancedPages;
     KRTMetaComponent advancedContainer;
@@ -435,6 +449,9 @@ private:
     float pagePosition = 0.0f;
     KRTAnimationController pageAnimation;
     std::atomic<std::int32_t> gpuState { 0 };
+    /** What the render thread found unusable, set before it raises
+        `gpuState` to 1. */
+    juce::String renderFailure;
     std::atomic<bool> imagesDirty { true };
     std::atomic<bool> resizing { false };
     float lastRenderScale = 0.0f;
@@ -442,10 +459,6 @@ private:
         the background of the window's native windows. */
     unsigned long backgroundWindow = 0;
     std::uint32_t backgroundColour = 0;
-    bool backgroundKeepsPicture = false;
-    /** The next resize keeps the scale (the pane opened or closed): the X
-        server keeps the window's picture through it. */
-    bool keepPictureOnResize = false;
     std::atomic<float> componentScale { 1.0f };
     std::atomic<float> hostScale { 1.0f };
     juce::Point<int> targetSize;
@@ -471,26 +484,8 @@ private:
     std::unique_ptr<KRTRenderTarget> picture;
     bool pictureTopRowFirst = false;   ///< drawn with the clip origin at the top left
     bool pictureWhole = false;         ///< the picture holds a whole frame, fit to be shown again
+    juce::Point<int> pictureSurface;   ///< the GL window's size in pixels the picture was drawn for
     float shownScale = 0.0f;           ///< pixels per base unit of the last frame shown (0: none yet)
-    /** A frame is being drawn, or its swap may not have returned yet (the
-        render thread raises it as a frame begins, and drops it there while
-        a resize waits). */
-    std::atomic<bool> frameUnderway { false };
-    /** The message thread is about to resize the window: no frame begins
-        until it has. */
-    std::atomic<bool> resizeWaiting { false };
-    /** `holdFrames` calls not yet released (message thread). */
-    int framesHeld = 0;
-    /** The window's changes of scale, counted by the message thread before
-        each resize: a frame that began before the latest one is not shown,
-        whatever the scale has come back to since (the window may have been
-        smaller meanwhile). */
-    std::atomic<std::uint32_t> scaleChanges { 0 };
-    /** `scaleChanges` when the current frame began (render thread). */
-    std::uint32_t frameScaleChanges = 0;
-    /** Component scale × host scale the window was last given (message
-        thread). */
-    float appliedScale = 0.0f;
     KRTDrawList windowSteps;
     KRTDrawList paneSteps;
     std::shared_ptr<KRTTexture> mainLayoutTexture;

@@ -18,7 +18,11 @@
 // whole frame for the window's current size and scale (the background
 // images of that size, every part of the display drawn at that scale), it
 // shows the theme's background alone, or the last whole picture while the
-// window still has its size.
+// GL window still has its size. The GL window is as wide as the window with
+// the advanced pane open: the picture lies at its top left, at the window's
+// size, and what lies beyond it (outside the window) holds the background.
+// Each frame's drawing is finished before its swap, and a frame that began
+// before a change of scale goes to a hidden GL window (`glWindowGate`).
 
 #include "KRTAudioProcessorEditor.h"
 
@@ -30,7 +34,6 @@
 #include "vector/vTLM_dazftzSentry.h"
 
 #include "dsp/MeterMessaging.h"
-#include "window/SwapNow.h"
 
 #include <algorithm>
 #include <array>
@@ -40,7 +43,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 using namespace juce::gl;
 
@@ -126,12 +128,6 @@ private:
     KRTDrawList* const before;
 };
 
-// The longest a frame waits for a resize the message thread is about to
-// make. On a busy machine a resize (the new size laid out, the windows
-// resized) can take more than half a second: a frame that went ahead
-// meanwhile would be drawn for the old size and swapped into the resized
-// window. The bound covers a message thread that stopped, not a slow one.
-constexpr std::int64_t kResizeWaitNs = 5'000'000'000;
 
 std::int64_t renderClockNow()
 {
@@ -152,12 +148,13 @@ void KRTAudioProcessorEditor::newOpenGLContextCreated()
         // message registers them again.
         audioSettingsWanted.exchange (true);
     });
+    glWindowGate.contextCreated();
 }
 
 void KRTAudioProcessorEditor::openGLContextClosing()
 {
+    glWindowGate.contextClosing();
     KRTAtBoundary (failureLogged, "context closing", [this] {
-        frameUnderway.store (false); // no frame comes after this
         releaseOpenGL();
         if (! functionsLoaded())
             return;
@@ -318,23 +315,6 @@ void KRTAudioProcessorEditor::showPicture (unsigned windowFramebuffer, const TLM
     glBindFramebuffer (GL_FRAMEBUFFER, picture->framebufferId);
 }
 
-void KRTAudioProcessorEditor::showPictureAt (float interfaceScale, unsigned windowFramebuffer, const TLMRGBColor& background)
-{
-    // The swap puts the picture into the window at whatever size the window
-    // has by then. A resize waits until this frame is on the screen
-    // (`awaitFrameUnderway`), but one this frame waited for (the buffer
-    // then has the new size), or one the message thread gave up waiting
-    // for: a scale changed since the frame began, even one that went and
-    // came back, shows the background. A change counted after this check
-    // resizes the window only once this frame is on the screen.
-    if (componentScale.load() * hostScale.load() == interfaceScale && scaleChanges.load() == frameScaleChanges)
-    {
-        showPicture (windowFramebuffer, background);
-        return;
-    }
-    showBackground (windowFramebuffer, background);
-}
-
 void KRTAudioProcessorEditor::showBackground (unsigned windowFramebuffer, const TLMRGBColor& colour)
 {
     glBindFramebuffer (GL_FRAMEBUFFER, windowFramebuffer);
@@ -434,30 +414,17 @@ void KRTAudioProcessorEditor::renderOpenGL()
     if (! KRTAtBoundary (failureLogged, "frame", [this] { renderFrame(); }))
         while (renderer != nullptr && renderer->frameDepth() > 0)
             renderer->EndFrame();
+    // The framework swaps right after this, holding the X connection's lock,
+    // which the message thread's every X call then waits for: a software
+    // renderer would do the frame's drawing inside the swap. It is done
+    // here, and the swap only puts the picture to the screen.
+    if (glFinish != nullptr)
+        glFinish();
+    glWindowGate.beforeSwap();
 }
 
 void KRTAudioProcessorEditor::renderFrame()
 {
-    // The last frame's swap has returned: its picture is on the screen. A
-    // resize about to be made goes first: drawn for the old size and
-    // swapped after it, this frame would not fit the window. The context
-    // took the window's size for its buffers as it was made current for
-    // this frame, before the resize, and takes it anew only after a swap:
-    // the buffers are swapped first (the window shows the last frame once
-    // more, at the size it was drawn for). The viewport keeps the old size:
-    // this frame shows the last picture (the background where the window
-    // grew) or the background alone, the next one the new size.
-    const std::int64_t giveUp = renderClockNow() + kResizeWaitNs;
-    frameUnderway.store (true);
-    frameScaleChanges = scaleChanges.load();
-    if (resizeWaiting.load() && gpuState.load() == 2)
-        TLMSwapNow::swap();
-    while (resizeWaiting.load() && renderClockNow() < giveUp)
-    {
-        frameUnderway.store (false);
-        std::this_thread::sleep_for (std::chrono::microseconds (100));
-        frameUnderway.store (true);
-    }
     lastRenderStart.exchange (renderClockNow());
     drainRenderQueue();
     if (sketchHost.meterChannel != nullptr)
@@ -466,11 +433,12 @@ void KRTAudioProcessorEditor::renderFrame()
     // Until a frame has completed, check that the context is usable.
     if (gpuState.load() != 2)
     {
-        const bool usable = functionsLoaded() && openGLContext.isActive() && renderer != nullptr
-                            && KRTGLVersion::isUsable (reinterpret_cast<const char*> (glGetString (GL_VERSION)));
-        if (! usable)
+        const char* const version = functionsLoaded() ? reinterpret_cast<const char*> (glGetString (GL_VERSION)) : nullptr;
+        if (version == nullptr || ! openGLContext.isActive() || renderer == nullptr || ! KRTGLVersion::isUsable (version))
         {
-            gpuState.exchange (1); // the timer detaches the context
+            renderFailure = version == nullptr ? juce::String ("OpenGL whose functions could not be loaded")
+                                               : "OpenGL " + juce::String (version);
+            gpuState.exchange (1); // the timer detaches the context and says why
             return;
         }
     }
@@ -482,12 +450,13 @@ void KRTAudioProcessorEditor::renderFrame()
     const GPUData* frame = frames.readLatest();
     const TLMRGBColor background = frame != nullptr ? frame->background : GPUData().background;
 
-    // Only a description for the window's size is drawn (a pixel of slack:
-    // the context rounds its scaled size its own way), at the scale its
-    // background images were painted at, whatever the editor's scale has
-    // become since. Pixels per base unit: the context's scale times that.
-    const bool fits = frame != nullptr && std::abs (frame->pixelSize.x - viewport[2]) <= 1
-                      && std::abs (frame->pixelSize.y - viewport[3]) <= 1;
+    // Only a description for the GL window's size is drawn (a pixel of
+    // slack: the context rounds its scaled size its own way), at the scale
+    // its background images were painted at, whatever the editor's scale
+    // has become since. Pixels per base unit: the context's scale times that.
+    const juce::Point<int> surface { viewport[2], viewport[3] };
+    const bool fits = frame != nullptr && std::abs (frame->surfaceSize.x - surface.x) <= 1 && std::abs (frame->surfaceSize.y - surface.y) <= 1
+                      && frame->pixelSize.x <= surface.x && frame->pixelSize.y <= surface.y;
     renderer->displayScale = (float) openGLContext.getRenderingScale();
     if (fits)
         renderer->interfaceScale = frame->interfaceScale;
@@ -507,14 +476,15 @@ void KRTAudioProcessorEditor::renderFrame()
         return;
     }
 
-    // A description for a window of another size (the window is about to
-    // be resized, or has just been and its own description is on its way)
-    // is not drawn: the window keeps its last whole picture while that
-    // still fits it, and shows the theme's background alone otherwise.
+    // A description for a GL window of another size (a change of scale is
+    // being made, or has just been and its own description is on its way)
+    // is not drawn: the window keeps its last whole picture while that was
+    // drawn for the GL window's size (and so at its scale), and shows the
+    // theme's background alone otherwise.
     if (! fits)
     {
-        if (pictureWhole && picture != nullptr && (int) picture->width == viewport[2] && (int) picture->height == viewport[3])
-            showPictureAt (renderer->interfaceScale, (GLuint) framebuffer, background);
+        if (pictureWhole && picture != nullptr && pictureSurface == surface)
+            showPicture ((GLuint) framebuffer, background);
         else
             showBackground ((GLuint) framebuffer, background);
         glBindFramebuffer (GL_FRAMEBUFFER, (GLuint) framebuffer);
@@ -536,14 +506,18 @@ void KRTAudioProcessorEditor::renderFrame()
     // The frame is drawn into the window's picture, which keeps its pixels:
     // what is recorded below is drawn there again where it changed, and the
     // picture then goes to the window whole.
-    if (! makePicture (viewport[2], viewport[3]))
+    const int width = frame->pixelSize.x, height = frame->pixelSize.y;
+    if (! makePicture (width, height))
     {
+        renderFailure = "OpenGL that cannot draw into a texture of " + juce::String (width) + " x " + juce::String (height) + " pixels";
         gpuState.exchange (1);
         return;
     }
+    pictureSurface = surface;
+    glViewport (0, 0, width, height);
     renderer->StartFrame (picture.get());
     glEnable (GL_MULTISAMPLE);
-    windowSteps.begin (picture->framebufferId, viewport[2], viewport[3]);
+    windowSteps.begin (picture->framebufferId, width, height);
     const Recording steps (renderer.get(), windowSteps);
     windowSteps.addClear ({ frame->background.red, frame->background.green, frame->background.blue, 1.0f });
 
@@ -567,14 +541,15 @@ void KRTAudioProcessorEditor::renderFrame()
             if (sketchHost.current != nullptr)
                 sketchHost.current->paneOffset.store (frame->pageOffset);
         }
-        prepareDisplay();
+        prepareDisplay (frame->advancedPaneOpen);
     }
     // With the pane closed nothing of the display image lies inside the
     // window: the multisampled pass, its resolve and the composite (the
     // costliest steps of a frame, and the framebuffer the largest
     // allocation) are left out.
-    if (frame->advancedPaneOpen && ! drawAdvancedPane (*frame, drawDisplay, viewport[2], viewport[3]))
+    if (frame->advancedPaneOpen && ! drawAdvancedPane (*frame, drawDisplay, width, height))
     {
+        renderFailure = "OpenGL that cannot draw the display image";
         gpuState.exchange (1);
         renderer->EndFrame();
         return;
@@ -613,7 +588,7 @@ void KRTAudioProcessorEditor::renderFrame()
     finishPicture();
     pictureWhole = whole;
     if (whole)
-        showPictureAt (frame->interfaceScale, (GLuint) framebuffer, background);
+        showPicture ((GLuint) framebuffer, background);
     else
         showBackground ((GLuint) framebuffer, background);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -622,7 +597,7 @@ void KRTAudioProcessorEditor::renderFrame()
     framesCompleted.fetch_add (1);
 }
 
-void KRTAudioProcessorEditor::prepareDisplay()
+void KRTAudioProcessorEditor::prepareDisplay (std::optional<bool> paneOpen)
 {
     // What the message thread left since the last drawn frame.
     sketchHost.pushPendingState();
@@ -641,6 +616,8 @@ void KRTAudioProcessorEditor::prepareDisplay()
         sketchHost.initializeSketch();
     }
     KRTSketchAbstract& display = *sketchHost.current;
+    if (paneOpen.has_value())
+        display.advancedPaneOpen.exchange (*paneOpen);
 
     // This frame's parameter values.
     const bool changed = sketchHost.valuesChanged.exchange (false);

@@ -10,6 +10,6 @@
 
 void* KRTToolkitDisplay()
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* windowSystem = juce::XWindowSystem::getInstance();
     return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 }

@@ -38,7 +38,7 @@ unsigned long pixelFor (Display* display, Window window, std::uint32_t rgb)
 }
 } // namespace
 
-int TLMWindowBackground::set (void* toolkitDisplay, unsigned long window, std::uint32_t rgb, OnResize onResize)
+int TLMWindowBackground::set (void* toolkitDisplay, unsigned long window, std::uint32_t rgb)
 {
     if (window == 0 || toolkitDisplay == nullptr)
         return 0;
@@ -66,7 +66,7 @@ int TLMWindowBackground::set (void* toolkitDisplay, unsigned long window, std::u
     {
         XSetWindowAttributes attributes {};
         attributes.background_pixel = pixelFor (display, w, rgb);
-        attributes.bit_gravity = onResize == OnResize::keep ? NorthWestGravity : ForgetGravity;
+        attributes.bit_gravity = ForgetGravity;
         attributes.backing_store = WhenMapped;
         XChangeWindowAttributes (display, w, CWBackPixel | CWBitGravity | CWBackingStore, &attributes);
         ++set;

@@ -4,25 +4,12 @@
 
 namespace TLMWindowBackground
 {
-/** What the X server shows of a native window right after a resize, until
-    the window's next frame arrives. */
-enum class OnResize
-{
-    /** Its background over the whole window: what it showed was painted
-        for another scale. */
-    clear,
-    /** What it showed, where that still lies inside the window, and its
-        background where the window grew: the picture stays put while the
-        window widens around it. */
-    keep
-};
-
 /** Has the X server fill whatever it newly shows of a native window and of
     every window inside it (the window grown, or uncovered by the host
     widening its own) with `rgb` (0xRRGGBB), instead of leaving it as the
     screen was (black, or an older picture in a corner) until the window's
-    next frame arrives, and treat what they showed at a resize as
-    `onResize` says. The server also keeps what they show where another
+    next frame arrives, and clear what they showed at a resize to that
+    background. The server also keeps what they show where another
     window covers them (their backing store, where it has one): a host that
     shrinks its own window around them and grows it again shows their whole
     picture again, not the background beside a part of it. `window` is the
@@ -34,7 +21,7 @@ enum class OnResize
     Returns how many windows took the change (0 when the display cannot be
     reached). Message thread; opens a connection to that display for the
     call and waits until the server has taken the change. */
-int set (void* toolkitDisplay, unsigned long window, std::uint32_t rgb, OnResize onResize);
+int set (void* toolkitDisplay, unsigned long window, std::uint32_t rgb);
 
 /** Gives native window `window` (the plug-in's own, which holds its GL
     window) `width` x `height` pixels, and waits until the X server has

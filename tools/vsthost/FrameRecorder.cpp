@@ -23,7 +23,6 @@ namespace
 struct GL
 {
     void (*swapBuffers)(Display*, GLXDrawable) = nullptr;
-    void (*queryDrawable)(Display*, GLXDrawable, int, unsigned int*) = nullptr;
     void (*getIntegerv)(GLenum, GLint*) = nullptr;
     void (*pixelStorei)(GLenum, GLint) = nullptr;
     void (*readBuffer)(GLenum) = nullptr;
@@ -39,7 +38,7 @@ struct GL
 
     bool canRead() const
     {
-        return queryDrawable != nullptr && getIntegerv != nullptr && pixelStorei != nullptr && readBuffer != nullptr
+        return getIntegerv != nullptr && pixelStorei != nullptr && readBuffer != nullptr
                && readPixels != nullptr && bindFramebuffer != nullptr && bindBuffer != nullptr;
     }
 
@@ -55,7 +54,6 @@ private:
         if (library == nullptr)
             return;
         swapBuffers = reinterpret_cast<decltype(swapBuffers)>(dlsym(library, "glXSwapBuffers"));
-        queryDrawable = reinterpret_cast<decltype(queryDrawable)>(dlsym(library, "glXQueryDrawable"));
         const auto procAddress = reinterpret_cast<void* (*)(const GLubyte*)>(dlsym(library, "glXGetProcAddress"));
         if (procAddress == nullptr)
             return;
@@ -92,16 +90,40 @@ int reach(const GL& gl, bool across, int limit)
     return n;
 }
 
+// How much of window `drawable` can show from its top left: none while it
+// or a window it lies in is unmapped (a swap into it shows nothing), else
+// as much of it as lies inside the window that holds it.
+bool visibleSize(Display* display, GLXDrawable drawable, unsigned& width, unsigned& height)
+{
+    XWindowAttributes own {}, holder {};
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XGetWindowAttributes(display, drawable, &own) == 0 || own.map_state != IsViewable
+        || XQueryTree(display, drawable, &root, &parent, &children, &count) == 0)
+        return false;
+    if (children != nullptr)
+        XFree(children);
+    width = static_cast<unsigned>(own.width);
+    height = static_cast<unsigned>(own.height);
+    if (parent != root && XGetWindowAttributes(display, parent, &holder) != 0)
+    {
+        width = std::min(width, static_cast<unsigned>(std::max(0, holder.width - own.x)));
+        height = std::min(height, static_cast<unsigned>(std::max(0, holder.height - own.y)));
+    }
+    return true;
+}
+
 // What the swap will show of the current context's back buffer: the buffer
 // goes to the window's top left, and the window shows as much of it as it
-// holds (a buffer made for the size before a resize is smaller or larger
-// than the window for that one frame). Opaque 0xFFRRGGBB, rows top first.
-// Leaves every GL state it touches as the plug-in had it.
+// holds, and as lies inside the window that holds it (a buffer made for the
+// size before a resize is smaller or larger than the window for that one
+// frame). Opaque 0xFFRRGGBB, rows top first. Nothing for a window that is
+// not shown. Leaves every GL state it touches as the plug-in had it.
 bool readBackBuffer(const GL& gl, Display* display, GLXDrawable drawable, PngImage& image)
 {
     unsigned int windowWidth = 0, windowHeight = 0;
-    gl.queryDrawable(display, drawable, GLX_WIDTH, &windowWidth);
-    gl.queryDrawable(display, drawable, GLX_HEIGHT, &windowHeight);
+    if (! visibleSize(display, drawable, windowWidth, windowHeight))
+        return false;
     GLint framebuffer = 0, packBuffer = 0, alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0, readBuffer = GL_BACK;
     gl.getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer);
     gl.getIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);

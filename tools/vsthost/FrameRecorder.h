@@ -10,8 +10,9 @@
  * Every frame a plug-in's OpenGL windows present, taken where they present
  * it: the host defines glXSwapBuffers itself (the executable exports it, so
  * the plug-in's call binds to it), reads what the swap is about to show (the
- * back buffer, as much of it as the window holds) and then swaps through the
- * real function. What is kept is thus the windows' own sequence of frames,
+ * back buffer, as much of it as the window holds and as lies inside the
+ * window that holds it; nothing while the window is unmapped) and then swaps
+ * through the real function. What is kept is thus the windows' own sequence of frames,
  * counted by their presents and not by any clock. While nothing records,
  * the swap goes straight through.
  *
