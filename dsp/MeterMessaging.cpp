@@ -1,5 +1,8 @@
 #include "dsp/MeterMessaging.h"
 
+#include <chrono>
+#include <thread>
+
 MeterMessaging::MeterMessaging() : mKeys(static_cast<std::size_t>(kNumIds * kNumSubs)) {}
 
 MeterMessaging::~MeterMessaging()
@@ -65,6 +68,20 @@ void MeterMessaging::DisconnectAllSinks()
         k.sinks.clear();
     mDrainListeners.clear();
     mLive.exchange(false, std::memory_order_acq_rel);
+
+    // Nothing drains the rings any more, and a display built later
+    // registers fresh ones: they go now (the long ones a window's history
+    // keeps are megabytes). A block being published may still be writing
+    // into one; its publishing takes microseconds, so it is waited for,
+    // briefly: what it still holds then goes at the next registration, or
+    // with the channel.
+    mRetired.reserve(mRetired.size() + mKeys.size());
+    for (Key& k : mKeys)
+        if (DataStore* old = k.store.exchange(nullptr, std::memory_order_seq_cst))
+            mRetired.emplace_back(old, mProducerEpoch.load(std::memory_order_seq_cst));
+    const auto giveUp = std::chrono::steady_clock::now() + kProducerWait;
+    for (freeRetiredRings(); !mRetired.empty() && std::chrono::steady_clock::now() < giveUp; freeRetiredRings())
+        std::this_thread::yield();
 }
 
 void MeterMessaging::Drain()

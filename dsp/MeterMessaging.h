@@ -20,6 +20,7 @@
 #include "dsp/MeterData.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -106,10 +107,18 @@ public:
     void AddDrainListener(std::function<void()> listener);
 
     /** Clears every connected flag, drops every sink and drain listener
-        (releasing what they hold) and clears the live flag. Rings stay
-        with whatever they hold until their key is registered again. Render
-        thread; takes the drain's lock. */
+        (releasing what they hold), clears the live flag and frees every
+        ring with what it holds. A ring that a block being published may
+        still write into is waited for up to `kProducerWait` (a block's
+        publishing takes microseconds), and freed at the next registration
+        or with the channel when the producer is inside even then. Render
+        thread (or the message thread once the render thread has stopped);
+        takes the drain's lock. */
     void DisconnectAllSinks();
+
+    /** The longest DisconnectAllSinks waits for the producer to leave a
+        block's publishing. */
+    static constexpr std::chrono::milliseconds kProducerWait { 20 };
 
     /** Delivers the waiting records of every registered key, in key order,
         to the key's sinks, oldest first, and releases their slots, then

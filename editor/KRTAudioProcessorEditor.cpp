@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -458,6 +459,7 @@ void KRTAudioProcessorEditor::showWithoutOpenGL (const juce::String& missing)
     if (openGLMissing.isNotEmpty())
         return;
     openGLMissing = missing;
+    std::fprintf (stderr, "Quarvel window: needs OpenGL %d.%d; found: %s\n", kGLMajor, kGLMinor, missing.toRawUTF8());
     openGLContext.detach();
     // Nothing of the controls shows, so none takes a click.
     contentContainer.setVisible (false);
@@ -651,14 +653,19 @@ void KRTAudioProcessorEditor::applySize (float scale, bool keepComponentScale)
     // The GL window keeps its size through the pane's opening and closing
     // (the picture stays in place while the window grows or narrows around
     // it); at a new scale it is hidden until a frame of its new size can
-    // reach it, and the window shows the theme's background meanwhile.
+    // reach it, and the window shows the theme's background meanwhile. The
+    // resize counts as made once the windows around the GL window have the
+    // new size too: shown inside one still at the old size, it would show a
+    // part of its picture.
     const KRTWindowSize surface = KRTWindowSize::compute (scale, KRTWindowSize::openBaseWidth, hostScale.load(), isAAX());
-    if (glSurface.getWidth() != surface.width || glSurface.getHeight() != surface.height)
-    {
+    const bool newSurface = glSurface.getWidth() != surface.width || glSurface.getHeight() != surface.height;
+    if (newSurface)
         glWindowGate.beginResize();
-        glSurface.setBounds (0, 0, surface.width, surface.height);
-        glWindowGate.endResize();
-    }
+    const juce::ScopeGuard resizeMade { [this, newSurface] {
+        if (newSurface)
+            glWindowGate.endResize();
+    } };
+    glSurface.setBounds (0, 0, surface.width, surface.height);
     targetSize = { size.width, size.height };
     if (getWidth() == size.width && getHeight() == size.height)
         return;

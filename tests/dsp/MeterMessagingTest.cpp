@@ -183,6 +183,45 @@ TEST(MeterMessaging, AfterDisconnectNothingIsStoredAndRegistrationStartsFresh)
     EXPECT_TRUE(c.values.empty());
 }
 
+// A value record that counts the records alive: the rings' storage.
+struct CountedPoint : Point
+{
+    static inline std::atomic<long> alive { 0 };
+    CountedPoint() { ++alive; }
+    CountedPoint(const CountedPoint& other) : Point(other) { ++alive; }
+    ~CountedPoint() { --alive; }
+};
+
+// Closing the window disconnects its sinks: the rings go with them, the
+// long ones a history keeps too, whatever they hold, and a display built
+// later registers fresh ones. A ring a block being published may still be
+// writing into goes only once the block has left: while the producer stays
+// inside, it is kept (past the short wait) and goes at the next
+// registration (or with the channel).
+TEST(MeterMessaging, DisconnectFreesTheRingsOnceNoBlockCanWriteIntoThem)
+{
+    {
+        MeterMessaging channel;
+        Collector c;
+        channel.AddMeterSinkWithRing<CountedPoint>(1, 0, 8192, c.sink());
+        channel.AddMeterSink<CountedPoint>(2, 0, c.sink());
+        channel.SourceMeterDSP<CountedPoint>(1, 0, 1.0f); // waiting in the ring
+        EXPECT_EQ(CountedPoint::alive.load(), 8192 + 46);
+        channel.DisconnectAllSinks();
+        EXPECT_EQ(CountedPoint::alive.load(), 0) << "the rings stayed after the sinks went";
+    }
+
+    MeterMessaging channel;
+    Collector c;
+    channel.AddMeterSinkWithRing<CountedPoint>(1, 0, 8192, c.sink());
+    channel.beginPublishing(); // a block stays inside its publishing
+    channel.DisconnectAllSinks();
+    EXPECT_EQ(CountedPoint::alive.load(), 8192) << "freed while a block could still write into it";
+    channel.endPublishing();
+    channel.AddMeterSink<CountedPoint>(2, 0, c.sink());
+    EXPECT_EQ(CountedPoint::alive.load(), 46) << "kept after the block left";
+}
+
 TEST(MeterMessaging, ArraysAndBlocksAreClampedToTheRegisteredStorage)
 {
     MeterMessaging channel;

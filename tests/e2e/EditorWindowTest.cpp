@@ -8,6 +8,7 @@
 // the host waits for is the state's pixel, line or file, and a state that
 // never comes fails the run.
 #include "PngFile.h"
+#include "common/TestDisplay.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -420,6 +421,34 @@ double longestAudioGap(const std::string& output)
     return gap;
 }
 
+// The longest any host call to the plug-in's window took, in seconds, as
+// the host timed them: every host scale call ("Scale ..., the call took S
+// s") and the first window's longest idle call once it had shown its first
+// frame (the pane's opening and closing, a click's work, are made inside
+// idle calls).
+double longestCall(const std::string& output)
+{
+    std::istringstream in(output);
+    double longest = 0.0;
+    for (std::string line; std::getline(in, line);)
+    {
+        double took = 0.0;
+        const auto scale = line.find(", the call took ");
+        if (line.rfind("Scale ", 0) == 0 && scale != std::string::npos
+            && std::sscanf(line.c_str() + scale, ", the call took %lf s", &took) == 1)
+            longest = std::max(longest, took);
+        const auto idleCall = line.find("the longest idle call after that took ");
+        if (line.rfind("Window 1  painted after ", 0) == 0 && idleCall != std::string::npos
+            && std::sscanf(line.c_str() + idleCall, "the longest idle call after that took %lf s", &took) == 1)
+            longest = std::max(longest, took);
+    }
+    return longest;
+}
+
+// The longest a host call to the window may take: the window never waits
+// for a frame, however slow.
+constexpr double kLongestCall = 0.5;
+
 // The themes' backgrounds.
 constexpr uint32_t kWash = 0xF7F7F7, kDarkWash = 0x1A1A1A;
 
@@ -480,6 +509,10 @@ struct FramesCase
     /** `kSteadySine` plays (the run waits until the history is whole): the
         history is judged apart from the rest of each picture. */
     bool sine = true;
+    /** The run's frames are slow: every host call to the window (the scale
+        calls, the idle calls in which the pane opens and closes) returns
+        within `kLongestCall` all the same. */
+    bool callsBounded = false;
 
     friend void PrintTo(const FramesCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -504,6 +537,8 @@ constexpr double kHistoryDiffering = 0.3;
 // pauses the signal, and the history rightly shows the pause: such a run
 // cannot judge the history (the rest of its pictures it still judges).
 constexpr double kAudioPauseShown = 0.2;
+// A run whose audio paused is made again, this many times in all at most.
+constexpr int kRunsForTheHistory = 3;
 
 // A fault that shows in some runs only is tried this many times in a run:
 // a change of size there and back, each from the whole picture it left.
@@ -784,14 +819,34 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
     const FramesCase& c = GetParam();
     const std::string config = preferences(c.name, c.makerWide, c.product);
     const std::string frames = file("frames");
-    mkdir(frames.c_str(), 0700);
-    const HostRun run = host((c.sine ? kSteadySine : "") + c.run + " --frames " + frames, "XDG_CONFIG_HOME=" + config);
-    ASSERT_EQ(run.status, 0) << run.output;
+    HostRun run;
+    std::string pauses;
+    int paused = 0;
+    for (int attempt = 1; attempt <= kRunsForTheHistory; ++attempt)
+    {
+        std::filesystem::remove_all(frames);
+        mkdir(frames.c_str(), 0700);
+        run = host((c.sine ? kSteadySine : "") + c.run + " --frames " + frames, "XDG_CONFIG_HOME=" + config);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const double audioGap = longestAudioGap(run.output);
+        if (! c.sine || audioGap < kAudioPauseShown)
+            break;
+        ++paused;
+        pauses += " " + std::to_string(audioGap);
+        std::cout << "The host's audio paused for " << audioGap << " s: the history shows the pause; the run is made again\n";
+    }
+    // A busy machine that paused the audio in every run leaves the history
+    // unjudged: that fails, rather than passing without a look at it.
+    ASSERT_LT(paused, kRunsForTheHistory)
+        << "the host's audio paused for" << pauses << " s in " << kRunsForTheHistory
+        << " runs: the history shows the pause, and could be judged in no run\n"
+        << run.output;
+    const bool judgeHistory = c.sine;
+    if (c.callsBounded)
+    {
+        EXPECT_LE(longestCall(run.output), kLongestCall) << "a host call waited\n" << run.output;
+    }
     const auto shown = shownFrames(run.output);
-    const double audioGap = longestAudioGap(run.output);
-    const bool judgeHistory = c.sine && audioGap < kAudioPauseShown;
-    if (c.sine && ! judgeHistory)
-        std::cout << "The host's audio paused for " << audioGap << " s: the history shows the pause and is not judged in this run\n";
 
     // The file holding each picture: its own, or the last one of its kind
     // and size the host wrote (it writes a picture the same as that once).
@@ -962,6 +1017,26 @@ FramesCase loweredRightAfterItsFirstPicture()
              kWash, sizesOfRounds({ 1200, 744 }, { 600, 372 }, kRounds + 1) };
 }
 
+// Every frame that puts a picture on the screen made a second slower by the
+// host (each copy into the window waits that long), as on a machine busy
+// enough: the host scale raised and lowered, then the pane opened and
+// closed by clicks, each while such a frame is being drawn. No host call
+// waits for it (the scale calls and the idle calls that open and close the
+// pane return within the bound), and neither a frame nor the screen shows
+// a picture drawn for another size.
+FramesCase slowFrames()
+{
+    FramesCase c { "SlowFramesWhileTheScaleChangesAndThePaneOpens", "{\"DarkMode\": 0}", "{}",
+                   "--slow-frames 1 --seconds 0.3" + untilHistoryWhole(1, false) + " --scale-at 2@0.3"
+                       + untilPrinted("Size      window 1200x744") + untilHistoryWhole(2, false) + " --scale-at 1@0.3"
+                       + untilPrinted("Size      window 600x372") + untilHistoryWhole(1, false) + " --click " + kPaneButton + "@0.3"
+                       + untilPrinted("Size      window 870x372") + untilPixel(700, 200, kPanel) + " --click " + kPaneButton + "@0.3"
+                       + untilPrinted("Size      window 600x372") + untilPixel(560, 240, kClosedPaneButton),
+                   kWash, { { 600, 372 }, { 1200, 744 }, { 600, 372 }, { 870, 372 }, { 600, 372 } } };
+    c.callsBounded = true;
+    return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Transitions, WindowFrames,
     ::testing::Values(
@@ -979,7 +1054,8 @@ INSTANTIATE_TEST_SUITE_P(
         FramesCase { "HostScaleLoweredWithThePaneOpen", "{\"DarkMode\": 1}", kPaneKeptOpen,
                      "--seconds 0.3 --scale 2" + untilPixel(1400, 400, kDarkPanel) + untilHistoryWhole(2, true)
                          + rounds(" --scale-at 1.5@0" + untilPrinted("Size      window 1305x558") + untilPixel(1050, 300, kDarkPanel),
-                                  " --scale-at 2@0" + untilPrinted("Size      window 1740x744") + untilPixel(1400, 400, kDarkPanel)),
+                                  " --scale-at 2@0" + untilPrinted("Size      window 1740x744") + untilPixel(1400, 400, kDarkPanel))
+                         + untilHistoryWhole(1.5, true),
                      kDarkWash, sizesOfRounds({ 1740, 744 }, { 1305, 558 }) },
         FramesCase { "PaneOpenedByAClick", "{\"DarkMode\": 0}", "{}",
                      "--seconds 0.3" + untilHistoryWhole(1, false)
@@ -999,7 +1075,8 @@ INSTANTIATE_TEST_SUITE_P(
                          + untilPrinted("Size      window 1740x744")
                          + untilPixel(1400, 400, kDarkPanel)
                          + downAndBack(0.016, untilPrinted("Size      window 1740x744") + untilPixel(1400, 400, kDarkPanel)),
-                     kDarkWash, sizesOfRounds({ 870, 372 }, { 1740, 744 }, kRounds + 1), false, true }),
+                     kDarkWash, sizesOfRounds({ 870, 372 }, { 1740, 744 }, kRounds + 1), false, true },
+        slowFrames()),
     [](const auto& info) { return info.param.name; });
 
 // The host scale lowered and raised back within one idle call and 20 ms
@@ -1080,7 +1157,8 @@ TEST(ScreenPicture, ThePlugInsWindowInsideTheHostsBlackIsJudgedAsAWholePicture)
 // the history and the histogram's band beside it is whole at scales 1 and
 // 2; a line cut short, one drawn for the other scale, or the band elsewhere
 // is not. A picture whose history alone differs from a whole one is right
-// to the judge of the rest, and wrong to the history's.
+// to the judge of the rest; to the history's, it is right when a few pixels
+// differ, and wrong when the curve moved by a pixel or was cut short.
 TEST(HistoryPicture, IsWholeWithFlatCurvesAtTheSinesLoudnessAcrossItsWidth)
 {
     static constexpr uint32_t kWhite = 0xFFFFFFFFu, kCurve = 0xFF694D80u, kBand = 0xFFF1A839u;
@@ -1119,7 +1197,36 @@ TEST(HistoryPicture, IsWholeWithFlatCurvesAtTheSinesLoudnessAcrossItsWidth)
     const PngImage whole = cases[0].picture, cutShort = cases[2].picture;
     EXPECT_NE(wrongIn(cutShort, kWhite, { &whole }, 0.0), "") << "the pictures differ";
     EXPECT_EQ(wrongIn(cutShort, kWhite, { &whole }, 0.0, true), "") << "in the history alone";
-    EXPECT_NE(wrongHistoryIn(cutShort, { &whole }, kHistoryDiffering), "");
+
+    // Against the whole history of its scale, the history's judge lets a
+    // few differing pixels pass (the far end of a curve a frame later) and
+    // fails a curve moved by a pixel across the width, or cut short.
+    for (const double scale : { 1.0, 2.0 })
+    {
+        const PngImage good = window(scale, 90, 434, kSineY, kSineY);
+        PngImage fewPixels = good;
+        for (int i = 0; i < 6; ++i)
+            fewPixels.pixels[static_cast<size_t>((40 + i) * good.width + 200)] = kCurve;
+        PngImage onePixelDown = window(scale, 90, 434, kSineY, kSineY);
+        for (int y = onePixelDown.height - 1; y > 0; --y)
+            for (int x = static_cast<int>(90 * scale); x < static_cast<int>(434 * scale); ++x)
+                onePixelDown.pixels[static_cast<size_t>(y * good.width + x)] = good.pixels[static_cast<size_t>((y - 1) * good.width + x)];
+        struct Judged
+        {
+            const char* name;
+            PngImage picture;
+            bool right;
+        };
+        const Judged judged[] = { { "the same", good, true },
+                                  { "six pixels apart", fewPixels, true },
+                                  { "the curve a pixel lower", onePixelDown, false },
+                                  { "the curve cut short", scale == 1.0 ? cutShort : window(scale, 90, 262, kSineY, kSineY), false } };
+        for (const Judged& j : judged)
+        {
+            const std::string what = wrongHistoryIn(j.picture, { &good }, kHistoryDiffering);
+            EXPECT_EQ(what.empty(), j.right) << j.name << " at scale " << scale << ": " << what;
+        }
+    }
 }
 
 // Every advanced page slides in over its own background: the options page
@@ -1532,5 +1639,62 @@ TEST_F(EditorWindow, SineAtTheTargetReadsInTargetInBothThemes)
         }
         EXPECT_GT(greenest, 40);
         EXPECT_NEAR(band, kTargetY, 8) << "histogram";
+    }
+}
+
+// Without usable OpenGL (an X server without GLX, as a remote display or
+// some VNC servers are; a driver that offers OpenGL 2.1 only) the window
+// opens at its size and shows the theme's background with one line of text
+// across its middle, painted without OpenGL: what it needs and what it
+// found (the plug-in also writes that line to the host's error output).
+// Nothing else shows, the plug-in goes on playing the host's audio, and the
+// window closes and opens again. At a host scale of 2 the line is drawn at
+// that scale.
+TEST_F(EditorWindow, WithoutUsableOpenGLItSaysWhyAndThePlugInRunsOn)
+{
+    XvfbServer withoutGLX;
+    ASSERT_TRUE(withoutGLX.start({ "-extension", "GLX" })) << "no X server without GLX";
+    struct Case
+    {
+        const char* name;
+        std::string environment;
+        const char* found;
+        bool dark;
+        double scale;
+    };
+    const Case cases[] = {
+        { "NoGLX", "DISPLAY=" + withoutGLX.display(), "the X server has no GLX", false, 1.0 },
+        { "OpenGL21", "MESA_GL_VERSION_OVERRIDE=2.1", "OpenGL 2.1", true, 2.0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string config = preferences(c.name, c.dark ? "{\"DarkMode\": 1}" : "{\"DarkMode\": 0}", "{}");
+        const std::string png = file(std::string(c.name) + ".png");
+        const HostRun run = host("--signal sine --level -18 --seconds 1 --open 2 --scale " + std::to_string(c.scale) + " --png " + png,
+                                 "XDG_CONFIG_HOME=" + config + " " + c.environment);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(std::string("Quarvel window: needs OpenGL 3.2; found: ") + c.found), std::string::npos) << run.output;
+        int openings = 0, idles = 0, blocks = 0;
+        const auto summary = run.output.find("Editor    opened ");
+        ASSERT_NE(summary, std::string::npos) << run.output;
+        ASSERT_EQ(std::sscanf(run.output.c_str() + summary, "Editor    opened %d time(s), %d idle calls, %d audio blocks", &openings, &idles,
+                              &blocks),
+                  3);
+        EXPECT_EQ(openings, 2);
+        EXPECT_GE(blocks, 150) << "two seconds of audio at 48 kHz in blocks of 512 frames";
+
+        PngImage image;
+        ASSERT_TRUE(readPng(png, image));
+        ASSERT_EQ(std::make_pair(image.width, image.height),
+                  std::make_pair(static_cast<int>(600 * c.scale), static_cast<int>(372 * c.scale)));
+        const uint32_t background = c.dark ? kDarkWash : kWash;
+        size_t text = 0, elsewhere = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (! sameColour(image.at(x, y), background))
+                    ++(std::abs(y - image.height / 2) < image.height / 10 ? text : elsewhere);
+        EXPECT_GT(text, static_cast<size_t>(300 * c.scale * c.scale)) << "no line of text across the middle";
+        EXPECT_EQ(elsewhere, 0u) << "more than the line and the background";
     }
 }

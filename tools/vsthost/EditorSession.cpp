@@ -281,7 +281,17 @@ struct OpenWindow
     int height = 0;
     int idles = 0;       ///< idle calls so far in this opening
     int paintedAt = 0;   ///< idle calls until the window's centre left black; 0 while black
+    double longestIdle = 0.0; ///< seconds the longest idle call took once the window showed its first frame
 };
+
+// Seconds `call` took.
+template <typename Call>
+double timed(const Call& call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // True once the centre pixel of the window is no longer the black it starts with.
 bool painted(Display* display, const OpenWindow& open)
@@ -623,7 +633,7 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                         // this change brought (the sizes it asks for).
                         linesSinceInput.clear();
                         OpenWindow& open = windows.front();
-                        open.plugin->editorScale(input.hostScale);
+                        const double took = timed([&] { open.plugin->editorScale(input.hostScale); });
                         // The plug-in's own window (the host window's
                         // child) as the X server has it once the call has
                         // returned, beside the rectangle the plug-in now
@@ -632,8 +642,8 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                         int width = 0, height = 0;
                         open.plugin->editorRect(width, height);
                         const auto [ownWidth, ownHeight] = childSize(display, open.window);
-                        say("Scale     %g: rectangle %dx%d, the plug-in's window %dx%d", static_cast<double>(input.hostScale), width,
-                            height, ownWidth, ownHeight);
+                        say("Scale     %g: rectangle %dx%d, the plug-in's window %dx%d, the call took %.3f s",
+                            static_cast<double>(input.hostScale), width, height, ownWidth, ownHeight, took);
                     }
                     else
                     {
@@ -652,7 +662,9 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                 }
                 for (auto& open : windows)
                 {
-                    open.plugin->editorIdle();
+                    const double took = timed([&] { open.plugin->editorIdle(); });
+                    if (open.paintedAt > 0)
+                        open.longestIdle = std::max(open.longestIdle, took);
                     ++open.idles;
                     followHostEvents(display, open);
                     if (open.paintedAt == 0 && painted(display, open))
@@ -723,7 +735,8 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                     reportFrames(display, first.window, FrameRecording::stop(), options.frames);
             }
             for (size_t i = 0; last && i < windows.size(); ++i)
-                std::printf("Window %zu  painted after %d idle call(s)\n", i + 1, windows[i].paintedAt);
+                std::printf("Window %zu  painted after %d idle call(s), the longest idle call after that took %.3f s\n", i + 1,
+                            windows[i].paintedAt, windows[i].longestIdle);
             for (auto& open : windows)
             {
                 open.plugin->editorClose();

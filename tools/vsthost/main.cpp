@@ -17,6 +17,7 @@
 //                   [--signal noise|sine] [--level dB] [--preroll s] [--set "Name=text"]...
 //                   [--wait-pixel X,Y=RRGGBB@s]... [--wait-printed TEXT@s]...
 //                   [--wait-file PATH@s]... [--wait-limit s] [--frames FOLDER]
+//                   [--slow-frames s]
 //       opens the plug-in's window as a Linux host does (idle calls about 60
 //       times a second while audio runs), sends clicks and keys at the given
 //       times of the last opening (an input due before the window's first
@@ -69,7 +70,13 @@
 //       of that window after each idle call and prints it the same way, as
 //       "Screen N ..." among the frames in the order they came, against the
 //       screen's last picture of its size, that time (screen-N.png).
+//       --slow-frames makes each frame of the plug-in's windows that copies
+//       a picture into its window take s seconds longer: the copy waits
+//       that long first (SlowFrames.h). Each host scale call is printed
+//       with the time it took, and each window with the longest idle call
+//       after its first frame.
 #include "EditorSession.h"
+#include "SlowFrames.h"
 #include "TestSignal.h"
 #include "VstPlugin.h"
 
@@ -97,7 +104,8 @@ int usage()
                  "                       [--instances n] [--signal noise|sine] [--level dB]\n"
                  "                       [--preroll s] [--set \"Name=text\"]...\n"
                  "                       [--wait-pixel X,Y=RRGGBB@s]... [--wait-printed TEXT@s]...\n"
-                 "                       [--wait-file PATH@s]... [--wait-limit s] [--frames FOLDER]\n");
+                 "                       [--wait-file PATH@s]... [--wait-limit s] [--frames FOLDER]\n"
+                 "                       [--slow-frames s]\n");
     return 2;
 }
 
@@ -418,6 +426,7 @@ int editor(VstPlugin& plugin, const char* path, int argc, char** argv)
         else if (arg == "--level") options.level = std::atof(value);
         else if (arg == "--preroll") options.preroll = std::atof(value);
         else if (arg == "--set") options.sets.push_back(value);
+        else if (arg == "--slow-frames") SlowFrames::set(std::atof(value));
         else return usage();
         if (given < options.inputs.size() && options.inputs[given].kind != EditorOptions::Input::wait)
             for (size_t k = given; k < options.inputs.size(); ++k)

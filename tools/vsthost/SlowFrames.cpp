@@ -1,0 +1,70 @@
+#include "SlowFrames.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glx.h>
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <initializer_list>
+#include <thread>
+
+namespace
+{
+std::atomic<double> wait { 0.0 };
+
+using ProcAddress = void (*(*)(const GLubyte*))();
+using Blit = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+using GetIntegerv = void (*)(GLenum, GLint*);
+
+// The real loader, in the GLX library the plug-in loaded.
+ProcAddress realLoader()
+{
+    static const ProcAddress loader = [] {
+        for (const char* name : { "libGLX.so.0", "libGL.so.1" })
+            if (void* library = dlopen(name, RTLD_LAZY | RTLD_NOLOAD))
+                if (void* found = dlsym(library, "glXGetProcAddress"))
+                    return reinterpret_cast<ProcAddress>(found);
+        return ProcAddress {};
+    }();
+    return loader;
+}
+
+template <typename Function>
+Function real(const char* name)
+{
+    const ProcAddress loader = realLoader();
+    return loader != nullptr ? reinterpret_cast<Function>(loader(reinterpret_cast<const GLubyte*>(name))) : nullptr;
+}
+
+void slowBlit(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1, GLbitfield mask, GLenum filter)
+{
+    static const Blit blit = real<Blit>("glBlitFramebuffer");
+    static const GetIntegerv getIntegerv = real<GetIntegerv>("glGetIntegerv");
+    if (const double seconds = wait.load(); seconds > 0.0 && getIntegerv != nullptr)
+    {
+        GLint target = -1;
+        getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+        if (target == 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+    if (blit != nullptr)
+        blit(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
+}
+
+void (*lookUp(const GLubyte* name))()
+{
+    if (name != nullptr && std::strcmp(reinterpret_cast<const char*>(name), "glBlitFramebuffer") == 0)
+        return reinterpret_cast<void (*)()>(&slowBlit);
+    const ProcAddress loader = realLoader();
+    return loader != nullptr ? loader(name) : nullptr;
+}
+} // namespace
+
+void SlowFrames::set(double seconds) { wait.store(seconds > 0.0 ? seconds : 0.0); }
+
+// The plug-in's OpenGL loader binds here (the executable exports these).
+extern "C" __attribute__((visibility("default"))) void (*glXGetProcAddress(const GLubyte* name))() { return lookUp(name); }
+extern "C" __attribute__((visibility("default"))) void (*glXGetProcAddressARB(const GLubyte* name))() { return lookUp(name); }
