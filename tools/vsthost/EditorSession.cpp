@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -283,6 +284,23 @@ struct OpenWindow
     int paintedAt = 0;   ///< idle calls until the window's centre left black; 0 while black
     double longestIdle = 0.0; ///< seconds the longest idle call took once the window showed its first frame
 };
+
+// The process's resident memory now and at its peak, in MB (0 where the
+// system does not say).
+std::pair<double, double> residentMemory()
+{
+    std::ifstream status("/proc/self/status");
+    double now = 0.0, peak = 0.0;
+    for (std::string line; std::getline(status, line);)
+    {
+        long kilobytes = 0;
+        if (std::sscanf(line.c_str(), "VmRSS: %ld kB", &kilobytes) == 1)
+            now = static_cast<double>(kilobytes) / 1024.0;
+        else if (std::sscanf(line.c_str(), "VmHWM: %ld kB", &kilobytes) == 1)
+            peak = static_cast<double>(kilobytes) / 1024.0;
+    }
+    return { now, peak };
+}
 
 // Seconds `call` took.
 template <typename Call>
@@ -749,6 +767,13 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
         for (const auto& [kind, count] : xErrorKinds)
             std::printf("X error   request %d, error %d: %d time(s)\n", kind.first, kind.second, count);
         std::printf("Audio     blocks at most %.3f s apart\n", audio.front()->longestGap());
+        // What the process holds once every window has closed (the plug-ins
+        // still loaded): what its heap still has in use (the allocator keeps
+        // what was freed, so the resident memory barely falls), and the
+        // most it was resident.
+        const auto [resident, peak] = residentMemory();
+        std::printf("Memory    %.1f MB of heap in use after the windows closed, %.1f MB resident, %.1f MB at most\n",
+                    static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0), resident, peak);
     }
     for (int i = 0; i < static_cast<int>(initial.size()); ++i)
         if (const float now = plugins.front()->getParameter(i); now != initial[static_cast<size_t>(i)])

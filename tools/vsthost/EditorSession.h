@@ -68,8 +68,10 @@ struct EditorOptions
  * at the end beside the size the plug-in's own window inside it has then
  * ("Window 1  WxH, the plug-in's window WxH"), the longest time between
  * two blocks of the first instance's audio ("Audio     blocks at most S s
- * apart"), and a PNG of the first
- * window before it closes. The parameter changes the plug-in reports
+ * apart"), the time each host scale call took (on its "Scale" line) and
+ * each window's longest idle call after its first frame, the memory the
+ * process holds once the windows closed ("Memory ..."), and a PNG of the
+ * first window before it closes. The parameter changes the plug-in reports
  * (gesture begin, value, gesture end) are printed in the order they came,
  * with the other top-level windows the plug-in maps and unmaps (its pop-up
  * menus); the PNG is what the screen shows over the window, menus included.
