@@ -490,10 +490,10 @@ void KRTAudioProcessorEditor::followWindowBackground()
     // before the render thread's next frame reaches it (the first at a new
     // size is long): with the theme's background, as the render thread
     // itself shows until it has a whole picture, not black and not an older
-    // picture in a corner. The GL window
-    // inside the editor's own comes once the context is attached to it. The
-    // X display is the one the toolkit put the window on, which DISPLAY
-    // need not name (the toolkit falls back to one of its own choosing).
+    // picture in a corner. The GL window inside the editor's own comes once
+    // the context is attached to it. The X display is the one the toolkit
+    // put the window on, which DISPLAY need not name (the toolkit falls back
+    // to one of its own choosing).
     const unsigned long window = nativeWindow();
     void* const display = KRTToolkitDisplay();
     if (window == 0 || display == nullptr)

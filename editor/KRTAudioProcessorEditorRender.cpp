@@ -128,7 +128,6 @@ private:
     KRTDrawList* const before;
 };
 
-
 std::int64_t renderClockNow()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
