@@ -33,6 +33,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -485,6 +486,12 @@ private:
     bool pictureTopRowFirst = false;   ///< drawn with the clip origin at the top left
     bool pictureWhole = false;         ///< the picture holds a whole frame, fit to be shown again
     juce::Point<int> pictureSurface;   ///< the GL window's size in pixels the picture was drawn for
+    /** The picture's and the GL window's sizes and the background (0xRRGGBB)
+        when what lies beyond the picture was last cleared, and the frames
+        it is still cleared in. */
+    static constexpr int kClearsBeyond = 3;
+    std::array<int, 5> clearedBeyond {};
+    int clearsBeyondLeft = 0;
     float shownScale = 0.0f;           ///< pixels per base unit of the last frame shown (0: none yet)
     KRTDrawList windowSteps;
     KRTDrawList paneSteps;

@@ -291,22 +291,38 @@ void KRTAudioProcessorEditor::finishPicture()
 void KRTAudioProcessorEditor::showPicture (unsigned windowFramebuffer, const TLMRGBColor& background)
 {
     const int width = (int) picture->width, height = (int) picture->height;
-    // A window grown since this frame's size was taken (the pane opened)
-    // shows the picture in place and the theme's background where it grew,
-    // never what its new buffer held before.
-    // The renderer keeps its scissor box as it left it.
-    constexpr int beyond = 1 << 15;
-    GLint box[4] = {};
-    glGetIntegerv (GL_SCISSOR_BOX, box);
+    // What lies beyond the picture in the GL window shows once the window
+    // grows around it (the pane opens): the theme's background, never what
+    // the buffer held before. It is cleared for a few frames after the
+    // picture or the GL window took another size or the theme another
+    // background, enough for each buffer a driver swaps between, and not in
+    // every frame: a software renderer's clear, however small, costs as much
+    // as the rest of a still frame.
+    const auto byte = [] (float c) { return (int) std::lround (std::clamp (c, 0.0f, 1.0f) * 255.0f); };
+    if (const std::array<int, 5> shown { width, height, pictureSurface.x, pictureSurface.y,
+                                         byte (background.red) << 16 | byte (background.green) << 8 | byte (background.blue) };
+        shown != clearedBeyond)
+    {
+        clearedBeyond = shown;
+        clearsBeyondLeft = kClearsBeyond;
+    }
     glBindFramebuffer (GL_FRAMEBUFFER, windowFramebuffer);
-    glEnable (GL_SCISSOR_TEST);
-    glClearColor (background.red, background.green, background.blue, 1.0f);
-    glScissor (width, 0, beyond, beyond);
-    glClear (GL_COLOR_BUFFER_BIT);
-    glScissor (0, height, beyond, beyond);
-    glClear (GL_COLOR_BUFFER_BIT);
-    glScissor (box[0], box[1], box[2], box[3]);
-    glDisable (GL_SCISSOR_TEST);
+    if (clearsBeyondLeft > 0)
+    {
+        --clearsBeyondLeft;
+        // The renderer keeps its scissor box as it left it.
+        constexpr int beyond = 1 << 15;
+        GLint box[4] = {};
+        glGetIntegerv (GL_SCISSOR_BOX, box);
+        glEnable (GL_SCISSOR_TEST);
+        glClearColor (background.red, background.green, background.blue, 1.0f);
+        glScissor (width, 0, beyond, beyond);
+        glClear (GL_COLOR_BUFFER_BIT);
+        glScissor (0, height, beyond, beyond);
+        glClear (GL_COLOR_BUFFER_BIT);
+        glScissor (box[0], box[1], box[2], box[3]);
+        glDisable (GL_SCISSOR_TEST);
+    }
     glBindFramebuffer (GL_READ_FRAMEBUFFER, picture->framebufferId);
     glBindFramebuffer (GL_DRAW_FRAMEBUFFER, windowFramebuffer);
     glBlitFramebuffer (0, pictureTopRowFirst ? height : 0, width, pictureTopRowFirst ? 0 : height, 0, 0, width, height,
