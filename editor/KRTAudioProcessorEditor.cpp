@@ -657,15 +657,19 @@ void KRTAudioProcessorEditor::applySize (float scale, bool keepComponentScale)
     // resize counts as made once the windows around the GL window have the
     // new size too: shown inside one still at the old size, it would show a
     // part of its picture.
-    const KRTWindowSize surface = KRTWindowSize::compute (scale, KRTWindowSize::openBaseWidth, hostScale.load(), isAAX());
-    const bool newSurface = glSurface.getWidth() != surface.width || glSurface.getHeight() != surface.height;
+    // The sizes with the pane open and closed are rounded each from its own
+    // width: the GL window takes the larger of each side, so that it always
+    // holds the whole window.
+    const KRTWindowSize open = KRTWindowSize::compute (scale, KRTWindowSize::openBaseWidth, hostScale.load(), isAAX());
+    const juce::Rectangle<int> surface (std::max (open.width, size.width), std::max (open.height, size.height));
+    const bool newSurface = glSurface.getLocalBounds() != surface;
     if (newSurface)
         glWindowGate.beginResize();
     const juce::ScopeGuard resizeMade { [this, newSurface] {
         if (newSurface)
             glWindowGate.endResize();
     } };
-    glSurface.setBounds (0, 0, surface.width, surface.height);
+    glSurface.setBounds (surface);
     targetSize = { size.width, size.height };
     if (getWidth() == size.width && getHeight() == size.height)
         return;

@@ -68,8 +68,9 @@ std::string TLMGLProbe::version (void* toolkitDisplay, const Format& format, int
     if (! XQueryExtension (display, "GLX", &opcode, &event, &error))
         missing = "the X server has no GLX";
     // The server offers GLX, yet the library that speaks it for this server
-    // (the driver's) could not be loaded.
-    else if (! glXQueryExtension (display, &errorBase, &eventBase))
+    // (the driver's) could not be loaded: the dispatch library then names
+    // no vendor for the client.
+    else if (! glXQueryExtension (display, &errorBase, &eventBase) || glXGetClientString (display, GLX_VENDOR) == nullptr)
         missing = "the OpenGL driver could not be loaded";
     else if (const GLXFBConfig config = chooseConfig (display, format); config == nullptr)
         missing = "no framebuffer configuration for the window";

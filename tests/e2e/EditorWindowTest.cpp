@@ -239,6 +239,30 @@ TEST_F(EditorWindow, ItsOwnWindowKeepsTheSizeOfAHostScaleAnnouncedAfterItStoodSt
     EXPECT_NE(run.output.find("Window 1  600x372, the plug-in's window 600x372\n"), std::string::npos) << run.output;
 }
 
+// At scales whose window sizes with the pane closed and open round apart
+// (a fractional host scale, an interface size such as 124 %), the pane
+// closed, the window draws its picture: each run waits until the bottom
+// banner shows, and a window that only ever showed its background fails.
+TEST_F(EditorWindow, DrawsAtScalesWhoseSizesRoundApart)
+{
+    const auto banner = [](double scale) { return untilPixel(static_cast<int>(50 * scale), static_cast<int>(366 * scale), kBanner); };
+    struct Case
+    {
+        std::string product;
+        std::string run;
+    };
+    const Case cases[] = {
+        { "{}", "--scale 1.25" + banner(1.25) + " --scale-at 1.75@0" + banner(1.75) + " --scale-at 2.25@0" + banner(2.25) },
+        { "{\"UIScale\": 124}", banner(1.24) },
+    };
+    for (const Case& c : cases)
+    {
+        const std::string config = preferences("sizes", "{\"DarkMode\": 0}", c.product);
+        const HostRun run = host("--seconds 0.3 --wait-limit 15 " + c.run, "XDG_CONFIG_HOME=" + config);
+        EXPECT_EQ(run.status, 0) << c.run << "\n" << run.output;
+    }
+}
+
 // A window larger than the screen (a large host scale on a small display):
 // the host sees its first frame, pictures what the screen shows of it and
 // ends, instead of waiting for ever for a picture X cannot give whole.
