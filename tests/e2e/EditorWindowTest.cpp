@@ -836,8 +836,9 @@ std::string wrongOnScreen(const PngImage& capture, uint32_t background, const st
 // band beside them) holds the history's known-good picture; from the first
 // of those on, the history of every picture, presented or on the screen,
 // is that of its height but for a few pixels, so a history missing, cut
-// short, misplaced or drawn for another scale is wrong. (Not in a run whose
-// audio a busy machine paused: the history shows that pause.)
+// short, misplaced or drawn for another scale is wrong. A run whose audio a
+// busy machine paused (the history rightly shows the pause) is made again,
+// and the case fails when every run paused.
 TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
 {
     const FramesCase& c = GetParam();
@@ -865,7 +866,6 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
         << "the host's audio paused for" << pauses << " s in " << kRunsForTheHistory
         << " runs: the history shows the pause, and could be judged in no run\n"
         << run.output;
-    const bool judgeHistory = c.sine;
     if (c.callsBounded)
     {
         EXPECT_LE(longestCall(run.output), kLongestCall) << "a host call waited\n" << run.output;
@@ -969,7 +969,7 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
         {
             if (! load(files[i]))
                 return;
-            if (judgeHistory && ! frame.screen && wholeHistories.count(frame.height) == 0
+            if (c.sine && ! frame.screen && wholeHistories.count(frame.height) == 0
                 && (notWhole = historyNotWhole(picture)).empty())
             {
                 wholeHistories[frame.height] = picture;
@@ -1008,7 +1008,7 @@ TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
         if (! what.empty())
             report(frame, what);
     }
-    EXPECT_TRUE(! judgeHistory || ! wholeHistories.empty()) << "the history was never whole; in the last frame, " << notWhole << "\n"
+    EXPECT_TRUE(! c.sine || ! wholeHistories.empty()) << "the history was never whole; in the last frame, " << notWhole << "\n"
                                                       << run.output;
     for (const auto& [frame, whole] : waiting)
     {
