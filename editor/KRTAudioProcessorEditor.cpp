@@ -498,9 +498,7 @@ void KRTAudioProcessorEditor::followWindowBackground()
     void* const display = KRTToolkitDisplay();
     if (window == 0 || display == nullptr)
         return;
-    const TLMRGBColor background = themeBackground();
-    const auto byte = [] (float c) { return (std::uint32_t) std::lround (std::clamp (c, 0.0f, 1.0f) * 255.0f); };
-    const std::uint32_t colour = byte (background.red) << 16 | byte (background.green) << 8 | byte (background.blue);
+    const std::uint32_t colour = TLMRGB24 (themeBackground());
     if (window == backgroundWindow && colour == backgroundColour)
         return;
     if (TLMWindowBackground::set (display, window, colour) >= (openGLContext.isAttached() ? 2 : 1))

@@ -298,9 +298,7 @@ void KRTAudioProcessorEditor::showPicture (unsigned windowFramebuffer, const TLM
     // background, enough for each buffer a driver swaps between, and not in
     // every frame: a software renderer's clear, however small, costs as much
     // as the rest of a still frame.
-    const auto byte = [] (float c) { return (int) std::lround (std::clamp (c, 0.0f, 1.0f) * 255.0f); };
-    if (const std::array<int, 5> shown { width, height, pictureSurface.x, pictureSurface.y,
-                                         byte (background.red) << 16 | byte (background.green) << 8 | byte (background.blue) };
+    if (const std::array<int, 5> shown { width, height, pictureSurface.x, pictureSurface.y, (int) TLMRGB24 (background) };
         shown != clearedBeyond)
     {
         clearedBeyond = shown;

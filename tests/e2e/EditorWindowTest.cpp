@@ -1231,7 +1231,7 @@ TEST(HistoryPicture, IsWholeWithFlatCurvesAtTheSinesLoudnessAcrossItsWidth)
         PngImage fewPixels = good;
         for (int i = 0; i < 6; ++i)
             fewPixels.pixels[static_cast<size_t>((40 + i) * good.width + 200)] = kCurve;
-        PngImage onePixelDown = window(scale, 90, 434, kSineY, kSineY);
+        PngImage onePixelDown = good;
         for (int y = onePixelDown.height - 1; y > 0; --y)
             for (int x = static_cast<int>(90 * scale); x < static_cast<int>(434 * scale); ++x)
                 onePixelDown.pixels[static_cast<size_t>(y * good.width + x)] = good.pixels[static_cast<size_t>((y - 1) * good.width + x)];
