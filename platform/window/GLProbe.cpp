@@ -1,5 +1,7 @@
 #include "window/GLProbe.h"
 
+#include "window/XErrorTrap.h"
+
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <GL/glxext.h>
@@ -61,8 +63,10 @@ std::string TLMGLProbe::version (void* toolkitDisplay, const Format& format, int
         missing = "no X display";
         return {};
     }
-    // Held as the toolkit holds it around its own GLX calls.
-    XLockDisplay (display);
+    // The connection stays locked, as the toolkit locks it around its own
+    // GLX calls. A server that cannot give the context answers with an
+    // error, which must not reach the host's handler: it may end the host.
+    const TLMXErrorTrap trap (display);
     std::string text;
     int opcode = 0, event = 0, error = 0, errorBase = 0, eventBase = 0;
     if (! XQueryExtension (display, "GLX", &opcode, &event, &error))
@@ -108,8 +112,6 @@ std::string TLMGLProbe::version (void* toolkitDisplay, const Format& format, int
         glXDestroyContext (display, context);
         if (window != 0)
             XDestroyWindow (display, window);
-        XSync (display, False);
     }
-    XUnlockDisplay (display);
     return text;
 }

@@ -20,6 +20,9 @@ struct Format
     driver could not be loaded, no framebuffer configuration matches, or
     no context could be made (or made current). Nothing is left of the
     context; the calling thread's current context, if any, is current
-    again. Message thread; makes a small unmapped window for the call. */
+    again. The X errors of its requests (a server that cannot give the
+    context answers with one) are kept from the process's handler
+    (`TLMXErrorTrap`). Message thread; makes a small unmapped window for
+    the call. */
 std::string version (void* toolkitDisplay, const Format& format, int major, int minor, std::string& missing);
 } // namespace TLMGLProbe

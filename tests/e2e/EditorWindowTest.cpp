@@ -99,6 +99,19 @@ int paintedAfter(const std::string& output, int n)
     return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + key.size());
 }
 
+// The X errors that reached the host's handler from the toolkit's GLX
+// requests, as the host names them ("" when none), and whether the plug-in
+// left a handler of its own in place of the host's.
+std::string glxErrors(const std::string& output)
+{
+    std::string errors;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if ((line.rfind("X error   ", 0) == 0 && line.find("GLX") != std::string::npos) || line.rfind("X errors  ", 0) == 0)
+            errors += line + "\n";
+    return errors;
+}
+
 // Colours of the background drawings: a panel's face, the sidebar (plain at
 // (570, 290), between its buttons), the banner.
 constexpr uint32_t kPanel = 0xFFFFFF, kSidebar = 0x694D80, kBanner = 0x4F3960;
@@ -170,11 +183,14 @@ protected:
 };
 } // namespace
 
+// The host ends on any X error that reaches its handler but the toolkit's
+// missing window-manager atoms (as Xlib's default handler and the common
+// toolkits' end theirs): usable OpenGL brings none.
 TEST_F(EditorWindow, OpensAtItsRectangleFollowsTheHostScaleAndRunsTwice)
 {
     const std::string png = file("window.png");
     // The picture waits for the window drawn at the new scale.
-    const HostRun run = host("--instances 2 --seconds 1 --scale-at 2@0.6" + untilPrinted("Size      window 1200x744")
+    const HostRun run = host("--x-errors strict --instances 2 --seconds 1 --scale-at 2@0.6" + untilPrinted("Size      window 1200x744")
                              + untilPixel(80, 400, kPanel) + untilPixel(1140, 580, kSidebar) + " --png " + png);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Editor    rectangle 600x372"), std::string::npos) << run.output;
@@ -182,6 +198,7 @@ TEST_F(EditorWindow, OpensAtItsRectangleFollowsTheHostScaleAndRunsTwice)
         EXPECT_GT(paintedAfter(run.output, window), 0) << run.output;
     EXPECT_EQ(run.output.find("failed"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("left after closing"), std::string::npos) << run.output;
+    EXPECT_EQ(glxErrors(run.output), "") << run.output;
 
     PngImage image;
     ASSERT_TRUE(readPng(png, image));
@@ -1667,17 +1684,24 @@ TEST_F(EditorWindow, SineAtTheTargetReadsInTargetInBothThemes)
 }
 
 // Without usable OpenGL (an X server without GLX, as a remote display or
-// some VNC servers are; a driver that offers OpenGL 2.1 only) the window
-// opens at its size and shows the theme's background with one line of text
-// across its middle, painted without OpenGL: what it needs and what it
-// found (the plug-in also writes that line to the host's error output).
-// Nothing else shows, the plug-in goes on playing the host's audio, and the
-// window closes and opens again. At a host scale of 2 the line is drawn at
-// that scale.
+// some VNC servers are; a driver that offers OpenGL 2.1 or 3.1 only;
+// indirect GLX, as over a forwarded display; a driver that cannot be found)
+// the window opens at its size and shows the theme's background with one
+// line of text across its middle, painted without OpenGL: what it needs and
+// what it found (the plug-in also writes that line to the host's error
+// output). Nothing else shows, the plug-in goes on playing the host's
+// audio, and the window closes and opens again. At a host scale of 2 the
+// line is drawn at that scale. The host ends on any X error that reaches
+// its handler (but the toolkit's missing window-manager atoms), as Xlib's
+// default handler and the common toolkits' do: the window's check of what
+// OpenGL there is, whose context request the server answers with an error
+// where it cannot give the context, keeps that error to itself.
 TEST_F(EditorWindow, WithoutUsableOpenGLItSaysWhyAndThePlugInRunsOn)
 {
     XvfbServer withoutGLX;
     ASSERT_TRUE(withoutGLX.start({ "-extension", "GLX" })) << "no X server without GLX";
+    const std::string noDrivers = file("no-drivers");
+    ASSERT_EQ(mkdir(noDrivers.c_str(), 0700), 0);
     struct Case
     {
         const char* name;
@@ -1689,16 +1713,21 @@ TEST_F(EditorWindow, WithoutUsableOpenGLItSaysWhyAndThePlugInRunsOn)
     const Case cases[] = {
         { "NoGLX", "DISPLAY=" + withoutGLX.display(), "the X server has no GLX", false, 1.0 },
         { "OpenGL21", "MESA_GL_VERSION_OVERRIDE=2.1", "OpenGL 2.1", true, 2.0 },
+        { "OpenGL31", "MESA_GL_VERSION_OVERRIDE=3.1", "OpenGL 3.1", false, 2.0 },
+        { "IndirectGLX", "LIBGL_ALWAYS_INDIRECT=1", "no OpenGL context could be made", true, 1.0 },
+        { "NoDriver", "LIBGL_DRIVERS_PATH=" + noDrivers, "no OpenGL context could be made", false, 1.0 },
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string config = preferences(c.name, c.dark ? "{\"DarkMode\": 1}" : "{\"DarkMode\": 0}", "{}");
         const std::string png = file(std::string(c.name) + ".png");
-        const HostRun run = host("--signal sine --level -18 --seconds 1 --open 2 --scale " + std::to_string(c.scale) + " --png " + png,
+        const HostRun run = host("--x-errors strict --signal sine --level -18 --seconds 1 --open 2 --scale " + std::to_string(c.scale)
+                                     + " --png " + png,
                                  "XDG_CONFIG_HOME=" + config + " " + c.environment);
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find(std::string("Quarvel window: needs OpenGL 3.2; found: ") + c.found), std::string::npos) << run.output;
+        EXPECT_EQ(glxErrors(run.output), "") << run.output;
         int openings = 0, idles = 0, blocks = 0;
         const auto summary = run.output.find("Editor    opened ");
         ASSERT_NE(summary, std::string::npos) << run.output;

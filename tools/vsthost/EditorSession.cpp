@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -28,8 +29,9 @@
 namespace
 {
 std::atomic<int> xErrors { 0 };
-// Errors by (request code, error code): X thread only.
-std::map<std::pair<int, int>, int> xErrorKinds;
+// Errors by request code and error (its code and name): X thread only.
+std::map<std::tuple<int, int, std::string>, int> xErrorKinds;
+std::atomic<bool> strictXErrors { false };
 
 // The lines printed about the plug-in (parameters, sizes, pop-ups) since the
 // last input began (its first step went out) or the window opened: what a
@@ -56,11 +58,21 @@ std::string fileBytes(const std::string& path)
 }
 
 // The plug-in's toolkit asks for window-manager atoms that a bare Xvfb does
-// not have; such errors must not end the host.
-int countXError(Display*, XErrorEvent* error)
+// not have; such errors must not end the host, unless it is strict. The
+// name comes from the connection's own tables (an extension's errors are
+// named by the library that speaks it), without a request to the server.
+int countXError(Display* display, XErrorEvent* error)
 {
     ++xErrors;
-    ++xErrorKinds[{ error->request_code, error->error_code }];
+    char name[128] = {};
+    XGetErrorText(display, error->error_code, name, sizeof name);
+    ++xErrorKinds[{ error->request_code, error->error_code, name }];
+    if (strictXErrors.load() && error->error_code != BadAtom)
+    {
+        std::fprintf(stderr, "tlm-vsthost: X error %s (request %d) ends the host\n", name, error->request_code);
+        std::fflush(stdout);
+        std::_Exit(3);
+    }
     return 0;
 }
 
@@ -519,6 +531,7 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
         std::fprintf(stderr, "tlm-vsthost: no X display\n");
         return 1;
     }
+    strictXErrors.store(options.strictXErrors);
     XSetErrorHandler(countXError);
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
 
@@ -572,7 +585,10 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
                 if (options.scale > 0.0f)
                     plugin->editorScale(options.scale);
                 plugin->editorOpen(reinterpret_cast<void*>(open.window));
-                XSetErrorHandler(countXError); // the plug-in's toolkit may have put in its own
+                // A plug-in may trap the errors of its own requests, but it
+                // must give the host its handler back.
+                if (XSetErrorHandler(countXError) != countXError)
+                    say("X errors  the plug-in's window left a handler of its own in place of the host's");
                 plugin->takeHostEvents();      // sizes asked while opening: the rectangle below holds them
                 if (plugin->editorRect(open.width, open.height) && open.width > 0 && open.height > 0)
                     XResizeWindow(display, open.window, static_cast<unsigned>(open.width), static_cast<unsigned>(open.height));
@@ -765,7 +781,8 @@ int runEditorSession(const std::vector<VstPlugin*>& plugins, const EditorOptions
         std::printf("Editor    opened %d time(s), %d idle calls, %d audio blocks, %d X error(s)\n", options.openings, frames,
                     audio.front()->blocks(), xErrors.load());
         for (const auto& [kind, count] : xErrorKinds)
-            std::printf("X error   request %d, error %d: %d time(s)\n", kind.first, kind.second, count);
+            std::printf("X error   request %d, error %d %s: %d time(s)\n", std::get<0>(kind), std::get<1>(kind),
+                        std::get<2>(kind).c_str(), count);
         std::printf("Audio     blocks at most %.3f s apart\n", audio.front()->longestGap());
         // What the process holds once every window has closed (the plug-ins
         // still loaded): what its heap still has in use (the allocator keeps

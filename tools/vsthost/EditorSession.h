@@ -54,6 +54,12 @@ struct EditorOptions
         the pictures that are not of one colour are written into this
         folder. */
     std::string frames;
+    /** An X error that reaches the host's handler ends the host (status 3,
+        naming the error), as Xlib's default handler and the common
+        toolkits' end theirs. A `BadAtom` alone is let pass: the plug-in's
+        toolkit asks for window-manager atoms that a bare X server has not,
+        and a desktop always has. */
+    bool strictXErrors = false;
 };
 
 /**

@@ -17,7 +17,7 @@
 //                   [--signal noise|sine] [--level dB] [--preroll s] [--set "Name=text"]...
 //                   [--wait-pixel X,Y=RRGGBB@s]... [--wait-printed TEXT@s]...
 //                   [--wait-file PATH@s]... [--wait-limit s] [--frames FOLDER]
-//                   [--slow-frames s]
+//                   [--slow-frames s] [--failing-framebuffers 0|1] [--x-errors count|strict]
 //       opens the plug-in's window as a Linux host does (idle calls about 60
 //       times a second while audio runs), sends clicks and keys at the given
 //       times of the last opening (an input due before the window's first
@@ -72,11 +72,15 @@
 //       screen's last picture of its size, that time (screen-N.png).
 //       --slow-frames makes each frame of the plug-in's windows that copies
 //       a picture into its window take s seconds longer: the copy waits
-//       that long first (SlowFrames.h). Each host scale call is printed
-//       with the time it took, and each window with the longest idle call
-//       after its first frame.
+//       that long first, and --failing-framebuffers 1 makes every
+//       framebuffer the plug-in checks incomplete (GLLoader.h). Each host
+//       scale call is printed with the time it took, and each window with
+//       the longest idle call after its first frame. The X errors that
+//       reach the host's handler are counted and printed by kind at the
+//       end; with --x-errors strict the first one ends the host, as Xlib's
+//       default handler and many toolkits' end a host (EditorSession.h).
 #include "EditorSession.h"
-#include "SlowFrames.h"
+#include "GLLoader.h"
 #include "TestSignal.h"
 #include "VstPlugin.h"
 
@@ -105,7 +109,8 @@ int usage()
                  "                       [--preroll s] [--set \"Name=text\"]...\n"
                  "                       [--wait-pixel X,Y=RRGGBB@s]... [--wait-printed TEXT@s]...\n"
                  "                       [--wait-file PATH@s]... [--wait-limit s] [--frames FOLDER]\n"
-                 "                       [--slow-frames s]\n");
+                 "                       [--slow-frames s] [--failing-framebuffers 0|1]\n"
+                 "                       [--x-errors count|strict]\n");
     return 2;
 }
 
@@ -426,7 +431,10 @@ int editor(VstPlugin& plugin, const char* path, int argc, char** argv)
         else if (arg == "--level") options.level = std::atof(value);
         else if (arg == "--preroll") options.preroll = std::atof(value);
         else if (arg == "--set") options.sets.push_back(value);
-        else if (arg == "--slow-frames") SlowFrames::set(std::atof(value));
+        else if (arg == "--slow-frames") GLLoader::slowFrames(std::atof(value));
+        else if (arg == "--failing-framebuffers") GLLoader::failFramebuffers(std::atoi(value) != 0);
+        else if (arg == "--x-errors" && (std::string(value) == "count" || std::string(value) == "strict"))
+            options.strictXErrors = std::string(value) == "strict";
         else return usage();
         if (given < options.inputs.size() && options.inputs[given].kind != EditorOptions::Input::wait)
             for (size_t k = given; k < options.inputs.size(); ++k)

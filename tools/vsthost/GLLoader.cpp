@@ -1,4 +1,4 @@
-#include "SlowFrames.h"
+#include "GLLoader.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -14,10 +14,12 @@
 namespace
 {
 std::atomic<double> wait { 0.0 };
+std::atomic<bool> framebuffersFail { false };
 
 using ProcAddress = void (*(*)(const GLubyte*))();
 using Blit = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
 using GetIntegerv = void (*)(GLenum, GLint*);
+using CheckFramebuffer = GLenum (*)(GLenum);
 
 // The real loader, in the GLX library the plug-in loaded.
 ProcAddress realLoader()
@@ -54,16 +56,28 @@ void slowBlit(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, 
         blit(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
 }
 
+GLenum checkFramebuffer(GLenum target)
+{
+    static const CheckFramebuffer check = real<CheckFramebuffer>("glCheckFramebufferStatus");
+    if (framebuffersFail.load())
+        return GL_FRAMEBUFFER_UNSUPPORTED;
+    return check != nullptr ? check(target) : GL_FRAMEBUFFER_UNSUPPORTED;
+}
+
 void (*lookUp(const GLubyte* name))()
 {
-    if (name != nullptr && std::strcmp(reinterpret_cast<const char*>(name), "glBlitFramebuffer") == 0)
+    const char* const wanted = reinterpret_cast<const char*>(name);
+    if (wanted != nullptr && std::strcmp(wanted, "glBlitFramebuffer") == 0)
         return reinterpret_cast<void (*)()>(&slowBlit);
+    if (wanted != nullptr && std::strcmp(wanted, "glCheckFramebufferStatus") == 0)
+        return reinterpret_cast<void (*)()>(&checkFramebuffer);
     const ProcAddress loader = realLoader();
     return loader != nullptr ? loader(name) : nullptr;
 }
 } // namespace
 
-void SlowFrames::set(double seconds) { wait.store(seconds > 0.0 ? seconds : 0.0); }
+void GLLoader::slowFrames(double seconds) { wait.store(seconds > 0.0 ? seconds : 0.0); }
+void GLLoader::failFramebuffers(bool failing) { framebuffersFail.store(failing); }
 
 // The plug-in's OpenGL loader binds here (the executable exports these).
 extern "C" __attribute__((visibility("default"))) void (*glXGetProcAddress(const GLubyte* name))() { return lookUp(name); }
