@@ -351,6 +351,10 @@ private:
     void newOpenGLContextCreated() override;
     void openGLContextClosing() override;
     void renderFrame();
+    /** The context cannot draw, for the reason `what` (shown in the
+        window): hands it to the message thread, whose timer detaches the
+        context. Render thread; its frames draw nothing from then on. */
+    void reportRenderFailure (const juce::String& what);
     /** Describes the window as the next frame (its components, the
         background images for its current size and scale, the page offset)
         and wakes the render thread. Message thread. */
@@ -449,9 +453,13 @@ private:
     int pageTarget = 0;
     float pagePosition = 0.0f;
     KRTAnimationController pageAnimation;
+    /** 0 until the render thread's first frame proved the context usable,
+        2 from then on, 1 once it reported a failure (for good: it draws
+        nothing more, and the timer detaches the context). */
     std::atomic<std::int32_t> gpuState { 0 };
-    /** What the render thread found unusable, set before it raises
-        `gpuState` to 1. */
+    /** What the render thread found unusable: written once, by
+        `reportRenderFailure`, before `gpuState` becomes 1; read by the
+        message thread only after it saw the 1. */
     juce::String renderFailure;
     std::atomic<bool> imagesDirty { true };
     std::atomic<bool> resizing { false };

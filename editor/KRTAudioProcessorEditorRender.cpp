@@ -436,22 +436,33 @@ void KRTAudioProcessorEditor::renderOpenGL()
     glWindowGate.beforeSwap();
 }
 
+void KRTAudioProcessorEditor::reportRenderFailure (const juce::String& what)
+{
+    // Written once, before the state says so: the message thread reads it
+    // only once it has seen the state, and no frame writes it again.
+    renderFailure = what;
+    gpuState.exchange (1); // the timer detaches the context and says why
+}
+
 void KRTAudioProcessorEditor::renderFrame()
 {
+    // A failure was reported: nothing more is drawn until the message
+    // thread has detached the context.
+    if (gpuState.load() == 1)
+        return;
     lastRenderStart.exchange (renderClockNow());
     drainRenderQueue();
     if (sketchHost.meterChannel != nullptr)
         sketchHost.meterChannel->Drain();
 
     // Until a frame has completed, check that the context is usable.
-    if (gpuState.load() != 2)
+    if (gpuState.load() == 0)
     {
         const char* const version = functionsLoaded() ? reinterpret_cast<const char*> (glGetString (GL_VERSION)) : nullptr;
         if (version == nullptr || ! openGLContext.isActive() || renderer == nullptr || ! KRTGLVersion::isUsable (version))
         {
-            renderFailure = version == nullptr ? juce::String ("OpenGL whose functions could not be loaded")
-                                               : "OpenGL " + juce::String (version);
-            gpuState.exchange (1); // the timer detaches the context and says why
+            reportRenderFailure (version == nullptr ? juce::String ("OpenGL whose functions could not be loaded")
+                                                    : "OpenGL " + juce::String (version));
             return;
         }
     }
@@ -479,7 +490,7 @@ void KRTAudioProcessorEditor::renderFrame()
     // background at once and leaves all drawing (the display with its
     // multisampled framebuffer, every texture: costly on a software
     // rasteriser) to the next.
-    if (gpuState.load() != 2)
+    if (gpuState.load() == 0)
     {
         showBackground ((GLuint) framebuffer, background);
         if (fits)
@@ -522,8 +533,7 @@ void KRTAudioProcessorEditor::renderFrame()
     const int width = frame->pixelSize.x, height = frame->pixelSize.y;
     if (! makePicture (width, height))
     {
-        renderFailure = "OpenGL that cannot draw into a texture of " + juce::String (width) + " x " + juce::String (height) + " pixels";
-        gpuState.exchange (1);
+        reportRenderFailure ("OpenGL that cannot draw into a texture of " + juce::String (width) + " x " + juce::String (height) + " pixels");
         return;
     }
     pictureSurface = surface;
@@ -562,8 +572,7 @@ void KRTAudioProcessorEditor::renderFrame()
     // allocation) are left out.
     if (frame->advancedPaneOpen && ! drawAdvancedPane (*frame, drawDisplay, width, height))
     {
-        renderFailure = "OpenGL that cannot draw the display image";
-        gpuState.exchange (1);
+        reportRenderFailure ("OpenGL that cannot draw the display image");
         renderer->EndFrame();
         return;
     }

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -97,6 +98,22 @@ int paintedAfter(const std::string& output, int n)
     const std::string key = "Window " + std::to_string(n) + "  painted after ";
     const auto at = output.find(key);
     return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + key.size());
+}
+
+// The window without OpenGL, drawn at `scale`: the theme's `background` with
+// one line of text across its middle, and nothing else.
+::testing::AssertionResult theLineAlone(const PngImage& image, uint32_t background, double scale)
+{
+    size_t text = 0, elsewhere = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (! sameColour(image.at(x, y), background))
+                ++(std::abs(y - image.height / 2) < image.height / 10 ? text : elsewhere);
+    if (text <= static_cast<size_t>(300 * scale * scale))
+        return ::testing::AssertionFailure() << "no line of text across the middle";
+    if (elsewhere > 0)
+        return ::testing::AssertionFailure() << "more than the line and the background: " << elsewhere << " pixels";
+    return ::testing::AssertionSuccess();
 }
 
 // The X errors that reached the host's handler from the toolkit's GLX
@@ -462,33 +479,50 @@ double longestAudioGap(const std::string& output)
     return gap;
 }
 
-// The longest any host call to the plug-in's window took, in seconds, as
-// the host timed them: every host scale call ("Scale ..., the call took S
-// s") and the first window's longest idle call once it had shown its first
-// frame (the pane's opening and closing, a click's work, are made inside
-// idle calls).
-double longestCall(const std::string& output)
+// The longest a host call to the window may take: the window never waits
+// for a frame, however slow.
+constexpr double kLongestCall = 0.5;
+
+// What is wrong with the host calls to the plug-in's window in a run given
+// the inputs `run` ("" when nothing): each must return within
+// `kLongestCall`, as the host timed it, and each must have been timed.
+// Those are every host scale call the run announced ("--scale-at", each
+// printed as "Scale ..., the call took S s") and the first window's longest
+// idle call once it had shown its first frame ("Window 1  painted after
+// ..., the longest idle call after that took S s"; the pane's opening and
+// closing, a click's work, are made inside idle calls). A timing missing,
+// or printed in other words, is wrong: a bound that read nothing would hold
+// for any host.
+std::string callsOverBound(const std::string& run, const std::string& output)
 {
+    int announced = 0;
+    for (auto at = run.find("--scale-at "); at != std::string::npos; at = run.find("--scale-at ", at + 1))
+        ++announced;
+    std::ostringstream wrong;
+    int scaleCalls = 0, idleTimings = 0;
     std::istringstream in(output);
-    double longest = 0.0;
     for (std::string line; std::getline(in, line);)
     {
         double took = 0.0;
         const auto scale = line.find(", the call took ");
+        const auto idle = line.find("the longest idle call after that took ");
         if (line.rfind("Scale ", 0) == 0 && scale != std::string::npos
             && std::sscanf(line.c_str() + scale, ", the call took %lf s", &took) == 1)
-            longest = std::max(longest, took);
-        const auto idleCall = line.find("the longest idle call after that took ");
-        if (line.rfind("Window 1  painted after ", 0) == 0 && idleCall != std::string::npos
-            && std::sscanf(line.c_str() + idleCall, "the longest idle call after that took %lf s", &took) == 1)
-            longest = std::max(longest, took);
+            ++scaleCalls;
+        else if (line.rfind("Window 1  painted after ", 0) == 0 && idle != std::string::npos
+                 && std::sscanf(line.c_str() + idle, "the longest idle call after that took %lf s", &took) == 1)
+            ++idleTimings;
+        else
+            continue;
+        if (took > kLongestCall)
+            wrong << "a host call waited: " << line << "\n";
     }
-    return longest;
+    if (scaleCalls != announced)
+        wrong << scaleCalls << " scale call(s) timed of " << announced << " announced\n";
+    if (idleTimings != 1)
+        wrong << idleTimings << " timing(s) of the first window's idle calls, not one\n";
+    return wrong.str();
 }
-
-// The longest a host call to the window may take: the window never waits
-// for a frame, however slow.
-constexpr double kLongestCall = 0.5;
 
 // The themes' backgrounds.
 constexpr uint32_t kWash = 0xF7F7F7, kDarkWash = 0x1A1A1A;
@@ -800,6 +834,205 @@ std::string wrongOnScreen(const PngImage& capture, uint32_t background, const st
     const std::string what = wrong(plugIns);
     return what.empty() ? "" : "its top-left " + std::to_string(width) + "x" + std::to_string(height) + ": " + what;
 }
+// What is wrong with the pictures of one run of case `c` ("" when nothing):
+// the frames and screen pictures the host's `output` lists, written into
+// the folder `frames`. The history is judged with `judgeHistory` alone (a
+// run whose audio did not pause); otherwise its box is left out of every
+// picture, and the rest judged as in any run.
+std::string wrongPictures(const FramesCase& c, const std::string& output, const std::string& frames, bool judgeHistory)
+{
+    const auto shown = shownFrames(output);
+
+    // The file holding each picture: its own, or the last one of its kind
+    // and size the host wrote (it writes a picture the same as that once).
+    std::vector<std::string> files;
+    std::map<std::tuple<bool, int, int>, std::string> lastWritten;
+    for (const ShownFrame& frame : shown)
+    {
+        const std::string own = frames + (frame.screen ? "/screen-" : "/frame-") + std::to_string(frame.number) + ".png";
+        std::string& last = lastWritten[{ frame.screen, frame.width, frame.height }];
+        if (! frame.uniform && std::filesystem::exists(own))
+            last = own;
+        files.push_back(frame.uniform ? std::string() : last);
+    }
+
+    // The known-good pictures: of each size, the last frame of the first
+    // stay there, and the last frame presented at that size that was found
+    // whole (with noise playing, the nearest in time).
+    std::map<std::pair<int, int>, PngImage> goodPictures, lastWhole;
+    {
+        std::map<std::pair<int, int>, std::string> good;
+        std::set<std::pair<int, int>> left;
+        std::pair<int, int> staying { 0, 0 };
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            const ShownFrame& frame = shown[i];
+            if (frame.screen)
+                continue;
+            const std::pair<int, int> size { frame.width, frame.height };
+            if (size != staying)
+            {
+                left.insert(staying);
+                staying = size;
+            }
+            if (! frame.uniform && left.count(size) == 0)
+                good[size] = files[i];
+        }
+        for (const auto& [size, path] : good)
+            if (! readPng(path, goodPictures[size]))
+                return "cannot read " + path + "\n";
+    }
+
+    std::ostringstream wrong, wrongScreens, blank;
+    const auto report = [&](const ShownFrame& frame, const std::string& what) {
+        (frame.screen ? wrongScreens : wrong) << " " << frame.number << " (" << frame.width << "x" << frame.height << ": " << what << ")";
+    };
+    // While the sine plays, the history's own known-good pictures: of each
+    // height, the first frame presented at it whose history is whole. From
+    // the first of them on, the history of every picture is judged against
+    // the one of its height; a picture that comes before its height has one
+    // waits for it, and is wrong when none comes.
+    std::map<int, PngImage> wholeHistories;
+    std::vector<std::pair<ShownFrame, PngImage>> waiting;
+    std::string notWhole; // what kept the history of the last frame looked at from being whole
+    const auto wrongHistory = [&](const PngImage& whole) {
+        return wrongHistoryIn(whole, { &wholeHistories.at(whole.height) }, kHistoryDiffering);
+    };
+    size_t size = 0;
+    std::vector<const ShownFrame*> presented, screens;
+    bool pictureShown = false, plugInOnScreen = false;
+    std::string loaded;
+    PngImage picture;
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        const ShownFrame& frame = shown[i];
+        if (! frame.screen)
+        {
+            presented.push_back(&frame);
+            while (size < c.sizes.size() && std::make_pair(frame.width, frame.height) != c.sizes[size])
+                ++size;
+            if (size == c.sizes.size())
+                return "frame " + std::to_string(frame.number) + " is " + std::to_string(frame.width) + "x" + std::to_string(frame.height)
+                       + ", a size the window does not take then\n";
+        }
+        else if (presented.empty() || (! plugInOnScreen && frame.uniform && frame.colour == 0))
+            continue; // the host's black window before the plug-in's first shows
+        else
+        {
+            plugInOnScreen = true;
+            screens.push_back(&frame);
+        }
+        if (c.keepsPicture && pictureShown && frame.uniform)
+            blank << " " << (frame.screen ? "screen " : "frame ") << frame.number;
+        pictureShown = pictureShown || ! frame.uniform;
+
+        std::string what;
+        if (frame.uniform)
+            what = frame.colour == c.background ? "" : "one colour, not the background";
+        else
+        {
+            if (files[i] != loaded && ! readPng(files[i], picture))
+                return "cannot read " + files[i] + "\n";
+            loaded = files[i];
+            if (judgeHistory && ! frame.screen && wholeHistories.count(frame.height) == 0
+                && (notWhole = historyNotWhole(picture)).empty())
+            {
+                wholeHistories[frame.height] = picture;
+                for (auto at = waiting.begin(); at != waiting.end();)
+                {
+                    if (at->second.height != frame.height)
+                    {
+                        ++at;
+                        continue;
+                    }
+                    if (const std::string late = wrongHistory(at->second); ! late.empty())
+                        report(at->first, late);
+                    at = waiting.erase(at);
+                }
+            }
+            std::vector<const PngImage*> known;
+            for (const auto* pictures : { &goodPictures, &lastWhole })
+                for (const auto& [size, good] : *pictures)
+                    known.push_back(&good);
+            const auto judge = [&](const PngImage& whole) {
+                std::string wrongThere = wrongIn(whole, c.background, known, kDiffering, c.sine);
+                if (! wrongThere.empty() || wholeHistories.empty())
+                    return wrongThere;
+                if (wholeHistories.count(whole.height) == 0)
+                {
+                    waiting.emplace_back(frame, whole);
+                    return wrongThere;
+                }
+                return wrongHistory(whole);
+            };
+            if (frame.screen)
+                what = wrongOnScreen(picture, c.background, c.sizes, judge);
+            else if ((what = judge(picture)).empty())
+                lastWhole[{ frame.width, frame.height }] = picture;
+        }
+        if (! what.empty())
+            report(frame, what);
+    }
+    std::ostringstream faults;
+    if (judgeHistory && wholeHistories.empty())
+        faults << "the history was never whole; in the last frame, " << notWhole << "\n";
+    for (const auto& [frame, whole] : waiting)
+    {
+        const std::string why = historyNotWhole(whole);
+        report(frame, "no frame of its height showed the history whole" + (why.empty() ? "" : "; here " + why));
+    }
+    if (presented.empty())
+        return faults.str() + "no frame presented\n";
+    if (! wrong.str().empty())
+        faults << "frames neither the background nor a known-good picture:" << wrong.str() << "\n";
+    const std::pair<int, int> last { presented.back()->width, presented.back()->height };
+    if (c.thereAndBackAtOnce ? last != c.sizes.back() : size + 1 != c.sizes.size())
+        faults << "the window ended at another size\n";
+    if (presented.back()->uniform)
+        faults << "the window never settled on a picture\n";
+    if (! wrongScreens.str().empty())
+        faults << "the screen showed neither the background nor a known-good picture:" << wrongScreens.str() << "\n";
+    if (screens.empty() || screens.back()->uniform)
+        faults << "the screen never showed the settled picture\n";
+    if (! blank.str().empty())
+        faults << "the picture went, the background alone showed:" << blank.str() << "\n";
+    return faults.str();
+}
+
+// Makes the runs of case `c` and says what is wrong with them ("" when
+// nothing). `makeRun` makes one, writing its pictures into the folder
+// `frames` (made anew for each run). Every run's pictures are judged: a
+// wrong one fails the case whatever the runs after it show. A run whose
+// audio a busy machine paused leaves its history unjudged (the history
+// rightly shows the pause) and is made again, up to `kRunsForTheHistory`
+// runs in all; when every run paused, the history was judged in none, and
+// that fails too. A run whose calls are bounded must have timed every call
+// it bounds within the bound.
+std::string wrongRuns(const FramesCase& c, const std::string& frames, const std::function<HostRun()>& makeRun)
+{
+    std::string wrong, pauses;
+    for (int attempt = 1; attempt <= kRunsForTheHistory; ++attempt)
+    {
+        std::filesystem::remove_all(frames);
+        mkdir(frames.c_str(), 0700);
+        const HostRun run = makeRun();
+        if (run.status != 0)
+            return wrong + "run " + std::to_string(attempt) + ": the host ended with status " + std::to_string(run.status) + "\n"
+                   + run.output;
+        const double audioGap = longestAudioGap(run.output);
+        const bool paused = c.sine && audioGap >= kAudioPauseShown;
+        const std::string what = wrongPictures(c, run.output, frames, c.sine && ! paused)
+                                 + (c.callsBounded ? callsOverBound(c.run, run.output) : "");
+        if (! what.empty())
+            return wrong + "run " + std::to_string(attempt) + (paused ? " (its audio paused)" : "") + ": " + what + run.output;
+        if (! paused)
+            return wrong;
+        pauses += " " + std::to_string(audioGap);
+        std::cout << "The host's audio paused for " << audioGap << " s: the history shows the pause; the run is made again\n";
+    }
+    return "the host's audio paused for" + pauses + " s in " + std::to_string(kRunsForTheHistory)
+           + " runs: the history shows the pause, and could be judged in no run\n";
+}
 } // namespace
 
 // No frame shows a wrong layout, and neither does the screen. From the
@@ -854,196 +1087,18 @@ std::string wrongOnScreen(const PngImage& capture, uint32_t background, const st
 // of those on, the history of every picture, presented or on the screen,
 // is that of its height but for a few pixels, so a history missing, cut
 // short, misplaced or drawn for another scale is wrong. A run whose audio a
-// busy machine paused (the history rightly shows the pause) is made again,
-// and the case fails when every run paused.
+// busy machine paused (the history rightly shows the pause) has every
+// picture judged all the same, but for the history, and is made again: a
+// wrong picture in any run fails the case, and so does a case whose every
+// run paused.
 TEST_P(WindowFrames, EachIsWholeOrTheThemeBackgroundAlone)
 {
     const FramesCase& c = GetParam();
     const std::string config = preferences(c.name, c.makerWide, c.product);
     const std::string frames = file("frames");
-    HostRun run;
-    std::string pauses;
-    int paused = 0;
-    for (int attempt = 1; attempt <= kRunsForTheHistory; ++attempt)
-    {
-        std::filesystem::remove_all(frames);
-        mkdir(frames.c_str(), 0700);
-        run = host((c.sine ? kSteadySine : "") + c.run + " --frames " + frames, "XDG_CONFIG_HOME=" + config);
-        ASSERT_EQ(run.status, 0) << run.output;
-        const double audioGap = longestAudioGap(run.output);
-        if (! c.sine || audioGap < kAudioPauseShown)
-            break;
-        ++paused;
-        pauses += " " + std::to_string(audioGap);
-        std::cout << "The host's audio paused for " << audioGap << " s: the history shows the pause; the run is made again\n";
-    }
-    // A busy machine that paused the audio in every run leaves the history
-    // unjudged: that fails, rather than passing without a look at it.
-    ASSERT_LT(paused, kRunsForTheHistory)
-        << "the host's audio paused for" << pauses << " s in " << kRunsForTheHistory
-        << " runs: the history shows the pause, and could be judged in no run\n"
-        << run.output;
-    if (c.callsBounded)
-    {
-        EXPECT_LE(longestCall(run.output), kLongestCall) << "a host call waited\n" << run.output;
-    }
-    const auto shown = shownFrames(run.output);
-
-    // The file holding each picture: its own, or the last one of its kind
-    // and size the host wrote (it writes a picture the same as that once).
-    std::vector<std::string> files;
-    std::map<std::tuple<bool, int, int>, std::string> lastWritten;
-    for (const ShownFrame& frame : shown)
-    {
-        const std::string own = frames + (frame.screen ? "/screen-" : "/frame-") + std::to_string(frame.number) + ".png";
-        std::string& last = lastWritten[{ frame.screen, frame.width, frame.height }];
-        if (! frame.uniform && std::filesystem::exists(own))
-            last = own;
-        files.push_back(frame.uniform ? std::string() : last);
-    }
-
-    // The known-good pictures: of each size, the last frame of the first
-    // stay there, and the last frame presented at that size that was found
-    // whole (with noise playing, the nearest in time).
-    std::map<std::pair<int, int>, PngImage> goodPictures, lastWhole;
-    {
-        std::map<std::pair<int, int>, std::string> good;
-        std::set<std::pair<int, int>> left;
-        std::pair<int, int> staying { 0, 0 };
-        for (size_t i = 0; i < shown.size(); ++i)
-        {
-            const ShownFrame& frame = shown[i];
-            if (frame.screen)
-                continue;
-            const std::pair<int, int> size { frame.width, frame.height };
-            if (size != staying)
-            {
-                left.insert(staying);
-                staying = size;
-            }
-            if (! frame.uniform && left.count(size) == 0)
-                good[size] = files[i];
-        }
-        for (const auto& [size, path] : good)
-            ASSERT_TRUE(readPng(path, goodPictures[size])) << path;
-    }
-
-    std::ostringstream wrong, wrongScreens, blank;
-    const auto report = [&](const ShownFrame& frame, const std::string& what) {
-        (frame.screen ? wrongScreens : wrong) << " " << frame.number << " (" << frame.width << "x" << frame.height << ": " << what << ")";
-    };
-    // While the sine plays, the history's own known-good pictures: of each
-    // height, the first frame presented at it whose history is whole. From
-    // the first of them on, the history of every picture is judged against
-    // the one of its height; a picture that comes before its height has one
-    // waits for it, and is wrong when none comes.
-    std::map<int, PngImage> wholeHistories;
-    std::vector<std::pair<ShownFrame, PngImage>> waiting;
-    std::string notWhole; // what kept the history of the last frame looked at from being whole
-    const auto wrongHistory = [&](const PngImage& whole) {
-        return wrongHistoryIn(whole, { &wholeHistories.at(whole.height) }, kHistoryDiffering);
-    };
-    size_t size = 0;
-    std::vector<const ShownFrame*> presented, screens;
-    bool pictureShown = false, plugInOnScreen = false;
-    std::string loaded;
-    PngImage picture;
-    const auto load = [&](const std::string& path) {
-        if (path != loaded && ! readPng(path, picture))
-        {
-            ADD_FAILURE() << "cannot read " << path;
-            return false;
-        }
-        loaded = path;
-        return true;
-    };
-    for (size_t i = 0; i < shown.size(); ++i)
-    {
-        const ShownFrame& frame = shown[i];
-        if (! frame.screen)
-        {
-            presented.push_back(&frame);
-            while (size < c.sizes.size() && std::make_pair(frame.width, frame.height) != c.sizes[size])
-                ++size;
-            ASSERT_LT(size, c.sizes.size()) << "frame " << frame.number << " is " << frame.width << "x" << frame.height << "\n"
-                                            << run.output;
-        }
-        else if (presented.empty() || (! plugInOnScreen && frame.uniform && frame.colour == 0))
-            continue; // the host's black window before the plug-in's first shows
-        else
-        {
-            plugInOnScreen = true;
-            screens.push_back(&frame);
-        }
-        if (c.keepsPicture && pictureShown && frame.uniform)
-            blank << " " << (frame.screen ? "screen " : "frame ") << frame.number;
-        pictureShown = pictureShown || ! frame.uniform;
-
-        std::string what;
-        if (frame.uniform)
-            what = frame.colour == c.background ? "" : "one colour, not the background";
-        else
-        {
-            if (! load(files[i]))
-                return;
-            if (c.sine && ! frame.screen && wholeHistories.count(frame.height) == 0
-                && (notWhole = historyNotWhole(picture)).empty())
-            {
-                wholeHistories[frame.height] = picture;
-                for (auto at = waiting.begin(); at != waiting.end();)
-                {
-                    if (at->second.height != frame.height)
-                    {
-                        ++at;
-                        continue;
-                    }
-                    if (const std::string late = wrongHistory(at->second); ! late.empty())
-                        report(at->first, late);
-                    at = waiting.erase(at);
-                }
-            }
-            std::vector<const PngImage*> known;
-            for (const auto* pictures : { &goodPictures, &lastWhole })
-                for (const auto& [size, good] : *pictures)
-                    known.push_back(&good);
-            const auto judge = [&](const PngImage& whole) {
-                std::string wrongThere = wrongIn(whole, c.background, known, kDiffering, c.sine);
-                if (! wrongThere.empty() || wholeHistories.empty())
-                    return wrongThere;
-                if (wholeHistories.count(whole.height) == 0)
-                {
-                    waiting.emplace_back(frame, whole);
-                    return wrongThere;
-                }
-                return wrongHistory(whole);
-            };
-            if (frame.screen)
-                what = wrongOnScreen(picture, c.background, c.sizes, judge);
-            else if ((what = judge(picture)).empty())
-                lastWhole[{ frame.width, frame.height }] = picture;
-        }
-        if (! what.empty())
-            report(frame, what);
-    }
-    EXPECT_TRUE(! c.sine || ! wholeHistories.empty()) << "the history was never whole; in the last frame, " << notWhole << "\n"
-                                                      << run.output;
-    for (const auto& [frame, whole] : waiting)
-    {
-        const std::string why = historyNotWhole(whole);
-        report(frame, "no frame of its height showed the history whole" + (why.empty() ? "" : "; here " + why));
-    }
-    ASSERT_FALSE(presented.empty()) << run.output;
-    EXPECT_EQ(wrong.str(), "") << "frames neither the background nor a known-good picture\n" << run.output;
-    if (c.thereAndBackAtOnce)
-        EXPECT_EQ(std::make_pair(presented.back()->width, presented.back()->height), c.sizes.back())
-            << "the window ended at another size\n" << run.output;
-    else
-        EXPECT_EQ(size + 1, c.sizes.size()) << "the window ended at another size\n" << run.output;
-    EXPECT_FALSE(presented.back()->uniform) << "the window never settled on a picture\n" << run.output;
-    ASSERT_FALSE(screens.empty()) << run.output;
-    EXPECT_EQ(wrongScreens.str(), "") << "the screen showed neither the background nor a known-good picture\n" << run.output;
-    EXPECT_FALSE(screens.back()->uniform) << "the screen never showed the settled picture\n" << run.output;
-    EXPECT_EQ(blank.str(), "") << "the picture went, the background alone showed\n" << run.output;
+    EXPECT_EQ(wrongRuns(c, frames,
+                        [&] { return host((c.sine ? kSteadySine : "") + c.run + " --frames " + frames, "XDG_CONFIG_HOME=" + config); }),
+              "");
 }
 
 // A host scale lowered right after the window's first picture at 2, while
@@ -1193,6 +1248,28 @@ TEST(ScreenPicture, ThePlugInsWindowInsideTheHostsBlackIsJudgedAsAWholePicture)
     }
 }
 
+namespace
+{
+constexpr uint32_t kWhite = 0xFFFFFFFFu, kCurve = 0xFF694D80u, kBand = 0xFFF1A839u;
+
+// A made-up picture of the window while the sine plays, at `scale`: a white
+// face with the history's curves as one line from x `from` to `to` around
+// row `line`, and the histogram's band around row `band` (units).
+PngImage madeUpWindow(double scale, double from, double to, double line, double band)
+{
+    const int width = static_cast<int>(600 * scale), height = static_cast<int>(372 * scale);
+    PngImage picture { width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height), kWhite) };
+    const auto paint = [&](double x0, double y0, double x1, double y1, uint32_t colour) {
+        for (int y = static_cast<int>(y0 * scale); y < static_cast<int>(y1 * scale); ++y)
+            for (int x = static_cast<int>(x0 * scale); x < static_cast<int>(x1 * scale); ++x)
+                picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = colour;
+    };
+    paint(from, line - 1, to, line + 1, kCurve);
+    paint(434, band - 3, 448, band + 3, kBand);
+    return picture;
+}
+} // namespace
+
 // The judge of the history while the sine plays, on made-up pictures of the
 // window: a white face with both curves as one line at the sine's row across
 // the history and the histogram's band beside it is whole at scales 1 and
@@ -1202,20 +1279,7 @@ TEST(ScreenPicture, ThePlugInsWindowInsideTheHostsBlackIsJudgedAsAWholePicture)
 // differ, and wrong when the curve moved by a pixel or was cut short.
 TEST(HistoryPicture, IsWholeWithFlatCurvesAtTheSinesLoudnessAcrossItsWidth)
 {
-    static constexpr uint32_t kWhite = 0xFFFFFFFFu, kCurve = 0xFF694D80u, kBand = 0xFFF1A839u;
-    // At `scale`, a line from x `from` to `to` around row `line`, and the band around row `band` (units).
-    const auto window = [](double scale, double from, double to, double line, double band) {
-        const int width = static_cast<int>(600 * scale), height = static_cast<int>(372 * scale);
-        PngImage picture { width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height), kWhite) };
-        const auto paint = [&](double x0, double y0, double x1, double y1, uint32_t colour) {
-            for (int y = static_cast<int>(y0 * scale); y < static_cast<int>(y1 * scale); ++y)
-                for (int x = static_cast<int>(x0 * scale); x < static_cast<int>(x1 * scale); ++x)
-                    picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = colour;
-        };
-        paint(from, line - 1, to, line + 1, kCurve);
-        paint(434, band - 3, 448, band + 3, kBand);
-        return picture;
-    };
+    const auto window = madeUpWindow;
     struct Case
     {
         const char* name;
@@ -1267,6 +1331,99 @@ TEST(HistoryPicture, IsWholeWithFlatCurvesAtTheSinesLoudnessAcrossItsWidth)
             const std::string what = wrongHistoryIn(j.picture, { &good }, kHistoryDiffering);
             EXPECT_EQ(what.empty(), j.right) << j.name << " at scale " << scale << ": " << what;
         }
+    }
+}
+
+// The judge of a case's runs, on made-up runs of a window that stays at
+// 600x372 while the sine plays, each frame presented and then shown on the
+// screen. A clean run passes. A wrong frame (black, as where nothing was
+// drawn) fails the case in a run whose audio paused, though the run made after it
+// is clean; a case whose every run paused fails, since none judged its
+// history.
+TEST(FramesRuns, EveryRunsPicturesAreJudgedAndOneRunMustJudgeTheHistory)
+{
+    char folder[] = "/tmp/tlm-e2e-runs-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string frames = std::string(folder) + "/frames";
+    const PngImage whole = madeUpWindow(1, 90, 434, kSineY, kSineY);
+    struct Run
+    {
+        std::vector<const PngImage*> pictures; ///< null: a frame all black
+        double audioGap;                       ///< the longest time between two audio blocks, s
+    };
+    const Run clean { { &whole, &whole }, 0.01 }, pausedClean { { &whole, &whole }, 0.5 }, pausedWrong { { &whole, nullptr, &whole }, 0.5 };
+    struct Case
+    {
+        const char* name;
+        std::vector<Run> runs;
+        std::string fault; ///< in what the judge says ("" when it says nothing)
+    };
+    const Case cases[] = {
+        { "a clean run", { clean }, "" },
+        { "a wrong frame in a paused run, a clean run after it", { pausedWrong, clean },
+          "run 1 (its audio paused): frames neither the background nor a known-good picture: 2 (600x372: one colour" },
+        { "every run paused", { pausedClean, pausedClean, pausedClean }, "could be judged in no run" },
+    };
+    FramesCase c { "MadeUp", "{}", "{}", "", 0xF7F7F7, { { 600, 372 } } };
+    for (const Case& each : cases)
+    {
+        size_t made = 0;
+        const auto makeRun = [&] {
+            HostRun run { 0, {} };
+            const Run& next = each.runs.at(std::min(made++, each.runs.size() - 1));
+            int number = 0;
+            for (const PngImage* picture : next.pictures)
+            {
+                const std::string n = std::to_string(++number);
+                const std::string shown = picture != nullptr ? " 600x372 0.0 % differ\n" : " 600x372 one colour 000000\n";
+                run.output += "Frame     " + n + shown + "Screen    " + n + shown;
+                if (picture != nullptr)
+                    for (const char* kind : { "/frame-", "/screen-" })
+                        writePng(frames + kind + n + ".png", *picture, true);
+            }
+            run.output += "Audio     blocks at most " + std::to_string(next.audioGap) + " s apart\n";
+            return run;
+        };
+        const std::string what = wrongRuns(c, frames, makeRun);
+        if (each.fault.empty())
+            EXPECT_EQ(what, "") << each.name;
+        else
+            EXPECT_NE(what.find(each.fault), std::string::npos) << each.name << ": " << what;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// The bound on host calls, on made-up host output for a run that announces
+// two host scales: it holds when both scale calls and the first window's
+// idle calls were timed within it, and fails when a call took longer, and
+// when a timing is missing or printed in other words.
+TEST(HostCalls, TheBoundReadsEveryCallItBounds)
+{
+    const std::string run = "--seconds 0.3 --scale-at 2@0 --scale-at 1@0";
+    const std::string scale2 = "Scale     2: rectangle 1200x744, the plug-in's window 1200x744, the call took 0.020 s\n";
+    const std::string scale1 = "Scale     1: rectangle 600x372, the plug-in's window 600x372, the call took 0.010 s\n";
+    const std::string idle = "Window 1  painted after 3 idle call(s), the longest idle call after that took 0.040 s\n";
+    struct Case
+    {
+        const char* name;
+        std::string output;
+        bool holds;
+    };
+    const Case cases[] = {
+        { "every call timed within the bound", scale2 + scale1 + idle, true },
+        { "a scale call too long", scale2 + "Scale     1: rectangle 600x372, the plug-in's window 600x372, the call took 0.700 s\n" + idle,
+          false },
+        { "an idle call too long", scale2 + scale1 + "Window 1  painted after 3 idle call(s), the longest idle call after that took 0.9 s\n",
+          false },
+        { "a scale call not timed", scale2 + idle, false },
+        { "the idle calls not timed", scale2 + scale1, false },
+        { "the timings in other words", "Scale     2 took 0.02 s\nScale     1 took 0.01 s\nWindow 1  longest idle 0.04 s\n", false },
+        { "nothing printed", "", false },
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = callsOverBound(run, c.output);
+        EXPECT_EQ(what.empty(), c.holds) << c.name << ": " << what;
     }
 }
 
@@ -1503,8 +1660,8 @@ TEST_F(EditorWindow, RightClickOpensTheMenuAndTheChosenItemRuns)
     {
         if (line.rfind("X error", 0) == 0)
         {
-            EXPECT_TRUE(line.rfind("X error   request 20, error 5: ", 0) == 0
-                        || line == "X error   request 18, error 5: 3 time(s)")
+            EXPECT_TRUE(line.rfind("X error   request 20, error 5 BadAtom ", 0) == 0
+                        || line == "X error   request 18, error 5 BadAtom (invalid Atom parameter): 3 time(s)")
                 << line;
         }
     }
@@ -1741,13 +1898,31 @@ TEST_F(EditorWindow, WithoutUsableOpenGLItSaysWhyAndThePlugInRunsOn)
         ASSERT_TRUE(readPng(png, image));
         ASSERT_EQ(std::make_pair(image.width, image.height),
                   std::make_pair(static_cast<int>(600 * c.scale), static_cast<int>(372 * c.scale)));
-        const uint32_t background = c.dark ? kDarkWash : kWash;
-        size_t text = 0, elsewhere = 0;
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x)
-                if (! sameColour(image.at(x, y), background))
-                    ++(std::abs(y - image.height / 2) < image.height / 10 ? text : elsewhere);
-        EXPECT_GT(text, static_cast<size_t>(300 * c.scale * c.scale)) << "no line of text across the middle";
-        EXPECT_EQ(elsewhere, 0u) << "more than the line and the background";
+        EXPECT_TRUE(theLineAlone(image, c.dark ? kDarkWash : kWash, c.scale));
     }
+}
+
+// A frame that fails once the context proved usable (the host's OpenGL
+// finds every framebuffer the window checks incomplete: its picture's, and,
+// with the pane open, the display image's, which the window would make
+// again every frame) ends the window's drawing as missing OpenGL does: the
+// window shows what failed on its background, the plug-in plays on, and the
+// window closes and opens again. The render thread hands what failed to the
+// message thread once, and draws nothing more (the thread sanitizer's build
+// runs this case).
+TEST_F(EditorWindow, AFrameThatFailsAfterTheFirstSaysWhyAndThePlugInRunsOn)
+{
+    const std::string config = preferences("failing", "{\"DarkMode\": 0}", kPaneKeptOpen);
+    const std::string png = file("failing.png");
+    const HostRun run = host("--failing-framebuffers 1 --signal sine --level -18 --seconds 1 --open 2 --png " + png,
+                             "XDG_CONFIG_HOME=" + config);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Quarvel window: needs OpenGL 3.2; found: OpenGL that cannot draw into a texture of 870 x 372 pixels"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("ThreadSanitizer"), std::string::npos) << run.output;
+    PngImage image;
+    ASSERT_TRUE(readPng(png, image));
+    ASSERT_EQ(std::make_pair(image.width, image.height), std::make_pair(870, 372));
+    EXPECT_TRUE(theLineAlone(image, kWash, 1.0));
 }
