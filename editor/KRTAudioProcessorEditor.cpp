@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace
@@ -645,28 +646,44 @@ float KRTAudioProcessorEditor::baseWidth() const noexcept
 
 void KRTAudioProcessorEditor::applySize (float scale, bool keepComponentScale)
 {
+    // How a change of size reaches the screen, whatever asked for it (a
+    // host's scale call, the interface size, the pane opened or closed),
+    // with no host call waiting for a frame:
+    // 1. The GL window (the framework's native child window for the
+    //    context, inside `glSurface`) keeps its size through the pane's
+    //    opening and closing: the picture stays in place while the window
+    //    grows or narrows around it. At a new scale it takes a new size,
+    //    and the gate's `Resize`, made first, hides it: a frame drawn for
+    //    the old size must not be swapped into it at the new one.
+    // 2. `glSurface.setBounds`: the framework resizes the GL window inside
+    //    that call.
+    // 3. The editor's `setBounds` calls `resized()`, which lays the window
+    //    out and, at an unchanged scale, describes the frame for the new
+    //    size at once; at a new scale the next tick paints the background
+    //    images and describes it.
+    // 4. The windows around the GL window take the new size (the wrapper's
+    //    native window, then its component), and the gate's `Resize` ends
+    //    as this returns: shown inside a window still at the old size, the
+    //    GL window would show a part of its picture.
+    // 5. On the render thread, every frame swapped while the resize is
+    //    made, and the first after it ended, goes to the hidden window (its
+    //    buffers may have the old size); the next is shown, with
+    //    the theme's background alone (its description is not yet for the
+    //    new size, or the scale is new and its textures are drawn in the
+    //    following frame); the one after shows the picture. Until the GL
+    //    window shows again, the editor's window shows the theme's
+    //    background behind it (the X server's, then `paintOverChildren`).
     const KRTWindowSize size = KRTWindowSize::compute (scale, baseWidth(), hostScale.load(), isAAX());
     if (! keepComponentScale)
         componentScale.exchange (size.componentScale);
-    // The GL window keeps its size through the pane's opening and closing
-    // (the picture stays in place while the window grows or narrows around
-    // it); at a new scale it is hidden until a frame of its new size can
-    // reach it, and the window shows the theme's background meanwhile. The
-    // resize counts as made once the windows around the GL window have the
-    // new size too: shown inside one still at the old size, it would show a
-    // part of its picture.
     // The sizes with the pane open and closed are rounded each from its own
     // width: the GL window takes the larger of each side, so that it always
     // holds the whole window.
     const KRTWindowSize open = KRTWindowSize::compute (scale, KRTWindowSize::openBaseWidth, hostScale.load(), isAAX());
     const juce::Rectangle<int> surface (std::max (open.width, size.width), std::max (open.height, size.height));
-    const bool newSurface = glSurface.getLocalBounds() != surface;
-    if (newSurface)
-        glWindowGate.beginResize();
-    const juce::ScopeGuard resizeMade { [this, newSurface] {
-        if (newSurface)
-            glWindowGate.endResize();
-    } };
+    std::optional<TLMGLWindowGate::Resize> resize;
+    if (glSurface.getLocalBounds() != surface)
+        resize.emplace (glWindowGate);
     glSurface.setBounds (surface);
     targetSize = { size.width, size.height };
     if (getWidth() == size.width && getHeight() == size.height)

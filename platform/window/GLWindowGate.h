@@ -21,8 +21,8 @@
  * own background.
  *
  * The window is the one current on the render thread when the context is
- * made. A resize the toolkit makes by itself, outside `beginResize` and
- * `endResize` (a new display scale), is not covered.
+ * made. A resize the toolkit makes by itself, outside a `Resize` (a new
+ * display scale), is not covered.
  */
 class TLMGLWindowGate
 {
@@ -35,12 +35,21 @@ public:
     TLMGLWindowGate (const TLMGLWindowGate&) = delete;
     TLMGLWindowGate& operator= (const TLMGLWindowGate&) = delete;
 
-    /** Before the window is resized: hides it. Message thread; takes the
-        display lock, never waits for a frame. */
-    void beginResize() noexcept;
-    /** After the resize requests went out (the toolkit's, through the same
-        connection). Message thread; takes the display lock. */
-    void endResize() noexcept;
+    /** A resize of the window being made: made before the window is
+        resized, it hides the window; it ends once the resize requests went
+        out (the toolkit's, through the same connection). Message thread;
+        each end takes the display lock, neither waits for a frame. */
+    class Resize
+    {
+    public:
+        explicit Resize (TLMGLWindowGate& resized) noexcept : gate (resized) { gate.beginResize(); }
+        ~Resize() { gate.endResize(); }
+        Resize (const Resize&) = delete;
+        Resize& operator= (const Resize&) = delete;
+
+    private:
+        TLMGLWindowGate& gate;
+    };
 
     /** A context was made: its current drawable is the window from now on
         (mapped, as the toolkit made it). Render thread, context current;
@@ -59,6 +68,9 @@ public:
     bool isHidden() const noexcept { return hidden.load(); }
 
 private:
+    void beginResize() noexcept;
+    void endResize() noexcept;
+
     void* const display;
     /** Odd while a resize is being made; counted up at its start and end. */
     std::atomic<std::uint32_t> resizes { 0 };
