@@ -1,44 +1,28 @@
 #include "window/XErrorTrap.h"
 
 #include <X11/Xlib.h>
-
-#include <atomic>
-#include <mutex>
+#include <X11/Xlibint.h>
 
 namespace
 {
-std::mutex oneTrap;
-// The handler a trap replaced: another thread may pass an error on to it
-// while the trap is being installed, so it is read and written under a lock.
-std::mutex handlerSwap;
-XErrorHandler replaced = nullptr;
-// The connection whose errors are kept; null between traps.
-std::atomic<Display*> trapped { nullptr };
+using WireToError = Bool (*) (Display*, XErrorEvent*, xError*);
 
-int trapError (Display* display, XErrorEvent* error)
-{
-    if (display != nullptr && display == trapped.load())
-        return 0;
-    XErrorHandler next = nullptr;
-    {
-        const std::scoped_lock hold (handlerSwap);
-        next = replaced;
-    }
-    return next != nullptr ? next (display, error) : 0;
-}
+// An error Xlib hands no further: no handler is called for it.
+Bool keep (Display*, XErrorEvent*, xError*) { return False; }
+
+// Error code 0 is no error: Xlib leaves that hook unset, and so does the trap.
+constexpr int kFirstCode = 1, kCodes = 256;
 } // namespace
 
 TLMXErrorTrap::TLMXErrorTrap (void* connection) : display (connection)
 {
     if (display == nullptr)
         return;
-    oneTrap.lock();
     auto* const x = static_cast<Display*> (display);
     XLockDisplay (x);
     XSync (x, False);
-    trapped.store (x);
-    const std::scoped_lock hold (handlerSwap);
-    replaced = XSetErrorHandler (trapError);
+    for (int code = kFirstCode; code < kCodes; ++code)
+        replaced[(size_t) code] = reinterpret_cast<void (*)()> (XESetWireToError (x, code, keep));
 }
 
 TLMXErrorTrap::~TLMXErrorTrap()
@@ -47,13 +31,7 @@ TLMXErrorTrap::~TLMXErrorTrap()
         return;
     auto* const x = static_cast<Display*> (display);
     XSync (x, False);
-    {
-        // `replaced` stays: a thread that took this handler before it was
-        // put back still passes its error on.
-        const std::scoped_lock hold (handlerSwap);
-        XSetErrorHandler (replaced);
-    }
-    trapped.store (nullptr);
+    for (int code = kFirstCode; code < kCodes; ++code)
+        XESetWireToError (x, code, reinterpret_cast<WireToError> (replaced[(size_t) code]));
     XUnlockDisplay (x);
-    oneTrap.unlock();
 }

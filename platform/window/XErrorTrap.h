@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 /**
  * Keeps the X errors of the plug-in's own requests on one connection from
  * the process's X error handler, which belongs to the host: Xlib's default
@@ -8,17 +10,18 @@
  * answers such requests with an error, and the window only needs to learn
  * that the request failed.
  *
- * The handler is one per process, and the host's other threads and
- * connections go on meanwhile. So the trap holds the connection's lock for
- * its whole life (no other thread's request can go out on it), first waits
+ * The process's handler is never touched: other threads (the host's, an
+ * OpenGL driver's, another plug-in's) may swap it at any moment, and a
+ * handler of ours left in its place would outlive the plug-in. Instead the
+ * trap takes the errors on the connection itself, before Xlib reaches for
+ * the process's handler (the connection's wire-to-error hooks, one per
+ * error code). It holds the connection's lock for its whole life, so no
+ * other thread's Xlib request goes out on it meanwhile, and first waits
  * until the server has answered every request made before (their errors
- * reach the host's handler, as they would have), and then installs a
- * handler that keeps the errors of that connection and passes every other
- * one (another connection's, from any thread) to the handler it replaced.
- * At its end it waits for the answers to the requests made meanwhile and
- * puts the replaced handler back.
+ * reach the host's handler, as they would have). Errors on other
+ * connections never pass through it. At its end it waits for the answers
+ * to the requests made meanwhile and puts the connection's hooks back.
  *
- * One trap at a time in the process: a second waits for the first to end.
  * Message thread.
  */
 class TLMXErrorTrap
@@ -29,8 +32,7 @@ public:
         the server to answer every request made on it so far. */
     explicit TLMXErrorTrap (void* display);
     /** Waits for the server to answer the requests made on the connection
-        meanwhile, puts the replaced handler back and unlocks the
-        connection. */
+        meanwhile, puts its hooks back and unlocks it. */
     ~TLMXErrorTrap();
 
     TLMXErrorTrap (const TLMXErrorTrap&) = delete;
@@ -38,4 +40,7 @@ public:
 
 private:
     void* const display;
+    /** The connection's hooks the trap replaced, by error code (as
+        untyped function pointers: Xlib's types stay out of this header). */
+    std::array<void (*)(), 256> replaced {};
 };

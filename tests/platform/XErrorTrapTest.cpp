@@ -1,8 +1,10 @@
 // The trap around the plug-in's own X requests, in a process whose handler
-// is the host's: the errors of the connection it holds are its own; an
-// error of a request made on that connection before it began, of another
-// connection (on this thread or another), and every error after it ended
-// reach the host's handler, which is the process's handler again at the end.
+// is the host's: the errors of the connection it holds are its own, whatever
+// handler the process has meanwhile; an error of a request made on that
+// connection before it began, of another connection (on this thread or
+// another), and every error after it ended reach the process's handler. The
+// trap never touches that handler: one a thread installs while the trap
+// runs (as a host or an OpenGL driver may) stays in place.
 #include "window/XErrorTrap.h"
 
 #include <gtest/gtest.h>
@@ -11,21 +13,25 @@
 
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
 {
+// Each error a handler saw: which handler (1: the host's first, 2: the one
+// it installs later) and on which connection.
 std::mutex seenLock;
-std::vector<Display*> seenOn; // the connection of each error the host's handler saw, in order
+std::vector<std::pair<int, Display*>> seenOn;
 
+template <int Handler>
 int hostHandler (Display* display, XErrorEvent*)
 {
     const std::scoped_lock hold (seenLock);
-    seenOn.push_back (display);
+    seenOn.emplace_back (Handler, display);
     return 0;
 }
 
-std::vector<Display*> seen()
+std::vector<std::pair<int, Display*>> seen()
 {
     const std::scoped_lock hold (seenLock);
     return seenOn;
@@ -35,38 +41,43 @@ std::vector<Display*> seen()
 void failingRequest (Display* display) { XMapWindow (display, 0); }
 } // namespace
 
-TEST (XErrorTrap, KeepsItsConnectionsErrorsAndPassesOnEveryOther)
+TEST (XErrorTrap, KeepsItsConnectionsErrorsAndLeavesTheProcesssHandlerAlone)
 {
     ASSERT_NE (XInitThreads(), 0);
     Display* const plugIns = XOpenDisplay (nullptr);
     Display* const hosts = XOpenDisplay (nullptr);
     ASSERT_NE (plugIns, nullptr);
     ASSERT_NE (hosts, nullptr);
-    XSetErrorHandler (hostHandler);
+    XSetErrorHandler (hostHandler<1>);
 
     failingRequest (plugIns); // not answered yet when the trap begins
     Display* threads = nullptr;
     {
         const TLMXErrorTrap trap (plugIns);
-        EXPECT_EQ (seen(), std::vector<Display*> { plugIns }) << "the error of the request made before";
+        EXPECT_EQ (seen(), (std::vector<std::pair<int, Display*>> { { 1, plugIns } })) << "the error of the request made before";
         failingRequest (plugIns);
         XSync (plugIns, False);
         failingRequest (hosts);
         XSync (hosts, False);
+        // Another thread makes an error on a connection of its own, then
+        // installs another handler.
         std::thread ([&threads] {
             threads = XOpenDisplay (nullptr);
             if (threads == nullptr)
                 return;
             failingRequest (threads);
             XSync (threads, False);
+            XSetErrorHandler (hostHandler<2>);
         }).join();
         ASSERT_NE (threads, nullptr);
+        failingRequest (plugIns);
+        XSync (plugIns, False);
         failingRequest (plugIns); // answered as the trap ends
     }
-    EXPECT_EQ (XSetErrorHandler (hostHandler), &hostHandler) << "the host's handler is the process's again";
+    EXPECT_EQ (XSetErrorHandler (hostHandler<2>), &hostHandler<2>) << "the handler installed meanwhile stays";
     failingRequest (plugIns);
     XSync (plugIns, False);
-    EXPECT_EQ (seen(), (std::vector<Display*> { plugIns, hosts, threads, plugIns }));
+    EXPECT_EQ (seen(), (std::vector<std::pair<int, Display*>> { { 1, plugIns }, { 1, hosts }, { 1, threads }, { 2, plugIns } }));
     XCloseDisplay (threads);
     XCloseDisplay (hosts);
     XCloseDisplay (plugIns);
