@@ -20,7 +20,11 @@
  * until the server has answered every request made before (their errors
  * reach the host's handler, as they would have). Errors on other
  * connections never pass through it. At its end it waits for the answers
- * to the requests made meanwhile and puts the connection's hooks back.
+ * to the requests made meanwhile and puts the connection's hooks back,
+ * but for any a library set meanwhile. (A request another thread sends
+ * through XCB on the same connection while the trap lasts is not held
+ * back by the lock: on the toolkit's connection those are the plug-in's
+ * own render threads', whose errors are then kept too.)
  *
  * Message thread.
  */

@@ -4,12 +4,16 @@
 // connection before it began, of another connection (on this thread or
 // another), and every error after it ended reach the process's handler. The
 // trap never touches that handler: one a thread installs while the trap
-// runs (as a host or an OpenGL driver may) stays in place.
+// runs (as a host or an OpenGL driver may) stays in place. The trap leaves
+// the connection's own hooks as it found them, but for one a library set
+// while it ran, which stays; an error of code 0 (none a server sends) still
+// reaches the handler after a trap, as before any.
 #include "window/XErrorTrap.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 
 #include <mutex>
 #include <thread>
@@ -80,5 +84,41 @@ TEST (XErrorTrap, KeepsItsConnectionsErrorsAndLeavesTheProcesssHandlerAlone)
     EXPECT_EQ (seen(), (std::vector<std::pair<int, Display*>> { { 1, plugIns }, { 1, hosts }, { 1, threads }, { 2, plugIns } }));
     XCloseDisplay (threads);
     XCloseDisplay (hosts);
+    XCloseDisplay (plugIns);
+}
+
+namespace
+{
+int libraryHookCalls = 0;
+Bool libraryHook (Display*, XErrorEvent*, xError*)
+{
+    ++libraryHookCalls;
+    return True; // the handler gets the error too
+}
+} // namespace
+
+TEST (XErrorTrap, LeavesTheConnectionsHooksAsItFoundThemButForOnesSetMeanwhile)
+{
+    Display* const plugIns = XOpenDisplay (nullptr);
+    ASSERT_NE (plugIns, nullptr);
+    const size_t before = seen().size();
+    XSetErrorHandler (hostHandler<1>);
+    {
+        const TLMXErrorTrap trap (plugIns);
+        XESetWireToError (plugIns, BadWindow, libraryHook);
+    }
+    failingRequest (plugIns);
+    XSync (plugIns, False);
+    EXPECT_EQ (libraryHookCalls, 1) << "the hook set while the trap ran stays";
+
+    // An error of code 0, as Xlib would take it off the wire.
+    xError zero {};
+    zero.type = X_Error;
+    zero.errorCode = 0;
+    zero.sequenceNumber = (CARD16) LastKnownRequestProcessed (plugIns);
+    LockDisplay (plugIns);
+    _XError (plugIns, &zero);
+    UnlockDisplay (plugIns);
+    EXPECT_EQ (seen().size(), before + 2) << "the handler saw the request's error and the one of code 0";
     XCloseDisplay (plugIns);
 }
