@@ -1010,23 +1010,23 @@ std::string wrongPictures(const FramesCase& c, const std::string& output, const 
 // it bounds within the bound.
 std::string wrongRuns(const FramesCase& c, const std::string& frames, const std::function<HostRun()>& makeRun)
 {
-    std::string wrong, pauses;
+    std::string pauses;
     for (int attempt = 1; attempt <= kRunsForTheHistory; ++attempt)
     {
         std::filesystem::remove_all(frames);
         mkdir(frames.c_str(), 0700);
         const HostRun run = makeRun();
         if (run.status != 0)
-            return wrong + "run " + std::to_string(attempt) + ": the host ended with status " + std::to_string(run.status) + "\n"
+            return "run " + std::to_string(attempt) + ": the host ended with status " + std::to_string(run.status) + "\n"
                    + run.output;
         const double audioGap = longestAudioGap(run.output);
         const bool paused = c.sine && audioGap >= kAudioPauseShown;
         const std::string what = wrongPictures(c, run.output, frames, c.sine && ! paused)
                                  + (c.callsBounded ? callsOverBound(c.run, run.output) : "");
         if (! what.empty())
-            return wrong + "run " + std::to_string(attempt) + (paused ? " (its audio paused)" : "") + ": " + what + run.output;
+            return "run " + std::to_string(attempt) + (paused ? " (its audio paused)" : "") + ": " + what + run.output;
         if (! paused)
-            return wrong;
+            return "";
         pauses += " " + std::to_string(audioGap);
         std::cout << "The host's audio paused for " << audioGap << " s: the history shows the pause; the run is made again\n";
     }
@@ -1279,7 +1279,6 @@ PngImage madeUpWindow(double scale, double from, double to, double line, double 
 // differ, and wrong when the curve moved by a pixel or was cut short.
 TEST(HistoryPicture, IsWholeWithFlatCurvesAtTheSinesLoudnessAcrossItsWidth)
 {
-    const auto window = madeUpWindow;
     struct Case
     {
         const char* name;
@@ -1287,11 +1286,11 @@ TEST(HistoryPicture, IsWholeWithFlatCurvesAtTheSinesLoudnessAcrossItsWidth)
         bool whole;
     };
     const Case cases[] = {
-        { "at scale 1", window(1, 90, 434, kSineY, kSineY), true },
-        { "at scale 2", window(2, 90, 434, kSineY, kSineY), true },
-        { "cut short at half its width", window(1, 90, 262, kSineY, kSineY), false },
-        { "drawn for scale 1 at scale 2", window(2, 45, 217, kSineY / 2.0, kSineY), false },
-        { "with its band elsewhere", window(1, 90, 434, kSineY, 200), false },
+        { "at scale 1", madeUpWindow(1, 90, 434, kSineY, kSineY), true },
+        { "at scale 2", madeUpWindow(2, 90, 434, kSineY, kSineY), true },
+        { "cut short at half its width", madeUpWindow(1, 90, 262, kSineY, kSineY), false },
+        { "drawn for scale 1 at scale 2", madeUpWindow(2, 45, 217, kSineY / 2.0, kSineY), false },
+        { "with its band elsewhere", madeUpWindow(1, 90, 434, kSineY, 200), false },
     };
     for (const Case& c : cases)
     {
@@ -1308,7 +1307,7 @@ TEST(HistoryPicture, IsWholeWithFlatCurvesAtTheSinesLoudnessAcrossItsWidth)
     // fails a curve moved by a pixel across the width, or cut short.
     for (const double scale : { 1.0, 2.0 })
     {
-        const PngImage good = window(scale, 90, 434, kSineY, kSineY);
+        const PngImage good = madeUpWindow(scale, 90, 434, kSineY, kSineY);
         PngImage fewPixels = good;
         for (int i = 0; i < 6; ++i)
             fewPixels.pixels[static_cast<size_t>((40 + i) * good.width + 200)] = kCurve;
@@ -1325,7 +1324,7 @@ TEST(HistoryPicture, IsWholeWithFlatCurvesAtTheSinesLoudnessAcrossItsWidth)
         const Judged judged[] = { { "the same", good, true },
                                   { "six pixels apart", fewPixels, true },
                                   { "the curve a pixel lower", onePixelDown, false },
-                                  { "the curve cut short", scale == 1.0 ? cutShort : window(scale, 90, 262, kSineY, kSineY), false } };
+                                  { "the curve cut short", scale == 1.0 ? cutShort : madeUpWindow(scale, 90, 262, kSineY, kSineY), false } };
         for (const Judged& j : judged)
         {
             const std::string what = wrongHistoryIn(j.picture, { &good }, kHistoryDiffering);
